@@ -1,0 +1,32 @@
+#include "bench/BenchLibrary.h"
+
+std::unique_ptr<TGlobals> BuildSchool(const Clock *clock, int borrowers, int sets,
+                                      int copiesPerSet) {
+    auto g = std::make_unique<TGlobals>(clock, QStringLiteral("/tmp"));
+    g->ShortSignatureMode = false;
+    g->SetNummernFormate();
+    static const char *klassen[] = {"5a", "5b", "6a", "7c", "8b", "9a", "10", "E1", "QI", "13"};
+    for (int i = 0; i < borrowers; ++i) {
+        auto s = std::make_unique<TSchueler>(QStringLiteral("Vorname%1").arg(i), QString(),
+                                             QStringLiteral("Nachname%1").arg((i * 7919) % borrowers),
+                                             QString::fromLatin1(klassen[i % 10]), quint16(i + 1));
+        g->Schuelerliste.Add(std::move(s));
+    }
+    const TDateTime day = g->Heute() - 30;
+    for (int b = 0; b < sets; ++b) {
+        const QString sig = QString(QChar(u'A' + (b / 26) % 26)) + QChar(u'A' + b % 26) +
+                            QStringLiteral("%1").arg(b + 1, 6, 10, QLatin1Char('0'));
+        auto set = std::make_unique<TBuchSatz>(QStringLiteral("Titel %1").arg(b), QStringLiteral("Autor"),
+                                               QStringLiteral("Verlag"), sig, QStringLiteral("9,90"), QString());
+        for (int c = 1; c <= copiesPerSet; ++c) {
+            const bool lent = (c % 3) == 0;
+            const int who = lent ? 1 + ((b * copiesPerSet + c) * 31) % borrowers : 0;
+            set->AddExemplar(std::make_unique<TExemplar>(c, who, QString(), lent ? day : 0, 0,
+                                                         lent ? 1 : 0, !lent, nullptr));
+        }
+        set->Exemplare.SortExemplare();
+        g->Buchliste.Add(std::move(set));
+    }
+    g->SortBuchliste();
+    return g;
+}

@@ -1,0 +1,254 @@
+#include "records/UBuch.h"
+
+#include "platform/TextRules.h"
+#include "records/Globals.h"
+
+namespace {
+// Signed 16-bit view of a stored word.
+int asSigned16(quint32 w) { return int(qint16(quint16(w))); }
+} // namespace
+
+TExemplar::TExemplar(int nummer, int schueler, const QString &kommentar, TDateTime ausleihdatum,
+                     TDateTime rueckgabedatum, int anzahlAusleihen, bool zurueck,
+                     TBuchSatz *buchSatz)
+    : Schueler(schueler), Zurueck(zurueck), Nummer(nummer), Kommentar(kommentar),
+      Rueckgabedatum(rueckgabedatum), Ausleihdatum(ausleihdatum),
+      AnzahlAusleihen(anzahlAusleihen), BuchSatz(buchSatz) {}
+
+TExemplar::TExemplar(TDatenStream &s, TBuchSatz *buchSatz, int v) : BuchSatz(buchSatz) {
+    Nummer = s.ReadWord();
+    const quint16 schuelerWord = s.ReadWord();
+    Schueler = asSigned16(schuelerWord);
+    Kommentar = s.ReadString();
+    const TDateTime datum = s.ReadDate(v);
+    if (v >= 3) {
+        Ausleihdatum = datum;
+        Rueckgabedatum = s.ReadDate(v);
+        Zurueck = s.ReadByte() != 0;
+    } else if (Schueler != 0) {
+        Ausleihdatum = datum;
+        Rueckgabedatum = 0;
+        Zurueck = false;
+    } else {
+        Rueckgabedatum = datum;
+        Ausleihdatum = 0;
+        Zurueck = true;
+    }
+    AnzahlAusleihen = v >= 6 ? asSigned16(s.ReadWord()) : asSigned16(quint32(s.ReadInteger()));
+    if (AnzahlAusleihen == 0 && !Zurueck && schuelerWord < 65535)
+        AnzahlAusleihen = 1;
+}
+
+void TExemplar::SaveToStream(TDatenStream &s) const {
+    s.WriteWord(quint16(Nummer));
+    s.WriteWord(quint16(qint16(Schueler)));
+    s.WriteString(Kommentar);
+    s.WriteDate(Ausleihdatum);
+    s.WriteDate(Rueckgabedatum);
+    s.WriteByte(Zurueck ? 1 : 0);
+    s.WriteWord(quint16(qint16(AnzahlAusleihen)));
+}
+
+void TExemplar::Ausleihen(int n, TDateTime heute) {
+    Schueler = n;
+    Zurueck = false;
+    Ausleihdatum = std::trunc(heute);
+    // The counter is 16 bits wide; it stops at its top instead of wrapping.
+    if (AnzahlAusleihen >= 0 && AnzahlAusleihen < 32767)
+        ++AnzahlAusleihen;
+    if (BuchSatz)
+        BuchSatz->Exemplare.SortExemplare();
+}
+
+void TExemplar::Zurueckgeben(TDateTime heute) {
+    const TDateTime today = std::trunc(heute);
+    Zurueck = true;
+    if (DateDay(today) == DateDay(Ausleihdatum)) {
+        if (AnzahlAusleihen > 0)
+            --AnzahlAusleihen;
+        Ausleihdatum = AnzahlAusleihen != 0 ? Rueckgabedatum : 0;
+        if (Rueckgabedatum == 0) {
+            Rueckgabedatum = today;
+            if (AnzahlAusleihen == 0)
+                Ausleihdatum = today;
+        }
+    } else {
+        Rueckgabedatum = today;
+        if (Kommentar == QLatin1String("neu"))
+            Kommentar.clear();
+    }
+    if (BuchSatz)
+        BuchSatz->Exemplare.SortExemplare();
+}
+
+int CompareExemplare(const TExemplar *a, const TExemplar *b) {
+    int r = 0;
+    if (a->Zurueck && b->Zurueck)
+        r = 0;
+    else if (!a->Zurueck && !b->Zurueck)
+        r = CompareInt(a->Schueler, b->Schueler);
+    else
+        r = a->Zurueck ? 1 : -1;
+    if (r == 0)
+        r = CompareInt(a->Nummer, b->Nummer);
+    return r;
+}
+
+TBuchSatz::TBuchSatz(const QString &titel, const QString &autor, const QString &verlag,
+                     const QString &signatur, const QString &preis, const QString &bemerkung)
+    : Titel(titel), Autor(autor), Verlag(verlag), Signatur(signatur), Preis(preis),
+      Bemerkung(bemerkung) {}
+
+TBuchSatz::TBuchSatz(TDatenStream &s, int v) {
+    Titel = s.ReadString();
+    Autor = s.ReadString();
+    Verlag = s.ReadString();
+    Signatur = TextRules::upper(s.ReadString());
+    const qint32 n = s.ReadInteger();
+    CheckRecordCount(s, n, v >= 5 ? 13 : 16);
+    for (qint32 i = 0; i < n; ++i)
+        Exemplare.Add(std::make_unique<TExemplar>(s, this, v));
+    if (v < 4)
+        Exemplare.SortExemplare();
+    Preis = s.ReadString();
+    Bemerkung = s.ReadString();
+}
+
+void TBuchSatz::SaveToStream(TDatenStream &s) const {
+    s.WriteString(Titel);
+    s.WriteString(Autor);
+    s.WriteString(Verlag);
+    s.WriteString(Signatur);
+    Exemplare.SaveToStream(s);
+    s.WriteString(Preis);
+    s.WriteString(Bemerkung);
+}
+
+TExemplar *TBuchSatz::AddExemplar(std::unique_ptr<TExemplar> e) {
+    e->BuchSatz = this;
+    return Exemplare.Add(std::move(e));
+}
+
+int TBuchSatz::MaxExemplarNummer() const {
+    int m = 0;
+    for (const auto &e : Exemplare)
+        m = std::max(m, e->Nummer);
+    return m;
+}
+
+TExemplar *TBuchSatz::FindExemplar(int nummer) const {
+    for (const auto &e : Exemplare)
+        if (e->Nummer == nummer)
+            return e.get();
+    return nullptr;
+}
+
+void TBuchSatz::CountAusgeliehen(int &ausgeschieden, int &ausgeliehen) const {
+    ausgeschieden = 0;
+    ausgeliehen = 0;
+    for (const auto &e : Exemplare) {
+        if (e->Zurueck)
+            break;
+        if (e->Schueler == kAusgeschieden)
+            ++ausgeschieden;
+        else if (e->Schueler > 0)
+            ++ausgeliehen;
+    }
+}
+
+void TBuchSatz::CollectAusleihen(QList<TExemplar *> &list, int n) const {
+    const int count = Exemplare.Count();
+    if (count == 0)
+        return;
+    const TExemplar *first = Exemplare[0];
+    if (first->Zurueck || n < first->Schueler)
+        return;
+    int start = 0;
+    if (n != first->Schueler) {
+        int lo = 0, hi = count - 1;
+        while (hi - lo >= 2) {
+            const int mid = (lo + hi) / 2;
+            const TExemplar *e = Exemplare[mid];
+            if (!e->Zurueck && n > e->Schueler)
+                lo = mid;
+            else
+                hi = mid;
+        }
+        start = hi;
+    }
+    for (int i = start; i < count; ++i) {
+        TExemplar *e = Exemplare[i];
+        if (e->Zurueck || e->Schueler != n)
+            break;
+        list.append(e);
+    }
+}
+
+TBuchliste::TBuchliste(TDatenStream &s, int v) {
+    const qint32 n = s.ReadInteger();
+    CheckRecordCount(s, n, 4 * 2 + 4 + 2 * 2);
+    for (qint32 i = 0; i < n; ++i)
+        Add(std::make_unique<TBuchSatz>(s, v));
+}
+
+TBuchSatz *TBuchliste::FindBySignatur(const QString &signatur) const {
+    const QString key = TextRules::upper(signatur);
+    for (const auto &b : m_items)
+        if (TextRules::upper(b->Signatur) == key)
+            return b.get();
+    return nullptr;
+}
+
+bool TBuchliste::CollectAusleihen(QList<TExemplar *> &list, int n) const {
+    for (const auto &b : m_items)
+        b->CollectAusleihen(list, n);
+    return !list.isEmpty();
+}
+
+int TBuchliste::ExemplarCount() const {
+    int n = 0;
+    for (const auto &b : m_items)
+        n += b->Exemplare.Count();
+    return n;
+}
+
+int CompareBuchSatz(const TGlobals &g, const TBuchSatz *a, const TBuchSatz *b) {
+    const bool ea = a->Signatur.isEmpty(), eb = b->Signatur.isEmpty();
+    if (!ea && !eb)
+        return g.CompareSignaturen(a->Signatur, b->Signatur);
+    if (ea && eb)
+        return 0;
+    return ea ? -1 : 1;
+}
+
+int SignaturCharClass(QChar c) {
+    if (c >= u'A' && c <= u'Z')
+        return 1;
+    if (c >= u'0' && c <= u'9')
+        return 2;
+    return 0;
+}
+
+bool IsValidSignatur(const QString &s) {
+    if (s.size() <= 2)
+        return false;
+    if (SignaturCharClass(s[0]) != 1 || SignaturCharClass(s[1]) != 1)
+        return false;
+    for (qsizetype i = 2; i < s.size(); ++i)
+        if (SignaturCharClass(s[i]) != 2)
+            return false;
+    return true;
+}
+
+bool FindBuchSatzByText(const TGlobals &g, TBuchSatz *&b, const QString &s) {
+    b = nullptr;
+    if (!IsValidSignatur(s))
+        return false;
+    bool ok = false;
+    const qint32 number = s.mid(2).toInt(&ok);
+    if (!ok) // more digits than a 32-bit number holds: no such set
+        return false;
+    const QString key = s.left(2) + TextRules::formatInt(g.SigFormat, number);
+    b = g.Buchliste.FindBySignatur(key);
+    return b != nullptr;
+}

@@ -1,0 +1,82 @@
+#pragma once
+// Book sets and their numbered copies.
+
+#include "records/UTPFCV.h"
+
+#include <QList>
+
+class TBuchSatz;
+class TGlobals;
+
+// Borrower number of a withdrawn copy (stored as the word 65535 in files).
+constexpr int kAusgeschieden = -1;
+
+class TExemplar : public TLoadSaveObject {
+public:
+    TExemplar(int nummer, int schueler, const QString &kommentar, TDateTime ausleihdatum,
+              TDateTime rueckgabedatum, int anzahlAusleihen, bool zurueck, TBuchSatz *buchSatz);
+    // Reads one copy record of the given file version.
+    TExemplar(TDatenStream &stream, TBuchSatz *buchSatz, int fileVersion);
+
+    void SaveToStream(TDatenStream &stream) const override;
+
+    // Lends the copy to borrower `n` on `heute` and re-sorts the owning list.
+    void Ausleihen(int n, TDateTime heute);
+    // Takes the copy back on `heute`; a return on the lending day undoes the lending.
+    void Zurueckgeben(TDateTime heute);
+
+    bool IsAusgeschieden() const { return !Zurueck && Schueler == kAusgeschieden; }
+    bool IsAusgeliehen() const { return !Zurueck && Schueler >= 1; }
+
+    int Schueler = 0;        // signed 16-bit: 0 none, -1 withdrawn, else borrower number
+    bool Zurueck = true;     // in stock
+    int Nummer = 0;          // unsigned 16-bit copy number
+    QString Kommentar;
+    TDateTime Rueckgabedatum = 0;
+    TDateTime Ausleihdatum = 0;
+    int AnzahlAusleihen = 0; // signed 16-bit, -1 = not counted
+    TBuchSatz *BuchSatz = nullptr;
+};
+
+int CompareExemplare(const TExemplar *a, const TExemplar *b);
+
+class TExemplarliste : public TLoadSaveList<TExemplar> {
+public:
+    void SortExemplare() { Sort(CompareExemplare); }
+};
+
+class TBuchSatz : public TLoadSaveObject {
+public:
+    TBuchSatz(const QString &titel, const QString &autor, const QString &verlag,
+              const QString &signatur, const QString &preis, const QString &bemerkung);
+    TBuchSatz(TDatenStream &stream, int fileVersion);
+
+    void SaveToStream(TDatenStream &stream) const override;
+
+    int MaxExemplarNummer() const;
+    TExemplar *FindExemplar(int nummer) const;
+    void CountAusgeliehen(int &ausgeschieden, int &ausgeliehen) const;
+    void CollectAusleihen(QList<TExemplar *> &list, int schueler) const;
+    TExemplar *AddExemplar(std::unique_ptr<TExemplar> e);
+
+    QString Titel, Autor, Verlag, Signatur;
+    TExemplarliste Exemplare;
+    QString Preis, Bemerkung;
+};
+
+class TBuchliste : public TLoadSaveList<TBuchSatz> {
+public:
+    TBuchliste() = default;
+    TBuchliste(TDatenStream &stream, int fileVersion);
+
+    TBuchSatz *FindBySignatur(const QString &signatur) const;
+    bool CollectAusleihen(QList<TExemplar *> &list, int schueler) const;
+    int ExemplarCount() const;
+};
+
+int CompareBuchSatz(const TGlobals &g, const TBuchSatz *a, const TBuchSatz *b);
+
+int SignaturCharClass(QChar c);
+bool IsValidSignatur(const QString &s);
+// Normalises a typed signature (AB12 -> AB000012 in long mode) and looks it up.
+bool FindBuchSatzByText(const TGlobals &g, TBuchSatz *&b, const QString &s);
