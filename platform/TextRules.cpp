@@ -10,6 +10,9 @@ namespace TextRules {
 QChar upperChar(QChar c) {
     if (c.unicode() < 0x80)
         return (c >= u'a' && c <= u'z') ? QChar(c.unicode() - 32) : c;
+    // Only characters of the code page have a mapping, and only onto the code page.
+    if (!CodePage::isCp1252Char(c.unicode()))
+        return c;
     QChar u = c.toUpper();
     if (u != c && CodePage::isCp1252Char(u.unicode()))
         return u;
@@ -26,6 +29,8 @@ QString upper(const QString &s) {
 QChar lowerChar(QChar c) {
     if (c.unicode() < 0x80)
         return (c >= u'A' && c <= u'Z') ? QChar(c.unicode() + 32) : c;
+    if (!CodePage::isCp1252Char(c.unicode()))
+        return c;
     QChar l = c.toLower();
     if (l != c && CodePage::isCp1252Char(l.unicode()))
         return l;

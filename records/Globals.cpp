@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <limits>
+
 TGlobals::TGlobals(const Clock *clock, const QString &progDir)
     : m_clock(clock ? clock : &m_systemClock) {
     QString dir = progDir;
@@ -16,6 +18,7 @@ TGlobals::TGlobals(const Clock *clock, const QString &progDir)
     DatenPfad = ProgDir;
     ImportPfad = ProgDir;
     Today = Heute();
+    SetNummernFormate();
 }
 
 void TGlobals::setClock(const Clock *c) {
@@ -128,10 +131,21 @@ int TGlobals::CompareKlassen(const QString &a, const QString &b) const {
 
 int TGlobals::CompareSignaturen(const QString &a, const QString &b) const {
     if (NumericSignatureSort) {
+        // Characters 3 to SigLen as a decimal number; 0 when they are none.
         auto numberPart = [this](const QString &s) {
-            bool ok = false;
-            int v = s.mid(2, SigLen - 2).toInt(&ok);
-            return ok ? v : 0;
+            const qsizetype end = SigLen < 2 ? s.size() : std::min<qsizetype>(s.size(), SigLen);
+            if (end <= 2)
+                return 0;
+            qint64 v = 0;
+            for (qsizetype i = 2; i < end; ++i) {
+                const char16_t c = s[i].unicode();
+                if (c < u'0' || c > u'9')
+                    return 0;
+                v = v * 10 + (c - u'0');
+                if (v > std::numeric_limits<qint32>::max())
+                    return 0;
+            }
+            return int(v);
         };
         int r = CompareInt(numberPart(a), numberPart(b));
         return r != 0 ? r : TextRules::compareLocale(a, b, true);
@@ -310,5 +324,7 @@ void SplitNamensZusatz(QString &zusatz, QString &nachname) {
     if (i == 0 || i >= nachname.size())
         return; // no particle, or a name of lower-case letters only
     zusatz = nachname.left(i).trimmed();
-    nachname = nachname.mid(i + 1);
+    // The separator after the particle goes (a blank, an apostrophe); a capital
+    // letter written straight after it ("vonGoethe") belongs to the surname.
+    nachname = nachname.mid(nachname[i].isLetterOrNumber() ? i : i + 1).trimmed();
 }

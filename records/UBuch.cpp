@@ -191,10 +191,23 @@ TBuchliste::TBuchliste(TDatenStream &s, int v) {
         Add(std::make_unique<TBuchSatz>(s, v));
 }
 
+namespace {
+// upper(text) == key for an upper-cased key, without building the upper-cased text
+// (upper-casing maps character by character and keeps the length).
+bool equalsUpper(const QString &text, const QString &key) {
+    if (text.size() != key.size())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i] != key[i] && TextRules::upperChar(text[i]) != key[i])
+            return false;
+    return true;
+}
+} // namespace
+
 TBuchSatz *TBuchliste::FindBySignatur(const QString &signatur) const {
     const QString key = TextRules::upper(signatur);
     for (const auto &b : m_items)
-        if (TextRules::upper(b->Signatur) == key)
+        if (equalsUpper(b->Signatur, key))
             return b.get();
     return nullptr;
 }

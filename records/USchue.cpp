@@ -112,6 +112,8 @@ TSchuelerliste::TSchuelerliste(TDatenStream &s, int v, bool repairKlassen) {
     CheckRecordCount(s, n, 3 * 2 + 2 + 2);
     for (qint32 i = 0; i < n; ++i)
         Add(std::make_unique<TSchueler>(s, v, repairKlassen));
+    if (v < 8) // older files did not keep the number order
+        SortByNummer();
 }
 
 quint16 TSchuelerliste::MaxNummer() const {

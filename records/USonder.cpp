@@ -137,6 +137,8 @@ quint16 TSoListe::NextFreeId() const {
 
 bool TSoListe::CollectForExemplar(QList<TSoEintrag *> &list, const TExemplar *e,
                                   const TBuchliste &buchliste) const {
+    if (!e)
+        return !list.isEmpty();
     for (const auto &s : m_items)
         if (s->GetExemplar(buchliste) == e)
             list.append(s.get());

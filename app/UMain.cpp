@@ -1,0 +1,929 @@
+#include "app/UMain.h"
+
+#include "app/MainListViews.h"
+#include "app/UFrage1.h"
+#include "app/UHinweisSp.h"
+#include "app/UMTimer.h"
+#include "app/UTemp.h"
+#include "platform/FileOps.h"
+#include "platform/Prompts.h"
+#include "platform/Services.h"
+#include "platform/SettingsStore.h"
+#include "records/Globals.h"
+#include "records/SettingsLoad.h"
+#include "records/TempFiles.h"
+#include "ui_UMain.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+
+namespace {
+QString S(const char16_t *s) { return QString::fromUtf16(s); }
+
+// Window size stored for a window that was not in the normal state.
+constexpr int kDesignWidth = 798;
+constexpr int kDesignHeight = 572;
+
+// Font sizes are kept in points in the layout record; the lists use pixels.
+int PointsOfPixels(int px) { return qRound(px * 72.0 / 96.0); }
+int PixelsOfPoints(int pt) { return qRound(pt * 96.0 / 72.0); }
+
+// The program's own dialogs.
+class QtMainDialogs : public MainDialogs {
+public:
+    Frage1Result askFrage1(QWidget *parent, const Frage1Texts &texts) override {
+        return TFFrage1::Ask(texts, parent);
+    }
+    bool askTempFiles(QWidget *parent, QList<TempFileEntry> &rows, const QString &label2) override {
+        return TFTemp::Ask(rows, label2, parent);
+    }
+    void showSavingNotice(bool visible) override {
+        if (visible) {
+            if (!m_notice)
+                m_notice = std::make_unique<TFHinweisSp>();
+            m_notice->ShowNotice();
+        } else if (m_notice) {
+            m_notice->hide();
+        }
+    }
+
+private:
+    std::unique_ptr<TFHinweisSp> m_notice;
+};
+} // namespace
+
+// Sets TFMain.Busy for the program's own changes of lists and desk fields.
+class TFMain::BusyGuard {
+public:
+    explicit BusyGuard(TFMain &w) : w(w), old(w.m_busy) { w.m_busy = true; }
+    ~BusyGuard() { w.m_busy = old; }
+
+private:
+    TFMain &w;
+    bool old;
+};
+
+class TFMain::AutosaveTimer : public TMTimer {
+public:
+    using TMTimer::TMTimer;
+};
+
+TFMain::TFMain(const MainServices &services, QWidget *parent)
+    : QMainWindow(parent), m_ui(std::make_unique<Ui::TFMain>()), m_s(services), g(*services.g) {
+    m_ui->setupUi(this);
+    if (!m_s.dialogs) {
+        m_ownDialogs = std::make_unique<QtMainDialogs>();
+        m_s.dialogs = m_ownDialogs.get();
+    }
+    if (!m_s.fileOps) {
+        m_ownFileOps = std::make_unique<QtFileOps>();
+        m_s.fileOps = m_ownFileOps.get();
+    }
+    m_files = std::make_unique<DataFileController>(g, *m_s.prompts, *m_s.settings, *this,
+                                                   m_s.fileOps);
+    m_files->setFirstArgument(m_s.args.value(0));
+    m_timer = std::make_unique<AutosaveTimer>(g, [this] { SaveWithBackups(); }, this);
+    m_design = QByteArray(kDesignSize, '\0');
+
+    setUpLists();
+    setUpStatusBar();
+    setUpMenus();
+    ResetSortStates();
+}
+
+TFMain::~TFMain() = default;
+
+MainDialogs &TFMain::dialogs() { return *m_s.dialogs; }
+
+// --- set-up ---
+
+void TFMain::setUpLists() {
+    auto leaver = [this] { return g.JgEnde + 1; };
+    struct Design {
+        ReportListView *list;
+        QList<ListColumn> columns;
+        int fontPx;
+        bool multi;
+    };
+    const Design designs[] = {{m_ui->LVSchue, LVSchueColumns(), 12, false},
+                              {m_ui->LVBue, LVBueColumns(), 12, true},
+                              {m_ui->BLV1, BLV1Columns(), 13, false},
+                              {m_ui->BLV2, BLV2Columns(), 12, true}};
+    for (const Design &d : designs) {
+        d.list->setColumns(d.columns);
+        d.list->setFontHeight(d.fontPx);
+        d.list->setMultiSelect(d.multi);
+        d.list->rowPainter()->leaverGrade = leaver;
+    }
+    // "Kommentar" of the loan list takes the room that is left.
+    m_ui->LVBue->header()->setStretchLastSection(true);
+
+    connect(m_ui->LVSchue, &ReportListView::rowSelectionChanged, this, [this] {
+        if (!m_busy)
+            LVSchueSelectItem();
+    });
+    connect(m_ui->LVBue, &ReportListView::rowSelectionChanged, this, [this] {
+        if (!m_busy)
+            LVBueSelectItem();
+    });
+    connect(m_ui->BLV1, &ReportListView::rowSelectionChanged, this, [this] {
+        if (!m_busy)
+            BLV1SelectItem();
+    });
+    connect(m_ui->LVSchue, &ReportListView::columnClicked, this, &TFMain::LVSchueColumnClick);
+    connect(m_ui->BLV1, &ReportListView::columnClicked, this, &TFMain::BLV1ColumnClick);
+    connect(m_ui->BLV2, &ReportListView::columnClicked, this, &TFMain::BLV2ColumnClick);
+    connect(m_ui->BLV1, &ReportListView::rowDoubleClicked, this, [this] { BLV1DblClick(); });
+    connect(m_ui->LVSchue, &ReportListView::rowDoubleClicked, this, [this] { LVSchueDblClick(); });
+    connect(m_ui->LVBue, &ReportListView::rowDoubleClicked, this,
+            [this] { LVBueDblClick(m_ui->LVBue); });
+    connect(m_ui->BLV2, &ReportListView::rowDoubleClicked, this,
+            [this] { LVBueDblClick(m_ui->BLV2); });
+    connect(m_ui->BBestand, &QPushButton::clicked, this, &TFMain::BBestandClick);
+
+    // Popup of the person list: the sort by the number of books.
+    m_pmSchu1 = new QMenu(this);
+    m_pmSchu1->setObjectName(QStringLiteral("PMSchu1"));
+    QMenu *sortMenu = m_pmSchu1->addMenu(S(u"Sortieren nach Bücheranzahl"));
+    sortMenu->setObjectName(QStringLiteral("Bcheranzahl1"));
+    QAction *up = sortMenu->addAction(S(u"aufsteigend"));
+    up->setObjectName(QStringLiteral("BuAnzSort1"));
+    QAction *down = sortMenu->addAction(S(u"absteigend"));
+    down->setObjectName(QStringLiteral("BuAnzSort2"));
+    connect(up, &QAction::triggered, this, [this] { BuAnzSort1Click(false); });
+    connect(down, &QAction::triggered, this, [this] { BuAnzSort1Click(true); });
+    m_ui->LVSchue->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_ui->LVSchue, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { m_pmSchu1->popup(m_ui->LVSchue->viewport()->mapToGlobal(p)); });
+}
+
+void TFMain::setUpStatusBar() {
+    const QString texts[4] = {QString(), S(u"Schüleranzahl:"), S(u"Anzahl der Buchsätze:"),
+                              S(u"Bücheranzahl")};
+    for (int i = 0; i < 4; ++i) {
+        auto *l = new QLabel(texts[i], m_ui->StatusBar);
+        l->setObjectName(QStringLiteral("StatusPanel") + QString::number(i));
+        l->setFixedWidth(m_panelWidths[size_t(i)]);
+        l->setFrameShape(QFrame::StyledPanel);
+        m_ui->StatusBar->addWidget(l);
+        m_panels[size_t(i)] = l;
+    }
+}
+
+void TFMain::setUpMenus() {
+    wire(m_ui->MIOpen, [this] { m_files->MIOpenClick(OpenSender::MIOpen); });
+    wire(m_ui->MISaveN, [this] { m_files->MISaveNClick(SaveSender::MISaveN); });
+    wire(m_ui->D1, [this] { m_files->D1Click(); });
+    wire(m_ui->WH1, [this] { m_files->WH1Click(); });
+    wire(m_ui->MIEnd, [this] { MIEndClick(); });
+    wire(m_ui->Hi1, [this] { Hi1Click(); });
+    connect(m_ui->PC, &QTabWidget::currentChanged, this, [this](int index) {
+        UpdatePersonMenus();
+        UpdateBuchsatzMenus();
+        if (hooks.pageChanged)
+            hooks.pageChanged(index);
+    });
+}
+
+// Menu items whose command is not part of this program yet stay hidden; a
+// menu without a visible item too. Commands are connected with wire().
+void TFMain::hideUnwiredActions() {
+    std::function<bool(QMenu *)> walk = [&](QMenu *menu) {
+        bool any = false;
+        for (QAction *a : menu->actions()) {
+            if (a->isSeparator())
+                continue;
+            bool visible;
+            if (a->menu())
+                visible = walk(a->menu());
+            else
+                visible = a->property("lqtWired").toBool();
+            a->setVisible(visible);
+            any = any || visible;
+        }
+        return any;
+    };
+    for (QAction *a : m_ui->MMenu->actions())
+        if (a->menu())
+            a->setVisible(walk(a->menu()));
+}
+
+// --- lifecycle ---
+
+bool TFMain::FormCreate() {
+    if (!StartPasswortCheck(m_pw, *m_s.settings, *m_s.prompts))
+        return false;
+    m_ui->Label9->setText(
+        S(u"Sondereinträge können erzeugt werden, wenn nach Datenstand eine eingegebene Ausleihe "
+          u"oder Rückgabe eigentlich unmöglich ist (z.B. bei Ausleihe eines bereits verliehenen "
+          u"Exemplars), sie enthalten die relevanten Daten des vorliegenden Konflikts."));
+    return true;
+}
+
+void TFMain::wire(QAction *action, std::function<void()> handler) {
+    action->setProperty("lqtWired", true);
+    connect(action, &QAction::triggered, this, [h = std::move(handler)] { h(); });
+    action->setVisible(true);
+}
+
+void TFMain::showEvent(QShowEvent *e) {
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+        // The first activation runs once, right after the window is up.
+        QTimer::singleShot(0, this, [this] { runFirstActivation(); });
+    }
+    QMainWindow::showEvent(e);
+}
+
+void TFMain::runFirstActivation() {
+    if (m_activated)
+        return;
+    m_activated = true;
+    FormActivate();
+}
+
+void TFMain::widenColumn(ReportListView *list, int column) {
+    int others = 0;
+    for (int i = 0; i < list->listModel()->columnCount(); ++i)
+        if (i != column)
+            others += list->columnWidth(i);
+    const int w = list->width() - others - style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 4;
+    if (w > 0)
+        list->setColumnWidth(column, w);
+}
+
+void TFMain::FormShow() {
+    g.IsVistaOrLater = true;
+    if (QLayout *l = centralWidget()->layout())
+        l->activate();
+    for (QWidget *page : {m_ui->TS2, m_ui->TS3})
+        if (page->layout())
+            page->layout()->activate();
+    widenColumn(m_ui->LVSchue, 2);
+    widenColumn(m_ui->LVBue, 3);
+
+    const ShowSettings ss = LoadSettingsOnShow(g, *m_s.settings, m_design);
+    m_designRead = ss.designRead;
+    if (m_designRead)
+        applyDesignOnShow();
+    if (ss.positionUsable() && !isMaximized())
+        move(ss.PosLeft, ss.PosTop);
+
+    // The desk starts on the lending tab unless the layout says "return" (9).
+    const int w18 = DesignWord(m_design, 18);
+    m_deskTab = (w18 == 9 || w18 == 10) ? 10 - w18 : 0;
+    if (m_deskTabChanged)
+        m_deskTabChanged(m_deskTab);
+
+    m_ui->PC->setCurrentIndex(0);
+}
+
+void TFMain::applyDesignOnShow() {
+    const auto w = [this](int i) { return int(DesignWord(m_design, i)); };
+    switch (w(0)) {
+    case 2:
+        setWindowState(Qt::WindowMaximized);
+        break;
+    case 1:
+        setWindowState(Qt::WindowMinimized);
+        break;
+    default:
+        break;
+    }
+    if (w(0) != 2 && w(1) > 0 && w(2) > 0)
+        resize(w(1), w(2));
+    if (w(35) > 0) {
+        const QList<int> sizes = m_ui->SplitTS2->sizes();
+        const int total = sizes.value(0) + sizes.value(1);
+        m_ui->SplitTS2->setSizes({w(35), std::max(1, total - w(35))});
+    }
+    m_ui->PC->setTabVisible(m_ui->PC->indexOf(m_ui->TS1), w(34) != 0);
+    for (int i = 0; i < 3; ++i)
+        if (w(14 + i) > 0)
+            m_ui->BLV2->setColumnWidth(i, w(14 + i));
+    for (int i = 0; i < 3; ++i)
+        if (w(22 + i) > 0)
+            m_ui->LVSchue->setColumnWidth(i, w(22 + i));
+    for (int i = 0; i < 4; ++i)
+        if (w(25 + i) > 0)
+            m_ui->LVBue->setColumnWidth(i, w(25 + i));
+    if (w(20) > 0)
+        m_ui->BLV1->setFontHeight(PixelsOfPoints(w(20)));
+    if (w(21) > 0)
+        m_ui->BLV2->setFontHeight(PixelsOfPoints(w(21)));
+    if (w(29) > 0)
+        m_ui->LVSchue->setFontHeight(PixelsOfPoints(w(29)));
+    if (w(30) > 0)
+        m_ui->LVBue->setFontHeight(PixelsOfPoints(w(30)));
+}
+
+void TFMain::FormActivate() {
+    if (m_deskReset)
+        m_deskReset();
+    m_ui->lbHint->setText(S(u"Sie können die Folianthalsnummer (FT-Nr.) oder den Anfang des "
+                            u"Nachnamens eingeben."));
+    ResetSortStates();
+
+    setHourglass(true);
+    const bool keyOpened = LoadSettingsOnActivate(g, *m_s.settings);
+    if (keyOpened) {
+        m_ui->alleNach14->setText(S(u"Alle Schüler nach Klasse ") + QString::number(g.JgEnde + 1) +
+                                  S(u" versetzen ..."));
+        m_ui->SchL1->setText(S(u"Alle Personen aus Klassenstufe ") + QString::number(g.JgEnde + 1) +
+                             S(u" löschen ..."));
+    }
+    g.DataFilePath = g.StandardFilePath();
+    setHourglass(false);
+
+    if (!QFileInfo(g.DataFilePath).isFile()) {
+        g.SetNummernFormate();
+        FillBuchsatzList(QString());
+        RefillSchuelerListSorted(0);
+        FillAusleiheList();
+    } else {
+        m_files->MIOpenClick(OpenSender::Form);
+    }
+
+    if (m_s.printers && m_s.printers->printerNames().isEmpty())
+        m_s.prompts->info(S(u"Es konnte kein Drucker erkannt werden!"));
+
+    m_files->ScanTempFilesAtStart();
+
+    setSonderPageVisible(!g.Sonderliste.IsEmpty());
+
+    m_ui->BLV1->listModel()->setColumnCaption(0, g.ShortSignatureMode ? S(u"Sign.") : S(u"Signatur"));
+    widenColumn(m_ui->BLV1, 1);
+    if (m_designRead) {
+        const auto w = [this](int i) { return int(DesignWord(m_design, i)); };
+        for (int i = 0; i < 3; ++i)
+            if (w(11 + i) > 0)
+                m_ui->BLV1->setColumnWidth(i, w(11 + i));
+        if (w(17) > 0) {
+            const QList<int> sizes = m_ui->SplitTS3->sizes();
+            const int total = sizes.value(0) + sizes.value(1);
+            m_ui->SplitTS3->setSizes({w(17), std::max(1, total - w(17))});
+        }
+    }
+}
+
+void TFMain::Hi1Click() {
+    if (m_s.help)
+        m_s.help->showContext(0);
+}
+
+void TFMain::closeEvent(QCloseEvent *e) {
+    if (!FormCloseQuery()) {
+        e->ignore();
+        return;
+    }
+    FormClose();
+    e->accept();
+}
+
+bool TFMain::FormCloseQuery() {
+    const bool canClose = CheckPendingInput(1);
+    if (g.Modified) {
+        dialogs().showSavingNotice(true);
+        SaveWithBackups();
+        dialogs().showSavingNotice(false);
+    }
+    return canClose;
+}
+
+void TFMain::FormClose() {
+    m_timer->SetEnabled(false);
+    fillDesignOnClose();
+    const bool normal = !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized));
+    SaveSettingsOnClose(*m_s.settings, m_design, normal, geometry().top(), geometry().left());
+}
+
+void TFMain::fillDesignOnClose() {
+    m_design.resize(kDesignSize);
+    const auto set = [this](int i, int v) { SetDesignWord(m_design, i, qint16(v)); };
+    const Qt::WindowStates st = windowState();
+    const int state = (st & Qt::WindowMinimized) ? 1 : ((st & Qt::WindowMaximized) ? 2 : 0);
+    set(0, state);
+    set(1, state == 0 ? width() : kDesignWidth);
+    set(2, state == 0 ? height() : kDesignHeight);
+    for (int i = 0; i < 3; ++i) {
+        set(11 + i, m_ui->BLV1->columnWidth(i));
+        set(14 + i, m_ui->BLV2->columnWidth(i));
+        set(22 + i, m_ui->LVSchue->columnWidth(i));
+    }
+    for (int i = 0; i < 4; ++i)
+        set(25 + i, m_ui->LVBue->columnWidth(i));
+    set(17, m_ui->SplitTS3->sizes().value(0));
+    set(18, 10 - m_deskTab);
+    set(19, 10);
+    set(20, PointsOfPixels(m_ui->BLV1->fontHeight()));
+    set(21, PointsOfPixels(m_ui->BLV2->fontHeight()));
+    set(29, PointsOfPixels(m_ui->LVSchue->fontHeight()));
+    set(30, PointsOfPixels(m_ui->LVBue->fontHeight()));
+    set(34, m_ui->PC->isTabVisible(m_ui->PC->indexOf(m_ui->TS1)) ? 4 : 0);
+    set(35, m_ui->SplitTS2->sizes().value(0));
+}
+
+// --- saving ---
+
+bool TFMain::SaveWithBackups() { return m_files->SaveWithBackups(); }
+
+bool TFMain::EnsureStandardFile() { return m_files->EnsureStandardFile(); }
+
+bool TFMain::CheckPendingInput(int reason) {
+    return m_checkPendingInput ? m_checkPendingInput(reason) : true;
+}
+
+void TFMain::restartAutosave() {
+    m_timer->Restart();
+    m_timer->SetEnabled(true);
+}
+
+void TFMain::Timer1Timer() { m_timer->Timer1Timer(); }
+
+bool TFMain::autosaveActive() const { return m_timer->Enabled(); }
+
+// --- status bar ---
+
+void TFMain::SetStatusBarMode(bool wide) {
+    if (!wide) {
+        if (m_panelWidths[1] < 3)
+            m_panelWidths = {220, 150, 180, 50};
+    } else if (m_panelWidths[0] < 221) {
+        m_panelWidths = {std::max(1, width() - 20), 1, 1, 1};
+    }
+    for (int i = 0; i < 4; ++i) {
+        m_panels[size_t(i)]->setFixedWidth(m_panelWidths[size_t(i)]);
+        m_panels[size_t(i)]->setVisible(m_panelWidths[size_t(i)] > 1);
+    }
+}
+
+QString TFMain::statusPanelText(int i) const { return m_panels.at(size_t(i))->text(); }
+
+int TFMain::statusPanelWidth(int i) const { return m_panelWidths.at(size_t(i)); }
+
+void TFMain::setStatusText(const QString &text) { m_panels[0]->setText(text); }
+
+void TFMain::setHourglass(bool on) {
+    if (on) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ++m_hourglass;
+    } else if (m_hourglass > 0) {
+        QApplication::restoreOverrideCursor();
+        --m_hourglass;
+    }
+}
+
+void TFMain::setStandardFileItemsVisible(bool visible) {
+    m_ui->WH1->setVisible(visible);
+    m_ui->D1->setVisible(visible);
+}
+
+void TFMain::showDeskPage() { m_ui->PC->setCurrentWidget(m_ui->TS2); }
+
+void TFMain::refreshReportsPage() {
+    if (m_ui->PC->currentWidget() == m_ui->TS4 && hooks.pageChanged)
+        hooks.pageChanged(m_ui->PC->currentIndex());
+}
+
+void TFMain::refillLists() {
+    ResetSortStates();
+    FillBuchsatzList(QString());
+    RefillSchuelerListSorted(0);
+    FillAusleiheList();
+}
+
+Frage1Result TFMain::askFrage1(const Frage1Texts &texts) { return dialogs().askFrage1(this, texts); }
+
+bool TFMain::askAdminPassword() { return AskPasswort(m_pw, *m_s.prompts, false); }
+
+bool TFMain::askTempFiles(QList<TempFileEntry> &rows, const QString &label2) {
+    return dialogs().askTempFiles(this, rows, label2);
+}
+
+// --- lists ---
+
+void TFMain::ResetSortStates() {
+    m_buchSort.column = 0;
+    m_buchSort.factors = {1, -1, -1, -1};
+    m_schuelerSort.column = 1;
+    m_schuelerSort.factors = {-1, 1, -1};
+    m_exemplarSort.column = -1;
+    m_exemplarSort.factors = {-1, -1, -1};
+}
+
+void TFMain::FillSchuelerList(quint16 selectNummer) {
+    if (m_deskClearBookFields)
+        m_deskClearBookFields();
+    SetStatusBarMode(false);
+    m_panels[1]->setText(S(u"Personenanzahl: ") + QString::number(g.Schuelerliste.Count()));
+    setHourglass(true);
+    {
+        BusyGuard busy(*this);
+        m_ui->LVSchue->listModel()->setRows(BuildSchuelerRows(g));
+        const auto &rows = m_ui->LVSchue->listModel()->rows();
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].key.schueler == selectNummer) {
+                m_ui->LVSchue->selectRow(int(i));
+                break;
+            }
+    }
+    m_schuelerSort.column = 1;
+    UpdatePersonMenus();
+    m_ui->LVSchue->makeVisible(m_ui->LVSchue->selectedRow());
+    setHourglass(false);
+}
+
+void TFMain::ResetSchuelerSort() {
+    if (m_schuelerSort.column == -1) {
+        m_schuelerSort.column = 1;
+        m_schuelerSort.factors = {-1, 1, -1};
+    }
+}
+
+void TFMain::RefillSchuelerListSorted(quint16 selectNummer) {
+    ResetSchuelerSort();
+    const int c = m_schuelerSort.column;
+    FillSchuelerList(selectNummer);
+    m_schuelerSort.column = -1;
+    if (c >= 0 && size_t(c) < m_schuelerSort.factors.size())
+        m_schuelerSort.factors[size_t(c)] = -m_schuelerSort.factors[size_t(c)];
+    m_schuelerSort.click(c);
+    sortSchuelerList(c);
+}
+
+void TFMain::sortSchuelerList(int param) {
+    ReportListView *lv = m_ui->LVSchue;
+    BusyGuard busy(*this);
+    lv->listModel()->applyOrder(SortOrderLVSchue(g, lv->listModel()->rows(), param, m_schuelerSort));
+    lv->makeVisible(lv->selectedRow());
+}
+
+void TFMain::LVSchueColumnClick(int column) {
+    restartAutosave();
+    m_schuelerSort.click(column);
+    sortSchuelerList(column);
+}
+
+void TFMain::BLV1ColumnClick(int column) {
+    m_buchSort.click(column);
+    ReportListView *lv = m_ui->BLV1;
+    BusyGuard busy(*this);
+    lv->listModel()->applyOrder(SortOrderBLV1(g, lv->listModel()->rows(), column, m_buchSort));
+    lv->makeVisible(lv->selectedRow());
+}
+
+void TFMain::BLV2ColumnClick(int column) {
+    m_exemplarSort.click(column);
+    ReportListView *lv = m_ui->BLV2;
+    BusyGuard busy(*this);
+    lv->listModel()->applyOrder(SortOrderBLV2(g, lv->listModel()->rows(), column, m_exemplarSort));
+    lv->makeVisible(lv->selectedRow());
+}
+
+void TFMain::FillAusleiheList() {
+    int n = 0;
+    {
+        BusyGuard busy(*this);
+        const int row = m_ui->LVSchue->selectedRow();
+        if (row >= 0) {
+            AusleiheRowsResult r = BuildAusleiheRows(g, m_ui->LVSchue->row(row).key.schueler);
+            n = r.loans;
+            m_ui->LVBue->listModel()->setRows(std::move(r.rows));
+        } else {
+            m_ui->LVBue->listModel()->clear();
+        }
+    }
+    m_ui->LLAnz->setText(QString::number(n));
+    if (m_sonderSortReset)
+        m_sonderSortReset();
+}
+
+void TFMain::FillBuchsatzList(const QString &selectSignatur) {
+    {
+        BusyGuard busy(*this);
+        m_ui->BLV1->listModel()->setRows(BuildBuchsatzRows(g));
+    }
+    if (!selectSignatur.isEmpty()) {
+        const auto &rows = m_ui->BLV1->listModel()->rows();
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].texts.value(0) == selectSignatur) {
+                BusyGuard busy(*this);
+                m_ui->BLV1->selectRow(int(i));
+                break;
+            }
+        FillExemplarList();
+        UpdateBuchsatzMenus();
+    } else {
+        FillExemplarList();
+    }
+    m_buchSort.column = 0;
+    SetStatusBarMode(false);
+    m_panels[2]->setText(S(u"Anzahl der Buchsätze: ") + QString::number(g.Buchliste.Count()));
+    m_panels[3]->setText(S(u"Bücheranzahl: ") + QString::number(g.Buchliste.ExemplarCount()));
+    UpdateBuchsatzMenus();
+}
+
+void TFMain::FillExemplarList() {
+    m_exemplarSort.column = -1;
+    m_exemplarSort.factors = {-1, -1, -1};
+    BusyGuard busy(*this);
+    const int row = m_ui->BLV1->selectedRow();
+    const TBuchSatz *set = row >= 0 ? BuchSatzOfRow(g, m_ui->BLV1->row(row)) : nullptr;
+    if (!set) {
+        m_ui->Label1->clear();
+        m_ui->Label26->clear();
+        m_ui->BLV2->listModel()->clear();
+        return;
+    }
+    ExemplarRowsResult r = BuildExemplarRows(g, *set);
+    m_ui->BLV2->listModel()->setRows(std::move(r.rows));
+    m_ui->Label1->setText(r.label1);
+    m_ui->Label26->setText(r.label26);
+}
+
+void TFMain::UpdatePersonMenus() {
+    const bool sel = m_ui->LVSchue->hasSelection();
+    m_ui->SchuelerLoeschen->setEnabled(sel);
+    m_ui->Schbearb1->setEnabled(sel);
+}
+
+void TFMain::UpdateBuchsatzMenus() {
+    m_ui->BBestand->setEnabled(m_ui->BLV1->hasSelection());
+    const bool loeschen = m_ui->BBestand->isEnabled() && m_ui->PC->currentWidget() == m_ui->TS3;
+    m_ui->Buchsatzloeschen1->setEnabled(loeschen);
+    m_ui->Ausmust1->setEnabled(loeschen);
+}
+
+bool TFMain::SondereintraegeExist(const QString &signatur) const {
+    for (const auto &e : g.Sonderliste)
+        if (e->Signatur == signatur)
+            return true;
+    return false;
+}
+
+void TFMain::DeleteSondereintraegeOfSignatur(const QString &signatur) {
+    int i = 0;
+    while (i < g.Sonderliste.Count()) {
+        TSoEintrag *e = g.Sonderliste[i];
+        if (e->Signatur != signatur) {
+            ++i;
+            continue;
+        }
+        const quint16 id = e->Id;
+        {
+            BusyGuard busy(*this);
+            const auto &rows = m_ui->LVBue->listModel()->rows();
+            for (size_t r = 0; r < rows.size(); ++r)
+                if (rows[r].key.kind == ListRowKey::SoEintrag && rows[r].key.id == id) {
+                    m_ui->LVBue->listModel()->removeRowAt(int(r));
+                    break;
+                }
+        }
+        g.Sonderliste.Extract(i); // freed here
+    }
+}
+
+void TFMain::BLV1SelectItem() {
+    FillExemplarList();
+    UpdateBuchsatzMenus();
+}
+
+void TFMain::LVSchueSelectItem() {
+    if (m_deskLVSchueSelectItem) {
+        m_deskLVSchueSelectItem();
+        return;
+    }
+    restartAutosave();
+    UpdatePersonMenus();
+    FillAusleiheList();
+}
+
+void TFMain::LVBueSelectItem() {
+    if (m_deskLVBueSelectItem)
+        m_deskLVBueSelectItem();
+}
+
+void TFMain::BLV1DblClick() {
+    if (m_ui->BLV1->hasSelection())
+        BBestandClick();
+}
+
+void TFMain::LVSchueDblClick() {
+    if (m_ui->LVSchue->hasSelection() && hooks.personBearbeiten)
+        hooks.personBearbeiten();
+}
+
+void TFMain::BBestandClick() {
+    if (g.ReadOnlyFile)
+        m_s.prompts->info(S(u"Die aktuelle Datei ist nur zur Ansicht geöffnet, Sie können keine "
+                            u"Änderungen am Buchsatz übernehmen, bevor Sie nicht die aktuelle Datei "
+                            u"als Standardbuchdatei eingerichtet haben (siehe Menü/Datei)."));
+    const int row = m_ui->BLV1->selectedRow();
+    if (row < 0)
+        return;
+    TBuchSatz *set = BuchSatzOfRow(g, m_ui->BLV1->row(row));
+    if (!set || !hooks.bearbeiteBuchsatz)
+        return;
+    bool geaendert = false;
+    const QString caption = m_ui->BLV1->row(row).texts.value(0);
+    if (hooks.bearbeiteBuchsatz(*set, geaendert)) {
+        // The dialog may have refilled the lists: look the set up again.
+        set = nullptr;
+        const int r = m_ui->BLV1->selectedRow();
+        if (r >= 0)
+            set = BuchSatzOfRow(g, m_ui->BLV1->row(r));
+        if (set && caption != set->Signatur) {
+            FillBuchsatzList(set->Signatur);
+            m_ui->BLV1->makeVisible(m_ui->BLV1->selectedRow());
+        }
+        const int sel = m_ui->BLV1->selectedRow();
+        if (set && sel >= 0) {
+            m_ui->BLV1->listModel()->setText(sel, 1, set->Titel);
+            m_ui->BLV1->listModel()->setText(sel, 2, set->Bemerkung);
+        }
+        UpdateBuchsatzMenus();
+    }
+    if (geaendert)
+        FillAusleiheList();
+    m_ui->BLV1->setFocus();
+}
+
+void TFMain::LVBueDblClick(ReportListView *list) {
+    if (list->selectedCount() != 1)
+        return;
+    const int row = list->selectedRow();
+    const ListRow r = list->row(row);
+    if (list == m_ui->LVBue && IsSonderRow(r)) {
+        TSoEintrag *e = SoEintragOfRow(g, r);
+        if (e && hooks.sonderEintrag && hooks.sonderEintrag(*e))
+            FillAusleiheList();
+        return;
+    }
+    TExemplar *copy = ExemplarOfRow(g, r);
+    if (!copy || !hooks.exemplarEigenschaften)
+        return;
+    if (auto comment = hooks.exemplarEigenschaften(*copy, !g.KommBearbErlauben))
+        list->listModel()->setText(row, 3, comment->trimmed());
+}
+
+void TFMain::BuAnzSort1Click(bool descending) {
+    ReportListView *lv = m_ui->LVSchue;
+    if (lv->rowCount() == 0)
+        return;
+    ReportListModel *m = lv->listModel();
+    for (int i = 0; i < m->rowCount(); ++i)
+        m->rowRef(i).key.count = BuecherAnzahl(g, m->row(i).key.schueler);
+    m_schuelerSort.column = -1;
+    m_schuelerSort.factors = {-1, -1, -1};
+    setHourglass(true);
+    {
+        BusyGuard busy(*this);
+        lv->deselectAll();
+        m->applyOrder(SortOrderLVSchue(g, m->rows(), descending ? 0x104 : 4, m_schuelerSort));
+    }
+    lv->selectRow(0);
+    lv->setFocus();
+    lv->makeVisible(0);
+    for (int i = 0; i < m->rowCount(); ++i)
+        m->rowRef(i).key.count = 0;
+    setHourglass(false);
+}
+
+// --- DeskHost ---
+
+TSchueler *TFMain::selectedPerson() const {
+    const int row = m_ui->LVSchue->selectedRow();
+    return row >= 0 ? SchuelerOfRow(g, m_ui->LVSchue->row(row)) : nullptr;
+}
+
+bool TFMain::selectSchuelerByNummer(const QString &nummerText) {
+    BusyGuard busy(*this);
+    m_ui->LVSchue->deselectAll();
+    if (nummerText.isEmpty())
+        return false;
+    bool ok = false;
+    const int n = nummerText.toInt(&ok);
+    if (!ok)
+        return false;
+    const auto &rows = m_ui->LVSchue->listModel()->rows();
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].key.schueler == n) {
+            m_ui->LVSchue->selectRow(int(i));
+            m_ui->LVSchue->makeVisible(int(i));
+            return true;
+        }
+    return false;
+}
+
+void TFMain::selectPerson(std::optional<int> nummer) {
+    BusyGuard busy(*this);
+    if (!nummer) {
+        m_ui->LVSchue->deselectAll();
+        return;
+    }
+    const auto &rows = m_ui->LVSchue->listModel()->rows();
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].key.schueler == *nummer) {
+            m_ui->LVSchue->selectRow(int(i));
+            m_ui->LVSchue->makeVisible(int(i));
+            return;
+        }
+    m_ui->LVSchue->deselectAll();
+}
+
+void TFMain::typeAheadToPersonList(QChar ch) {
+    m_ui->LVSchue->setFocus();
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+    QApplication::sendEvent(m_ui->LVSchue, &press);
+}
+
+void TFMain::focusPersonList() { m_ui->LVSchue->setFocus(); }
+
+QList<LoanRowRef> TFMain::selectedLoanRows() const {
+    QList<LoanRowRef> out;
+    for (int row : m_ui->LVBue->selectedRows()) {
+        const ListRow &r = m_ui->LVBue->row(row);
+        LoanRowRef ref;
+        ref.sonder = r.key.kind == ListRowKey::SoEintrag;
+        ref.signatur = r.key.signatur;
+        ref.nummer = r.key.exemplar;
+        ref.id = quint16(r.key.id);
+        out.append(ref);
+    }
+    return out;
+}
+
+void TFMain::selectLoanRow(const QString &signatur, int nummer) {
+    BusyGuard busy(*this);
+    const auto &rows = m_ui->LVBue->listModel()->rows();
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].key.kind == ListRowKey::Exemplar && rows[i].key.signatur == signatur &&
+            rows[i].key.exemplar == nummer) {
+            m_ui->LVBue->selectRow(int(i), false);
+            m_ui->LVBue->makeVisible(int(i));
+            return;
+        }
+}
+
+void TFMain::clearLoanSelection() {
+    BusyGuard busy(*this);
+    m_ui->LVBue->deselectAll();
+}
+
+void TFMain::setLoanMultiSelect(bool on) {
+    BusyGuard busy(*this);
+    m_ui->LVBue->setMultiSelect(on);
+}
+
+bool TFMain::loanListFocused() const { return m_ui->LVBue->hasFocus(); }
+
+void TFMain::clearBookSetSelection() {
+    BusyGuard busy(*this);
+    m_ui->BLV1->deselectAll();
+}
+
+void TFMain::setSonderPageVisible(bool visible) {
+    m_ui->PC->setTabVisible(m_ui->PC->indexOf(m_ui->TS6), visible);
+}
+
+void TFMain::sondereintraegeRemoved(const QList<quint16> &ids) {
+    BusyGuard busy(*this);
+    ReportListModel *m = m_ui->LVBue->listModel();
+    for (int r = m->rowCount() - 1; r >= 0; --r)
+        if (m->row(r).key.kind == ListRowKey::SoEintrag && ids.contains(quint16(m->row(r).key.id)))
+            m->removeRowAt(r);
+}
+
+bool TFMain::deskPageActive() const { return m_ui->PC->currentWidget() == m_ui->TS2; }
+
+void TFMain::saveTemp(const TBuchSatz &b) { SaveTemp(g, b, *m_s.fileOps); }
+
+void TFMain::saveSonderTemp() { SaveSonderTemp(g, *m_s.fileOps); }
+
+void TFMain::restartTimer() { m_timer->Restart(); }
+
+void TFMain::enableTimer() { m_timer->SetEnabled(true); }
+
+void TFMain::setLetzteAktion(const QString &text) {
+    SetStatusBarMode(true);
+    m_panels[0]->setText(S(u"Letzte Aktion: ") + text);
+}
+
+int TFMain::showIrrtum(IrrtumLogic &) { return 2; }
+
+void TFMain::showSonderRueck(SonderRueckLogic &) {}
+
+PendingAnswer TFMain::askPendingInput(int, const QString &) { return PendingAnswer::Abbrechen; }
+
+void TFMain::processEvents() { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }

@@ -1,0 +1,250 @@
+#pragma once
+// TFMain: the main window. It carries the start-up after the single-instance
+// check (start password, layout, settings, the standard data file, the
+// recovery of temporary files), the four lists of borrowers, book sets, lent
+// copies and loans, the status bar, and the close path (pending desk input,
+// the save, the layout written back).
+//
+// The window is the host of the data-file controller (open, save, backups)
+// and of the lending desk. Dialogs of other parts are reached through
+// MainDialogs and the hooks in MainHooks, so tests can script them.
+
+#include "app/MainLists.h"
+#include "lending/DeskHost.h"
+#include "records/DataFileController.h"
+#include "records/Passwords.h"
+
+#include <QByteArray>
+#include <QMainWindow>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class FileOps;
+class Help;
+class Printers;
+class Prompts;
+class QLabel;
+class QMenu;
+class SettingsStore;
+class Sound;
+class TGlobals;
+class ReportListView;
+
+namespace Ui {
+class TFMain;
+}
+
+// The modal questions of the start and of the data-file commands. The
+// program shows its real dialogs; tests answer them.
+class MainDialogs {
+public:
+    virtual ~MainDialogs() = default;
+    // TFFrage1 "Standard-Buchdatei neu einrichten?".
+    virtual Frage1Result askFrage1(QWidget *parent, const Frage1Texts &texts) = 0;
+    // TFTemp: the user may change the rows' check marks; true on OK.
+    virtual bool askTempFiles(QWidget *parent, QList<TempFileEntry> &rows, const QString &label2) = 0;
+    // TFHinweisSp "Daten werden gespeichert ...": shown without activation, and hidden.
+    virtual void showSavingNotice(bool visible) = 0;
+};
+
+// Commands of other parts that the lists lead to. Unset hooks do nothing.
+struct MainHooks {
+    // The book-set dialog (FBearbB) for a set; true on OK. `geaendert` tells
+    // whether copies were changed (TFBearbB.Geaendert).
+    std::function<bool(TBuchSatz &set, bool &geaendert)> bearbeiteBuchsatz;
+    // The copy properties (FExmplCmmt); the new comment on OK.
+    std::function<std::optional<QString>(TExemplar &copy, bool nurLesen)> exemplarEigenschaften;
+    // The special entry (FSoEintr); false when cancelled.
+    std::function<bool(TSoEintrag &entry)> sonderEintrag;
+    // The person dialog for the selected person (SHinzuClick with SB2).
+    std::function<void()> personBearbeiten;
+    // The page-change handler of the pages (PCChange).
+    std::function<void(int page)> pageChanged;
+};
+
+// What the window works with. Every pointer must outlive the window.
+struct MainServices {
+    TGlobals *g = nullptr;
+    Prompts *prompts = nullptr;
+    SettingsStore *settings = nullptr;
+    Sound *sound = nullptr;
+    Help *help = nullptr;
+    Printers *printers = nullptr;
+    MainDialogs *dialogs = nullptr; // nullptr: the program's own dialogs
+    FileOps *fileOps = nullptr;     // nullptr: the real file system
+    QStringList args;               // command-line arguments (without the program)
+};
+
+class TFMain : public QMainWindow, public DataFileHost, public DeskHost {
+    Q_OBJECT
+public:
+    explicit TFMain(const MainServices &services, QWidget *parent = nullptr);
+    ~TFMain() override;
+
+    Ui::TFMain *ui() const { return m_ui.get(); }
+    TGlobals &globals() const { return g; }
+    DataFileController &files() { return *m_files; }
+    // The two passwords, read at creation.
+    TPasswoerter &passwoerter() { return m_pw; }
+    MainHooks hooks;
+
+    // --- lifecycle ---
+    // Reads the passwords and asks the start password; false: the program ends.
+    bool FormCreate();
+    // Runs the first activation now unless it ran already.
+    void runFirstActivation();
+    bool firstActivationDone() const { return m_activated; }
+    void MIEndClick() { close(); }
+    // Connects a menu command. Items without a command stay hidden.
+    void wire(QAction *action, std::function<void()> handler);
+    void Hi1Click();
+
+    // --- the save of the program ---
+    bool SaveWithBackups();
+    bool EnsureStandardFile();
+    bool CheckPendingInput(int reason);
+    // TMTimer.Restart and Timer1 enabled.
+    void restartAutosave();
+    // The autosave timer's event (TMTimer.Timer1Timer).
+    void Timer1Timer();
+    bool autosaveActive() const;
+
+    // --- lists ---
+    void FillSchuelerList(quint16 selectNummer);
+    void RefillSchuelerListSorted(quint16 selectNummer);
+    void ResetSchuelerSort();
+    void FillAusleiheList();
+    void FillBuchsatzList(const QString &selectSignatur);
+    void FillExemplarList();
+    void SetStatusBarMode(bool wide);
+    void UpdatePersonMenus();
+    void UpdateBuchsatzMenus();
+    bool SondereintraegeExist(const QString &signatur) const;
+    void DeleteSondereintraegeOfSignatur(const QString &signatur);
+    void ResetSortStates();
+
+    // --- list events ---
+    void LVSchueColumnClick(int column);
+    void BLV1ColumnClick(int column);
+    void BLV2ColumnClick(int column);
+    void BLV1SelectItem();
+    void LVSchueSelectItem();
+    void LVBueSelectItem();
+    void BLV1DblClick();
+    void LVSchueDblClick();
+    void LVBueDblClick(ReportListView *list);
+    void BBestandClick();
+    void BuAnzSort1Click(bool descending);
+
+    // --- status bar ---
+    QString statusPanelText(int i) const;
+    int statusPanelWidth(int i) const;
+
+    // --- sort states (for the fills and the tests) ---
+    const ListSortState &schuelerSort() const { return m_schuelerSort; }
+    const ListSortState &buchSort() const { return m_buchSort; }
+    const ListSortState &exemplarSort() const { return m_exemplarSort; }
+    bool Busy() const { return m_busy; }
+
+    // The layout record "design" (72 bytes) as it was read or will be written.
+    const QByteArray &design() const { return m_design; }
+
+    // --- DataFileHost ---
+    void setWindowTitle(const QString &title) override { QMainWindow::setWindowTitle(title); }
+    void setStatusText(const QString &text) override;
+    void setStatusBarWide(bool wide) override { SetStatusBarMode(wide); }
+    void setHourglass(bool on) override;
+    void setStandardFileItemsVisible(bool visible) override;
+    void showDeskPage() override;
+    void refreshReportsPage() override;
+    void refillLists() override;
+    Frage1Result askFrage1(const Frage1Texts &texts) override;
+    bool askAdminPassword() override;
+    bool askTempFiles(QList<TempFileEntry> &rows, const QString &label2) override;
+
+    // --- DeskHost ---
+    TSchueler *selectedPerson() const override;
+    bool selectSchuelerByNummer(const QString &nummerText) override;
+    void selectPerson(std::optional<int> nummer) override;
+    void typeAheadToPersonList(QChar ch) override;
+    void focusPersonList() override;
+    void fillAusleiheList() override { FillAusleiheList(); }
+    QList<LoanRowRef> selectedLoanRows() const override;
+    void selectLoanRow(const QString &signatur, int nummer) override;
+    void clearLoanSelection() override;
+    void setLoanMultiSelect(bool on) override;
+    bool loanListFocused() const override;
+    void clearBookSetSelection() override;
+    void setSonderPageVisible(bool visible) override;
+    void sondereintraegeRemoved(const QList<quint16> &ids) override;
+    bool deskPageActive() const override;
+    void saveTemp(const TBuchSatz &b) override;
+    void saveSonderTemp() override;
+    void saveWithBackups() override { SaveWithBackups(); }
+    void restartTimer() override;
+    void enableTimer() override;
+    void setLetzteAktion(const QString &text) override;
+    int showIrrtum(IrrtumLogic &logic) override;
+    void showSonderRueck(SonderRueckLogic &logic) override;
+    PendingAnswer askPendingInput(int tag, const QString &aktion) override;
+    void processEvents() override;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    class BusyGuard;
+    void FormShow();
+    void FormActivate();
+    bool FormCloseQuery();
+    void FormClose();
+    void setUpLists();
+    void setUpStatusBar();
+    void setUpMenus();
+    void hideUnwiredActions();
+    void widenColumn(ReportListView *list, int column);
+    void applyDesignOnShow();
+    void fillDesignOnClose();
+    void sortSchuelerList(int param);
+    MainDialogs &dialogs();
+
+    std::unique_ptr<Ui::TFMain> m_ui;
+    MainServices m_s;
+    TGlobals &g;
+    std::unique_ptr<MainDialogs> m_ownDialogs;
+    std::unique_ptr<FileOps> m_ownFileOps;
+    std::unique_ptr<DataFileController> m_files;
+    TPasswoerter m_pw;
+    QMenu *m_pmSchu1 = nullptr;
+    std::array<QLabel *, 4> m_panels{};
+    std::array<int, 4> m_panelWidths{220, 150, 180, 50};
+
+    bool m_busy = false;
+    bool m_shown = false;
+    bool m_activated = false;
+    bool m_closing = false;
+    bool m_designRead = false;
+    QByteArray m_design;
+    int m_hourglass = 0;
+
+    ListSortState m_buchSort{4};
+    ListSortState m_schuelerSort{3};
+    ListSortState m_exemplarSort{3};
+    class AutosaveTimer;
+    std::unique_ptr<AutosaveTimer> m_timer;
+
+    // The lending desk of page TS2 (set when the desk is embedded).
+    int m_deskTab = 0; // TabCtrlAuslRueck: 0 lending, 1 return
+    std::function<void(int)> m_deskTabChanged;          // TabCtrlAuslRueckChange
+    std::function<void()> m_deskReset;                  // ResetAuslRueckPanel
+    std::function<void()> m_deskClearBookFields;        // EdSig and EdNum emptied
+    std::function<bool(int)> m_checkPendingInput;       // CheckPendingInput
+    std::function<void()> m_deskLVSchueSelectItem;      // the desk's person selection
+    std::function<void()> m_deskLVBueSelectItem;        // the desk's loan selection
+    std::function<void()> m_sonderSortReset;            // special-entry list sort column := 1
+};

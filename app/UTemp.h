@@ -1,0 +1,41 @@
+#pragma once
+// TFTemp: lists the temporary files found at start; checked files are taken
+// over with OK (the taking over itself is RecoverTempFiles, records/TempFiles.h).
+
+#include "records/TempFiles.h"
+
+#include <QDialog>
+
+#include <memory>
+
+namespace Ui {
+class TFTemp;
+}
+
+class TFTemp : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFTemp(QWidget *parent = nullptr);
+    ~TFTemp() override;
+
+    // Fills ListView1: caption = time, first sub-item = file name, check box.
+    void SetRows(const QList<TempFileEntry> &rows);
+    // The rows with the check marks as the user left them.
+    QList<TempFileEntry> Rows() const;
+    // Label2, set on each activation.
+    void SetLabel2Text(const QString &text) { m_label2 = text; }
+
+    // Shows the dialog modally; on OK `rows` carries the user's check marks.
+    static bool Ask(QList<TempFileEntry> &rows, const QString &label2, QWidget *parent = nullptr);
+
+    Ui::TFTemp *ui() const { return m_ui.get(); }
+
+protected:
+    void showEvent(QShowEvent *e) override;
+
+private:
+    void Button1Click();
+    std::unique_ptr<Ui::TFTemp> m_ui;
+    QList<TempFileEntry> m_rows;
+    QString m_label2;
+};

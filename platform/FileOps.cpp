@@ -1,0 +1,118 @@
+#include "platform/FileOps.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <filesystem>
+#include <system_error>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+class QtFileWriter : public FileWriter {
+public:
+    explicit QtFileWriter(const QString &path) : m_file(path) {}
+    bool open() { return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate); }
+    bool write(const QByteArray &data) override {
+        return m_file.write(data) == data.size();
+    }
+    bool flush() override {
+        if (!m_file.flush())
+            return false;
+#ifdef Q_OS_WIN
+        return _commit(m_file.handle()) == 0;
+#else
+        return ::fsync(m_file.handle()) == 0;
+#endif
+    }
+    bool close() override {
+        m_file.close();
+        return m_file.error() == QFileDevice::NoError;
+    }
+
+private:
+    QFile m_file;
+};
+} // namespace
+
+std::unique_ptr<FileWriter> QtFileOps::create(const QString &path) {
+    auto w = std::make_unique<QtFileWriter>(path);
+    if (!w->open())
+        return nullptr;
+    return w;
+}
+
+std::optional<QByteArray> QtFileOps::readAll(const QString &path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray data = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return data;
+}
+
+bool QtFileOps::exists(const QString &path) { return QFileInfo(path).isFile(); }
+
+bool QtFileOps::isDir(const QString &path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
+
+bool QtFileOps::remove(const QString &path) {
+    if (!QFileInfo::exists(path))
+        return true;
+    return QFile::remove(path);
+}
+
+bool QtFileOps::rename(const QString &from, const QString &to) { return QFile::rename(from, to); }
+
+bool QtFileOps::replace(const QString &from, const QString &to) {
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(from.toStdU16String()),
+                            std::filesystem::path(to.toStdU16String()), ec);
+    return !ec;
+}
+
+QDateTime QtFileOps::lastModified(const QString &path) {
+    QFileInfo fi(path);
+    if (!fi.exists())
+        return QDateTime();
+    return fi.lastModified().toLocalTime();
+}
+
+QStringList QtFileOps::listFiles(const QString &dir) {
+    if (dir.isEmpty())
+        return {};
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+FileOps &DefaultFileOps() {
+    static QtFileOps ops;
+    return ops;
+}
+
+bool WriteNewFile(FileOps &ops, const QString &path, const QByteArray &data) {
+    auto w = ops.create(path);
+    if (!w)
+        return false;
+    const bool ok = w->write(data) && w->flush();
+    const bool closed = w->close();
+    w.reset();
+    if (ok && closed)
+        return true;
+    ops.remove(path);
+    return false;
+}
+
+bool WriteFileSafely(FileOps &ops, const QString &path, const QByteArray &data) {
+    const QString neu = path + QStringLiteral(".neu");
+    if (!WriteNewFile(ops, neu, data))
+        return false;
+    if (ops.replace(neu, path))
+        return true;
+    ops.remove(neu);
+    return false;
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The file operations the data file, its backups and the temporary files are
+// built on. Everything goes through this interface so a test can make any
+// single step fail (cannot create, cannot write, cannot flush, cannot rename).
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+// A file opened for writing (created or emptied).
+class FileWriter {
+public:
+    virtual ~FileWriter() = default;
+    virtual bool write(const QByteArray &data) = 0;
+    // Pushes the file's buffers to the disk.
+    virtual bool flush() = 0;
+    virtual bool close() = 0;
+};
+
+class FileOps {
+public:
+    virtual ~FileOps() = default;
+
+    // Creates (or empties) the file; nullptr when that is impossible.
+    virtual std::unique_ptr<FileWriter> create(const QString &path) = 0;
+    // The whole content; nullopt when the file cannot be opened or read.
+    virtual std::optional<QByteArray> readAll(const QString &path) = 0;
+    virtual bool exists(const QString &path) = 0;
+    virtual bool isDir(const QString &path) = 0;
+    // Deleting a file that does not exist counts as success.
+    virtual bool remove(const QString &path) = 0;
+    // Moves a file; refuses when the target exists.
+    virtual bool rename(const QString &from, const QString &to) = 0;
+    // Moves a file over an existing target in one step.
+    virtual bool replace(const QString &from, const QString &to) = 0;
+    // Last-write time in local time; invalid when the file does not exist.
+    virtual QDateTime lastModified(const QString &path) = 0;
+    // Names (without folder) of the ordinary files in a folder.
+    virtual QStringList listFiles(const QString &dir) = 0;
+};
+
+// The real file system.
+class QtFileOps : public FileOps {
+public:
+    std::unique_ptr<FileWriter> create(const QString &path) override;
+    std::optional<QByteArray> readAll(const QString &path) override;
+    bool exists(const QString &path) override;
+    bool isDir(const QString &path) override;
+    bool remove(const QString &path) override;
+    bool rename(const QString &from, const QString &to) override;
+    bool replace(const QString &from, const QString &to) override;
+    QDateTime lastModified(const QString &path) override;
+    QStringList listFiles(const QString &dir) override;
+};
+
+// One shared instance of the real file system.
+FileOps &DefaultFileOps();
+
+// Writes `data` to `path` so that `path` is never left half-written: the bytes
+// go to path + ".neu" first, are flushed to the disk, and the finished file
+// then replaces `path` in one step. On failure the partial file is removed and
+// `path` is untouched.
+bool WriteFileSafely(FileOps &ops, const QString &path, const QByteArray &data);
+// Writes and flushes `data` into `path` (created or emptied); on failure the
+// partial file is removed.
+bool WriteNewFile(FileOps &ops, const QString &path, const QByteArray &data);

@@ -1,0 +1,230 @@
+#include "platform/gui/QtPrompts.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+struct ButtonText {
+    QMessageBox::StandardButton button;
+    const char16_t *text;
+};
+
+QList<QMessageBox::StandardButton> buttonsOf(MsgButtons b) {
+    switch (b) {
+    case MsgButtons::Ok:
+        return {QMessageBox::Ok};
+    case MsgButtons::OkCancel:
+        return {QMessageBox::Ok, QMessageBox::Cancel};
+    case MsgButtons::YesNo:
+        return {QMessageBox::Yes, QMessageBox::No};
+    case MsgButtons::YesNoCancel:
+        return {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
+    case MsgButtons::RetryCancel:
+        return {QMessageBox::Retry, QMessageBox::Cancel};
+    case MsgButtons::AbortRetryIgnore:
+        return {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore};
+    }
+    return {QMessageBox::Ok};
+}
+
+QString germanText(QMessageBox::StandardButton b) {
+    switch (b) {
+    case QMessageBox::Ok:
+        return QStringLiteral("OK");
+    case QMessageBox::Cancel:
+        return QStringLiteral("Abbrechen");
+    case QMessageBox::Yes:
+        return QStringLiteral("&Ja");
+    case QMessageBox::No:
+        return QStringLiteral("&Nein");
+    case QMessageBox::Retry:
+        return QStringLiteral("&Wiederholen");
+    case QMessageBox::Abort:
+        return QStringLiteral("&Abbrechen");
+    case QMessageBox::Ignore:
+        return QStringLiteral("&Ignorieren");
+    default:
+        return QString();
+    }
+}
+
+QMessageBox::StandardButton toStandard(MsgButton b) {
+    switch (b) {
+    case MsgButton::Ok:
+        return QMessageBox::Ok;
+    case MsgButton::Cancel:
+        return QMessageBox::Cancel;
+    case MsgButton::Abort:
+        return QMessageBox::Abort;
+    case MsgButton::Retry:
+        return QMessageBox::Retry;
+    case MsgButton::Ignore:
+        return QMessageBox::Ignore;
+    case MsgButton::Yes:
+        return QMessageBox::Yes;
+    case MsgButton::No:
+        return QMessageBox::No;
+    case MsgButton::None:
+        break;
+    }
+    return QMessageBox::NoButton;
+}
+
+QMessageBox::Icon toIcon(MsgIcon i) {
+    switch (i) {
+    case MsgIcon::Information:
+        return QMessageBox::Information;
+    case MsgIcon::Warning:
+        return QMessageBox::Warning;
+    case MsgIcon::Error:
+        return QMessageBox::Critical;
+    case MsgIcon::Question:
+        return QMessageBox::Question;
+    case MsgIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+} // namespace
+
+MsgButton QtPrompts::mapResult(QMessageBox::StandardButton b) {
+    switch (b) {
+    case QMessageBox::Ok:
+        return MsgButton::Ok;
+    case QMessageBox::Cancel:
+        return MsgButton::Cancel;
+    case QMessageBox::Yes:
+        return MsgButton::Yes;
+    case QMessageBox::No:
+        return MsgButton::No;
+    case QMessageBox::Retry:
+        return MsgButton::Retry;
+    case QMessageBox::Abort:
+        return MsgButton::Abort;
+    case QMessageBox::Ignore:
+        return MsgButton::Ignore;
+    default:
+        return MsgButton::Cancel;
+    }
+}
+
+MsgButton QtPrompts::escapeAnswer(MsgButtons buttons) {
+    switch (buttons) {
+    case MsgButtons::Ok:
+        return MsgButton::Ok; // the only answer there is
+    case MsgButtons::YesNo:
+        return MsgButton::No;
+    case MsgButtons::AbortRetryIgnore:
+        return MsgButton::Abort;
+    default:
+        return MsgButton::Cancel;
+    }
+}
+
+QString QtPrompts::displayText(const QString &text) {
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(u'\r', u'\n');
+    return t;
+}
+
+void QtPrompts::setUpBox(QMessageBox &box, const MessageRequest &req,
+                         const QString &applicationTitle) {
+    box.setTextFormat(Qt::PlainText);
+    box.setText(displayText(req.text));
+    const QString title = applicationTitle.isEmpty() ? QGuiApplication::applicationDisplayName()
+                                                     : applicationTitle;
+    box.setWindowTitle(req.caption.isEmpty() ? title : req.caption);
+    box.setIcon(toIcon(req.icon));
+    const auto buttons = buttonsOf(req.buttons);
+    for (auto b : buttons) {
+        box.addButton(b);
+        box.button(b)->setText(germanText(b));
+    }
+    QMessageBox::StandardButton def = toStandard(req.defaultButton);
+    if (!buttons.contains(def))
+        def = buttons.first();
+    box.setDefaultButton(def);
+    box.setEscapeButton(box.button(toStandard(escapeAnswer(req.buttons))));
+}
+
+MsgButton QtPrompts::message(const MessageRequest &req) {
+    QMessageBox box(m_parent ? m_parent : QApplication::activeWindow());
+    setUpBox(box, req, m_title);
+    box.exec();
+    auto *clicked = box.clickedButton();
+    if (!clicked)
+        return escapeAnswer(req.buttons);
+    return mapResult(box.standardButton(clicked));
+}
+
+QStringList QtPrompts::nameFilters(const QString &filter) {
+    QStringList out;
+    const QStringList parts = filter.split(u'|');
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString desc = parts[i];
+        QString pattern = parts[i + 1];
+        pattern.replace(u';', u' ');
+        if (desc.contains(u'(' + pattern + u')'))
+            out << desc;
+        else
+            out << desc + QStringLiteral(" (") + pattern + u')';
+    }
+    return out;
+}
+
+std::optional<QString> QtPrompts::fileDialog(const FileRequest &req, bool save) {
+    QFileDialog dlg(m_parent ? m_parent : QApplication::activeWindow(), req.title, req.initialDir);
+    dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(save ? QFileDialog::AnyFile
+                         : (req.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
+    const QStringList filters = nameFilters(req.filter);
+    if (!filters.isEmpty()) {
+        dlg.setNameFilters(filters);
+        dlg.selectNameFilter(filters.value(qBound(0, req.filterIndex - 1, int(filters.size()) - 1)));
+    }
+    if (!req.defaultExt.isEmpty())
+        dlg.setDefaultSuffix(req.defaultExt);
+    if (!req.overwritePrompt)
+        dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
+    if (!req.fileName.isEmpty())
+        dlg.selectFile(req.fileName);
+    dlg.setLabelText(QFileDialog::Accept, save ? QStringLiteral("&Speichern") : QStringLiteral("Ö&ffnen"));
+    dlg.setLabelText(QFileDialog::Reject, QStringLiteral("Abbrechen"));
+    dlg.setLabelText(QFileDialog::FileName, QStringLiteral("Datei&name:"));
+    dlg.setLabelText(QFileDialog::FileType, QStringLiteral("Datei&typ:"));
+    dlg.setLabelText(QFileDialog::LookIn, QStringLiteral("Suchen &in:"));
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dlg.selectedFiles().first();
+}
+
+std::optional<QString> QtPrompts::openFile(const FileRequest &req) { return fileDialog(req, false); }
+
+std::optional<QString> QtPrompts::saveFile(const FileRequest &req) { return fileDialog(req, true); }
+
+std::optional<QString> QtPrompts::chooseFolder(const QString &caption, const QString &start) {
+    QFileDialog dlg(m_parent ? m_parent : QApplication::activeWindow(), caption, start);
+    dlg.setFileMode(QFileDialog::Directory);
+    dlg.setOption(QFileDialog::ShowDirsOnly, true);
+    dlg.setLabelText(QFileDialog::Accept, QStringLiteral("OK"));
+    dlg.setLabelText(QFileDialog::Reject, QStringLiteral("Abbrechen"));
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dlg.selectedFiles().first();
+}
+
+std::optional<QString> QtPrompts::password(const QString &caption, const QString &prompt) {
+    QInputDialog dlg(m_parent ? m_parent : QApplication::activeWindow());
+    dlg.setWindowTitle(caption);
+    dlg.setLabelText(displayText(prompt));
+    dlg.setTextEchoMode(QLineEdit::Password);
+    dlg.setOkButtonText(QStringLiteral("OK"));
+    dlg.setCancelButtonText(QStringLiteral("Abbrechen"));
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dlg.textValue();
+}

@@ -1,0 +1,119 @@
+#include "records/DataFile.h"
+
+#include "platform/FileOps.h"
+#include "platform/Prompts.h"
+#include "platform/RemovableMedia.h"
+#include "records/Globals.h"
+
+#include <QFileInfo>
+
+namespace {
+QString fileLabel(const QString &fileName) { return QStringLiteral("\"") + fileName + u'"'; }
+} // namespace
+
+DataFileContents ReadDataImage(const QByteArray &image, bool repairKlassen) {
+    TDatenStream s(image);
+    DataFileContents c;
+    const int v = s.ReadWord();
+    if (v < 1 || v > FileVersionCurrent)
+        throw LqtError(QStringLiteral("Die Datei hat die Dateiversion ") + QString::number(v) +
+                       QStringLiteral(", die dieses Programm nicht kennt (bekannt sind die "
+                                      "Versionen 1 bis 12)."));
+    c.FileVersion = v;
+    c.Buchliste = TBuchliste(s, v);
+    if (c.Buchliste.Count() > 0)
+        c.ShortSignatureMode = c.Buchliste.Items(0)->Signatur.size() == 5;
+    c.Schuelerliste = TSchuelerliste(s, v, repairKlassen);
+    if (v >= 10)
+        c.Sonderliste = TSoListe(s, v);
+    if (v >= 2)
+        c.LetzteVersetzung = s.ReadDate(v);
+    if (v >= 12)
+        c.NummerZaehler = s.ReadWord();
+    return c;
+}
+
+void InstallDataContents(TGlobals &g, DataFileContents &&c) {
+    g.FileVersion = c.FileVersion;
+    if (c.ShortSignatureMode)
+        g.ShortSignatureMode = *c.ShortSignatureMode;
+    g.SetNummernFormate();
+    g.Buchliste = std::move(c.Buchliste);
+    g.SortBuchliste();
+    g.Schuelerliste = std::move(c.Schuelerliste);
+    if (c.FileVersion < 8)
+        g.Schuelerliste.SortByNummer();
+    g.Sonderliste = std::move(c.Sonderliste);
+    g.LetzteVersetzung = c.LetzteVersetzung;
+    quint16 z = c.NummerZaehler;
+    if (qint16(z) < 0)
+        z = g.Schuelerliste.MaxNummer();
+    g.NummerZaehler = z;
+}
+
+void LoadDataFile(TGlobals &g, const QString &fileName, FileOps &ops, bool repairKlassen) {
+    const std::optional<QByteArray> image = ops.readAll(fileName);
+    if (!image)
+        throw LqtError(QStringLiteral("Die Datei ") + fileLabel(fileName) +
+                       QStringLiteral(" kann nicht geöffnet werden."));
+    DataFileContents c;
+    try {
+        c = ReadDataImage(*image, repairKlassen);
+    } catch (const EStreamReadError &) {
+        throw LqtError(QStringLiteral("Die Datei ") + fileLabel(fileName) +
+                       QStringLiteral(" ist beschädigt oder unvollständig und kann nicht gelesen "
+                                      "werden. Die bisherigen Daten bleiben geladen."));
+    } catch (const LqtError &e) {
+        throw LqtError(QStringLiteral("Die Datei ") + fileLabel(fileName) +
+                       QStringLiteral(" kann nicht gelesen werden: ") + e.message() +
+                       QStringLiteral(" Die bisherigen Daten bleiben geladen."));
+    }
+    InstallDataContents(g, std::move(c));
+}
+
+QByteArray BuildDataImage(const TGlobals &g) {
+    TDatenStream s;
+    s.WriteWord(FileVersionCurrent);
+    g.Buchliste.SaveToStream(s);
+    g.Schuelerliste.SaveToStream(s);
+    g.Sonderliste.SaveToStream(s);
+    s.WriteDate(g.LetzteVersetzung);
+    s.WriteWord(g.NummerZaehlerAus ? quint16(65535) : g.NummerZaehler);
+    return s.Data();
+}
+
+bool SaveDataFile(TGlobals &g, const QString &fileName, FileOps &ops, Prompts *prompts,
+                  const RemovableMedia *media, const DataFileCommit &commit) {
+    g.SaveImage.reset();
+    const QByteArray image = BuildDataImage(g);
+    const QString neu = fileName + NewFileSuffix();
+    bool ok = WriteNewFile(ops, neu, image);
+    if (ok) {
+        ok = commit ? commit(neu) : ops.replace(neu, fileName);
+        if (!ok)
+            ops.remove(neu);
+    }
+    if (!ok) {
+        if (prompts)
+            prompts->message({QStringLiteral("Fehler beim Speichern!"), QString(), MsgIcon::None,
+                              MsgButtons::Ok, MsgButton::None});
+        return false;
+    }
+    if (media && media->isOnDriveA(fileName))
+        g.SaveImage = std::make_unique<TDatenStream>(image);
+    return true;
+}
+
+bool VerifyDataFile(TGlobals &g, const QString &fileName, bool verify, FileOps &ops) {
+    std::unique_ptr<TDatenStream> image = std::move(g.SaveImage);
+    if (!verify)
+        return true;
+    if (!ops.exists(fileName))
+        throw LqtError(QStringLiteral("Die Datei ") + fileLabel(fileName) +
+                       QStringLiteral(" kann nicht geöffnet werden."));
+    const std::optional<QByteArray> data = ops.readAll(fileName);
+    if (!data || !image)
+        return false;
+    const QByteArray &want = image->Data();
+    return data->size() >= want.size() && data->startsWith(want);
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The data file "*.bd": reader for the versions 1 to 12, writer (always
+// version 12) and the byte-for-byte check of a copy on a removable medium.
+//
+// Layout: word version; integer N + N book sets; integer M + M borrowers;
+// (version 10 on) integer K + K special entries; (version 2 on) date of the
+// last promotion; (version 12 on) word borrower-number counter.
+
+#include "records/UBuch.h"
+#include "records/USchue.h"
+#include "records/USonder.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class TGlobals;
+class FileOps;
+class Prompts;
+class RemovableMedia;
+
+// What one data file holds, read into fresh lists.
+struct DataFileContents {
+    int FileVersion = 0;
+    TBuchliste Buchliste;
+    TSchuelerliste Schuelerliste;
+    TSoListe Sonderliste;
+    TDateTime LetzteVersetzung = 0;
+    quint16 NummerZaehler = 65535; // as stored (65535 when not stored)
+    // Set when the file holds a book set: its first set has a 5-character signature.
+    std::optional<bool> ShortSignatureMode;
+};
+
+// Reads a file image. Throws EStreamReadError for a truncated or damaged image
+// and LqtError for a version of 0 or above 12. `repairKlassen` applies the class
+// name repair of the "0" command-line switch.
+DataFileContents ReadDataImage(const QByteArray &image, bool repairKlassen = false);
+
+// Makes `c` the program's data: lists, FileVersion, ShortSignatureMode and the
+// number layouts, LetzteVersetzung and NummerZaehler. Sorts the book sets (and,
+// for files before version 8, the borrowers). Cannot fail.
+void InstallDataContents(TGlobals &g, DataFileContents &&c);
+
+// Reads `fileName` and replaces the program's data with it. Nothing changes
+// when reading fails; the LqtError then carries a German message naming the file.
+void LoadDataFile(TGlobals &g, const QString &fileName, FileOps &ops, bool repairKlassen = false);
+
+// The version-12 image of the program's data.
+QByteArray BuildDataImage(const TGlobals &g);
+
+// Writes the data as version 12 to `fileName` without ever leaving a damaged
+// file: the image goes to a new file beside it, is flushed, and replaces
+// `fileName` only when complete. On failure "Fehler beim Speichern!" is shown
+// (when prompts is given), `fileName` stays as it was and the result is false.
+// A target on the removable medium A: keeps its image in g.SaveImage.
+// `commit` (optional) puts the finished new file in place instead of the plain
+// replace; it gets the new file's path and returns false when it failed.
+using DataFileCommit = std::function<bool(const QString &newFile)>;
+bool SaveDataFile(TGlobals &g, const QString &fileName, FileOps &ops, Prompts *prompts,
+                  const RemovableMedia *media = nullptr, const DataFileCommit &commit = {});
+
+// Compares the file with g.SaveImage (Verify true) and frees the image. A file
+// that cannot be opened throws LqtError.
+bool VerifyDataFile(TGlobals &g, const QString &fileName, bool verify, FileOps &ops);
+
+// Suffix of the new file a save writes before it replaces the old one.
+inline QString NewFileSuffix() { return QStringLiteral(".neu"); }

@@ -1,0 +1,417 @@
+#include "records/DataFileController.h"
+
+#include "platform/FileOps.h"
+#include "platform/Prompts.h"
+#include "platform/RemovableMedia.h"
+#include "platform/SettingsStore.h"
+#include "records/DataFile.h"
+#include "records/Globals.h"
+
+#include <QFileInfo>
+
+namespace {
+const QString kTitlePrefix = QStringLiteral("Folianthal - ");
+const QString kFilterBd = QStringLiteral("Büchereidatei (*.bd)|*.bd|Alle Dateien (*.*)|*.*");
+const QString kNochmalSpeichern = QStringLiteral("Gespeichert wird mit der ersten Änderung an den Daten.");
+
+class Hourglass {
+public:
+    explicit Hourglass(DataFileHost &h) : m_host(h) { m_host.setHourglass(true); }
+    ~Hourglass() { m_host.setHourglass(false); }
+
+private:
+    DataFileHost &m_host;
+};
+
+QString withoutExtension(const QString &name) {
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot >= 0 ? name.left(dot) : name;
+}
+
+bool samePath(const QString &a, const QString &b) {
+    if (a.compare(b, Qt::CaseInsensitive) == 0)
+        return true;
+    const QString ca = QFileInfo(a).canonicalFilePath(), cb = QFileInfo(b).canonicalFilePath();
+    return !ca.isEmpty() && ca == cb;
+}
+
+const RemovableMedia &noMedia() {
+    static NoRemovableMedia m;
+    return m;
+}
+} // namespace
+
+Frage1Texts MakeFrage1Texts(const TGlobals &g) {
+    const QString f = QFileInfo(g.DataFilePath).fileName();
+    const QString &d = g.DefName;
+    Frage1Texts t;
+    t.L2 = g.DataFilePath;
+    t.L3 = g.StandardFilePath();
+    t.Label1 = QStringLiteral("Die aktuelle Datei (") + f +
+               QStringLiteral(") ist nicht die Standard-Buchdatei (") + d +
+               QStringLiteral("). Deshalb können Sie die Daten von ") + f +
+               QStringLiteral(" nur über die Registerkarten 'Schüler' und 'Bücher' ansehen, aber "
+                              "nicht verändern.\r\rWenn Sie mit ") +
+               f +
+               QStringLiteral(" arbeiten wollen, muss diese Datei als Standard-Datei eingerichtet "
+                              "und gespeichert werden, sie ersetzt dann ") +
+               d + QStringLiteral(". (Die bisherige Datei ") + d +
+               QStringLiteral(" wird als Backup-Datei gesichert.)");
+    t.Label2 = QStringLiteral("(Hiermit wird die aktuelle Datei als '") + d +
+               QStringLiteral("' gespeichert.)");
+    t.Label3 = QStringLiteral("(Hiermit wird die aktuelle Datei geschlossen und '") + d +
+               QStringLiteral("' geöffnet.)");
+    return t;
+}
+
+DataFileController::DataFileController(TGlobals &globals, Prompts &prompts, SettingsStore &settings,
+                                       DataFileHost &host, FileOps *ops, const RemovableMedia *media)
+    : g(globals), m_prompts(prompts), m_settings(settings), m_host(host),
+      m_ops(ops ? *ops : DefaultFileOps()), m_media(media ? *media : noMedia()) {}
+
+bool DataFileController::TagesBackupErstellt() const {
+    return m_tagesBackupDate.isValid() && m_tagesBackupDate == g.CurrentDate();
+}
+
+void DataFileController::SetTagesBackupErstellt(bool on) {
+    m_tagesBackupDate = on ? g.CurrentDate() : QDate();
+}
+
+QString DataFileController::NumberedBackupName(int i) const {
+    return g.GetBackupBaseName() + QStringLiteral(".~") +
+           QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+}
+
+QString DataFileController::LetteredBackupName(int i) const {
+    return g.GetBackupBaseName() + QStringLiteral(".~ ") + QChar(char16_t(u'A' + i - 1));
+}
+
+void DataFileController::setReadOnlyFromPath() {
+    g.ReadOnlyFile = !samePath(g.DataFilePath, g.StandardFilePath());
+}
+
+bool DataFileController::MIOpenClick(OpenSender sender) {
+    const QString previousPath = g.DataFilePath;
+    if (sender == OpenSender::MIOpen) {
+        FileRequest r;
+        r.title = QStringLiteral("Büchereidatei öffnen");
+        r.defaultExt = QStringLiteral("bd");
+        r.filter = QStringLiteral("Büchereidatei (*.bd)|*.bd|Backup-Dateien|") +
+                   withoutExtension(g.DefName) +
+                   QStringLiteral(".~??|Alle Dateien (*.*)|*.*");
+        r.filterIndex = 1;
+        r.initialDir = g.DatenPfad;
+        r.mustExist = true;
+        const std::optional<QString> chosen = m_prompts.openFile(r);
+        if (!chosen)
+            return false;
+        // Unsaved changes are saved before another file replaces them.
+        if (g.Modified && !g.ReadOnlyFile && !g.Testphase) {
+            SaveWithBackups();
+            if (g.Modified)
+                return false;
+        }
+        g.DataFilePath = *chosen;
+    }
+
+    {
+        Hourglass hg(m_host);
+        try {
+            LoadDataFile(g, g.DataFilePath, m_ops, m_firstArg == QLatin1String("0"));
+        } catch (const LqtError &e) {
+            g.DataFilePath = previousPath;
+            m_prompts.message({e.message(), QString(), MsgIcon::Error, MsgButtons::Ok, MsgButton::None});
+            return false;
+        }
+        const QString dateText = g.GetDateiDatum(g.DataFilePath);
+        m_host.setWindowTitle(kTitlePrefix + QFileInfo(g.DataFilePath).fileName() +
+                              QStringLiteral(" (vom ") + dateText + u')');
+        g.Modified = false;
+        setReadOnlyFromPath();
+        m_host.setStandardFileItemsVisible(g.ReadOnlyFile);
+        if (g.ReadOnlyFile) {
+            m_host.showDeskPage();
+            SetTagesBackupErstellt(true);
+            const QDate d = QDate::fromString(dateText.left(10), QStringLiteral("dd.MM.yyyy"));
+            if (d.isValid())
+                g.Today = DateToDateTime(d);
+        } else {
+            m_host.refreshReportsPage();
+            const QDateTime t = m_ops.lastModified(g.DataFilePath);
+            m_tagesBackupDate = t.isValid() ? t.date() : QDate();
+            g.Today = g.Heute();
+        }
+        m_host.refillLists();
+    }
+
+    if (m_firstArg == QLatin1String("k")) {
+        m_prompts.info(QStringLiteral("Sortierung der Exemplare wird jetzt neu vorgenommen, ggfs. also korrigiert!"));
+        for (const auto &b : g.Buchliste)
+            b->Exemplare.SortExemplare();
+        m_host.refillLists();
+        m_prompts.info(kNochmalSpeichern);
+    } else if (m_firstArg == QLatin1String("0")) {
+        m_prompts.info(QStringLiteral("Bei den Klassenbezeichnungen der Schüler wurden führende Nullen entfernt,\r"
+                                      "12- und 13- wurden zu 12 und 13."));
+        m_prompts.info(kNochmalSpeichern);
+    }
+    return true;
+}
+
+bool DataFileController::MISaveNClick(SaveSender sender) {
+    if (sender == SaveSender::MISaveN)
+        return copyToMedium();
+    return plainSave(sender);
+}
+
+bool DataFileController::plainSave(SaveSender sender) {
+    if (g.ReadOnlyFile)
+        return EnsureStandardFile() && !g.Modified;
+
+    QString target;
+    if (!g.DataFilePath.isEmpty()) {
+        if (!g.Modified && sender != SaveSender::Form) {
+            m_prompts.info(QStringLiteral("Die aktuellen Daten sind bereits gespeichert."));
+            return false;
+        }
+        target = g.DataFilePath;
+    } else {
+        FileRequest r;
+        r.initialDir = g.DatenPfad;
+        r.defaultExt = QStringLiteral("bd");
+        r.filter = kFilterBd;
+        r.overwritePrompt = true;
+        const std::optional<QString> chosen = m_prompts.saveFile(r);
+        if (!chosen)
+            return false;
+        target = *chosen;
+        if (m_ops.exists(target) &&
+            m_prompts.ask(QStringLiteral("Vorhandene Datei überschreiben?"),
+                          QStringLiteral("Speichern unter ..."), MsgButtons::YesNo,
+                          MsgButton::No) != MsgButton::Yes)
+            return false;
+    }
+
+    Hourglass hg(m_host);
+    DataFileCommit commit;
+    if (m_rotate && target == g.DataFilePath)
+        commit = [this](const QString &neu) { return commitWithRotation(neu); };
+    if (!SaveDataFile(g, target, m_ops, &m_prompts, &m_media, commit))
+        return false; // Modified stays set: nothing was lost, the next save tries again
+    if (!g.SichrgPfad.isEmpty() && !g.ReadOnlyFile) {
+        const QString second = TGlobals::JoinPath(g.SichrgPfad, g.DefName);
+        if (!SaveDataFile(g, second, m_ops, nullptr))
+            m_prompts.message({QStringLiteral("Die zusätzliche Sicherungskopie ") + second +
+                                   QStringLiteral(" konnte nicht geschrieben werden.\r"
+                                                  "Die Daten selbst wurden gespeichert."),
+                               QString(), MsgIcon::Warning, MsgButtons::Ok, MsgButton::None});
+    }
+    g.Modified = false;
+    if (target == g.DataFilePath)
+        m_host.setWindowTitle(kTitlePrefix + QFileInfo(target).fileName() +
+                              QStringLiteral(" (Zuletzt gespeichert: ") +
+                              g.clock().now().toString(QStringLiteral("dd.MM.yyyy, hh:mm:ss")) +
+                              u')');
+    return true;
+}
+
+bool DataFileController::commitWithRotation(const QString &neu) {
+    const QString data = g.DataFilePath;
+    if (!m_ops.exists(data)) {
+        // Nothing to keep: the chains stay as they are.
+        return m_ops.rename(neu, data);
+    }
+    const bool lettered = TagesBackupErstellt();
+    const int n = lettered ? qBound(1, int(g.BkH), 26) : qBound(1, int(g.BkC), 60);
+    auto slot = [&](int i) { return lettered ? LetteredBackupName(i) : NumberedBackupName(i); };
+
+    struct Move {
+        QString from, to;
+    };
+    QList<Move> done;
+    auto move = [&](const QString &from, const QString &to) {
+        if (!m_ops.rename(from, to))
+            return false;
+        done.append({from, to});
+        return true;
+    };
+    auto rollBack = [&] {
+        for (qsizetype i = done.size() - 1; i >= 0; --i)
+            m_ops.rename(done[i].to, done[i].from);
+        return false;
+    };
+
+    // The oldest backup is only set aside until the new file is in place.
+    const QString retired = slot(1) + QStringLiteral(".alt");
+    m_ops.remove(retired);
+    if (m_ops.exists(slot(1)) && !move(slot(1), retired))
+        return rollBack();
+    for (int i = 1; i < n; ++i)
+        if (m_ops.exists(slot(i + 1)) && !move(slot(i + 1), slot(i)))
+            return rollBack();
+    if (!move(data, slot(n)))
+        return rollBack();
+    if (!move(neu, data))
+        return rollBack();
+    m_ops.remove(retired);
+    if (!lettered)
+        SetTagesBackupErstellt(true);
+    return true;
+}
+
+bool DataFileController::SaveWithBackups() {
+    g.Modified = true;
+    if (g.Testphase)
+        return false;
+    if (!g.ReadOnlyFile) {
+        m_host.setStatusBarWide(false);
+        m_host.setStatusText(QStringLiteral("Backup-Dateien werden aktualisiert ..."));
+    }
+    bool ok = false;
+    {
+        Hourglass hg(m_host);
+        m_host.setStatusText(QStringLiteral("Speichern ..."));
+        const bool rotateBefore = m_rotate;
+        m_rotate = !g.ReadOnlyFile;
+        ok = plainSave(SaveSender::MainMenu);
+        m_rotate = rotateBefore;
+        // The temporary files go only once the data file holds their changes.
+        if (ok && !g.Modified)
+            DeleteTempFiles(g, m_ops);
+    }
+    m_host.setStatusText(QString());
+    return ok;
+}
+
+bool DataFileController::copyToMedium() {
+    QString target;
+    if (auto v = m_settings.value(QString(), QStringLiteral("ExternSichern"));
+        v && v->type == RegType::String)
+        target = QString::fromUtf8(v->data);
+    if (target.isEmpty())
+        target = g.DataFilePath;
+    FileRequest r;
+    const QFileInfo ti(target);
+    r.fileName = target.isEmpty() ? QString() : ti.fileName();
+    r.initialDir = !target.isEmpty() && m_ops.isDir(ti.path()) ? ti.path() : QString();
+    r.defaultExt = QStringLiteral("bd");
+    r.filter = kFilterBd;
+    r.overwritePrompt = false;
+    const std::optional<QString> chosen = m_prompts.saveFile(r);
+    if (!chosen)
+        return false;
+    target = *chosen;
+
+    const bool onA = m_media.isOnDriveA(target);
+    if (m_ops.exists(target) && !((g.Flags & 1) == 0 && !g.ReadOnlyFile && onA) &&
+        m_prompts.ask(QStringLiteral("Vorhandene Datei überschreiben?"),
+                      QStringLiteral("Speichern unter ..."), MsgButtons::YesNo,
+                      MsgButton::No) != MsgButton::Yes)
+        return false;
+
+    if (onA) {
+        m_host.setStatusBarWide(true);
+        m_host.setStatusText(QStringLiteral("Daten werden auf Diskette gespeichert ..."));
+    }
+    auto endStatus = [this] {
+        m_host.setStatusBarWide(false);
+        m_host.setStatusText(QString());
+    };
+    if (!SaveDataFile(g, target, m_ops, &m_prompts, &m_media)) {
+        endStatus();
+        return false;
+    }
+    m_settings.createKey();
+    m_settings.setValue(QString(), QStringLiteral("ExternSichern"),
+                        RegValue{RegType::String, target.toUtf8()});
+    // A copy elsewhere does not save the data file: Modified stays as it was.
+
+    if (target == g.DataFilePath) {
+        m_host.setWindowTitle(kTitlePrefix + QFileInfo(target).fileName() +
+                              QStringLiteral(" (Zuletzt gespeichert: ") +
+                              g.clock().now().toString(QStringLiteral("dd.MM.yyyy, hh:mm:ss")) +
+                              u')');
+    } else if (onA) {
+        m_host.setStatusBarWide(false);
+        bool check = true;
+        if ((g.Flags & 2) != 0 || !m_media.probeUnbuffered(target))
+            check = m_prompts.ask(
+                        QStringLiteral(
+                            "Das Speichern ist beendet. Wenn Sie die Datei auf der Diskette auf "
+                            "Lesbarkeit und absolute Übereinstimmung mit den aktuellen Daten "
+                            "überprüfen möchten, müssen Sie die Diskette entfernen und erneut "
+                            "einlegen.\rPrüfen gewünscht?"),
+                        QStringLiteral("Datensicherung"), MsgButtons::YesNo) == MsgButton::Yes;
+        if (check) {
+            m_host.setStatusText(QStringLiteral("Diskettendatei wird geprüft ..."));
+            bool good = false;
+            try {
+                Hourglass hg(m_host);
+                good = VerifyDataFile(g, target, true, m_ops);
+            } catch (const LqtError &e) {
+                endStatus();
+                m_prompts.message({e.message(), QString(), MsgIcon::Error, MsgButtons::Ok, MsgButton::None});
+                return true;
+            }
+            m_prompts.info(good ? QStringLiteral("Diskettendaten sind korrekt.")
+                                : QStringLiteral("Die Datei auf der Diskette ist fehlerhaft!\r"
+                                                 "Versuchen Sie die Datensicherung mit einer "
+                                                 "anderen leeren Diskette!"));
+        } else {
+            g.SaveImage.reset();
+        }
+    }
+    g.SaveImage.reset();
+    endStatus();
+    return true;
+}
+
+bool DataFileController::EnsureStandardFile() {
+    if (!g.ReadOnlyFile)
+        return true;
+    switch (m_host.askFrage1(MakeFrage1Texts(g))) {
+    case Frage1Result::Ok:
+        if (g.PwB && !m_host.askAdminPassword())
+            return false;
+        g.DataFilePath = g.StandardFilePath();
+        g.ReadOnlyFile = false;
+        g.Today = g.Heute();
+        m_host.setStandardFileItemsVisible(false);
+        if (!SaveWithBackups() && !g.Testphase)
+            return false;
+        m_prompts.info(QStringLiteral("Die aktuelle Datei ist jetzt Ihre neue Standard-Buchdatei."));
+        return true;
+    case Frage1Result::Yes:
+        WH1Click();
+        return false;
+    case Frage1Result::Cancel:
+        break;
+    }
+    return false;
+}
+
+void DataFileController::WH1Click() {
+    const QString previous = g.DataFilePath;
+    g.DataFilePath = g.StandardFilePath();
+    if (!m_ops.exists(g.DataFilePath)) {
+        g.DataFilePath = previous;
+        m_prompts.info(QStringLiteral("Es konnte keine Standard-Buchdatei gefunden werden."));
+        return;
+    }
+    if (!MIOpenClick(OpenSender::Form))
+        g.DataFilePath = previous;
+}
+
+void DataFileController::ScanTempFilesAtStart() {
+    QList<TempFileEntry> rows = ScanTempFiles(g, m_ops);
+    if (rows.isEmpty())
+        return;
+    if (!m_host.askTempFiles(rows, TempDialogDateText(g)))
+        return;
+    RecoverTempFiles(g, rows, m_ops, m_prompts);
+    if (g.Modified) {
+        // Recovered sets replaced freed ones: the lists show them afresh.
+        m_host.refillLists();
+        SaveWithBackups();
+    }
+}

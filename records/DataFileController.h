@@ -1,0 +1,144 @@
+#pragma once
+// Opening, saving and backups of the main window, without any widget.
+//
+// HOW THE MAIN WINDOW (TFMain) USES THIS
+// --------------------------------------
+// TFMain owns one DataFileController and implements DataFileHost for the window
+// effects. Construct it with the program's TGlobals, Prompts, SettingsStore and
+// the host; FileOps and RemovableMedia default to the real file system and "no
+// drive A:". Pass the first command-line argument ("0", "k" or anything) to
+// setFirstArgument() before the first open.
+//
+// Entry points (names as in the menus):
+//   MIOpenClick(OpenSender::Form)      at start (DataFilePath already set to the
+//                                      standard file when it exists), and used by WH1Click
+//   MIOpenClick(OpenSender::MIOpen)    menu "Öffnen ..." (asks for a file first)
+//   MISaveNClick(SaveSender::MISaveN)  menu "Sicherungskopie auf Datenträger ..."
+//   MISaveNClick(SaveSender::Form)     plain save even when nothing changed
+//   MISaveNClick(SaveSender::MainMenu) plain save ("already saved" when unchanged)
+//   SaveWithBackups()                  THE save of the program: after every command
+//                                      that changes records, on close, by the autosave
+//   EnsureStandardFile()               before every bulk change; false = refuse the command
+//   WH1Click()                         menu WH1 "Standard-Buchdatei öffnen"
+//   D1Click()                          menu D1 "Datei als Standard-Buchdatei einrichten ..."
+//   ScanTempFilesAtStart()             once at start, after the open (or the empty start):
+//                                      offers left-over temporary files through the host
+//
+// The host is called for: the window title, the first status panel and the status
+// bar's wide mode, the hourglass, the visibility of WH1 and D1, switching to page
+// TS2, re-running the reports page's change handler, refilling the main lists
+// after an open, and the two modal questions TFFrage1 and TFTemp (app/UFrage1.h,
+// app/UTemp.h build them from the texts given here). Messages and the file dialogs
+// go through Prompts.
+//
+// Idle autosave: app/UMTimer.h (TMTimer). The desks call TMTimer::Restart() and
+// then TMTimer::SetEnabled(true) after each booking; give TMTimer a callback that
+// runs SaveWithBackups(). Bookings write their temporary files with SaveTemp /
+// SaveSonderTemp (records/TempFiles.h) and set Modified.
+//
+// Saving never damages the last good file: the new image is written and flushed
+// beside the data file first, and only then are the backups rotated and the new
+// file put in place; any failure rolls the renames back, reports
+// "Fehler beim Speichern!" and leaves Modified set.
+
+#include "records/TempFiles.h"
+
+#include <QDate>
+#include <QString>
+
+#include <functional>
+
+class TGlobals;
+class Prompts;
+class SettingsStore;
+class FileOps;
+class RemovableMedia;
+
+// Texts of the question "Standard-Buchdatei neu einrichten?" (TFFrage1).
+struct Frage1Texts {
+    QString L2;     // the current file
+    QString L3;     // the standard file
+    QString Label1; // explanation
+    QString Label2; // note under Button1
+    QString Label3; // note under Button2
+};
+Frage1Texts MakeFrage1Texts(const TGlobals &g);
+
+// Answer of TFFrage1: Button1 (OK), Button2 (Yes), B3 or closing (Cancel).
+enum class Frage1Result { Ok, Yes, Cancel };
+
+class DataFileHost {
+public:
+    virtual ~DataFileHost() = default;
+    virtual void setWindowTitle(const QString &title) = 0;
+    // Text of the status bar's first panel.
+    virtual void setStatusText(const QString &text) = 0;
+    // TFMain.SetStatusBarMode: wide (one panel over the whole bar) or normal.
+    virtual void setStatusBarWide(bool wide) = 0;
+    // Hourglass cursor on/off (calls are paired).
+    virtual void setHourglass(bool on) = 0;
+    // Menu items WH1 and D1.
+    virtual void setStandardFileItemsVisible(bool visible) = 0;
+    // Makes page TS2 the active page.
+    virtual void showDeskPage() = 0;
+    // When the reports page TS4 is active, runs its page-change handler again.
+    virtual void refreshReportsPage() = 0;
+    // Refills every main list (book sets, copies, borrowers, loans) and resets
+    // their sort states: the lists were replaced.
+    virtual void refillLists() = 0;
+    // Shows TFFrage1 modally with these texts (focus on B3).
+    virtual Frage1Result askFrage1(const Frage1Texts &texts) = 0;
+    // The administrator password for protected actions; true when given.
+    virtual bool askAdminPassword() = 0;
+    // Shows TFTemp modally; the user may change the rows' check marks. True on OK.
+    virtual bool askTempFiles(QList<TempFileEntry> &rows, const QString &label2) = 0;
+};
+
+enum class OpenSender { MIOpen, Form };
+enum class SaveSender { MISaveN, MainMenu, Form };
+
+class DataFileController {
+public:
+    DataFileController(TGlobals &g, Prompts &prompts, SettingsStore &settings, DataFileHost &host,
+                       FileOps *ops = nullptr, const RemovableMedia *media = nullptr);
+
+    void setFirstArgument(const QString &arg) { m_firstArg = arg; }
+
+    // Opens a data file; false when nothing was opened (cancelled or failed:
+    // then the previous data and DataFilePath stay).
+    bool MIOpenClick(OpenSender sender);
+    // Plain save / copy to another medium; true when a file was written.
+    bool MISaveNClick(SaveSender sender);
+    // The save with backup rotation; true when the data file was written.
+    bool SaveWithBackups();
+    bool EnsureStandardFile();
+    void WH1Click();
+    void D1Click() { EnsureStandardFile(); }
+    // Offers left-over temporary files (TFTemp); saves when something was taken over.
+    void ScanTempFilesAtStart();
+
+    // The numbered backup of today exists, so further saves of today rotate
+    // the lettered chain. Tied to the calendar day.
+    bool TagesBackupErstellt() const;
+    void SetTagesBackupErstellt(bool on);
+
+    // Backup names: base + ".~01" ... and base + ".~ A" ...
+    QString NumberedBackupName(int i) const;
+    QString LetteredBackupName(int i) const;
+
+private:
+    bool plainSave(SaveSender sender);
+    bool copyToMedium();
+    bool commitWithRotation(const QString &newFile);
+    void setReadOnlyFromPath();
+
+    TGlobals &g;
+    Prompts &m_prompts;
+    SettingsStore &m_settings;
+    DataFileHost &m_host;
+    FileOps &m_ops;
+    const RemovableMedia &m_media;
+    QString m_firstArg;
+    QDate m_tagesBackupDate; // day whose numbered backup exists
+    bool m_rotate = false; // the plain save rotates the backups
+};

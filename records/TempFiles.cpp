@@ -1,0 +1,142 @@
+#include "records/TempFiles.h"
+
+#include "platform/FileOps.h"
+#include "platform/Prompts.h"
+#include "platform/TextRules.h"
+#include "platform/Wildcard.h"
+#include "records/Globals.h"
+
+#include <QFileInfo>
+
+namespace {
+const QString kSondrKey = QStringLiteral("Sondr");
+
+QString formatStamp(const QDateTime &t) {
+    return t.toString(QStringLiteral("dd.MM.yyyy, hh:mm:ss"));
+}
+
+QDateTime toSeconds(const QDateTime &t) {
+    QDateTime r = t;
+    r.setTime(QTime(t.time().hour(), t.time().minute(), t.time().second()));
+    return r;
+}
+} // namespace
+
+QString TempFileName(const TGlobals &g, const QString &signatur) {
+    if (!IsValidSignatur(signatur))
+        return QString();
+    return TGlobals::JoinPath(g.DatenPfad, QStringLiteral("~") + signatur + QStringLiteral(".tmp"));
+}
+
+QString SonderTempFileName(const TGlobals &g) {
+    return TGlobals::JoinPath(g.DatenPfad, QStringLiteral("~Sondr.tmp"));
+}
+
+QString TempFilePattern(const TGlobals &g) {
+    return QStringLiteral("~") + QString(qMax(0, g.SigLen), u'?') + QStringLiteral(".tmp");
+}
+
+bool SaveTemp(const TGlobals &g, const TBuchSatz &b, FileOps &ops) {
+    const QString name = TempFileName(g, b.Signatur);
+    if (name.isEmpty())
+        return false;
+    TDatenStream s;
+    b.SaveToStream(s);
+    return WriteFileSafely(ops, name, s.Data());
+}
+
+bool SaveSonderTemp(const TGlobals &g, FileOps &ops) {
+    TDatenStream s;
+    g.Sonderliste.SaveToStream(s);
+    return WriteFileSafely(ops, SonderTempFileName(g), s.Data());
+}
+
+void DeleteTempFiles(const TGlobals &g, FileOps &ops) {
+    if (g.DatenPfad.isEmpty())
+        return;
+    for (const QString &name : FindFiles(ops, g.DatenPfad, TempFilePattern(g)))
+        ops.remove(TGlobals::JoinPath(g.DatenPfad, name));
+}
+
+QList<TempFileEntry> ScanTempFiles(const TGlobals &g, FileOps &ops) {
+    QList<TempFileEntry> rows;
+    if (g.DatenPfad.isEmpty())
+        return rows;
+    const QDateTime dataTime = DateTimeToQDateTime(g.FileDateTime);
+    for (const QString &name : FindFiles(ops, g.DatenPfad, TempFilePattern(g))) {
+        TempFileEntry e;
+        e.path = TGlobals::JoinPath(g.DatenPfad, name);
+        e.time = toSeconds(ops.lastModified(e.path));
+        e.caption = formatStamp(e.time);
+        e.checked = g.FileDateTime == 0 || e.time >= dataTime;
+        rows.append(e);
+    }
+    return rows;
+}
+
+QString TempDialogDateText(const TGlobals &g) {
+    return QStringLiteral("Datum und Uhrzeit der aktuellen Datei: ") +
+           formatStamp(DateTimeToQDateTime(g.FileDateTime));
+}
+
+QString TempDialogCaption() {
+    return QStringLiteral("Achtung: Zwischengespeicherte Dateien gefunden!");
+}
+
+QString TempDialogLabel1() {
+    return QStringLiteral(
+        "Die hier angezeigten Dateien enthalten geänderte Ausleihen oder Sondereinträge,\r"
+        "diese Dateien wären bei regulärem Beenden gelöscht worden. \r"
+        "Dies deutet auf einen ungewollten Programmabbruch mit unvollständig gespeicherten "
+        "Daten hin!\r\r"
+        "Dateien mit gesetztem Häkchen werden mit OK in Ihren Datenstand übernommen,\r"
+        "sie ersetzen dabei die entsprechenden bisher geladenen Daten;\r"
+        "Dateien ohne Häkchen werden verworfen.");
+}
+
+QString TempDialogLabel3() {
+    return QStringLiteral(
+        "Wenn Sie Ihr weiteres Vorgehen überdenken möchten, dürfen Sie dieses Fenster nicht mit "
+        "OK schließen, und Sie müssen das Programm beenden, ohne Änderungen an den Daten "
+        "vorzunehmen!");
+}
+
+void RecoverTempFiles(TGlobals &g, const QList<TempFileEntry> &rows, FileOps &ops,
+                      Prompts &prompts) {
+    for (const TempFileEntry &row : rows) {
+        bool keepFile = false;
+        if (row.checked) {
+            QString key = QFileInfo(row.path).fileName();
+            if (key.startsWith(u'~'))
+                key.remove(0, 1);
+            if (key.endsWith(QStringLiteral(".tmp"), Qt::CaseInsensitive))
+                key.chop(4);
+            try {
+                const std::optional<QByteArray> data = ops.readAll(row.path);
+                if (!data)
+                    throw LqtError(QString());
+                // Temporary files are always written in the current format.
+                TDatenStream s(*data);
+                if (key == kSondrKey) {
+                    TSoListe liste(s, FileVersionCurrent);
+                    g.Sonderliste = std::move(liste);
+                } else {
+                    auto b = std::make_unique<TBuchSatz>(s, FileVersionCurrent);
+                    if (TBuchSatz *old = g.Buchliste.FindBySignatur(key))
+                        g.Buchliste.Remove(old); // freed here
+                    g.Buchliste.Add(std::move(b));
+                    g.SortBuchliste();
+                }
+                g.Modified = true;
+            } catch (const LqtError &) {
+                keepFile = true;
+                prompts.message({QStringLiteral("Die Zwischendatei ") + row.path +
+                                     QStringLiteral(" ist beschädigt und kann nicht gelesen "
+                                                    "werden. Ihr Inhalt wurde nicht übernommen."),
+                                 QString(), MsgIcon::Error, MsgButtons::Ok, MsgButton::None});
+            }
+        }
+        if (!keepFile)
+            ops.remove(row.path);
+    }
+}

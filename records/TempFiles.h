@@ -1,0 +1,61 @@
+#pragma once
+// Temporary files: every booking writes the changed book set (and the special
+// entries) at once to a small file in the data folder, so that a program that
+// ends without saving loses nothing. A save of the data file deletes them; at
+// the next start the files still present are offered for recovery (TFTemp).
+//
+//   "~" + signature + ".tmp"   one book-set record with its copies (version 12)
+//   "~Sondr.tmp"               integer count + special-entry records (version 12)
+
+#include "records/UTPFCV.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+class TGlobals;
+class TBuchSatz;
+class FileOps;
+class Prompts;
+
+// "~" + signature + ".tmp" in the data folder; empty when the signature does
+// not pass IsValidSignatur (no file name is ever built from it then).
+QString TempFileName(const TGlobals &g, const QString &signatur);
+QString SonderTempFileName(const TGlobals &g);
+// "~" + SigLen question marks + ".tmp": finds both kinds of file.
+QString TempFilePattern(const TGlobals &g);
+
+// Writes the set's temporary file (created or overwritten); false when the
+// signature is not valid or the file could not be written.
+bool SaveTemp(const TGlobals &g, const TBuchSatz &b, FileOps &ops);
+// Writes "~Sondr.tmp" from Sonderliste.
+bool SaveSonderTemp(const TGlobals &g, FileOps &ops);
+
+// Deletes every temporary file of the data folder.
+void DeleteTempFiles(const TGlobals &g, FileOps &ops);
+
+// One row of the recovery dialog.
+struct TempFileEntry {
+    QString path;    // DatenPfad + file name
+    QString caption; // last-write time "dd.mm.yyyy, hh:mm:ss"
+    QDateTime time;  // last-write time, local
+    bool checked = false;
+};
+
+// Every temporary file of the data folder, sorted by name; a file not older than
+// g.FileDateTime (the data file's time) is checked.
+QList<TempFileEntry> ScanTempFiles(const TGlobals &g, FileOps &ops);
+// "Datum und Uhrzeit der aktuellen Datei: " + FileDateTime.
+QString TempDialogDateText(const TGlobals &g);
+// Texts of the recovery dialog.
+QString TempDialogLabel1();
+QString TempDialogLabel3();
+QString TempDialogCaption();
+
+// Takes the checked rows over (a set replaces the one with its signature or is
+// added in order; "~Sondr.tmp" replaces the special-entry list) and deletes the
+// rows' files. Files are read as version 12. A damaged file changes nothing in
+// memory, is reported through `prompts` and kept on disk. Sets Modified when
+// something was taken over.
+void RecoverTempFiles(TGlobals &g, const QList<TempFileEntry> &rows, FileOps &ops,
+                      Prompts &prompts);

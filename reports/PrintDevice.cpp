@@ -1,0 +1,189 @@
+#include "reports/PrintDevice.h"
+
+#include "platform/Prompts.h"
+#include "records/Globals.h"
+
+#include <cmath>
+
+namespace {
+constexpr double kCmPerInch = 2.54;
+
+double Round2(double v) { return std::nearbyint(v * 100.0) / 100.0; }
+
+int RoundPx(double v) { return int(std::nearbyint(v)); }
+
+// Names compared with the letters a to z taken as capitals.
+bool SameDeviceName(const QString &a, const QString &b) {
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        QChar x = a[i], y = b[i];
+        if (x >= u'a' && x <= u'z')
+            x = QChar(x.unicode() - 32);
+        if (y >= u'a' && y <= u'z')
+            y = QChar(y.unicode() - 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+int CmToHundredthsMm(double cm) { return RoundPx(cm * 1000.0); }
+
+DeviceCaps PrintDevice::FallbackCaps() {
+    DeviceCaps c;
+    c.dpiX = c.dpiY = 300;
+    c.physWidth = c.horzRes = RoundPx(21.02 / kCmPerInch * 300);
+    c.physHeight = c.vertRes = RoundPx(29.73 / kCmPerInch * 300);
+    return c;
+}
+
+DeviceCaps PrintDevice::PdfCaps() {
+    DeviceCaps c;
+    c.dpiX = c.dpiY = 600;
+    c.physWidth = c.horzRes = RoundPx(21.0 / kCmPerInch * 600);
+    c.physHeight = c.vertRes = RoundPx(29.7 / kCmPerInch * 600);
+    return c;
+}
+
+double &PrintDevice::SeitenrandLinks() const { return m_g.SeitenrandLinks; }
+double &PrintDevice::SeitenrandRechts() const { return m_g.SeitenrandRechts; }
+double &PrintDevice::SeitenrandOben() const { return m_g.SeitenrandOben; }
+double &PrintDevice::SeitenrandUnten() const { return m_g.SeitenrandUnten; }
+
+bool PrintDevice::ReadPrinterMetrics(PrintTarget &target) { return ApplyCaps(target.caps()); }
+
+bool PrintDevice::ApplyCaps(const std::optional<DeviceCaps> &caps) {
+    // A printer that reports no resolution or no paper is as good as none.
+    const bool ok = caps && caps->dpiX > 0 && caps->dpiY > 0 && caps->physWidth > 0 &&
+                    caps->physHeight > 0;
+    Caps = ok ? *caps : FallbackCaps();
+    DpiX = Caps.dpiX;
+    DpiY = Caps.dpiY;
+    DruckerOffsetX = Caps.offsetX;
+    DruckerOffsetY = Caps.offsetY;
+    RandRechtsPixel = Caps.physWidth - Caps.horzRes - Caps.offsetX;
+    RandUntenPixel = Caps.physHeight - Caps.vertRes - Caps.offsetY;
+    PapierBreite = double(Caps.physWidth) / DpiX * kCmPerInch;
+    PapierHoehe = double(Caps.physHeight) / DpiY * kCmPerInch;
+    RandMinLinks = Round2(double(DruckerOffsetX) / DpiX * kCmPerInch);
+    RandMinRechts = Round2(double(RandRechtsPixel) / DpiX * kCmPerInch);
+    RandMinOben = Round2(double(DruckerOffsetY) / DpiY * kCmPerInch);
+    RandMinUnten = Round2(double(RandUntenPixel) / DpiY * kCmPerInch);
+    UpdateDruckbereich();
+    PixelProCmX = DpiX / kCmPerInch;
+    PixelProCmY = DpiY / kCmPerInch;
+    PixelVerhaeltnis = double(DpiY) / DpiX;
+    return ok;
+}
+
+void PrintDevice::UpdateDruckbereich() {
+    DruckbereichBreite = PapierBreite - SeitenrandLinks() - SeitenrandRechts();
+    DruckbereichHoehe = PapierHoehe - SeitenrandOben() - SeitenrandUnten();
+}
+
+int PrintDevice::CmToPixelX(double w) const { return RoundPx(w * PixelProCmX); }
+
+int PrintDevice::CmToPixelY(double h) const { return RoundPx(h * PixelProCmY); }
+
+int PrintDevice::PosToPixelX(double x) const {
+    return RoundPx((x + SeitenrandLinks()) * PixelProCmX - DruckerOffsetX);
+}
+
+int PrintDevice::PosToPixelY(double y) const {
+    return RoundPx((y + SeitenrandOben()) * PixelProCmY) - DruckerOffsetY;
+}
+
+bool PrintDevice::CheckSeitenraender(Prompts &prompts, int helpContext) {
+    Q_UNUSED(helpContext);
+    if (DpiX <= 0 || DpiY <= 0)
+        return false;
+    const double edge[4] = {double(DruckerOffsetX) / DpiX * kCmPerInch,
+                            double(RandRechtsPixel) / DpiX * kCmPerInch,
+                            double(DruckerOffsetY) / DpiY * kCmPerInch,
+                            double(RandUntenPixel) / DpiY * kCmPerInch};
+    double *margin[4] = {&SeitenrandLinks(), &SeitenrandRechts(), &SeitenrandOben(),
+                         &SeitenrandUnten()};
+    const double rounded[4] = {RandMinLinks, RandMinRechts, RandMinOben, RandMinUnten};
+    bool tooSmall[4];
+    bool any = false;
+    for (int i = 0; i < 4; ++i) {
+        // A tiny allowance keeps a difference of exactly 0.01 cm from counting.
+        tooSmall[i] = edge[i] - *margin[i] > 0.01 + 1e-9;
+        any = any || tooSmall[i];
+    }
+    if (!any)
+        return false;
+    const MsgButton answer = prompts.ask(
+        QStringLiteral("Die Seitenränder sind z.T. zu klein eingestellt.\r"
+                       "Sollen sie automatisch korrigiert werden?"),
+        QString(), MsgButtons::YesNo, MsgButton::None, MsgIcon::Warning);
+    if (answer == MsgButton::Yes) {
+        for (int i = 0; i < 4; ++i)
+            if (tooSmall[i])
+                *margin[i] = rounded[i];
+        UpdateDruckbereich();
+        prompts.info(QStringLiteral("Die Seitenränder wurden korrigiert\r\rRufen Sie den "
+                                    "Seiteeinrichten-Dialog erneut auf, um die geänderten "
+                                    "Einstellungen zu sehen."),
+                     QString(), MsgIcon::Information);
+        return true;
+    }
+    prompts.info(QStringLiteral("Die Seitenränder wurden nicht korrigiert.\r\rRufen Sie den "
+                                "Seiteeinrichten-Dialog erneut auf, um die Einstellungen von Hand "
+                                "zu ändern.\r\rMit zu kleinen Seitenrändern können die Ausdrucke "
+                                "fehlerhaft werden."),
+                 QString(), MsgIcon::Warning);
+    return false;
+}
+
+bool PrintDevice::ExecPageSetupDialog(PrintTarget &target, Prompts &prompts, int helpContext) {
+    const QStringList names = target.printerNames();
+    const bool marginsOnly = names.isEmpty() || !target.hasDeviceData();
+    if (marginsOnly)
+        prompts.info(QStringLiteral("Es werden nur die Seitenränder ausgewertet.\r"
+                                    "Auf Drucker-Eigenschaften konnte nicht zugegriffen werden."));
+
+    PageSetupRequest req;
+    req.marginsOnly = marginsOnly;
+    req.margins = {CmToHundredthsMm(SeitenrandLinks()), CmToHundredthsMm(SeitenrandOben()),
+                   CmToHundredthsMm(SeitenrandRechts()), CmToHundredthsMm(SeitenrandUnten())};
+
+    DruckerEingerichtet = false;
+    SeitenraenderGeaendert = false;
+    const std::optional<PageSetupResult> res = target.pageSetup(req);
+    if (!res)
+        return false;
+
+    if (!marginsOnly) {
+        for (const QString &n : names) {
+            if (SameDeviceName(n, res->deviceName)) {
+                if (n != target.currentPrinter())
+                    target.setCurrentPrinter(n);
+                break;
+            }
+        }
+    }
+
+    auto take = [this](double &margin, int hundredthsMm) {
+        const double v = hundredthsMm / 1000.0;
+        if (v != margin) {
+            margin = v;
+            SeitenraenderGeaendert = true;
+        }
+    };
+    take(SeitenrandLinks(), res->margins.left);
+    take(SeitenrandOben(), res->margins.top);
+    take(SeitenrandRechts(), res->margins.right);
+    take(SeitenrandUnten(), res->margins.bottom);
+    UpdateDruckbereich();
+
+    if (!marginsOnly) {
+        DruckerEingerichtet = true;
+        ReadPrinterMetrics(target);
+        if (CheckSeitenraender(prompts, helpContext))
+            SeitenraenderGeaendert = true;
+    }
+    return SeitenraenderGeaendert || DruckerEingerichtet;
+}

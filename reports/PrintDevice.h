@@ -1,0 +1,118 @@
+#pragma once
+// The current printer and the page: resolution, paper, the printer's
+// unprintable edges, the user's four page margins and the printable area that
+// results, all in cm. The computations take a set of device capabilities and
+// need no GUI; the printer itself is reached through PrintTarget.
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class Canvas;
+class Prompts;
+class TGlobals;
+
+// The device capabilities of a printer, in printer pixels.
+struct DeviceCaps {
+    int dpiX = 0, dpiY = 0;           // LOGPIXELSX, LOGPIXELSY
+    int horzRes = 0, vertRes = 0;     // printable part of the paper
+    int physWidth = 0, physHeight = 0;
+    int offsetX = 0, offsetY = 0;     // unprintable left and top edges
+};
+
+// Margins in hundredths of a millimetre, as the page-setup dialog handles them.
+struct PageSetupMargins {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+struct PageSetupRequest {
+    PageSetupMargins margins;
+    PageSetupMargins minMargins{100, 100, 100, 100};
+    bool marginsOnly = false; // printer and paper cannot be changed
+};
+
+struct PageSetupResult {
+    PageSetupMargins margins;
+    QString deviceName; // printer chosen in the dialog (empty in margins-only mode)
+};
+
+// The printer object: the installed printers, the current one, its
+// capabilities, the page-setup dialog and the document operations.
+class PrintTarget {
+public:
+    virtual ~PrintTarget() = default;
+
+    virtual QStringList printerNames() const = 0;
+    virtual QString currentPrinter() const = 0;
+    virtual void setCurrentPrinter(const QString &name) = 0;
+    // Capabilities of the current printer; nullopt when it cannot be used.
+    virtual std::optional<DeviceCaps> caps() = 0;
+    // Whether the current printer gives device data the page setup can change.
+    virtual bool hasDeviceData() const = 0;
+    // Shows the page-setup dialog; nullopt when cancelled.
+    virtual std::optional<PageSetupResult> pageSetup(const PageSetupRequest &req) = 0;
+
+    // Begins a document with the spooler title; nullptr when no job could be
+    // started (nothing is printed then).
+    virtual Canvas *beginDoc(const QString &title) = 0;
+    virtual void endDoc() = 0;
+    // Drops the device state so that the next job starts with fresh settings.
+    virtual void resetDevice() {}
+};
+
+class PrintDevice {
+public:
+    explicit PrintDevice(TGlobals &g) : m_g(g) {}
+
+    // Reads the current printer into the state below; false (with the fallback
+    // values in place) when the printer did not answer.
+    bool ReadPrinterMetrics(PrintTarget &target);
+    // Takes a set of capabilities (or the fallback when nullopt); the result
+    // is as for ReadPrinterMetrics.
+    bool ApplyCaps(const std::optional<DeviceCaps> &caps);
+
+    // Compares the margins with the printer's unprintable edges and offers to
+    // correct them; true if and only if they were corrected.
+    bool CheckSeitenraender(Prompts &prompts, int helpContext = 0);
+
+    // Shows the page-setup dialog and takes over printer, paper and margins.
+    bool ExecPageSetupDialog(PrintTarget &target, Prompts &prompts, int helpContext = 0);
+
+    // Recomputes the printable area from the paper and the current margins.
+    void UpdateDruckbereich();
+
+    // Conversions from cm to printer pixels (nearest, halves to even).
+    int CmToPixelX(double w) const;
+    int CmToPixelY(double h) const;
+    int PosToPixelX(double x) const;
+    int PosToPixelY(double y) const;
+
+    double &SeitenrandLinks() const;
+    double &SeitenrandRechts() const;
+    double &SeitenrandOben() const;
+    double &SeitenrandUnten() const;
+
+    DeviceCaps Caps;
+    int DpiX = 0, DpiY = 0;
+    int DruckerOffsetX = 0, DruckerOffsetY = 0;
+    int RandRechtsPixel = 0, RandUntenPixel = 0;
+    double PapierBreite = 0, PapierHoehe = 0;
+    double RandMinLinks = 0, RandMinRechts = 0, RandMinOben = 0, RandMinUnten = 0;
+    double DruckbereichBreite = 0, DruckbereichHoehe = 0;
+    double PixelProCmX = 0, PixelProCmY = 0;
+    double PixelVerhaeltnis = 1;
+    bool SeitenraenderGeaendert = false;
+    bool DruckerEingerichtet = false;
+
+    // Capabilities used when no printer answers: 300 dpi, 21.02 × 29.73 cm.
+    static DeviceCaps FallbackCaps();
+    // A4 at 600 dpi without unprintable edges: the PDF file printer.
+    static DeviceCaps PdfCaps();
+
+private:
+    TGlobals &m_g;
+};
+
+// Margins of the page-setup dialog: cm to hundredths of a millimetre and back.
+int CmToHundredthsMm(double cm);

@@ -1,0 +1,691 @@
+#include "settings/ImportLogic.h"
+
+#include "platform/CodePage.h"
+#include "platform/Cp850.h"
+#include "platform/TextRules.h"
+
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <cstring>
+
+// ---------------------------------------------------------------------------
+// Bytes and cells
+
+QString DecodeImportBytes(const QByteArray &raw, ImportEncoding enc) {
+    switch (enc) {
+    case ImportEncoding::Dos:
+        return Cp850::fromCp850(raw);
+    case ImportEncoding::Utf8:
+        return QString::fromUtf8(raw);
+    case ImportEncoding::Windows:
+        break;
+    }
+    return CodePage::fromCp1252(raw);
+}
+
+bool IsValidUtf8(const QByteArray &bytes) {
+    QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString s = dec.decode(bytes);
+    Q_UNUSED(s);
+    return !dec.hasError();
+}
+
+namespace {
+
+const char kDelimiters[] = ";\t~#|!:,";
+
+bool isDelimiterCandidate(char c) { return c != 0 && std::strchr(kDelimiters, c) != nullptr; }
+
+QByteArray trimmedCell(const QByteArray &b) {
+    qsizetype from = 0, to = b.size();
+    while (from < to && uchar(b[from]) <= 0x20)
+        ++from;
+    while (to > from && uchar(b[to - 1]) <= 0x20)
+        --to;
+    return b.mid(from, to - from);
+}
+
+// One cell: blanks around it go, then one pair of quotes, then blanks inside them.
+QByteArray addField(const QByteArray &raw) {
+    QByteArray c = trimmedCell(raw);
+    if (c.size() >= 2) {
+        if (c.startsWith('"'))
+            c.remove(0, 1);
+        if (c.endsWith('"'))
+            c.chop(1);
+    }
+    return trimmedCell(c);
+}
+
+QList<QByteArray> splitLines(const QByteArray &bytes) {
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = bytes[i];
+        if (c != '\r' && c != '\n')
+            continue;
+        lines.append(bytes.mid(start, i - start));
+        if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines.append(bytes.mid(start));
+    return lines;
+}
+
+bool containsUtf8Umlaut(const QByteArray &line) {
+    static const char pairs[][3] = {"\xC3\xBC", "\xC3\xB6", "\xC3\xA4", "\xC3\x9C",
+                                    "\xC3\x96", "\xC3\x84", "\xC3\x9F"};
+    for (const auto &p : pairs)
+        if (line.contains(p))
+            return true;
+    return false;
+}
+
+bool hasHighBytes(const QByteArray &b) {
+    return std::any_of(b.begin(), b.end(), [](char c) { return uchar(c) >= 0x80; });
+}
+
+// The program's records hold what the data file can hold.
+QString inRecordCharset(const QString &s) { return CodePage::fromCp1252(CodePage::toCp1252(s)); }
+
+std::optional<qint32> readDword(const SettingsStore &store, const QString &name) {
+    const auto v = store.value(ImportModel::kSubkey, name);
+    if (!v || v->type != RegType::DWord || v->data.size() != 4)
+        return std::nullopt;
+    const auto *d = reinterpret_cast<const uchar *>(v->data.constData());
+    return qint32(quint32(d[0]) | quint32(d[1]) << 8 | quint32(d[2]) << 16 | quint32(d[3]) << 24);
+}
+
+QString readString(const SettingsStore &store, const QString &name) {
+    const auto v = store.value(ImportModel::kSubkey, name);
+    if (!v || v->type != RegType::String)
+        return QString();
+    return QString::fromUtf8(v->data);
+}
+
+RegValue dword(qint32 x) {
+    QByteArray d(4, '\0');
+    const auto u = quint32(x);
+    for (int i = 0; i < 4; ++i)
+        d[i] = char((u >> (8 * i)) & 0xFF);
+    return {RegType::DWord, d};
+}
+
+} // namespace
+
+QList<QByteArray> SplitImportLine(const QByteArray &lineIn, char delimiter, char lineEnd) {
+    QByteArray line = lineIn;
+    if (lineEnd != 0 && line.endsWith(lineEnd))
+        line.chop(1);
+    QList<QByteArray> cells;
+    bool quoted = false;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '"')
+            quoted = !quoted;
+        else if (c == delimiter && delimiter != 0 && !quoted) {
+            cells.append(addField(line.mid(start, i - start)));
+            start = i + 1;
+        }
+    }
+    cells.append(addField(line.mid(start)));
+    return cells;
+}
+
+ImportFile ReadImportFile(QByteArray bytes) {
+    ImportFile f;
+    QList<QByteArray> lines;
+    for (QByteArray &l : splitLines(bytes))
+        if (!l.isEmpty() && l != QByteArray("\x1A"))
+            lines.append(std::move(l));
+    if (lines.isEmpty())
+        return f;
+
+    // Encoding. A byte order mark or a file that is UTF-8 throughout settles it;
+    // otherwise the bytes of the German letters decide as far as they can.
+    if (lines.first().startsWith("\xEF\xBB\xBF")) {
+        lines.first().remove(0, 3);
+        if (lines.first().isEmpty())
+            lines.removeFirst();
+        f.encoding = ImportEncoding::Utf8;
+        f.encodingCertain = true;
+    } else if (hasHighBytes(bytes) && IsValidUtf8(bytes)) {
+        f.encoding = ImportEncoding::Utf8;
+        f.encodingCertain = true;
+    } else {
+        int state = 0;
+        for (const QByteArray &l : lines) {
+            if (state >= 4)
+                break;
+            if (containsUtf8Umlaut(l))
+                state = 4;
+            else if (l.contains('\x81'))
+                state = 8;
+            else {
+                if (!IsValidUtf8(l))
+                    state |= 1;
+                if (l.contains('\xDF') || l.contains('\xDC'))
+                    state |= 2;
+            }
+        }
+        f.dosAllowed = !(state & 2);
+        f.utf8Allowed = !(state & 1);
+        if (state == 4) {
+            f.encoding = ImportEncoding::Utf8;
+            f.encodingCertain = true;
+        } else if (state == 8) {
+            f.encoding = ImportEncoding::Dos;
+            f.encodingCertain = true;
+        } else if (state == 3) {
+            f.encodingCertain = true;
+        }
+    }
+    if (lines.isEmpty())
+        return f;
+
+    // Delimiter: a first line of one or two candidates declares it (and the line end).
+    const QByteArray first = lines.first();
+    if (first.size() == 1 && isDelimiterCandidate(first[0])) {
+        f.delimiter = first[0];
+        lines.removeFirst();
+    } else if (first.size() == 2 && isDelimiterCandidate(first[0]) && isDelimiterCandidate(first[1])) {
+        f.delimiter = first[0];
+        f.lineEnd = first[1];
+        lines.removeFirst();
+    } else {
+        for (const char *c = kDelimiters; *c; ++c)
+            if (first.contains(*c)) {
+                f.delimiter = *c;
+                break;
+            }
+    }
+    if (lines.isEmpty())
+        return f;
+
+    f.hasLines = true;
+    f.header = SplitImportLine(lines.first(), f.delimiter, f.lineEnd);
+    f.headerUsable = std::none_of(f.header.begin(), f.header.end(), [](const QByteArray &c) { return c.isEmpty(); });
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        QList<QByteArray> cells = SplitImportLine(lines[i], f.delimiter, f.lineEnd);
+        if (std::all_of(cells.begin(), cells.end(), [](const QByteArray &c) { return c.isEmpty(); }))
+            continue;
+        f.rows.append(std::move(cells));
+    }
+    return f;
+}
+
+QString ImportFieldLabel(int k) {
+    static const char16_t *labels[] = {u"Vorname", u"Namenszusatz", u"Nachname", u"Klasse", u"Schüler-ID"};
+    return k >= 0 && k < kImportFieldCount ? QString::fromUtf16(labels[k]) : QString();
+}
+
+// ---------------------------------------------------------------------------
+// ImportModel
+
+void ImportModel::Load(const QByteArray &bytes) {
+    m_file = ReadImportFile(bytes);
+    m_encoding = m_file.encoding;
+    m_firstLineIsData = m_file.hasLines && (!m_file.headerUsable || m_file.rows.isEmpty());
+    ClearMapping();
+    MappingRestored = false;
+    decodeAll();
+}
+
+void ImportModel::decodeAll() {
+    m_header.clear();
+    for (const QByteArray &c : m_file.header)
+        m_header.append(DecodeImportBytes(c, m_encoding));
+    m_rows.clear();
+    m_rows.reserve(m_file.rows.size());
+    for (const auto &r : m_file.rows) {
+        QStringList row;
+        row.reserve(r.size());
+        for (const QByteArray &c : r)
+            row.append(DecodeImportBytes(c, m_encoding));
+        m_rows.append(std::move(row));
+    }
+}
+
+void ImportModel::SetEncoding(ImportEncoding e) {
+    if (e == m_encoding)
+        return;
+    m_encoding = e;
+    decodeAll();
+}
+
+int ImportModel::RowCount() const { return int(m_rows.size()) + (m_firstLineIsData && m_file.hasLines ? 1 : 0); }
+
+int ImportModel::CellCount(int row) const {
+    if (m_firstLineIsData) {
+        if (row == 0)
+            return int(m_header.size());
+        --row;
+    }
+    return row >= 0 && row < m_rows.size() ? int(m_rows[row].size()) : 0;
+}
+
+QString ImportModel::Cell(int row, int col) const {
+    if (m_firstLineIsData) {
+        if (row == 0)
+            return m_header.value(col);
+        --row;
+    }
+    if (row < 0 || row >= m_rows.size())
+        return QString();
+    return m_rows[row].value(col);
+}
+
+bool ImportModel::IsAssigned(int col) const {
+    return std::find(FieldIdx.begin(), FieldIdx.end(), col) != FieldIdx.end();
+}
+
+QList<int> ImportModel::UnassignedColumns() const {
+    QList<int> r;
+    for (int c = 0; c < ColumnCount(); ++c)
+        if (!IsAssigned(c))
+            r.append(c);
+    return r;
+}
+
+bool ImportModel::Assign(int k, int col) {
+    if (k < 0 || k >= kImportFieldCount || col < 0 || col >= ColumnCount() || FieldIdx[size_t(k)] >= 0 ||
+        IsAssigned(col))
+        return false;
+    FieldIdx[size_t(k)] = col;
+    return true;
+}
+
+bool ImportModel::MoveField(int from, int to) {
+    if (from < 0 || from >= kImportFieldCount || to < 0 || to >= kImportFieldCount || from == to ||
+        FieldIdx[size_t(from)] < 0 || FieldIdx[size_t(to)] >= 0)
+        return false;
+    FieldIdx[size_t(to)] = FieldIdx[size_t(from)];
+    FieldIdx[size_t(from)] = -1;
+    return true;
+}
+
+void ImportModel::Unassign(int k) {
+    if (k >= 0 && k < kImportFieldCount)
+        FieldIdx[size_t(k)] = -1;
+}
+
+bool ImportModel::RestoreMapping(const SettingsStore &store, ImportEncoding *storedEncoding) {
+    MappingRestored = false;
+    if (m_firstLineIsData || !store.keyExists(kSubkey))
+        return false;
+    const auto ascii = readDword(store, QStringLiteral("ASCII"));
+    if (!ascii || *ascii < 0 || *ascii > 2)
+        return false;
+    const auto stored = ImportEncoding(*ascii);
+    // Captions are compared in the encoding the file will be shown in.
+    const ImportEncoding shown = m_file.encodingCertain ? m_file.encoding : stored;
+    std::array<int, kImportFieldCount> idx{};
+    for (int k = 0; k < kImportFieldCount; ++k) {
+        const auto col = readDword(store, QStringLiteral("#") + QString::number(k));
+        if (!col)
+            return false;
+        if (*col == -1) {
+            idx[size_t(k)] = -1;
+            continue;
+        }
+        if (*col < 0 || *col >= ColumnCount())
+            return false;
+        if (std::find(idx.begin(), idx.begin() + k, *col) != idx.begin() + k)
+            return false;
+        if (readString(store, QStringLiteral("s") + QString::number(k)) !=
+            DecodeImportBytes(m_file.header[*col], shown))
+            return false;
+        idx[size_t(k)] = *col;
+    }
+    FieldIdx = idx;
+    MappingRestored = true;
+    if (storedEncoding)
+        *storedEncoding = stored;
+    return true;
+}
+
+bool ImportModel::SaveMapping(SettingsStore &store) const {
+    if (!store.createKey(kSubkey))
+        return false;
+    bool ok = true;
+    for (int k = 0; k < kImportFieldCount; ++k) {
+        const int col = FieldIdx[size_t(k)];
+        ok = store.setValue(kSubkey, QStringLiteral("#") + QString::number(k), dword(col)) && ok;
+        const QString sName = QStringLiteral("s") + QString::number(k);
+        if (col >= 0)
+            ok = store.setValue(kSubkey, sName, {RegType::String, FieldName(col).toUtf8()}) && ok;
+        else
+            store.removeValue(kSubkey, sName);
+    }
+    return store.setValue(kSubkey, QStringLiteral("ASCII"), dword(int(m_encoding))) && ok;
+}
+
+ImportKandidat ImportModel::BuildSchuelerFromRow(const TGlobals &g, int row, const QString &defaultKlasse) const {
+    std::array<QString, kImportFieldCount> v;
+    for (int k = 0; k < kImportFieldCount; ++k)
+        if (FieldIdx[size_t(k)] >= 0)
+            v[size_t(k)] = inRecordCharset(Cell(row, FieldIdx[size_t(k)]).trimmed());
+    QString vorname = v[kVorname], zusatz = v[kNamenszusatz], nachname = v[kNachname];
+
+    ImportKandidat r;
+    if (nachname.isEmpty()) {
+        nachname = QString::number(row);
+        r.nachnameAusDatei = false;
+    }
+    QString klasse = FieldIdx[kKlasse] < 0 ? inRecordCharset(defaultKlasse.trimmed()) : v[kKlasse];
+    // Upper-level labels of the office's software name the last two grades.
+    if (klasse == QLatin1String("S1") || klasse == QLatin1String("S2"))
+        klasse = QString::number(g.JgEnde - 1);
+    else if (klasse == QLatin1String("S3") || klasse == QLatin1String("S4"))
+        klasse = QString::number(g.JgEnde);
+
+    if (zusatz.isEmpty()) {
+        const qsizetype p = vorname.indexOf(QLatin1String(" von"));
+        if (p >= 0) {
+            zusatz = vorname.mid(p + 1).trimmed();
+            vorname = vorname.left(p).trimmed();
+        } else {
+            SplitNamensZusatz(zusatz, nachname);
+        }
+    }
+    zusatz = zusatz.trimmed();
+
+    bool ok = false;
+    qint32 id = v[kSchuelerID].toInt(&ok);
+    if (!ok)
+        id = 0;
+
+    r.s = std::make_unique<TSchueler>(vorname, zusatz, nachname, klasse, quint16(0xFFFF));
+    r.s->SchuelerID = id;
+    r.s->Zugeordnet = false;
+    return r;
+}
+
+std::vector<ImportKandidat> ImportModel::BuildKandidaten(const TGlobals &g, const QString &defaultKlasse) const {
+    std::vector<ImportKandidat> list;
+    const int n = RowCount();
+    list.reserve(size_t(n));
+    for (int row = 0; row < n; ++row)
+        list.push_back(BuildSchuelerFromRow(g, row, defaultKlasse));
+    return list;
+}
+
+ImportMapped ImportMapped::FromFieldIdx(const std::array<int, kImportFieldCount> &idx) {
+    ImportMapped m;
+    m.vorname = idx[kVorname] >= 0;
+    m.zusatz = idx[kNamenszusatz] >= 0;
+    m.nachname = idx[kNachname] >= 0;
+    m.klasse = idx[kKlasse] >= 0;
+    m.id = idx[kSchuelerID] >= 0;
+    return m;
+}
+
+// ---------------------------------------------------------------------------
+// Matching
+
+namespace {
+// A matched borrower takes the file's class and, when the file has one, its ID.
+void uebernimmKlasseUndId(TSchueler *vorhanden, TSchueler *s) {
+    vorhanden->Klasse = s->Klasse;
+    if (s->SchuelerID != 0)
+        vorhanden->SchuelerID = s->SchuelerID;
+    vorhanden->Zugeordnet = true;
+    s->Zugeordnet = true;
+}
+} // namespace
+
+const QString DublettenWahlLogic::kErklaerung = QStringLiteral(
+    "Beim Import wurden Schüler gleichen Names gefunden.\rWählen Sie in der Liste aus, welcher Schüler mit dem aus "
+    "der importierten Datei tatsächlich übereinstimmt.Wenn ein Schüler auf Grund der Klassenbezeichnung oder der "
+    "Klassenstufe besonders wahrscheinlich erscheint, ist er bereits markiert. Überprüfen Sie dann die Auswahl.\r\r"
+    "Wenn es jedoch ein neu aufgenommener Schüler ist (oder Sie sich nicht entscheiden können), wählen Sie im "
+    "Auswahlfeld \"hinzufügen\".");
+const QString DublettenWahlLogic::kKeineAuswahl = QStringLiteral(
+    "Wählen Sie einen Namen in der rechten Liste aus\roder entscheiden Sie sich für das Hinzufügen des Schülers.");
+const QString DublettenWahlLogic::kImpFehlt = QStringLiteral("Sie müssen einen der importierten Schüler auswählen!");
+const QString DublettenWahlLogic::kVorhFehlt = QStringLiteral("Sie müssen einen der vorhandenen Schüler auswählen!");
+
+DublettenWahlLogic::DublettenWahlLogic(const TGlobals &g, QList<TSchueler *> vorhandene,
+                                       QList<TSchueler *> importierte)
+    : Vorhandene(std::move(vorhandene)), Importierte(std::move(importierte)), m_g(g) {}
+
+bool DublettenWahlLogic::PreselectMatch() {
+    SelImp = Importierte.isEmpty() ? -1 : 0;
+    SelVorh = -1;
+    if (SelImp >= 0 && !Vorhandene.isEmpty()) {
+        const TSchueler *imp = Importierte[SelImp];
+        const int grade = m_g.JahrgangOfKlasse(imp->Klasse);
+        auto pick = [&](auto pred) {
+            for (int i = 0; i < Vorhandene.size(); ++i)
+                if (pred(Vorhandene[i]))
+                    return i;
+            return -1;
+        };
+        int r = pick([&](const TSchueler *v) { return v->Klasse == imp->Klasse; });
+        if (r < 0)
+            r = pick([&](const TSchueler *v) { return m_g.JahrgangOfKlasse(v->Klasse) == grade; });
+        if (r < 0)
+            r = pick([&](const TSchueler *v) { return std::abs(m_g.JahrgangOfKlasse(v->Klasse) - grade) < 2; });
+        if (r < 0 && Vorhandene.size() == 1)
+            r = 0;
+        SelectVorh(r);
+    }
+    return SelVorh >= 0;
+}
+
+void DublettenWahlLogic::SelectVorh(int row) {
+    SelVorh = row >= 0 && row < Vorhandene.size() ? row : -1;
+    if (SelVorh >= 0)
+        Choice = 0;
+}
+
+void DublettenWahlLogic::SelectChoice(int item) {
+    Choice = item;
+    if (item == 1)
+        SelVorh = -1;
+}
+
+DublettenWahlLogic::Outcome DublettenWahlLogic::Button1Click(Prompts &prompts) {
+    if (Choice == 1) {
+        for (TSchueler *v : Vorhandene)
+            v->Zugeordnet = true;
+        return Outcome::Ok;
+    }
+    if (Choice != 0)
+        return Outcome::StayOpen;
+    if (SelImp < 0) {
+        prompts.info(kImpFehlt);
+        return Outcome::StayOpen;
+    }
+    if (SelVorh < 0) {
+        prompts.info(kVorhFehlt);
+        return Outcome::StayOpen;
+    }
+    uebernimmKlasseUndId(Vorhandene[SelVorh], Importierte[SelImp]);
+    Vorhandene.removeAt(SelVorh);
+    Importierte.removeAt(SelImp);
+    SelVorh = SelImp = -1;
+    if (!Vorhandene.isEmpty() && !Importierte.isEmpty()) {
+        if (!PreselectMatch())
+            prompts.info(kKeineAuswahl);
+        return Outcome::StayOpen;
+    }
+    return Outcome::Ok;
+}
+
+int CompareImportSchueler(const TGlobals &g, const TSchueler *a, const TSchueler *b) {
+    int r = TextRules::compareLocale(a->GetName(), b->GetName());
+    if (r != 0)
+        return r;
+    r = CompareInt(g.JahrgangOfKlasse(a->Klasse), g.JahrgangOfKlasse(b->Klasse));
+    if (r != 0)
+        return r;
+    return TextRules::compareLocale(a->Klasse, b->Klasse);
+}
+
+const QString ImportMerger::kKeineNummer =
+    QStringLiteral("Es ist keine weitere Schülernummer mehr verfügbar, der Import muss abgebrochen werden.");
+
+ImportMerger::ImportMerger(TGlobals &g, Prompts &prompts, DublettenChooser &chooser, ImportMapped mapped)
+    : m_g(g), m_prompts(prompts), m_chooser(chooser), m_mapped(mapped) {}
+
+ImportErgebnis ImportMerger::Run(std::vector<ImportKandidat> &list) {
+    m_erg = {};
+    m_stop = false;
+    // Sorting by name puts rows of one name next to each other.
+    std::stable_sort(list.begin(), list.end(), [&](const ImportKandidat &a, const ImportKandidat &b) {
+        return CompareImportSchueler(m_g, a.s.get(), b.s.get()) < 0;
+    });
+
+    m_byName.clear();
+    m_byId.clear();
+    for (const auto &s : m_g.Schuelerliste) {
+        s->Zugeordnet = false;
+        m_byName[s->GetName()].append(s.get());
+        if (s->SchuelerID != 0)
+            m_byId[s->SchuelerID].append(s.get());
+    }
+    m_verwaist.clear();
+    m_g.CollectVerwaisteAusleihen(m_verwaist);
+    m_n = std::max<int>(qint16(m_g.MinSch), 1);
+
+    for (size_t i = 0; i < list.size() && !m_stop; ++i)
+        MergeSchueler(list, i);
+    return m_erg;
+}
+
+void ImportMerger::MergeSchueler(std::vector<ImportKandidat> &list, size_t i) {
+    TSchueler *s = list[i].s.get();
+    if (s->Zugeordnet)
+        return;
+
+    // By ID: the first borrower with that ID not yet matched in this run takes
+    // the file's values, but only those the file actually has.
+    if (s->SchuelerID != 0) {
+        for (TSchueler *v : m_byId.value(s->SchuelerID)) {
+            if (v->Zugeordnet)
+                continue;
+            if (m_mapped.vorname)
+                v->Vorname = s->Vorname;
+            if (m_mapped.nachname && list[i].nachnameAusDatei) {
+                v->Zusatz = s->Zusatz;
+                v->Nachname = s->Nachname;
+            }
+            if (m_mapped.klasse)
+                v->Klasse = s->Klasse;
+            v->Zugeordnet = true;
+            s->Zugeordnet = true;
+            ++m_erg.zugeordnet;
+            return;
+        }
+    }
+
+    // By name.
+    const QString name = s->GetName();
+    QList<TSchueler *> a;
+    for (TSchueler *v : m_byName.value(name))
+        if (!v->Zugeordnet)
+            a.append(v);
+    QList<TSchueler *> b{s};
+    for (size_t j = i + 1; j < list.size(); ++j) {
+        TSchueler *t = list[j].s.get();
+        if (t->GetName() != name)
+            break;
+        if (!t->Zugeordnet)
+            b.append(t);
+    }
+    if (a.size() == 1 && b.size() == 1 && m_g.JahrgangOfKlasse(a[0]->Klasse) == m_g.JahrgangOfKlasse(s->Klasse)) {
+        uebernimmKlasseUndId(a[0], s);
+        ++m_erg.zugeordnet;
+        return;
+    }
+    if (!a.isEmpty()) {
+        DublettenWahlLogic wahl(m_g, a, b);
+        m_chooser.Choose(wahl);
+        for (TSchueler *t : b)
+            if (t->Zugeordnet)
+                ++m_erg.zugeordnet;
+        // Rows matched in the dialog are done, also when it was closed afterwards.
+        if (s->Zugeordnet)
+            return;
+    }
+
+    const int n = NeueNummer();
+    if (n < 0) {
+        m_prompts.info(kKeineNummer);
+        m_stop = true;
+        m_erg.erschoepft = true;
+        return;
+    }
+    auto neu = std::make_unique<TSchueler>(s->Vorname, s->Zusatz, s->Nachname, s->Klasse, quint16(n));
+    neu->SchuelerID = s->SchuelerID;
+    neu->Zugeordnet = true;
+    m_g.Schuelerliste.AddSorted(std::move(neu));
+    if (n > int(qint16(m_g.NummerZaehler)))
+        m_g.NummerZaehler = quint16(n);
+    ++m_erg.neu;
+}
+
+bool ImportMerger::NummerFrei(int n) const {
+    return !m_g.Schuelerliste.FindByNummer(n) && TGlobals::NummerUnbenutzt(n, m_verwaist);
+}
+
+int ImportMerger::NeueNummer() {
+    const int zaehler = qint16(m_g.NummerZaehler);
+    if (!m_g.NummerZaehlerAus && zaehler < 32766) {
+        int c = std::max({int(qint16(m_g.MinSch)), zaehler + 1, 1});
+        while (c <= 32767 && !NummerFrei(c))
+            ++c;
+        if (c <= 32767)
+            return c;
+    }
+    // Reuse: the lowest free number from where the last search stopped.
+    while (m_n <= 32767 && !NummerFrei(m_n))
+        ++m_n;
+    if (m_n > 32767)
+        return -1;
+    return m_n++;
+}
+
+// ---------------------------------------------------------------------------
+// Ok
+
+const QString ImportOkTexts::kNachnameFehlt = QStringLiteral(
+    "Sie müssen für den Nachnamen ein Feld aus der Datenbank auswählen!\rMöchten Sie den Import abbrechen?");
+const QString ImportOkTexts::kNachnameFehltTitel = QStringLiteral("Nachname fehlt");
+const QString ImportOkTexts::kVornameFehlt = QStringLiteral(
+    "Sie haben noch kein Feld für den Vornamen gewählt.\rMöchten Sie wirklich ohne Vornamen fortfahren?");
+const QString ImportOkTexts::kVornameFehltTitel = QStringLiteral("Vorname fehlt");
+
+ImportOkResult RunImportOk(ImportModel &model, TGlobals &g, Prompts &prompts, DublettenChooser &chooser,
+                           SettingsStore &store, const QString &defaultKlasse, ImportErgebnis *ergebnis,
+                           const std::function<void(bool)> &busy) {
+    if (model.FieldIdx[kNachname] < 0) {
+        const MsgButton b = prompts.ask(ImportOkTexts::kNachnameFehlt, ImportOkTexts::kNachnameFehltTitel,
+                                        MsgButtons::YesNo, MsgButton::No);
+        return b == MsgButton::Yes ? ImportOkResult::Cancel : ImportOkResult::StayOpen;
+    }
+    if (model.FieldIdx[kVorname] < 0 &&
+        prompts.ask(ImportOkTexts::kVornameFehlt, ImportOkTexts::kVornameFehltTitel, MsgButtons::YesNo,
+                    MsgButton::No) != MsgButton::Yes)
+        return ImportOkResult::StayOpen;
+
+    if (busy)
+        busy(true);
+    std::vector<ImportKandidat> list = model.BuildKandidaten(g, defaultKlasse);
+    ImportMerger merger(g, prompts, chooser, ImportMapped::FromFieldIdx(model.FieldIdx));
+    const ImportErgebnis erg = merger.Run(list);
+    if (ergebnis)
+        *ergebnis = erg;
+    if (busy)
+        busy(false);
+    g.Modified = true;
+    if (!model.FirstLineIsData() && !model.MappingRestored)
+        model.SaveMapping(store);
+    return ImportOkResult::Ok;
+}

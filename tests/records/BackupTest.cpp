@@ -1,0 +1,486 @@
+// Opening, the plain save, the copy to another medium, the save with backup
+// rotation and the standard-file question, driven through DataFileController.
+
+#include "DataFileTestSupport.h"
+
+#include "platform/SettingsStore.h"
+#include "records/DataFile.h"
+#include "records/Globals.h"
+#include "records/TempFiles.h"
+#include "tests/support/FakePrompts.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QMap>
+
+#include <gtest/gtest.h>
+
+namespace {
+// Title of the first book set of a data file: tells the files apart.
+QString Marker(const QString &path) {
+    TestWorld r;
+    LoadDataFile(*r.g, path, DefaultFileOps());
+    return r.g->Buchliste.Count() ? r.g->Buchliste[0]->Titel : QString();
+}
+
+QMap<QString, QByteArray> Snapshot(const QString &dir) {
+    QMap<QString, QByteArray> m;
+    for (const QString &n : QDir(dir).entryList(QDir::Files))
+        m[n] = ReadBytes(QDir(dir).filePath(n));
+    return m;
+}
+
+struct World {
+    TestWorld w;
+    TGlobals &g = *w.g;
+    FakePrompts prompts;
+    MemorySettingsStore settings;
+    RecordingHost host;
+    FaultyFileOps ops;
+    FakeDriveA media;
+    DataFileController c{g, prompts, settings, host, &ops, &media};
+
+    World() {
+        g.DatenPfad = TGlobals::AddBackslash(w.dir.path());
+        g.DataFilePath = g.StandardFilePath();
+    }
+    QString std() const { return g.StandardFilePath(); }
+    QString path(const QString &name) const { return w.path(name); }
+    QDateTime now() const { return w.clock.now(); }
+
+    // Writes a data file whose only book set is titled `marker`.
+    void writeData(const QString &p, const QString &marker, const QDateTime &mtime) {
+        TestWorld t;
+        t.addSet("AB000001", 2, marker);
+        ASSERT_TRUE(SaveDataFile(*t.g, p, DefaultFileOps(), nullptr));
+        SetFileTime(p, mtime);
+    }
+    void openStandard(const QString &marker, const QDateTime &mtime) {
+        writeData(std(), marker, mtime);
+        ASSERT_TRUE(c.MIOpenClick(OpenSender::Form));
+    }
+    void change(const QString &marker) {
+        g.Buchliste[0]->Titel = marker;
+        g.Modified = true;
+    }
+    void backups(const QStringList &names) {
+        for (const QString &n : names)
+            ASSERT_TRUE(WriteBytes(path(n), n.toUtf8()));
+    }
+};
+} // namespace
+
+TEST(BackupRotation, FirstSaveOfTheDayNumberedThenLettered) {
+    World x;
+    x.g.BkC = 5;
+    x.g.BkH = 3;
+    x.backups({"Biblioth.~01", "Biblioth.~02", "Biblioth.~03", "Biblioth.~04", "Biblioth.~05",
+               "Biblioth.~ A", "Biblioth.~ B", "Biblioth.~ C"});
+    x.openStandard("gestern", x.now().addDays(-1));
+    EXPECT_FALSE(x.c.TagesBackupErstellt());
+    EXPECT_EQ(x.host.title.left(30), "Folianthal - Biblioth.bd (vom ");
+    EXPECT_FALSE(x.g.ReadOnlyFile);
+    EXPECT_FALSE(x.host.itemsVisible);
+
+    x.change("heute1");
+    ASSERT_TRUE(x.c.SaveWithBackups());
+    EXPECT_EQ(ReadBytes(x.path("Biblioth.~01")), "Biblioth.~02");
+    EXPECT_EQ(ReadBytes(x.path("Biblioth.~04")), "Biblioth.~05");
+    EXPECT_EQ(Marker(x.path("Biblioth.~05")), "gestern");
+    EXPECT_EQ(Marker(x.std()), "heute1");
+    EXPECT_EQ(ReadBytes(x.path("Biblioth.~ A")), "Biblioth.~ A");
+    EXPECT_FALSE(x.g.Modified);
+    EXPECT_EQ(x.host.title, "Folianthal - Biblioth.bd (Zuletzt gespeichert: 12.12.2026, 10:00:00)");
+    EXPECT_TRUE(x.host.statusTexts.contains("Backup-Dateien werden aktualisiert ..."));
+    EXPECT_TRUE(x.host.statusTexts.contains("Speichern ..."));
+    EXPECT_EQ(x.host.status, "");
+    EXPECT_EQ(x.host.hourglass, 0);
+
+    x.change("heute2");
+    ASSERT_TRUE(x.c.SaveWithBackups());
+    EXPECT_EQ(ReadBytes(x.path("Biblioth.~ A")), "Biblioth.~ B");
+    EXPECT_EQ(ReadBytes(x.path("Biblioth.~ B")), "Biblioth.~ C");
+    EXPECT_EQ(Marker(x.path("Biblioth.~ C")), "heute1");
+    EXPECT_EQ(Marker(x.path("Biblioth.~05")), "gestern");
+    EXPECT_EQ(Marker(x.std()), "heute2");
+    // Nothing but the data file and its backups is left behind.
+    EXPECT_EQ(QDir(x.w.dir.path()).entryList(QDir::Files).size(), 9);
+}
+
+TEST(BackupRotation, FileWrittenTodayRotatesTheLetters) {
+    World x;
+    x.openStandard("frueh", x.now().addSecs(-3600));
+    EXPECT_TRUE(x.c.TagesBackupErstellt());
+    x.change("spaet");
+    ASSERT_TRUE(x.c.SaveWithBackups());
+    EXPECT_EQ(Marker(x.path("Biblioth.~ C")), "frueh");
+    EXPECT_FALSE(QFile::exists(x.path("Biblioth.~05")));
+}
+
+TEST(BackupRotation, RunningProgramCrossingMidnightStartsANewNumberedBackup) {
+    World x;
+    x.openStandard("tag0", x.now().addDays(-1));
+    x.change("tag1a");
+    ASSERT_TRUE(x.c.SaveWithBackups()); // numbered
+    x.change("tag1b");
+    ASSERT_TRUE(x.c.SaveWithBackups()); // lettered
+    EXPECT_EQ(Marker(x.path("Biblioth.~ C")), "tag1a");
+
+    x.w.clock.advanceSecs(24 * 3600);
+    x.change("tag2");
+    ASSERT_TRUE(x.c.SaveWithBackups());
+    EXPECT_EQ(Marker(x.path("Biblioth.~05")), "tag1b");
+    EXPECT_EQ(Marker(x.path("Biblioth.~04")), "tag0");
+}
+
+TEST(BackupRotation, TestphaseWritesNothing) {
+    World x;
+    x.openStandard("alt", x.now().addDays(-1));
+    ASSERT_TRUE(SaveTemp(x.g, *x.g.Buchliste[0], x.ops));
+    x.g.Testphase = true;
+    x.change("neu");
+    const auto before = Snapshot(x.w.dir.path());
+    EXPECT_FALSE(x.c.SaveWithBackups());
+    EXPECT_EQ(Snapshot(x.w.dir.path()), before);
+    EXPECT_TRUE(x.g.Modified);
+}
+
+TEST(BackupRotation, MissingDataFileDoesNotShortenTheChain) {
+    World x;
+    x.backups({"Biblioth.~01", "Biblioth.~02", "Biblioth.~03"});
+    x.w.addSet("AB000001", 1, "erste");
+    x.g.Modified = true;
+    ASSERT_TRUE(x.c.SaveWithBackups());
+    EXPECT_EQ(Marker(x.std()), "erste");
+    EXPECT_EQ(ReadBytes(x.path("Biblioth.~01")), "Biblioth.~01");
+    EXPECT_EQ(ReadBytes(x.path("Biblioth.~03")), "Biblioth.~03");
+    EXPECT_FALSE(QFile::exists(x.path("Biblioth.~05")));
+}
+
+TEST(BackupRotation, LetteredChainStopsAtZ) {
+    World x;
+    x.g.BkH = 30;
+    x.openStandard("frueh", x.now().addSecs(-60));
+    x.change("spaet");
+    ASSERT_TRUE(x.c.SaveWithBackups());
+    EXPECT_EQ(Marker(x.path("Biblioth.~ Z")), "frueh");
+    EXPECT_EQ(x.c.LetteredBackupName(26).right(4), ".~ Z");
+}
+
+TEST(BackupFaults, ASaveFailingAtAnyStepKeepsFileAndChains) {
+    struct Case {
+        FaultyFileOps::Fault fault;
+        int at;
+    };
+    std::vector<Case> cases{{FaultyFileOps::Fault::Create, 1},
+                            {FaultyFileOps::Fault::Write, 1},
+                            {FaultyFileOps::Fault::Flush, 1}};
+    // .~01 aside, four shifts, data file to .~05, new file in place.
+    for (int k = 1; k <= 7; ++k)
+        cases.push_back({FaultyFileOps::Fault::Rename, k});
+
+    for (const Case &fc : cases) {
+        SCOPED_TRACE("fault " + std::to_string(int(fc.fault)) + " at " + std::to_string(fc.at));
+        World x;
+        x.backups({"Biblioth.~01", "Biblioth.~02", "Biblioth.~03", "Biblioth.~04", "Biblioth.~05",
+                   "Biblioth.~ A"});
+        x.openStandard("alt", x.now().addDays(-1));
+        x.change("neu");
+        ASSERT_TRUE(SaveTemp(x.g, *x.g.Buchliste[0], x.ops));
+        const auto before = Snapshot(x.w.dir.path());
+
+        x.ops.fault = fc.fault;
+        x.ops.failAt = fc.at;
+        x.ops.calls = 0;
+        x.prompts.expect(QStringLiteral("Fehler beim Speichern!"));
+        EXPECT_FALSE(x.c.SaveWithBackups());
+        EXPECT_EQ(Snapshot(x.w.dir.path()), before); // file, chains and temporary file as they were
+        EXPECT_EQ(Marker(x.std()), "alt");
+        EXPECT_TRUE(x.g.Modified);
+        EXPECT_FALSE(x.c.TagesBackupErstellt());
+
+        // Once the fault is gone the next save does the full rotation.
+        x.ops.fault = FaultyFileOps::Fault::None;
+        ASSERT_TRUE(x.c.SaveWithBackups());
+        EXPECT_EQ(Marker(x.std()), "neu");
+        EXPECT_EQ(Marker(x.path("Biblioth.~05")), "alt");
+        EXPECT_EQ(ReadBytes(x.path("Biblioth.~01")), "Biblioth.~02");
+        EXPECT_FALSE(QFile::exists(TempFileName(x.g, "AB000001")));
+    }
+}
+
+TEST(PlainSave, NothingChangedAndTheFormItself) {
+    World x;
+    x.openStandard("alt", x.now().addDays(-1));
+    x.prompts.expect(QStringLiteral("Die aktuellen Daten sind bereits gespeichert."));
+    EXPECT_FALSE(x.c.MISaveNClick(SaveSender::MainMenu));
+    EXPECT_TRUE(x.c.MISaveNClick(SaveSender::Form)); // saves unasked
+}
+
+TEST(PlainSave, FailingSecondCopyIsOnlyAWarning) {
+    World x;
+    x.openStandard("alt", x.now().addDays(-1));
+    x.g.SichrgPfad = x.path("gibtsnicht/ordner");
+    x.change("neu");
+    x.prompts.expect(QStringLiteral("Die zusätzliche Sicherungskopie ") + x.path("gibtsnicht/ordner/Biblioth.bd") +
+                     QStringLiteral(" konnte nicht geschrieben werden.\rDie Daten selbst wurden gespeichert."));
+    EXPECT_TRUE(x.c.SaveWithBackups());
+    EXPECT_EQ(Marker(x.std()), "neu");
+    EXPECT_FALSE(x.g.Modified);
+
+    QDir(x.w.dir.path()).mkdir("sich");
+    x.g.SichrgPfad = x.path("sich");
+    x.change("zwei");
+    EXPECT_TRUE(x.c.SaveWithBackups());
+    EXPECT_EQ(Marker(x.path("sich/Biblioth.bd")), "zwei");
+}
+
+TEST(PlainSave, WithoutDataFileAsksForATarget) {
+    World x;
+    x.g.DataFilePath.clear();
+    x.w.addSet("AB000001", 1, "neu");
+    x.g.Modified = true;
+    x.writeData(x.path("da.bd"), "alt", x.now());
+    x.prompts.fileAnswers.push_back(x.path("da.bd"));
+    x.prompts.expectFull({QStringLiteral("Vorhandene Datei überschreiben?"), MsgButton::No,
+                          QStringLiteral("Speichern unter ..."), MsgButtons::YesNo, MsgButton::No});
+    EXPECT_FALSE(x.c.MISaveNClick(SaveSender::MainMenu));
+    EXPECT_EQ(Marker(x.path("da.bd")), "alt");
+    EXPECT_EQ(x.prompts.fileRequests.back().filter, "Büchereidatei (*.bd)|*.bd|Alle Dateien (*.*)|*.*");
+}
+
+TEST(CopyToMedium, KeepsModifiedAndRemembersTheTarget) {
+    World x;
+    x.openStandard("alt", x.now().addDays(-1));
+    x.change("neu");
+    x.prompts.fileAnswers.push_back(x.path("kopie.bd"));
+    EXPECT_TRUE(x.c.MISaveNClick(SaveSender::MISaveN));
+    const FileRequest &r = x.prompts.fileRequests.back();
+    EXPECT_EQ(r.fileName, "Biblioth.bd");
+    EXPECT_EQ(QDir(r.initialDir).canonicalPath(), QDir(x.w.dir.path()).canonicalPath());
+    EXPECT_FALSE(r.overwritePrompt);
+    EXPECT_EQ(Marker(x.path("kopie.bd")), "neu");
+    EXPECT_EQ(Marker(x.std()), "alt");
+    EXPECT_TRUE(x.g.Modified); // the data file itself is not saved yet
+    EXPECT_EQ(x.settings.value(QString(), "ExternSichern")->data, x.path("kopie.bd").toUtf8());
+
+    // Next time the dialog starts at the remembered target; an existing file is confirmed.
+    x.prompts.fileAnswers.push_back(x.path("kopie.bd"));
+    x.prompts.expectFull({QStringLiteral("Vorhandene Datei überschreiben?"), MsgButton::No,
+                          QStringLiteral("Speichern unter ..."), MsgButtons::YesNo, std::nullopt});
+    EXPECT_FALSE(x.c.MISaveNClick(SaveSender::MISaveN));
+    EXPECT_EQ(x.prompts.fileRequests.back().fileName, "kopie.bd");
+}
+
+TEST(CopyToMedium, DriveAIsWrittenWithoutQuestionAndChecked) {
+    World x;
+    x.openStandard("alt", x.now().addDays(-1));
+    QDir(x.w.dir.path()).mkdir("A");
+    x.writeData(x.path("A/BIB.bd"), "vorher", x.now());
+    x.prompts.fileAnswers.push_back(x.path("A/BIB.bd"));
+    x.prompts.expect(QStringLiteral("Diskettendaten sind korrekt."));
+    EXPECT_TRUE(x.c.MISaveNClick(SaveSender::MISaveN));
+    EXPECT_EQ(Marker(x.path("A/BIB.bd")), "alt");
+    EXPECT_TRUE(x.host.statusTexts.contains("Daten werden auf Diskette gespeichert ..."));
+    EXPECT_TRUE(x.host.statusTexts.contains("Diskettendatei wird geprüft ..."));
+    EXPECT_FALSE(x.host.wide);
+    EXPECT_EQ(x.host.status, "");
+    EXPECT_FALSE(x.g.SaveImage);
+}
+
+TEST(CopyToMedium, DriveAWithFlagsAsksBeforeTheCheck) {
+    World x;
+    x.openStandard("alt", x.now().addDays(-1));
+    QDir(x.w.dir.path()).mkdir("A");
+    x.g.Flags = 3; // overwrite question and re-insert question
+    x.writeData(x.path("A/BIB.bd"), "vorher", x.now());
+    x.prompts.fileAnswers.push_back(x.path("A/BIB.bd"));
+    x.prompts.expect(QStringLiteral("Vorhandene Datei überschreiben?"), MsgButton::Yes);
+    x.prompts.expectFull(
+        {QStringLiteral("Das Speichern ist beendet. Wenn Sie die Datei auf der Diskette auf "
+                        "Lesbarkeit und absolute Übereinstimmung mit den aktuellen Daten überprüfen "
+                        "möchten, müssen Sie die Diskette entfernen und erneut einlegen.\rPrüfen "
+                        "gewünscht?"),
+         MsgButton::Yes, QStringLiteral("Datensicherung"), MsgButtons::YesNo, std::nullopt});
+    x.prompts.expect(QStringLiteral("Die Datei auf der Diskette ist fehlerhaft!\rVersuchen Sie die "
+                                    "Datensicherung mit einer anderen leeren Diskette!"));
+    // The medium loses a byte between writing and checking.
+    struct Shrinking : FaultyFileOps {
+        std::optional<QByteArray> readAll(const QString &p) override {
+            auto d = QtFileOps::readAll(p);
+            if (d)
+                d->chop(1);
+            return d;
+        }
+    };
+    Shrinking shrinking;
+    DataFileController c(x.g, x.prompts, x.settings, x.host, &shrinking, &x.media);
+    EXPECT_TRUE(c.MISaveNClick(SaveSender::MISaveN));
+}
+
+TEST(Opening, AskedFileIsViewedReadOnlyWithItsDate) {
+    World x;
+    x.openStandard("standard", x.now().addDays(-1));
+    const QDateTime backupTime(QDate(2026, 11, 3), QTime(8, 15, 30));
+    x.writeData(x.path("Biblioth.~03"), "backup", backupTime);
+    x.prompts.fileAnswers.push_back(x.path("Biblioth.~03"));
+    ASSERT_TRUE(x.c.MIOpenClick(OpenSender::MIOpen));
+    const FileRequest &r = x.prompts.fileRequests.back();
+    EXPECT_EQ(r.title, "Büchereidatei öffnen");
+    EXPECT_EQ(r.filter, "Büchereidatei (*.bd)|*.bd|Backup-Dateien|Biblioth.~??|Alle Dateien (*.*)|*.*");
+    EXPECT_EQ(r.filterIndex, 1);
+    EXPECT_EQ(r.defaultExt, "bd");
+    EXPECT_EQ(r.initialDir, x.g.DatenPfad);
+
+    EXPECT_TRUE(x.g.ReadOnlyFile);
+    EXPECT_TRUE(x.host.itemsVisible);
+    EXPECT_EQ(x.host.deskPageShown, 1);
+    EXPECT_EQ(x.g.Today, Day(2026, 11, 3));
+    EXPECT_EQ(x.host.title, "Folianthal - Biblioth.~03 (vom 03.11.2026, 08:15:30)");
+    EXPECT_EQ(x.g.Buchliste[0]->Titel, "backup");
+
+    // Back to the standard file: today is today again.
+    x.c.WH1Click();
+    EXPECT_FALSE(x.g.ReadOnlyFile);
+    EXPECT_FALSE(x.host.itemsVisible);
+    EXPECT_EQ(x.g.Today, x.g.Heute());
+    EXPECT_EQ(x.g.Buchliste[0]->Titel, "standard");
+}
+
+TEST(Opening, FailedLoadKeepsTheCurrentData) {
+    World x;
+    x.openStandard("standard", x.now().addDays(-1));
+    ASSERT_TRUE(WriteBytes(x.path("kaputt.bd"), QByteArray::fromHex("0c000100")));
+    x.prompts.fileAnswers.push_back(x.path("kaputt.bd"));
+    x.prompts.expect(QStringLiteral("Die Datei \"") + x.path("kaputt.bd") +
+                     QStringLiteral("\" ist beschädigt oder unvollständig und kann nicht gelesen "
+                                    "werden. Die bisherigen Daten bleiben geladen."));
+    EXPECT_FALSE(x.c.MIOpenClick(OpenSender::MIOpen));
+    EXPECT_EQ(x.g.DataFilePath, x.std());
+    EXPECT_FALSE(x.g.ReadOnlyFile);
+    EXPECT_EQ(x.g.Buchliste[0]->Titel, "standard");
+    EXPECT_EQ(x.host.hourglass, 0);
+}
+
+TEST(Opening, UnsavedChangesAreSavedBeforeAnotherFileIsOpened) {
+    World x;
+    x.openStandard("standard", x.now().addDays(-1));
+    x.writeData(x.path("andere.bd"), "andere", x.now());
+    x.change("geaendert");
+    x.prompts.fileAnswers.push_back(x.path("andere.bd"));
+    ASSERT_TRUE(x.c.MIOpenClick(OpenSender::MIOpen));
+    EXPECT_EQ(Marker(x.std()), "geaendert");
+    EXPECT_EQ(x.g.Buchliste[0]->Titel, "andere");
+    EXPECT_FALSE(x.g.Modified);
+
+    // Cancelling the dialog saves nothing and keeps everything.
+    x.change("nochmal");
+    x.prompts.fileAnswers.push_back(std::nullopt);
+    EXPECT_FALSE(x.c.MIOpenClick(OpenSender::MIOpen));
+    EXPECT_TRUE(x.g.Modified);
+}
+
+TEST(Opening, ClassRepairSwitch) {
+    World x;
+    x.c.setFirstArgument("0");
+    x.prompts.expect(QStringLiteral("Bei den Klassenbezeichnungen der Schüler wurden führende "
+                                    "Nullen entfernt,\r12- und 13- wurden zu 12 und 13."));
+    x.prompts.expect(QStringLiteral("Gespeichert wird mit der ersten Änderung an den Daten."));
+    TestWorld t;
+    t.addSchueler(1, "A", "B", "012-");
+    ASSERT_TRUE(SaveDataFile(*t.g, x.std(), DefaultFileOps(), nullptr));
+    ASSERT_TRUE(x.c.MIOpenClick(OpenSender::Form));
+    EXPECT_EQ(x.g.Schuelerliste[0]->Klasse, "12");
+    EXPECT_FALSE(x.g.Modified);
+}
+
+TEST(Opening, SortSwitchReSortsEveryCopyList) {
+    World x;
+    x.c.setFirstArgument("k");
+    // A file whose copies are stored out of order.
+    Bytes f;
+    f.w(12).i(1).s("T").s("").s("").s("AB000001").i(2);
+    f.w(2).w(0).s("").w(0).w(100).b(1).w(0);
+    f.w(1).w(0).s("").w(0).w(100).b(1).w(0);
+    f.s("").s("").i(0).i(0).w(0).w(65535);
+    ASSERT_TRUE(WriteBytes(x.std(), f.d));
+    x.prompts.expect(QStringLiteral("Sortierung der Exemplare wird jetzt neu vorgenommen, ggfs. also korrigiert!"));
+    x.prompts.expect(QStringLiteral("Gespeichert wird mit der ersten Änderung an den Daten."));
+    ASSERT_TRUE(x.c.MIOpenClick(OpenSender::Form));
+    EXPECT_EQ(x.g.Buchliste[0]->Exemplare[0]->Nummer, 1);
+    EXPECT_FALSE(x.g.Modified);
+}
+
+TEST(StandardFile, MakingTheViewedFileTheStandardFile) {
+    World x;
+    x.g.PwB = false;
+    x.openStandard("standard", x.now().addDays(-1));
+    x.writeData(x.path("Biblioth.~02"), "backup", QDateTime(QDate(2026, 12, 1), QTime(9, 0)));
+    x.prompts.fileAnswers.push_back(x.path("Biblioth.~02"));
+    ASSERT_TRUE(x.c.MIOpenClick(OpenSender::MIOpen));
+    ASSERT_TRUE(x.g.ReadOnlyFile);
+
+    x.host.frage1Answer = Frage1Result::Ok;
+    x.prompts.expect(QStringLiteral("Die aktuelle Datei ist jetzt Ihre neue Standard-Buchdatei."));
+    EXPECT_TRUE(x.c.EnsureStandardFile());
+    EXPECT_EQ(x.host.frage1.L2, x.path("Biblioth.~02"));
+    EXPECT_EQ(x.host.frage1.L3, x.std());
+    EXPECT_EQ(x.host.frage1.Label1,
+              "Die aktuelle Datei (Biblioth.~02) ist nicht die Standard-Buchdatei (Biblioth.bd). "
+              "Deshalb können Sie die Daten von Biblioth.~02 nur über die Registerkarten 'Schüler' "
+              "und 'Bücher' ansehen, aber nicht verändern.\r\rWenn Sie mit Biblioth.~02 arbeiten "
+              "wollen, muss diese Datei als Standard-Datei eingerichtet und gespeichert werden, sie "
+              "ersetzt dann Biblioth.bd. (Die bisherige Datei Biblioth.bd wird als Backup-Datei "
+              "gesichert.)");
+    EXPECT_EQ(x.host.frage1.Label2, "(Hiermit wird die aktuelle Datei als 'Biblioth.bd' gespeichert.)");
+    EXPECT_EQ(x.host.frage1.Label3,
+              "(Hiermit wird die aktuelle Datei geschlossen und 'Biblioth.bd' geöffnet.)");
+    EXPECT_EQ(Marker(x.std()), "backup");
+    EXPECT_EQ(Marker(x.path("Biblioth.~ C")), "standard");
+    EXPECT_FALSE(x.g.ReadOnlyFile);
+    EXPECT_FALSE(x.host.itemsVisible);
+    EXPECT_EQ(x.g.Today, x.g.Heute());
+    EXPECT_TRUE(x.c.EnsureStandardFile()); // no second question
+    EXPECT_EQ(x.host.frage1Asked, 1);
+}
+
+TEST(StandardFile, RefusedPasswordCancelAndGoingBack) {
+    World x;
+    x.openStandard("standard", x.now().addDays(-1));
+    x.writeData(x.path("fremd.bd"), "fremd", x.now());
+    x.prompts.fileAnswers.push_back(x.path("fremd.bd"));
+    ASSERT_TRUE(x.c.MIOpenClick(OpenSender::MIOpen));
+
+    x.g.PwB = true;
+    x.host.passwordOk = false;
+    x.host.frage1Answer = Frage1Result::Ok;
+    EXPECT_FALSE(x.c.EnsureStandardFile());
+    EXPECT_TRUE(x.g.ReadOnlyFile);
+    EXPECT_EQ(Marker(x.std()), "standard");
+
+    x.host.frage1Answer = Frage1Result::Cancel;
+    EXPECT_FALSE(x.c.EnsureStandardFile());
+    EXPECT_TRUE(x.g.ReadOnlyFile);
+
+    // A plain save of a viewed file only asks the question.
+    x.change("geaendert");
+    EXPECT_FALSE(x.c.SaveWithBackups());
+    EXPECT_EQ(Marker(x.path("fremd.bd")), "fremd");
+    EXPECT_TRUE(x.g.Modified);
+
+    x.host.frage1Answer = Frage1Result::Yes;
+    EXPECT_FALSE(x.c.EnsureStandardFile());
+    EXPECT_FALSE(x.g.ReadOnlyFile);
+    EXPECT_EQ(x.g.Buchliste[0]->Titel, "standard");
+}
+
+TEST(StandardFile, GoingBackWithoutAStandardFile) {
+    World x;
+    x.writeData(x.path("fremd.bd"), "fremd", x.now());
+    x.g.DataFilePath = x.path("fremd.bd");
+    ASSERT_TRUE(x.c.MIOpenClick(OpenSender::Form));
+    x.prompts.expect(QStringLiteral("Es konnte keine Standard-Buchdatei gefunden werden."));
+    x.c.WH1Click();
+    EXPECT_EQ(x.g.DataFilePath, x.path("fremd.bd"));
+    EXPECT_TRUE(x.g.ReadOnlyFile);
+}

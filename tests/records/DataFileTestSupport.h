@@ -1,0 +1,178 @@
+#pragma once
+// Helpers shared by the data-file, backup and temporary-file tests: a byte
+// builder for fixture files, a file system that fails on command, and a host
+// that records what the main window was told.
+
+#include "platform/FileOps.h"
+#include "platform/RemovableMedia.h"
+#include "records/DataFileController.h"
+#include "records/UTPFCV.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include <cstring>
+#include <functional>
+
+// Builds a data file byte by byte.
+class Bytes {
+public:
+    Bytes &w(int v) {
+        d.append(char(v & 0xFF));
+        d.append(char((v >> 8) & 0xFF));
+        return *this;
+    }
+    Bytes &i(qint32 v) {
+        for (int k = 0; k < 4; ++k)
+            d.append(char((quint32(v) >> (8 * k)) & 0xFF));
+        return *this;
+    }
+    Bytes &b(int v) {
+        d.append(char(v));
+        return *this;
+    }
+    Bytes &s(const QByteArray &text) {
+        w(int(text.size()));
+        d.append(text);
+        return *this;
+    }
+    Bytes &dbl(double v) {
+        quint64 bits;
+        std::memcpy(&bits, &v, 8);
+        for (int k = 0; k < 8; ++k)
+            d.append(char((bits >> (8 * k)) & 0xFF));
+        return *this;
+    }
+    // A date in the layout of the given file version.
+    Bytes &date(double day, int version) { return version >= 5 ? w(int(day)) : dbl(day); }
+    QByteArray d;
+};
+
+inline bool WriteBytes(const QString &path, const QByteArray &data) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
+}
+
+inline QByteArray ReadBytes(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline void SetFileTime(const QString &path, const QDateTime &t) {
+    QFile f(path);
+    if (f.open(QIODevice::ReadWrite))
+        f.setFileTime(t, QFileDevice::FileModificationTime);
+}
+
+// The real file system, with single steps made to fail on command.
+class FaultyFileOps : public QtFileOps {
+public:
+    enum class Fault { None, Create, Write, Flush, Rename };
+    Fault fault = Fault::None;
+    int failAt = 1;        // which call of the faulty kind fails (1 = the first)
+    QString onlyPathPart;  // when set, only paths containing this text count
+    int calls = 0;
+
+    bool hit(Fault kind, const QString &path) {
+        if (fault != kind || (!onlyPathPart.isEmpty() && !path.contains(onlyPathPart)))
+            return false;
+        return ++calls == failAt;
+    }
+
+    class Writer : public FileWriter {
+    public:
+        Writer(FaultyFileOps &ops, std::unique_ptr<FileWriter> inner, QString path)
+            : m_ops(ops), m_inner(std::move(inner)), m_path(std::move(path)) {}
+        bool write(const QByteArray &data) override {
+            if (m_ops.hit(Fault::Write, m_path)) {
+                m_inner->write(data.left(data.size() / 2)); // a half-written file
+                return false;
+            }
+            return m_inner->write(data);
+        }
+        bool flush() override { return !m_ops.hit(Fault::Flush, m_path) && m_inner->flush(); }
+        bool close() override { return m_inner->close(); }
+
+    private:
+        FaultyFileOps &m_ops;
+        std::unique_ptr<FileWriter> m_inner;
+        QString m_path;
+    };
+
+    std::unique_ptr<FileWriter> create(const QString &path) override {
+        if (hit(Fault::Create, path))
+            return nullptr;
+        auto inner = QtFileOps::create(path);
+        if (!inner)
+            return nullptr;
+        return std::make_unique<Writer>(*this, std::move(inner), path);
+    }
+    bool rename(const QString &from, const QString &to) override {
+        ++renames;
+        if (hit(Fault::Rename, from))
+            return false;
+        return QtFileOps::rename(from, to);
+    }
+    bool replace(const QString &from, const QString &to) override {
+        ++renames;
+        if (hit(Fault::Rename, from))
+            return false;
+        return QtFileOps::replace(from, to);
+    }
+    int renames = 0;
+};
+
+// A medium on drive A: for every path that contains "/A/" (tests only).
+class FakeDriveA : public RemovableMedia {
+public:
+    bool isOnDriveA(const QString &path) const override { return path.contains(QStringLiteral("/A/")); }
+    bool probeUnbuffered(const QString &) const override { return probeOk; }
+    bool probeOk = true;
+};
+
+// Records what the main window would show.
+class RecordingHost : public DataFileHost {
+public:
+    void setWindowTitle(const QString &t) override { title = t; }
+    void setStatusText(const QString &t) override {
+        status = t;
+        if (!t.isEmpty())
+            statusTexts.append(t);
+    }
+    void setStatusBarWide(bool w) override { wide = w; }
+    void setHourglass(bool on) override { hourglass += on ? 1 : -1; }
+    void setStandardFileItemsVisible(bool v) override { itemsVisible = v; }
+    void showDeskPage() override { ++deskPageShown; }
+    void refreshReportsPage() override { ++reportsRefreshed; }
+    void refillLists() override { ++refills; }
+    Frage1Result askFrage1(const Frage1Texts &t) override {
+        frage1 = t;
+        ++frage1Asked;
+        return frage1Answer;
+    }
+    bool askAdminPassword() override { return passwordOk; }
+    bool askTempFiles(QList<TempFileEntry> &rows, const QString &label2) override {
+        tempRows = rows;
+        tempLabel2 = label2;
+        if (editTempRows)
+            editTempRows(rows);
+        return tempOk;
+    }
+
+    QString title, status;
+    QStringList statusTexts;
+    bool wide = false;
+    int hourglass = 0;
+    bool itemsVisible = false;
+    int deskPageShown = 0, reportsRefreshed = 0, refills = 0, frage1Asked = 0;
+    Frage1Texts frage1;
+    Frage1Result frage1Answer = Frage1Result::Cancel;
+    bool passwordOk = true;
+    QList<TempFileEntry> tempRows;
+    QString tempLabel2;
+    bool tempOk = true;
+    std::function<void(QList<TempFileEntry> &)> editTempRows;
+};

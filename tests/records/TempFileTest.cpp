@@ -1,0 +1,235 @@
+// Temporary files: names, the Windows-like search pattern, the scan at start,
+// recovery and their deletion by the save.
+
+#include "DataFileTestSupport.h"
+
+#include "platform/SettingsStore.h"
+#include "platform/Wildcard.h"
+#include "records/DataFile.h"
+#include "records/Globals.h"
+#include "records/TempFiles.h"
+#include "tests/support/FakePrompts.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+TEST(Wildcard, BehavesLikeWindows) {
+    struct Case {
+        const char *pattern, *name;
+        bool match;
+    };
+    const Case cases[] = {
+        {"~????????.tmp", "~AB000012.tmp", true},
+        {"~????????.tmp", "~Sondr.tmp", true},   // trailing "?" before "." match nothing
+        {"~?????.tmp", "~Sondr.tmp", true},
+        {"~?????.tmp", "~AB123.tmp", true},
+        {"~?????.tmp", "~AB000012.tmp", false},  // too long
+        {"~????????.tmp", "~AB000012.TMP", true}, // case-insensitive
+        {"~????????.tmp", "~sondr.tmp", true},
+        {"~????????.tmp", "~.tmp", true},
+        {"~????????.tmp", "AB000012.tmp", false},
+        {"~????????.tmp", "~AB000012.tmp.neu", false},
+        {"~????????.tmp", "~AB.12.tmp", false},  // "?" never eats a dot
+        {"a?c", "abc", true},
+        {"a?c", "ac", false},                    // in the middle "?" needs a character
+        {"ab?", "ab", true},
+        {"*.bd", "Biblioth.bd", true},
+        {"*.bd", "Biblioth.bdx", false},
+        {"Biblioth.~??", "Biblioth.~01", true},
+        {"Biblioth.~??", "Biblioth.~ A", true},
+        {"*", "", true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(WildcardMatch(c.pattern, c.name), c.match) << c.pattern << " / " << c.name;
+    // Long runs of "*" stay fast.
+    EXPECT_FALSE(WildcardMatch(QString(40, u'*') + "b", QString(200, u'a')));
+}
+
+TEST(TempFileNames, OnlyValidSignaturesGiveAName) {
+    TestWorld w;
+    w.g->DatenPfad = TGlobals::AddBackslash(w.dir.path());
+    EXPECT_EQ(TempFileName(*w.g, "AB000012"), w.path("~AB000012.tmp"));
+    EXPECT_EQ(SonderTempFileName(*w.g), w.path("~Sondr.tmp"));
+    EXPECT_EQ(TempFilePattern(*w.g), "~????????.tmp");
+    for (const char *bad : {"", "AB", "ab000012", "../../x", "AB12/3", "AB12.tmp", "AB 12"})
+        EXPECT_TRUE(TempFileName(*w.g, bad).isEmpty()) << bad;
+
+    auto b = std::make_unique<TBuchSatz>("T", "", "", "../AB1", "", "");
+    EXPECT_FALSE(SaveTemp(*w.g, *b, DefaultFileOps()));
+    EXPECT_TRUE(QDir(w.dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST(TempFileNames, ContentIsExactlyTheRecord) {
+    TestWorld w;
+    w.g->DatenPfad = TGlobals::AddBackslash(w.dir.path());
+    TBuchSatz *b = w.addSet("AB000012", 2);
+    w.g->Sonderliste.Add(std::make_unique<TSoEintrag>("AB000012", 1, 1, 0, 45000, 7, 65535, "t", 0, 1));
+    ASSERT_TRUE(SaveTemp(*w.g, *b, DefaultFileOps()));
+    ASSERT_TRUE(SaveSonderTemp(*w.g, DefaultFileOps()));
+    TDatenStream s1, s2;
+    b->SaveToStream(s1);
+    w.g->Sonderliste.SaveToStream(s2);
+    EXPECT_EQ(ReadBytes(w.path("~AB000012.tmp")), s1.Data());
+    EXPECT_EQ(ReadBytes(w.path("~Sondr.tmp")), s2.Data());
+}
+
+namespace {
+struct TempWorld {
+    TestWorld w{true};
+    TGlobals &g = *w.g;
+    FakePrompts prompts;
+    TempWorld() { g.DatenPfad = TGlobals::AddBackslash(w.dir.path()); }
+
+    // Writes a temporary file of a set titled `titel` with `copies` copies.
+    void tempSet(const QString &sig, const QString &titel, int copies, const QDateTime &t) {
+        TestWorld o;
+        TBuchSatz *b = o.addSet(sig, copies, titel);
+        o.g->DatenPfad = g.DatenPfad;
+        ASSERT_TRUE(SaveTemp(*o.g, *b, DefaultFileOps()));
+        SetFileTime(TempFileName(g, sig), t);
+    }
+};
+} // namespace
+
+TEST(TempScan, NewerFilesCheckedOlderUnchecked) {
+    TempWorld x;
+    const QDateTime dataTime(QDate(2026, 12, 12), QTime(9, 0, 0));
+    x.g.FileDateTime = QDateTimeToDateTime(dataTime);
+    x.tempSet("AB123", "neu", 1, dataTime.addSecs(60));
+    x.tempSet("AB124", "alt", 1, dataTime.addSecs(-60));
+    x.tempSet("AB125", "gleich", 1, dataTime);
+    ASSERT_TRUE(SaveSonderTemp(x.g, DefaultFileOps()));
+    SetFileTime(SonderTempFileName(x.g), QDateTime(QDate(2026, 12, 12), QTime(9, 30, 5)));
+    ASSERT_TRUE(WriteBytes(x.w.path("x.tmp"), "x"));
+    ASSERT_TRUE(WriteBytes(x.w.path("~AB123.bak"), "x"));
+    ASSERT_TRUE(WriteBytes(x.w.path("~AB000123.tmp"), "x")); // too long for the short layout
+
+    const QList<TempFileEntry> rows = ScanTempFiles(x.g, DefaultFileOps());
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[0].path, x.w.path("~AB123.tmp"));
+    EXPECT_TRUE(rows[0].checked);
+    EXPECT_FALSE(rows[1].checked);
+    EXPECT_TRUE(rows[2].checked); // not earlier than the data file
+    EXPECT_EQ(rows[3].path, x.w.path("~Sondr.tmp"));
+    EXPECT_EQ(rows[3].caption, "12.12.2026, 09:30:05");
+    EXPECT_EQ(TempDialogDateText(x.g), "Datum und Uhrzeit der aktuellen Datei: 12.12.2026, 09:00:00");
+}
+
+TEST(TempRecovery, SetsAreReplacedOrAddedAndSondrReplacesTheList) {
+    TempWorld x;
+    x.w.addSet("AB100", 5, "alt");
+    x.w.addSet("CD100", 1, "bleibt");
+    x.g.Sonderliste.Add(std::make_unique<TSoEintrag>("AB100", 1, 1, 0, 45000, 7, 65535, "a", 0, 1));
+    x.g.Sonderliste.Add(std::make_unique<TSoEintrag>("AB100", 2, 2, 0, 45000, 7, 65535, "b", 0, 1));
+    x.g.FileVersion = 4; // temporary files are read as version 12 whatever was loaded
+
+    const QDateTime t(QDate(2026, 12, 12), QTime(9, 0));
+    x.tempSet("AB100", "ersetzt", 2, t);
+    x.tempSet("BC200", "neu", 1, t);
+    x.tempSet("ZZ900", "verworfen", 1, t);
+    {
+        TestWorld o;
+        o.g->DatenPfad = x.g.DatenPfad;
+        o.g->Sonderliste.Add(std::make_unique<TSoEintrag>("BC200", 1, 9, 0, 45001, 8, 65535, "neu", 0, 1));
+        ASSERT_TRUE(SaveSonderTemp(*o.g, DefaultFileOps()));
+    }
+    QList<TempFileEntry> rows = ScanTempFiles(x.g, DefaultFileOps());
+    ASSERT_EQ(rows.size(), 4);
+    rows[2].checked = false; // ZZ900
+    RecoverTempFiles(x.g, rows, DefaultFileOps(), x.prompts);
+
+    QStringList sigs;
+    for (const auto &b : x.g.Buchliste)
+        sigs << b->Signatur + "=" + b->Titel;
+    EXPECT_EQ(sigs, QStringList({"AB100=ersetzt", "BC200=neu", "CD100=bleibt"}));
+    EXPECT_EQ(x.g.Buchliste.FindBySignatur("AB100")->Exemplare.Count(), 2);
+    ASSERT_EQ(x.g.Sonderliste.Count(), 1);
+    EXPECT_EQ(x.g.Sonderliste[0]->Id, 9);
+    EXPECT_EQ(x.g.Sonderliste[0]->Datum, 45001);
+    EXPECT_TRUE(x.g.Modified);
+    EXPECT_TRUE(QDir(x.w.dir.path()).entryList(QDir::Files).isEmpty()); // checked or not, all gone
+}
+
+TEST(TempRecovery, LongLayoutFileReplacesItsSet) {
+    TestWorld w(false);
+    w.g->DatenPfad = TGlobals::AddBackslash(w.dir.path());
+    w.addSet("AB000012", 4, "alt");
+    {
+        TestWorld o(false);
+        o.g->DatenPfad = w.g->DatenPfad;
+        ASSERT_TRUE(SaveTemp(*o.g, *o.addSet("AB000012", 1, "neu"), DefaultFileOps()));
+    }
+    FakePrompts prompts;
+    RecoverTempFiles(*w.g, ScanTempFiles(*w.g, DefaultFileOps()), DefaultFileOps(), prompts);
+    ASSERT_EQ(w.g->Buchliste.Count(), 1);
+    EXPECT_EQ(w.g->Buchliste[0]->Titel, "neu");
+}
+
+TEST(TempRecovery, DamagedFileChangesNothingAndIsReported) {
+    TempWorld x;
+    x.w.addSet("AB100", 3, "alt");
+    x.g.Sonderliste.Add(std::make_unique<TSoEintrag>("AB100", 1, 1, 0, 45000, 7, 65535, "a", 0, 1));
+    x.tempSet("AB100", "neu", 3, QDateTime::currentDateTime());
+    const QString setFile = TempFileName(x.g, "AB100");
+    QByteArray data = ReadBytes(setFile);
+    ASSERT_TRUE(WriteBytes(setFile, data.left(data.size() - 3)));
+    ASSERT_TRUE(WriteBytes(SonderTempFileName(x.g), Bytes().i(1000000).d));
+
+    for (const QString &p : {setFile, SonderTempFileName(x.g)})
+        x.prompts.expect(QStringLiteral("Die Zwischendatei ") + p +
+                         QStringLiteral(" ist beschädigt und kann nicht gelesen werden. Ihr Inhalt "
+                                        "wurde nicht übernommen."));
+    RecoverTempFiles(x.g, ScanTempFiles(x.g, DefaultFileOps()), DefaultFileOps(), x.prompts);
+    ASSERT_EQ(x.g.Buchliste.Count(), 1);
+    EXPECT_EQ(x.g.Buchliste[0]->Titel, "alt");
+    EXPECT_EQ(x.g.Buchliste[0]->Exemplare.Count(), 3);
+    EXPECT_EQ(x.g.Sonderliste.Count(), 1);
+    EXPECT_FALSE(x.g.Modified);
+    EXPECT_TRUE(QFile::exists(setFile));
+}
+
+TEST(TempRecovery, StartScanTakesOverAndSaves) {
+    TestWorld w(true);
+    TGlobals &g = *w.g;
+    g.DatenPfad = TGlobals::AddBackslash(w.dir.path());
+    g.DataFilePath = g.StandardFilePath();
+    FakePrompts prompts;
+    MemorySettingsStore settings;
+    RecordingHost host;
+    DataFileController c(g, prompts, settings, host);
+    w.addSet("AB100", 2, "gespeichert");
+    ASSERT_TRUE(SaveDataFile(g, g.DataFilePath, DefaultFileOps(), nullptr));
+    SetFileTime(g.DataFilePath, QDateTime::currentDateTime().addSecs(-600));
+    ASSERT_TRUE(c.MIOpenClick(OpenSender::Form));
+
+    g.Buchliste[0]->Titel = "gebucht";
+    ASSERT_TRUE(SaveTemp(g, *g.Buchliste[0], DefaultFileOps()));
+    g.Buchliste[0]->Titel = "gespeichert";
+
+    // Closing the dialog without OK takes nothing and deletes nothing.
+    host.tempOk = false;
+    c.ScanTempFilesAtStart();
+    EXPECT_EQ(host.tempRows.size(), 1);
+    EXPECT_TRUE(host.tempRows[0].checked);
+    EXPECT_TRUE(host.tempLabel2.startsWith("Datum und Uhrzeit der aktuellen Datei: "));
+    EXPECT_TRUE(QFile::exists(TempFileName(g, "AB100")));
+    EXPECT_EQ(g.Buchliste[0]->Titel, "gespeichert");
+
+    host.tempOk = true;
+    const int refills = host.refills;
+    c.ScanTempFilesAtStart();
+    EXPECT_EQ(g.Buchliste[0]->Titel, "gebucht");
+    EXPECT_GT(host.refills, refills);
+    EXPECT_FALSE(g.Modified);
+    EXPECT_FALSE(QFile::exists(TempFileName(g, "AB100")));
+    TestWorld r;
+    LoadDataFile(*r.g, g.DataFilePath, DefaultFileOps());
+    EXPECT_EQ(r.g->Buchliste[0]->Titel, "gebucht");
+
+    // No files: no dialog.
+    host.tempRows.clear();
+    c.ScanTempFilesAtStart();
+    EXPECT_TRUE(host.tempRows.isEmpty());
+}

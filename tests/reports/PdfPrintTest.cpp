@@ -1,0 +1,48 @@
+#include "platform/Services.h"
+#include "reports/QtPrintTarget.h"
+#include "tests/reports/ReportFixture.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+// Without a printer a lending list goes to a PDF file that the user names.
+TEST(PdfPrint, LendingListReadsBack) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext missing";
+    ReportWorld r;
+    FixedPrinters keine;
+    QtPrintTarget target(keine, r.prompts);
+    ReportEnv env{*r.w.g, r.dev, target, r.prompts, QStringLiteral("Testschule")};
+    ASSERT_TRUE(r.dev.ReadPrinterMetrics(target));
+    EXPECT_EQ(r.dev.DpiX, 600);
+
+    const TSchueler *anna = r.w.addSchueler(7, QStringLiteral("Anna"), QStringLiteral("Muster"),
+                                            QStringLiteral("7b"));
+    r.lend(QStringLiteral("AB000012"), 3, 3, 7, Day(2026, 9, 1));
+    r.lend(QStringLiteral("CD000034"), 1, 1, 7, Day(2026, 9, 2));
+    const QString pdf = r.w.path(QStringLiteral("liste.pdf"));
+    r.prompts.fileAnswers.push_back(pdf);
+    PrintAusleihliste(env, *anna, true);
+    ASSERT_EQ(r.prompts.fileRequests.size(), 1u);
+    EXPECT_EQ(r.prompts.fileRequests[0].fileName, QStringLiteral("Ausleihe für Muster.pdf"));
+    ASSERT_TRUE(QFile::exists(pdf));
+
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    for (const char *s : {"Testschule: Liste der ausgeliehenen Bücher für", "Stand: 12.12.2026",
+                          "Anna Muster (007), Klasse 7b", "Signatur/Nr.", "AB000012-0003",
+                          "CD000034-0001", "Titel AB000012", "01.09.26", "2 Bücher sind ausgeliehen.",
+                          "SORTIERTEN"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
+
+    // Cancelling the file choice prints nothing.
+    r.prompts.fileAnswers.push_back(std::nullopt);
+    QFile::remove(pdf);
+    PrintAusleihliste(env, *anna, true);
+    EXPECT_FALSE(QFile::exists(pdf));
+}
