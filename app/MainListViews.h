@@ -105,6 +105,9 @@ signals:
     void rowDoubleClicked(int row);
     void columnClicked(int column);
 
+    // Typing in a list is the window's business, not a search on the first column.
+    void keyboardSearch(const QString &) override {}
+
 protected:
     void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;

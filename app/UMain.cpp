@@ -5,6 +5,7 @@
 #include "app/UHinweisSp.h"
 #include "app/UMTimer.h"
 #include "app/UTemp.h"
+#include "lending/UDesk.h"
 #include "platform/FileOps.h"
 #include "platform/Prompts.h"
 #include "platform/Services.h"
@@ -96,9 +97,12 @@ TFMain::TFMain(const MainServices &services, QWidget *parent)
     m_design = QByteArray(kDesignSize, '\0');
 
     setUpLists();
+    setUpDesk();
     setUpStatusBar();
     setUpMenus();
     ResetSortStates();
+    hideUnwiredActions();
+    setStandardFileItemsVisible(false);
 }
 
 TFMain::~TFMain() = default;
@@ -167,6 +171,37 @@ void TFMain::setUpLists() {
             [this](const QPoint &p) { m_pmSchu1->popup(m_ui->LVSchue->viewport()->mapToGlobal(p)); });
 }
 
+// The lending desk on page TS2.
+void TFMain::setUpDesk() {
+    m_desk = new TFDesk(g, *m_s.prompts, *m_s.sound, *this, m_ui->pnDeskHost);
+    m_ui->pnDeskHost->layout()->addWidget(m_desk);
+    DeskLogic &d = m_desk->logic();
+    m_deskTabChanged = [this](int index) { m_desk->setMode(index); };
+    m_deskReset = [this, &d] {
+        d.ResetAuslRueckPanel();
+        m_desk->refresh();
+    };
+    m_deskClearBookFields = [this, &d] {
+        d.TextEdited(DeskField::EdSig, QString(), 0);
+        d.TextEdited(DeskField::EdNum, QString(), 0);
+        m_desk->refresh();
+    };
+    m_checkPendingInput = [this, &d](int reason) {
+        const bool ok = d.CheckPendingInput(reason);
+        m_desk->refresh();
+        return ok;
+    };
+    m_deskLVSchueSelectItem = [this, &d] {
+        d.LVSchueSelectItem();
+        m_desk->refresh();
+        UpdatePersonMenus();
+    };
+    m_deskLVBueSelectItem = [this, &d] {
+        d.LVBueSelectItem();
+        m_desk->refresh();
+    };
+}
+
 void TFMain::setUpStatusBar() {
     const QString texts[4] = {QString(), S(u"Schüleranzahl:"), S(u"Anzahl der Buchsätze:"),
                               S(u"Bücheranzahl")};
@@ -233,7 +268,10 @@ bool TFMain::FormCreate() {
 void TFMain::wire(QAction *action, std::function<void()> handler) {
     action->setProperty("lqtWired", true);
     connect(action, &QAction::triggered, this, [h = std::move(handler)] { h(); });
-    action->setVisible(true);
+    if (m_files) { // wired after the set-up: show it and its menus
+        hideUnwiredActions();
+        setStandardFileItemsVisible(g.ReadOnlyFile);
+    }
 }
 
 void TFMain::showEvent(QShowEvent *e) {
@@ -424,7 +462,7 @@ void TFMain::fillDesignOnClose() {
     for (int i = 0; i < 4; ++i)
         set(25 + i, m_ui->LVBue->columnWidth(i));
     set(17, m_ui->SplitTS3->sizes().value(0));
-    set(18, 10 - m_deskTab);
+    set(18, 10 - deskTab());
     set(19, 10);
     set(20, PointsOfPixels(m_ui->BLV1->fontHeight()));
     set(21, PointsOfPixels(m_ui->BLV2->fontHeight()));
@@ -433,6 +471,8 @@ void TFMain::fillDesignOnClose() {
     set(34, m_ui->PC->isTabVisible(m_ui->PC->indexOf(m_ui->TS1)) ? 4 : 0);
     set(35, m_ui->SplitTS2->sizes().value(0));
 }
+
+int TFMain::deskTab() const { return m_desk ? m_desk->logic().model.mode : m_deskTab; }
 
 // --- saving ---
 

@@ -32,6 +32,7 @@ class QMenu;
 class SettingsStore;
 class Sound;
 class TGlobals;
+class TFDesk;
 class ReportListView;
 
 namespace Ui {
@@ -150,6 +151,9 @@ public:
     const ListSortState &exemplarSort() const { return m_exemplarSort; }
     bool Busy() const { return m_busy; }
 
+    // The desk's tab as restored from the layout (0 lending, 1 return).
+    int deskTab() const;
+    TFDesk *desk() const { return m_desk; }
     // The layout record "design" (72 bytes) as it was read or will be written.
     const QByteArray &design() const { return m_design; }
 
@@ -204,6 +208,7 @@ private:
     bool FormCloseQuery();
     void FormClose();
     void setUpLists();
+    void setUpDesk();
     void setUpStatusBar();
     void setUpMenus();
     void hideUnwiredActions();
@@ -239,6 +244,7 @@ private:
     std::unique_ptr<AutosaveTimer> m_timer;
 
     // The lending desk of page TS2 (set when the desk is embedded).
+    TFDesk *m_desk = nullptr;
     int m_deskTab = 0; // TabCtrlAuslRueck: 0 lending, 1 return
     std::function<void(int)> m_deskTabChanged;          // TabCtrlAuslRueckChange
     std::function<void()> m_deskReset;                  // ResetAuslRueckPanel

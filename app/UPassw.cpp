@@ -9,7 +9,9 @@ TFPassw::TFPassw(QWidget *parent) : QDialog(parent), ui(new Ui::TFPassw) {
     connect(ui->Button1, &QPushButton::clicked, this, &TFPassw::Button1Click);
 }
 
-TFPassw::~TFPassw() { delete ui; }
+TFPassw::~TFPassw() {
+    delete ui;
+}
 
 void TFPassw::setProgrammstart(bool on) {
     Programmstart = on;
@@ -23,7 +25,9 @@ void TFPassw::setTexts(const QString &caption, const QString &prompt) {
     ui->Label1->setText(prompt);
 }
 
-QString TFPassw::passwort() const { return ui->Edit1->text(); }
+QString TFPassw::passwort() const {
+    return ui->Edit1->text();
+}
 
 void TFPassw::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
@@ -38,7 +42,9 @@ void TFPassw::FormActivate() {
     ui->Label1->setText(m_prompt);
 }
 
-void TFPassw::Button1Click() { accept(); }
+void TFPassw::Button1Click() {
+    accept();
+}
 
 std::optional<QString> TFPasswPrompts::password(const QString &caption, const QString &prompt) {
     TFPassw dlg(m_parent);

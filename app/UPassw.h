@@ -44,8 +44,12 @@ public:
         : m_inner(inner), m_parent(parent) {}
 
     MsgButton message(const MessageRequest &req) override { return m_inner.message(req); }
-    std::optional<QString> openFile(const FileRequest &req) override { return m_inner.openFile(req); }
-    std::optional<QString> saveFile(const FileRequest &req) override { return m_inner.saveFile(req); }
+    std::optional<QString> openFile(const FileRequest &req) override {
+        return m_inner.openFile(req);
+    }
+    std::optional<QString> saveFile(const FileRequest &req) override {
+        return m_inner.saveFile(req);
+    }
     std::optional<QString> chooseFolder(const QString &caption, const QString &start) override {
         return m_inner.chooseFolder(caption, start);
     }

@@ -36,7 +36,9 @@ void TFTemp::showEvent(QShowEvent *e) {
     m_ui->Label2->setText(m_label2);
 }
 
-void TFTemp::Button1Click() { accept(); }
+void TFTemp::Button1Click() {
+    accept();
+}
 
 bool TFTemp::Ask(QList<TempFileEntry> &rows, const QString &label2, QWidget *parent) {
     TFTemp dlg(parent);

@@ -75,7 +75,15 @@ TFDesk::TFDesk(TGlobals &g, Prompts &prompts, Sound &sound, DeskHost &host, QWid
     sync();
 }
 
-TFDesk::~TFDesk() = default;
+TFDesk::~TFDesk() {
+    // Children are destroyed after this point and move the focus: no more calls into the logic.
+    disconnect(qApp, &QApplication::focusChanged, this, &TFDesk::onFocusChanged);
+    for (QWidget *w : {static_cast<QWidget *>(m_ui->ESuchNumm), static_cast<QWidget *>(m_ui->EdSig),
+                       static_cast<QWidget *>(m_ui->EdNum), static_cast<QWidget *>(m_ui->EdKomment),
+                       static_cast<QWidget *>(m_ui->ChBAuslKomConst), static_cast<QWidget *>(m_ui->ChkKomment)})
+        w->removeEventFilter(this);
+    m_syncing = true;
+}
 
 void TFDesk::refresh() { sync(); }
 

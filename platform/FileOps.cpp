@@ -18,9 +18,7 @@ class QtFileWriter : public FileWriter {
 public:
     explicit QtFileWriter(const QString &path) : m_file(path) {}
     bool open() { return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate); }
-    bool write(const QByteArray &data) override {
-        return m_file.write(data) == data.size();
-    }
+    bool write(const QByteArray &data) override { return m_file.write(data) == data.size(); }
     bool flush() override {
         if (!m_file.flush())
             return false;
@@ -57,9 +55,13 @@ std::optional<QByteArray> QtFileOps::readAll(const QString &path) {
     return data;
 }
 
-bool QtFileOps::exists(const QString &path) { return QFileInfo(path).isFile(); }
+bool QtFileOps::exists(const QString &path) {
+    return QFileInfo(path).isFile();
+}
 
-bool QtFileOps::isDir(const QString &path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
+bool QtFileOps::isDir(const QString &path) {
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
 
 bool QtFileOps::remove(const QString &path) {
     if (!QFileInfo::exists(path))
@@ -67,7 +69,9 @@ bool QtFileOps::remove(const QString &path) {
     return QFile::remove(path);
 }
 
-bool QtFileOps::rename(const QString &from, const QString &to) { return QFile::rename(from, to); }
+bool QtFileOps::rename(const QString &from, const QString &to) {
+    return QFile::rename(from, to);
+}
 
 bool QtFileOps::replace(const QString &from, const QString &to) {
     std::error_code ec;

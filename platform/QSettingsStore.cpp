@@ -35,7 +35,9 @@ bool isHexDigit(QChar c) {
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
 
-bool validValue(const RegValue &v) { return v.type != RegType::DWord || v.data.size() == 4; }
+bool validValue(const RegValue &v) {
+    return v.type != RegType::DWord || v.data.size() == 4;
+}
 
 #ifdef Q_OS_WIN
 const wchar_t *kRegPath = L"Software\\Quendelhaus\\LQT";
@@ -133,7 +135,8 @@ bool QSettingsStore::keyExists(const QString &subkey) const {
 #ifdef Q_OS_WIN
     if (useRegistry()) {
         HKEY h = nullptr;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, keyPath(subkey).c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS)
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, keyPath(subkey).c_str(), 0, KEY_READ, &h) !=
+            ERROR_SUCCESS)
             return false;
         RegCloseKey(h);
         return true;
@@ -177,7 +180,8 @@ std::optional<RegValue> QSettingsStore::value(const QString &subkey, const QStri
 #ifdef Q_OS_WIN
     if (useRegistry()) {
         HKEY h = nullptr;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, keyPath(subkey).c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS)
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, keyPath(subkey).c_str(), 0, KEY_READ, &h) !=
+            ERROR_SUCCESS)
             return std::nullopt;
         const std::wstring n = name.toStdWString();
         DWORD type = 0, size = 0;
@@ -185,12 +189,12 @@ std::optional<RegValue> QSettingsStore::value(const QString &subkey, const QStri
         if (RegQueryValueExW(h, n.c_str(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS) {
             QByteArray buf(int(size), '\0');
             DWORD got = size;
-            if (RegQueryValueExW(h, n.c_str(), nullptr, &type,
-                                 reinterpret_cast<BYTE *>(buf.data()), &got) == ERROR_SUCCESS) {
+            if (RegQueryValueExW(h, n.c_str(), nullptr, &type, reinterpret_cast<BYTE *>(buf.data()),
+                                 &got) == ERROR_SUCCESS) {
                 buf.truncate(int(got));
                 if (type == REG_SZ || type == REG_EXPAND_SZ) {
-                    QString text = QString::fromWCharArray(reinterpret_cast<const wchar_t *>(buf.constData()),
-                                                           buf.size() / 2);
+                    QString text = QString::fromWCharArray(
+                        reinterpret_cast<const wchar_t *>(buf.constData()), buf.size() / 2);
                     const qsizetype nul = text.indexOf(QChar(u'\0'));
                     if (nul >= 0)
                         text.truncate(nul);

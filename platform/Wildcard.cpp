@@ -5,7 +5,9 @@
 #include <QList>
 
 namespace {
-bool sameChar(QChar a, QChar b) { return a == b || a.toCaseFolded() == b.toCaseFolded(); }
+bool sameChar(QChar a, QChar b) {
+    return a == b || a.toCaseFolded() == b.toCaseFolded();
+}
 
 // Matches pattern[p..] against name[n..]; memo avoids exponential work on "*".
 bool match(const QString &pat, qsizetype p, const QString &name, qsizetype n,

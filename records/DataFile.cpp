@@ -8,7 +8,9 @@
 #include <QFileInfo>
 
 namespace {
-QString fileLabel(const QString &fileName) { return QStringLiteral("\"") + fileName + u'"'; }
+QString fileLabel(const QString &fileName) {
+    return QStringLiteral("\"") + fileName + u'"';
+}
 } // namespace
 
 DataFileContents ReadDataImage(const QByteArray &image, bool repairKlassen) {

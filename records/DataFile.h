@@ -65,4 +65,6 @@ bool SaveDataFile(TGlobals &g, const QString &fileName, FileOps &ops, Prompts *p
 bool VerifyDataFile(TGlobals &g, const QString &fileName, bool verify, FileOps &ops);
 
 // Suffix of the new file a save writes before it replaces the old one.
-inline QString NewFileSuffix() { return QStringLiteral(".neu"); }
+inline QString NewFileSuffix() {
+    return QStringLiteral(".neu");
+}

@@ -12,7 +12,8 @@
 namespace {
 const QString kTitlePrefix = QStringLiteral("Folianthal - ");
 const QString kFilterBd = QStringLiteral("Büchereidatei (*.bd)|*.bd|Alle Dateien (*.*)|*.*");
-const QString kNochmalSpeichern = QStringLiteral("Gespeichert wird mit der ersten Änderung an den Daten.");
+const QString kNochmalSpeichern =
+    QStringLiteral("Gespeichert wird mit der ersten Änderung an den Daten.");
 
 class Hourglass {
 public:
@@ -65,7 +66,8 @@ Frage1Texts MakeFrage1Texts(const TGlobals &g) {
 }
 
 DataFileController::DataFileController(TGlobals &globals, Prompts &prompts, SettingsStore &settings,
-                                       DataFileHost &host, FileOps *ops, const RemovableMedia *media)
+                                       DataFileHost &host, FileOps *ops,
+                                       const RemovableMedia *media)
     : g(globals), m_prompts(prompts), m_settings(settings), m_host(host),
       m_ops(ops ? *ops : DefaultFileOps()), m_media(media ? *media : noMedia()) {}
 
@@ -97,8 +99,7 @@ bool DataFileController::MIOpenClick(OpenSender sender) {
         r.title = QStringLiteral("Büchereidatei öffnen");
         r.defaultExt = QStringLiteral("bd");
         r.filter = QStringLiteral("Büchereidatei (*.bd)|*.bd|Backup-Dateien|") +
-                   withoutExtension(g.DefName) +
-                   QStringLiteral(".~??|Alle Dateien (*.*)|*.*");
+                   withoutExtension(g.DefName) + QStringLiteral(".~??|Alle Dateien (*.*)|*.*");
         r.filterIndex = 1;
         r.initialDir = g.DatenPfad;
         r.mustExist = true;
@@ -120,7 +121,8 @@ bool DataFileController::MIOpenClick(OpenSender sender) {
             LoadDataFile(g, g.DataFilePath, m_ops, m_firstArg == QLatin1String("0"));
         } catch (const LqtError &e) {
             g.DataFilePath = previousPath;
-            m_prompts.message({e.message(), QString(), MsgIcon::Error, MsgButtons::Ok, MsgButton::None});
+            m_prompts.message(
+                {e.message(), QString(), MsgIcon::Error, MsgButtons::Ok, MsgButton::None});
             return false;
         }
         const QString dateText = g.GetDateiDatum(g.DataFilePath);
@@ -145,14 +147,16 @@ bool DataFileController::MIOpenClick(OpenSender sender) {
     }
 
     if (m_firstArg == QLatin1String("k")) {
-        m_prompts.info(QStringLiteral("Sortierung der Exemplare wird jetzt neu vorgenommen, ggfs. also korrigiert!"));
+        m_prompts.info(QStringLiteral(
+            "Sortierung der Exemplare wird jetzt neu vorgenommen, ggfs. also korrigiert!"));
         for (const auto &b : g.Buchliste)
             b->Exemplare.SortExemplare();
         m_host.refillLists();
         m_prompts.info(kNochmalSpeichern);
     } else if (m_firstArg == QLatin1String("0")) {
-        m_prompts.info(QStringLiteral("Bei den Klassenbezeichnungen der Schüler wurden führende Nullen entfernt,\r"
-                                      "12- und 13- wurden zu 12 und 13."));
+        m_prompts.info(QStringLiteral(
+            "Bei den Klassenbezeichnungen der Schüler wurden führende Nullen entfernt,\r"
+            "12- und 13- wurden zu 12 und 13."));
         m_prompts.info(kNochmalSpeichern);
     }
     return true;
@@ -263,6 +267,19 @@ bool DataFileController::SaveWithBackups() {
     g.Modified = true;
     if (g.Testphase)
         return false;
+    if (m_saving && !m_allowNested)
+        return false; // the running save writes these data as well
+    const bool savingBefore = m_saving, allowBefore = m_allowNested;
+    m_saving = true;
+    m_allowNested = false;
+    struct Restore {
+        DataFileController *c;
+        bool saving, allow;
+        ~Restore() {
+            c->m_saving = saving;
+            c->m_allowNested = allow;
+        }
+    } restore{this, savingBefore, allowBefore};
     if (!g.ReadOnlyFile) {
         m_host.setStatusBarWide(false);
         m_host.setStatusText(QStringLiteral("Backup-Dateien werden aktualisiert ..."));
@@ -350,7 +367,8 @@ bool DataFileController::copyToMedium() {
                 good = VerifyDataFile(g, target, true, m_ops);
             } catch (const LqtError &e) {
                 endStatus();
-                m_prompts.message({e.message(), QString(), MsgIcon::Error, MsgButtons::Ok, MsgButton::None});
+                m_prompts.message(
+                    {e.message(), QString(), MsgIcon::Error, MsgButtons::Ok, MsgButton::None});
                 return true;
             }
             m_prompts.info(good ? QStringLiteral("Diskettendaten sind korrekt.")
@@ -370,17 +388,22 @@ bool DataFileController::EnsureStandardFile() {
     if (!g.ReadOnlyFile)
         return true;
     switch (m_host.askFrage1(MakeFrage1Texts(g))) {
-    case Frage1Result::Ok:
+    case Frage1Result::Ok: {
         if (g.PwB && !m_host.askAdminPassword())
             return false;
         g.DataFilePath = g.StandardFilePath();
         g.ReadOnlyFile = false;
         g.Today = g.Heute();
         m_host.setStandardFileItemsVisible(false);
-        if (!SaveWithBackups() && !g.Testphase)
+        m_allowNested = true;
+        const bool saved = SaveWithBackups();
+        m_allowNested = false;
+        if (!saved && !g.Testphase)
             return false;
-        m_prompts.info(QStringLiteral("Die aktuelle Datei ist jetzt Ihre neue Standard-Buchdatei."));
+        m_prompts.info(
+            QStringLiteral("Die aktuelle Datei ist jetzt Ihre neue Standard-Buchdatei."));
         return true;
+    }
     case Frage1Result::Yes:
         WH1Click();
         return false;

@@ -31,6 +31,13 @@
 // app/UTemp.h build them from the texts given here). Messages and the file dialogs
 // go through Prompts.
 //
+// Ready-made dialogs for the two questions: askFrage1 -> TFFrage1::Ask(texts, window)
+// (app/UFrage1.h), askTempFiles -> TFTemp::Ask(rows, label2, window) (app/UTemp.h).
+// askAdminPassword -> the password check for protected actions.
+//
+// SaveWithBackups() refuses to start while another one is running (an autosave
+// firing inside a message box of a save): it returns false and Modified stays set.
+//
 // Idle autosave: app/UMTimer.h (TMTimer). The desks call TMTimer::Restart() and
 // then TMTimer::SetEnabled(true) after each booking; give TMTimer a callback that
 // runs SaveWithBackups(). Bookings write their temporary files with SaveTemp /
@@ -75,7 +82,7 @@ public:
     virtual void setStatusText(const QString &text) = 0;
     // TFMain.SetStatusBarMode: wide (one panel over the whole bar) or normal.
     virtual void setStatusBarWide(bool wide) = 0;
-    // Hourglass cursor on/off (calls are paired).
+    // Hourglass cursor on/off (calls are paired and may nest: count them).
     virtual void setHourglass(bool on) = 0;
     // Menu items WH1 and D1.
     virtual void setStandardFileItemsVisible(bool visible) = 0;
@@ -110,6 +117,7 @@ public:
     // Plain save / copy to another medium; true when a file was written.
     bool MISaveNClick(SaveSender sender);
     // The save with backup rotation; true when the data file was written.
+    // Sets Modified first; with Testphase it writes nothing (and returns false).
     bool SaveWithBackups();
     bool EnsureStandardFile();
     void WH1Click();
@@ -139,6 +147,8 @@ private:
     FileOps &m_ops;
     const RemovableMedia &m_media;
     QString m_firstArg;
-    QDate m_tagesBackupDate; // day whose numbered backup exists
-    bool m_rotate = false; // the plain save rotates the backups
+    QDate m_tagesBackupDate;    // day whose numbered backup exists
+    bool m_rotate = false;      // the plain save rotates the backups
+    bool m_saving = false;      // a SaveWithBackups is running
+    bool m_allowNested = false; // ... and may call itself (EnsureStandardFile)
 };

@@ -43,8 +43,8 @@ void scrambleLoop(QByteArray &buf, quint8 key) {
 
 void report(Prompts *prompts, const QString &text) {
     if (prompts)
-        prompts->message({text, QStringLiteral("Hinweis"), MsgIcon::Warning, MsgButtons::Ok,
-                          MsgButton::None});
+        prompts->message(
+            {text, QStringLiteral("Hinweis"), MsgIcon::Warning, MsgButtons::Ok, MsgButton::None});
 }
 
 TPasswort *slot(TPasswoerter &pw, PasswortArt art) {
@@ -85,7 +85,9 @@ void readOne(TPasswoerter &pw, SettingsStore &store, const RegKey &key, Passwort
 
 } // namespace
 
-QString StandardPasswortText() { return QStringLiteral("kolm"); }
+QString StandardPasswortText() {
+    return QStringLiteral("kolm");
+}
 
 QByteArray Pbkdf2Sha256(const QByteArray &password, const QByteArray &salt, int iterations,
                         int length) {
@@ -208,7 +210,8 @@ QString TPasswort::Record() const {
         return QString();
     case Kind::Hash:
         return kScheme + u'$' + QString::number(m_iterations) + u'$' +
-               QString::fromLatin1(m_salt.toBase64()) + u'$' + QString::fromLatin1(m_hash.toBase64());
+               QString::fromLatin1(m_salt.toBase64()) + u'$' +
+               QString::fromLatin1(m_hash.toBase64());
     }
     return QString();
 }
@@ -217,7 +220,8 @@ void ReadPasswoerter(TPasswoerter &pw, SettingsStore &store, Prompts *prompts) {
     RegKey key;
     if (!RegOpenKeyRead(key, store, RegKeyPath()))
         return;
-    if (auto standard = TPasswort::FromRecord(RegReadString(key, QStringLiteral("StdPwHash"), QString()));
+    if (auto standard =
+            TPasswort::FromRecord(RegReadString(key, QStringLiteral("StdPwHash"), QString()));
         standard && !standard->IsEmpty())
         pw.StandardPasswort = *standard;
     readOne(pw, store, key, PasswortArt::Chef, prompts);
@@ -225,7 +229,8 @@ void ReadPasswoerter(TPasswoerter &pw, SettingsStore &store, Prompts *prompts) {
     RegCloseKey(key);
 }
 
-bool WritePasswort(SettingsStore &store, PasswortArt art, const TPasswort &value, Prompts *prompts) {
+bool WritePasswort(SettingsStore &store, PasswortArt art, const TPasswort &value,
+                   Prompts *prompts) {
     const QString record = value.Record();
     RegKey key;
     bool ok = !record.isEmpty() && RegCreateKeyWrite(key, store, RegKeyPath()) &&
@@ -251,8 +256,10 @@ QString PasswortCaption(bool isProgrammstart) {
 
 QString PasswortPrompt(bool isProgrammstart) {
     return isProgrammstart
-               ? QStringLiteral("Geben Sie das Passwort ein, um mit diesem Programm arbeiten zu können:")
-               : QStringLiteral("Geben Sie das Passwort ein, um die beabsichtigten Aktionen durchzuführen:");
+               ? QStringLiteral(
+                     "Geben Sie das Passwort ein, um mit diesem Programm arbeiten zu können:")
+               : QStringLiteral(
+                     "Geben Sie das Passwort ein, um die beabsichtigten Aktionen durchzuführen:");
 }
 
 bool PasswortPasst(const TPasswoerter &pw, const QString &typed, bool isProgrammstart) {
@@ -266,8 +273,8 @@ bool AskPasswort(const TPasswoerter &pw, Prompts &prompts, bool isProgrammstart)
     if (relevant.IsEmpty())
         return true;
     for (;;) {
-        const auto typed = prompts.password(PasswortCaption(isProgrammstart),
-                                            PasswortPrompt(isProgrammstart));
+        const auto typed =
+            prompts.password(PasswortCaption(isProgrammstart), PasswortPrompt(isProgrammstart));
         if (!typed)
             return false;
         if (PasswortPasst(pw, *typed, isProgrammstart))

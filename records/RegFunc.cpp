@@ -45,7 +45,9 @@ QByteArray dwordBytes(qint32 v) {
 
 } // namespace
 
-QString RegKeyPath() { return QString::fromLatin1(kRegKey); }
+QString RegKeyPath() {
+    return QString::fromLatin1(kRegKey);
+}
 
 QString RegKeyPath(const QString &subkey) {
     return subkey.isEmpty() ? RegKeyPath() : RegKeyPath() + u'\\' + subkey;

@@ -30,15 +30,17 @@ private:
 };
 
 // The program's key and its import subkey, as paths below the user's root.
-QString RegKeyPath();                               // "Software\Quendelhaus\LQT"
-QString RegKeyPath(const QString &subkey);          // ...\LQT\<subkey>
+QString RegKeyPath();                      // "Software\Quendelhaus\LQT"
+QString RegKeyPath(const QString &subkey); // ...\LQT\<subkey>
 
 // Opens an existing key for reading; path is "Software\Quendelhaus\LQT" or a
 // path below it. False (key closed) when it does not exist.
 bool RegOpenKeyRead(RegKey &key, SettingsStore &store, const QString &path);
 // Opens or creates the key for reading and writing.
 bool RegCreateKeyWrite(RegKey &key, SettingsStore &store, const QString &path);
-inline void RegCloseKey(RegKey &key) { key.close(); }
+inline void RegCloseKey(RegKey &key) {
+    key.close();
+}
 
 QString RegReadString(const RegKey &key, const QString &name, const QString &def);
 qint32 RegReadInteger(const RegKey &key, const QString &name, qint32 def);

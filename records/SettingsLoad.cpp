@@ -11,9 +11,9 @@ namespace {
 
 // A setting's value on its way between the store and the program state.
 struct Val {
-    qint64 n = 0;  // DWORD, Boolean, byte
-    double d = 0;  // double
-    QString s;     // text
+    qint64 n = 0; // DWORD, Boolean, byte
+    double d = 0; // double
+    QString s;    // text
 };
 
 // Where a row of the settings table lives in the program state. The setter
@@ -25,9 +25,15 @@ struct Binding {
     Val (*get)(const TGlobals &);
 };
 
-Val num(qint64 n) { return Val{n, 0, QString()}; }
-Val dbl(double d) { return Val{0, d, QString()}; }
-Val str(const QString &s) { return Val{0, 0, s}; }
+Val num(qint64 n) {
+    return Val{n, 0, QString()};
+}
+Val dbl(double d) {
+    return Val{0, d, QString()};
+}
+Val str(const QString &s) {
+    return Val{0, 0, s};
+}
 
 // Folder settings: empty means the program folder (when `progDirIfEmpty`),
 // otherwise the folder with its trailing separator.
@@ -39,7 +45,9 @@ QString folder(const TGlobals &g, const QString &s, bool progDirIfEmpty) {
 
 // The grade range of the options dialog; a stored value outside it cannot come
 // from the program and would break the grade arithmetic.
-qint32 gradeInRange(qint64 v) { return qint32(std::clamp<qint64>(v, 0, 100)); }
+qint32 gradeInRange(qint64 v) {
+    return qint32(std::clamp<qint64>(v, 0, 100));
+}
 
 void setLabel(TGlobals &g, int i, const QString &s) {
     while (g.GradeLabels.size() < 4)
@@ -47,25 +55,25 @@ void setLabel(TGlobals &g, int i, const QString &s) {
     g.GradeLabels[i] = s;
 }
 
-#define NUM_FIELD(NAME, FIELD, TYPE)                                                            \
-    Binding {                                                                                   \
-        NAME, [](TGlobals &g, const Val &v) { g.FIELD = TYPE(v.n); },                           \
-            [](const TGlobals &g) { return num(qint64(g.FIELD)); }                              \
+#define NUM_FIELD(NAME, FIELD, TYPE)                                                               \
+    Binding {                                                                                      \
+        NAME, [](TGlobals &g, const Val &v) { g.FIELD = TYPE(v.n); },                              \
+            [](const TGlobals &g) { return num(qint64(g.FIELD)); }                                 \
     }
-#define BOOL_FIELD(NAME, FIELD)                                                                 \
-    Binding {                                                                                   \
-        NAME, [](TGlobals &g, const Val &v) { g.FIELD = (v.n & 0xFF) != 0; },                   \
-            [](const TGlobals &g) { return num(g.FIELD ? 1 : 0); }                              \
+#define BOOL_FIELD(NAME, FIELD)                                                                    \
+    Binding {                                                                                      \
+        NAME, [](TGlobals &g, const Val &v) { g.FIELD = (v.n & 0xFF) != 0; },                      \
+            [](const TGlobals &g) { return num(g.FIELD ? 1 : 0); }                                 \
     }
-#define DOUBLE_FIELD(NAME, FIELD)                                                               \
-    Binding {                                                                                   \
-        NAME, [](TGlobals &g, const Val &v) { g.FIELD = v.d; },                                 \
-            [](const TGlobals &g) { return dbl(g.FIELD); }                                      \
+#define DOUBLE_FIELD(NAME, FIELD)                                                                  \
+    Binding {                                                                                      \
+        NAME, [](TGlobals &g, const Val &v) { g.FIELD = v.d; },                                    \
+            [](const TGlobals &g) { return dbl(g.FIELD); }                                         \
     }
-#define LABEL_FIELD(NAME, I)                                                                    \
-    Binding {                                                                                   \
-        NAME, [](TGlobals &g, const Val &v) { setLabel(g, I, v.s); },                           \
-            [](const TGlobals &g) { return str(g.GradeLabels.value(I)); }                       \
+#define LABEL_FIELD(NAME, I)                                                                       \
+    Binding {                                                                                      \
+        NAME, [](TGlobals &g, const Val &v) { setLabel(g, I, v.s); },                              \
+            [](const TGlobals &g) { return str(g.GradeLabels.value(I)); }                          \
     }
 
 const Binding kBindings[] = {
@@ -150,7 +158,9 @@ const RegSetting *findRow(std::string_view name) {
     return nullptr;
 }
 
-QString qname(std::string_view n) { return QString::fromLatin1(n.data(), qsizetype(n.size())); }
+QString qname(std::string_view n) {
+    return QString::fromLatin1(n.data(), qsizetype(n.size()));
+}
 
 // Reads one row from the open key (missing value: the row's default) and applies it.
 void applyRow(TGlobals &g, const RegKey &key, const RegSetting &row) {
@@ -163,11 +173,13 @@ void applyRow(TGlobals &g, const RegKey &key, const RegSetting &row) {
     Val v;
     switch (row.kind) {
     case RegKind::Double:
-        v.d = RegReadDouble(key, name, row.defaultFrom == RegDefault::Current ? current.d : row.def);
+        v.d =
+            RegReadDouble(key, name, row.defaultFrom == RegDefault::Current ? current.d : row.def);
         break;
     case RegKind::DWord:
         v.n = RegReadInteger(key, name,
-                             row.defaultFrom == RegDefault::Current ? qint32(current.n) : qint32(row.def));
+                             row.defaultFrom == RegDefault::Current ? qint32(current.n)
+                                                                    : qint32(row.def));
         break;
     case RegKind::Bool:
         v.n = RegReadBool(key, name,

@@ -34,7 +34,13 @@ TExemplar::TExemplar(TDatenStream &s, TBuchSatz *buchSatz, int v) : BuchSatz(buc
         Ausleihdatum = 0;
         Zurueck = true;
     }
-    AnzahlAusleihen = v >= 6 ? asSigned16(s.ReadWord()) : asSigned16(quint32(s.ReadInteger()));
+    if (v >= 6) {
+        AnzahlAusleihen = asSigned16(s.ReadWord());
+    } else {
+        // The old 32-bit counter must not wrap into "not counted" in 16 bits.
+        const qint32 n = s.ReadInteger();
+        AnzahlAusleihen = n > 32767 ? 32767 : asSigned16(quint32(n));
+    }
     if (AnzahlAusleihen == 0 && !Zurueck && schuelerWord < 65535)
         AnzahlAusleihen = 1;
 }

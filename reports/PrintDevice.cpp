@@ -8,9 +8,13 @@
 namespace {
 constexpr double kCmPerInch = 2.54;
 
-double Round2(double v) { return std::nearbyint(v * 100.0) / 100.0; }
+double Round2(double v) {
+    return std::nearbyint(v * 100.0) / 100.0;
+}
 
-int RoundPx(double v) { return int(std::nearbyint(v)); }
+int RoundPx(double v) {
+    return int(std::nearbyint(v));
+}
 
 // Names compared with the letters a to z taken as capitals.
 bool SameDeviceName(const QString &a, const QString &b) {
@@ -29,7 +33,9 @@ bool SameDeviceName(const QString &a, const QString &b) {
 }
 } // namespace
 
-int CmToHundredthsMm(double cm) { return RoundPx(cm * 1000.0); }
+int CmToHundredthsMm(double cm) {
+    return RoundPx(cm * 1000.0);
+}
 
 DeviceCaps PrintDevice::FallbackCaps() {
     DeviceCaps c;
@@ -47,17 +53,27 @@ DeviceCaps PrintDevice::PdfCaps() {
     return c;
 }
 
-double &PrintDevice::SeitenrandLinks() const { return m_g.SeitenrandLinks; }
-double &PrintDevice::SeitenrandRechts() const { return m_g.SeitenrandRechts; }
-double &PrintDevice::SeitenrandOben() const { return m_g.SeitenrandOben; }
-double &PrintDevice::SeitenrandUnten() const { return m_g.SeitenrandUnten; }
+double &PrintDevice::SeitenrandLinks() const {
+    return m_g.SeitenrandLinks;
+}
+double &PrintDevice::SeitenrandRechts() const {
+    return m_g.SeitenrandRechts;
+}
+double &PrintDevice::SeitenrandOben() const {
+    return m_g.SeitenrandOben;
+}
+double &PrintDevice::SeitenrandUnten() const {
+    return m_g.SeitenrandUnten;
+}
 
-bool PrintDevice::ReadPrinterMetrics(PrintTarget &target) { return ApplyCaps(target.caps()); }
+bool PrintDevice::ReadPrinterMetrics(PrintTarget &target) {
+    return ApplyCaps(target.caps());
+}
 
 bool PrintDevice::ApplyCaps(const std::optional<DeviceCaps> &caps) {
     // A printer that reports no resolution or no paper is as good as none.
-    const bool ok = caps && caps->dpiX > 0 && caps->dpiY > 0 && caps->physWidth > 0 &&
-                    caps->physHeight > 0;
+    const bool ok =
+        caps && caps->dpiX > 0 && caps->dpiY > 0 && caps->physWidth > 0 && caps->physHeight > 0;
     Caps = ok ? *caps : FallbackCaps();
     DpiX = Caps.dpiX;
     DpiY = Caps.dpiY;
@@ -83,9 +99,13 @@ void PrintDevice::UpdateDruckbereich() {
     DruckbereichHoehe = PapierHoehe - SeitenrandOben() - SeitenrandUnten();
 }
 
-int PrintDevice::CmToPixelX(double w) const { return RoundPx(w * PixelProCmX); }
+int PrintDevice::CmToPixelX(double w) const {
+    return RoundPx(w * PixelProCmX);
+}
 
-int PrintDevice::CmToPixelY(double h) const { return RoundPx(h * PixelProCmY); }
+int PrintDevice::CmToPixelY(double h) const {
+    return RoundPx(h * PixelProCmY);
+}
 
 int PrintDevice::PosToPixelX(double x) const {
     return RoundPx((x + SeitenrandLinks()) * PixelProCmX - DruckerOffsetX);
@@ -99,10 +119,9 @@ bool PrintDevice::CheckSeitenraender(Prompts &prompts, int helpContext) {
     Q_UNUSED(helpContext);
     if (DpiX <= 0 || DpiY <= 0)
         return false;
-    const double edge[4] = {double(DruckerOffsetX) / DpiX * kCmPerInch,
-                            double(RandRechtsPixel) / DpiX * kCmPerInch,
-                            double(DruckerOffsetY) / DpiY * kCmPerInch,
-                            double(RandUntenPixel) / DpiY * kCmPerInch};
+    const double edge[4] = {
+        double(DruckerOffsetX) / DpiX * kCmPerInch, double(RandRechtsPixel) / DpiX * kCmPerInch,
+        double(DruckerOffsetY) / DpiY * kCmPerInch, double(RandUntenPixel) / DpiY * kCmPerInch};
     double *margin[4] = {&SeitenrandLinks(), &SeitenrandRechts(), &SeitenrandOben(),
                          &SeitenrandUnten()};
     const double rounded[4] = {RandMinLinks, RandMinRechts, RandMinOben, RandMinUnten};
@@ -115,10 +134,10 @@ bool PrintDevice::CheckSeitenraender(Prompts &prompts, int helpContext) {
     }
     if (!any)
         return false;
-    const MsgButton answer = prompts.ask(
-        QStringLiteral("Die Seitenränder sind z.T. zu klein eingestellt.\r"
-                       "Sollen sie automatisch korrigiert werden?"),
-        QString(), MsgButtons::YesNo, MsgButton::None, MsgIcon::Warning);
+    const MsgButton answer =
+        prompts.ask(QStringLiteral("Die Seitenränder sind z.T. zu klein eingestellt.\r"
+                                   "Sollen sie automatisch korrigiert werden?"),
+                    QString(), MsgButtons::YesNo, MsgButton::None, MsgIcon::Warning);
     if (answer == MsgButton::Yes) {
         for (int i = 0; i < 4; ++i)
             if (tooSmall[i])

@@ -15,10 +15,10 @@ class TGlobals;
 
 // The device capabilities of a printer, in printer pixels.
 struct DeviceCaps {
-    int dpiX = 0, dpiY = 0;           // LOGPIXELSX, LOGPIXELSY
-    int horzRes = 0, vertRes = 0;     // printable part of the paper
+    int dpiX = 0, dpiY = 0;       // LOGPIXELSX, LOGPIXELSY
+    int horzRes = 0, vertRes = 0; // printable part of the paper
     int physWidth = 0, physHeight = 0;
-    int offsetX = 0, offsetY = 0;     // unprintable left and top edges
+    int offsetX = 0, offsetY = 0; // unprintable left and top edges
 };
 
 // Margins in hundredths of a millimetre, as the page-setup dialog handles them.

@@ -35,8 +35,9 @@ public:
         return r;
     }
     Canvas *beginDoc(const QString &title) override {
-        jobs.push_back({title, std::make_unique<RecordingCanvas>(deviceCaps ? deviceCaps->dpiX : 300,
-                                                                 deviceCaps ? deviceCaps->dpiY : 300),
+        jobs.push_back({title,
+                        std::make_unique<RecordingCanvas>(deviceCaps ? deviceCaps->dpiX : 300,
+                                                          deviceCaps ? deviceCaps->dpiY : 300),
                         false});
         return jobs.back().canvas.get();
     }

@@ -20,7 +20,9 @@ QString SafeFileName(const QString &title) {
     return s.trimmed().isEmpty() ? QStringLiteral("Ausdruck") : s.trimmed();
 }
 
-int HundredthsMm(double mm) { return int(std::nearbyint(mm * 100.0)); }
+int HundredthsMm(double mm) {
+    return int(std::nearbyint(mm * 100.0));
+}
 } // namespace
 
 QtPrintTarget::QtPrintTarget(const Printers &printers, Prompts &prompts, QWidget *owner)
@@ -35,18 +37,26 @@ QtPrintTarget::~QtPrintTarget() {
         endDoc();
 }
 
-QStringList QtPrintTarget::printerNames() const { return m_printers.printerNames(); }
+QStringList QtPrintTarget::printerNames() const {
+    return m_printers.printerNames();
+}
 
-QString QtPrintTarget::currentPrinter() const { return toPdf() ? QString() : m_current; }
+QString QtPrintTarget::currentPrinter() const {
+    return toPdf() ? QString() : m_current;
+}
 
 void QtPrintTarget::setCurrentPrinter(const QString &name) {
     m_current = name;
     m_printer.reset();
 }
 
-bool QtPrintTarget::toPdf() const { return m_printers.printerNames().isEmpty(); }
+bool QtPrintTarget::toPdf() const {
+    return m_printers.printerNames().isEmpty();
+}
 
-bool QtPrintTarget::hasDeviceData() const { return !toPdf(); }
+bool QtPrintTarget::hasDeviceData() const {
+    return !toPdf();
+}
 
 QPrinter &QtPrintTarget::printer() {
     if (!m_printer) {
@@ -106,7 +116,8 @@ std::optional<PageSetupResult> QtPrintTarget::pageSetup(const PageSetupRequest &
     QPageLayout layout = p.pageLayout();
     layout.setUnits(QPageLayout::Millimeter);
     layout.setMinimumMargins(QMarginsF(req.minMargins.left / 100.0, req.minMargins.top / 100.0,
-                                       req.minMargins.right / 100.0, req.minMargins.bottom / 100.0));
+                                       req.minMargins.right / 100.0,
+                                       req.minMargins.bottom / 100.0));
     layout.setMargins(QMarginsF(req.margins.left / 100.0, req.margins.top / 100.0,
                                 req.margins.right / 100.0, req.margins.bottom / 100.0));
     p.setPageLayout(layout);
@@ -156,10 +167,14 @@ Canvas *QtPrintTarget::beginDoc(const QString &title) {
     QPrinter *raw = &p;
     m_canvas = std::make_unique<PainterCanvas>(m_painter.get(), p.logicalDpiX(), p.logicalDpiY(),
                                                [raw] { raw->newPage(); });
+    // The pen keeps its width from job to job, as the printer's canvas does.
+    m_canvas->setPenWidth(m_penWidth);
     return m_canvas.get();
 }
 
 void QtPrintTarget::endDoc() {
+    if (m_canvas)
+        m_penWidth = m_canvas->penWidth();
     m_canvas.reset();
     if (m_painter) {
         m_painter->end();

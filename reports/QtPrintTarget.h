@@ -50,4 +50,5 @@ private:
     std::unique_ptr<QPainter> m_painter;
     std::unique_ptr<PainterCanvas> m_canvas;
     QString m_lastPdf;
+    int m_penWidth = 1;
 };

@@ -85,7 +85,9 @@ void TCode128vollst::Build() {
 
     const int len = int(Text.size());
     // 1-based positions as in the walk below.
-    auto isDigitAt = [&](int p) { return p >= 1 && p <= len && Text[p - 1] >= u'0' && Text[p - 1] <= u'9'; };
+    auto isDigitAt = [&](int p) {
+        return p >= 1 && p <= len && Text[p - 1] >= u'0' && Text[p - 1] <= u'9';
+    };
     int run = 0;
     bool runAtEnd = false;
     auto countDigits = [&](int p) {

@@ -46,7 +46,9 @@ void PrintLayout::SetItalic(bool on) {
     m_canvas->setFont(f);
 }
 
-void PrintLayout::SetTextAlign(int align) { m_canvas->setTextAlign(align); }
+void PrintLayout::SetTextAlign(int align) {
+    m_canvas->setTextAlign(align);
+}
 
 void PrintLayout::PrintTextAt(const QString &text, double x) {
     m_canvas->textOut(PosToPixelX(x), PosToPixelY(ZeileY), text);
@@ -82,7 +84,9 @@ void PrintLayout::PrintHLine(double x1, double x2, double y) {
     m_canvas->line(PosToPixelX(x1), PosToPixelY(y), PosToPixelX(x2), PosToPixelY(y));
 }
 
-int PrintLayout::ZeilenPixel() const { return m_canvas->textHeight(QStringLiteral("Mfy")); }
+int PrintLayout::ZeilenPixel() const {
+    return m_canvas->textHeight(QStringLiteral("Mfy"));
+}
 
 QDate PrintLayout::GetStandDatum() const {
     if (m_g.ReadOnlyFile)
@@ -121,7 +125,8 @@ bool PrintLayout::CheckSeitenumbruch(const QString &title, int &page, double nee
     SetTextAlign(TextAlign::Left);
     SetFont(QStringLiteral("Arial"), 10);
     if (page > 0)
-        PrintTextAt(QStringLiteral("Seite ") + QString::number(page), 0.75 * m_dev.DruckbereichBreite);
+        PrintTextAt(QStringLiteral("Seite ") + QString::number(page),
+                    0.75 * m_dev.DruckbereichBreite);
     ZeileY += Zeilenhoehe;
     return true;
 }

@@ -21,11 +21,13 @@ Spalten SpaltenFor(const PrintLayout &pl, bool mitHaken) {
 }
 
 QString NameNummer(const TGlobals &g, const TSchueler &s) {
-    return s.GetName() + QStringLiteral(" (") + g.FormatSchuelerNr(s.Nummer) + QStringLiteral("), ") +
-           KlassenLabel(g, s);
+    return s.GetName() + QStringLiteral(" (") + g.FormatSchuelerNr(s.Nummer) +
+           QStringLiteral("), ") + KlassenLabel(g, s);
 }
 
-QString KurzDatum(TDateTime d) { return PrintLayout::FormatDatum(DateTimeToDate(d), false); }
+QString KurzDatum(TDateTime d) {
+    return PrintLayout::FormatDatum(DateTimeToDate(d), false);
+}
 
 void Collect(const TGlobals &g, const TSchueler &s, QList<TExemplar *> &ausleihen,
              QList<TSoEintrag *> &eintraege) {
@@ -90,7 +92,8 @@ QString SondereintragText(const TGlobals &g, const TSoEintrag &e) {
     const QString otherNr = TextRules::padNumber(e.Schueler2, 3);
     auto ausgeliehenAn = [&]() {
         if (!other)
-            return QStringLiteral("ist ausgeliehen an Unbekannt (") + otherNr + QStringLiteral(").");
+            return QStringLiteral("ist ausgeliehen an Unbekannt (") + otherNr +
+                   QStringLiteral(").");
         return QStringLiteral("ist ausgeliehen an ") + other->GetName() + QStringLiteral(" (") +
                otherNr + QStringLiteral("), ") + other->Klasse;
     };
@@ -103,7 +106,8 @@ QString SondereintragText(const TGlobals &g, const TSoEintrag &e) {
         else if (art == u'A')
             state = ausgeliehenAn();
         else if (!other)
-            state = QStringLiteral("ist angeblich bei UNBEKANNT (") + otherNr + QStringLiteral(").");
+            state =
+                QStringLiteral("ist angeblich bei UNBEKANNT (") + otherNr + QStringLiteral(").");
         else
             state = QStringLiteral("sollte ") + other->GetName() + QStringLiteral(" (") + otherNr +
                     QStringLiteral("), ") + other->Klasse + QStringLiteral(", erhalten");
@@ -120,8 +124,9 @@ QString SondereintragText(const TGlobals &g, const TSoEintrag &e) {
             const TExemplar *ex = e.GetExemplar(g.Buchliste);
             const QString w = (ex && ex->Zurueck) ? QString() : QStringLiteral("angeblich ");
             if (!other)
-                state = QStringLiteral("ist ") + w + QStringLiteral("zurückgegeben von UNBEKANNT (") +
-                        otherNr + QStringLiteral(").");
+                state = QStringLiteral("ist ") + w +
+                        QStringLiteral("zurückgegeben von UNBEKANNT (") + otherNr +
+                        QStringLiteral(").");
             else
                 state = QStringLiteral("ist ") + w + QStringLiteral("von ") + other->GetName() +
                         QStringLiteral(" (") + otherNr + QStringLiteral("), ") + other->Klasse +
@@ -188,10 +193,11 @@ void PrintAusleiherBlock(PrintLayout &pl, const TSchueler &schueler,
 
     pl.SetFont(kArial, 10);
     if (mitHaken && n > 0) {
-        pl.PrintWrapped(QStringLiteral("Bitte in der ersten Spalte (O) ankreuzen, welche der Bücher "
-                                       "abgegeben werden und DIESE LISTE unbedingt zusammen mit den "
-                                       "SORTIERTEN Büchern zurückgeben!"),
-                        0, breite, 2 * pl.Zeilenhoehe);
+        pl.PrintWrapped(
+            QStringLiteral("Bitte in der ersten Spalte (O) ankreuzen, welche der Bücher "
+                           "abgegeben werden und DIESE LISTE unbedingt zusammen mit den "
+                           "SORTIERTEN Büchern zurückgeben!"),
+            0, breite, 2 * pl.Zeilenhoehe);
         pl.ZeileY += 2 * pl.Zeilenhoehe;
     }
 
@@ -230,9 +236,8 @@ void PrintAusleiherBlock(PrintLayout &pl, const TSchueler &schueler,
 
     for (const TSoEintrag *e : eintraege) {
         pl.SetFont(kCourier, 10);
-        pl.PrintTextAt(QStringLiteral(" ® ") + SoArtChar(e->Art) + u'-' +
-                           TextRules::padNumber(e->Id, 3),
-                       0);
+        pl.PrintTextAt(
+            QStringLiteral(" ® ") + SoArtChar(e->Art) + u'-' + TextRules::padNumber(e->Id, 3), 0);
         pl.SetFont(kTimes, 10);
         pl.PrintCell(SondereintragText(g, *e), 1.9, 13.4);
         pl.SetFont(kArial, 10);
@@ -250,10 +255,11 @@ void PrintAusleiherBlock(PrintLayout &pl, const TSchueler &schueler,
     pl.SetItalic(true);
     pl.PrintHLine(0, breite, pl.ZeileY);
     pl.ZeileY += 0.2 * pl.Zeilenhoehe;
-    pl.PrintTextAt(QString::number(anzahl) +
-                       (anzahl == 1 ? QStringLiteral(" Buch ist") : QStringLiteral(" Bücher sind")) +
-                       QStringLiteral(" ausgeliehen."),
-                   0);
+    pl.PrintTextAt(
+        QString::number(anzahl) +
+            (anzahl == 1 ? QStringLiteral(" Buch ist") : QStringLiteral(" Bücher sind")) +
+            QStringLiteral(" ausgeliehen."),
+        0);
     pl.SetItalic(false);
 }
 

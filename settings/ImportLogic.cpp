@@ -3,6 +3,7 @@
 #include "platform/CodePage.h"
 #include "platform/Cp850.h"
 #include "platform/TextRules.h"
+#include "records/RegFunc.h"
 
 #include <QStringDecoder>
 
@@ -91,29 +92,6 @@ bool hasHighBytes(const QByteArray &b) {
 
 // The program's records hold what the data file can hold.
 QString inRecordCharset(const QString &s) { return CodePage::fromCp1252(CodePage::toCp1252(s)); }
-
-std::optional<qint32> readDword(const SettingsStore &store, const QString &name) {
-    const auto v = store.value(ImportModel::kSubkey, name);
-    if (!v || v->type != RegType::DWord || v->data.size() != 4)
-        return std::nullopt;
-    const auto *d = reinterpret_cast<const uchar *>(v->data.constData());
-    return qint32(quint32(d[0]) | quint32(d[1]) << 8 | quint32(d[2]) << 16 | quint32(d[3]) << 24);
-}
-
-QString readString(const SettingsStore &store, const QString &name) {
-    const auto v = store.value(ImportModel::kSubkey, name);
-    if (!v || v->type != RegType::String)
-        return QString();
-    return QString::fromUtf8(v->data);
-}
-
-RegValue dword(qint32 x) {
-    QByteArray d(4, '\0');
-    const auto u = quint32(x);
-    for (int i = 0; i < 4; ++i)
-        d[i] = char((u >> (8 * i)) & 0xFF);
-    return {RegType::DWord, d};
-}
 
 } // namespace
 
@@ -314,55 +292,60 @@ void ImportModel::Unassign(int k) {
         FieldIdx[size_t(k)] = -1;
 }
 
-bool ImportModel::RestoreMapping(const SettingsStore &store, ImportEncoding *storedEncoding) {
+QString ImportModel::KeyPath() { return RegKeyPath(QStringLiteral("Import") + kKeySuffix); }
+
+bool ImportModel::RestoreMapping(SettingsStore &store, ImportEncoding *encoding) {
     MappingRestored = false;
-    if (m_firstLineIsData || !store.keyExists(kSubkey))
+    RegKey key;
+    if (m_firstLineIsData || !RegOpenKeyRead(key, store, KeyPath()))
         return false;
-    const auto ascii = readDword(store, QStringLiteral("ASCII"));
-    if (!ascii || *ascii < 0 || *ascii > 2)
+    const qint32 ascii = RegReadInteger(key, QStringLiteral("ASCII"), -1);
+    if (ascii < 0 || ascii > 2)
         return false;
-    const auto stored = ImportEncoding(*ascii);
-    // Captions are compared in the encoding the file will be shown in.
-    const ImportEncoding shown = m_file.encodingCertain ? m_file.encoding : stored;
+    // Captions are compared in the encoding the file will be shown in: the
+    // stored one, unless the file settles its encoding or rules the stored one out.
+    ImportEncoding shown = ImportEncoding(ascii);
+    if (m_file.encodingCertain || (shown == ImportEncoding::Dos && !m_file.dosAllowed) ||
+        (shown == ImportEncoding::Utf8 && !m_file.utf8Allowed))
+        shown = m_file.encoding;
     std::array<int, kImportFieldCount> idx{};
     for (int k = 0; k < kImportFieldCount; ++k) {
-        const auto col = readDword(store, QStringLiteral("#") + QString::number(k));
-        if (!col)
-            return false;
-        if (*col == -1) {
+        const qint32 col = RegReadInteger(key, QStringLiteral("#") + QString::number(k), -5);
+        if (col == -1) {
             idx[size_t(k)] = -1;
             continue;
         }
-        if (*col < 0 || *col >= ColumnCount())
+        if (col < 0 || col >= ColumnCount())
             return false;
-        if (std::find(idx.begin(), idx.begin() + k, *col) != idx.begin() + k)
+        if (std::find(idx.begin(), idx.begin() + k, col) != idx.begin() + k)
             return false;
-        if (readString(store, QStringLiteral("s") + QString::number(k)) !=
-            DecodeImportBytes(m_file.header[*col], shown))
+        if (RegReadString(key, QStringLiteral("s") + QString::number(k), QString()) !=
+            DecodeImportBytes(m_file.header[col], shown))
             return false;
-        idx[size_t(k)] = *col;
+        idx[size_t(k)] = col;
     }
     FieldIdx = idx;
     MappingRestored = true;
-    if (storedEncoding)
-        *storedEncoding = stored;
+    if (encoding)
+        *encoding = shown;
     return true;
 }
 
 bool ImportModel::SaveMapping(SettingsStore &store) const {
-    if (!store.createKey(kSubkey))
+    RegKey key;
+    if (!RegCreateKeyWrite(key, store, KeyPath()))
         return false;
     bool ok = true;
     for (int k = 0; k < kImportFieldCount; ++k) {
         const int col = FieldIdx[size_t(k)];
-        ok = store.setValue(kSubkey, QStringLiteral("#") + QString::number(k), dword(col)) && ok;
+        ok = RegWriteInteger(key, QStringLiteral("#") + QString::number(k), col) && ok;
         const QString sName = QStringLiteral("s") + QString::number(k);
         if (col >= 0)
-            ok = store.setValue(kSubkey, sName, {RegType::String, FieldName(col).toUtf8()}) && ok;
+            ok = RegWriteString(key, sName, FieldName(col)) && ok;
         else
-            store.removeValue(kSubkey, sName);
+            RegDeleteValue(key, sName);
     }
-    return store.setValue(kSubkey, QStringLiteral("ASCII"), dword(int(m_encoding))) && ok;
+    return RegWriteInteger(key, QStringLiteral("ASCII"), int(m_encoding)) && ok;
 }
 
 ImportKandidat ImportModel::BuildSchuelerFromRow(const TGlobals &g, int row, const QString &defaultKlasse) const {

@@ -65,7 +65,9 @@ struct ImportKandidat {
 // The state of the import dialog apart from its widgets.
 class ImportModel {
 public:
-    static inline const QString kSubkey = QStringLiteral("ImportS");
+    // The mapping lives in the settings key Software\Quendelhaus\LQT\Import + kKeySuffix.
+    static inline const QString kKeySuffix = QStringLiteral("S");
+    static QString KeyPath();
 
     void Load(const QByteArray &bytes);
     const ImportFile &File() const { return m_file; }
@@ -98,9 +100,9 @@ public:
     void ClearMapping() { FieldIdx.fill(-1); }
 
     // Takes the mapping stored by an earlier import when it fits this file's
-    // header. Sets MappingRestored; returns the encoding the mapping was saved
-    // with (the caller switches to it unless the encoding is certain).
-    bool RestoreMapping(const SettingsStore &store, ImportEncoding *storedEncoding = nullptr);
+    // header. Sets MappingRestored; `encoding` receives the encoding to show the
+    // file in: the stored one, unless the file settled its own or rules it out.
+    bool RestoreMapping(SettingsStore &store, ImportEncoding *encoding = nullptr);
     // Stores the mapping; false when the key cannot be written.
     bool SaveMapping(SettingsStore &store) const;
 

@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QStyle>
 
 namespace {
@@ -74,7 +75,8 @@ TFImport::~TFImport() { m_timer.stop(); }
 
 void TFImport::showEvent(QShowEvent *e) {
     QDialog::showEvent(e);
-    FormActivate();
+    if (!e->spontaneous()) // not when restored from the task bar
+        FormActivate();
 }
 
 void TFImport::hideEvent(QHideEvent *e) {
@@ -91,8 +93,12 @@ void TFImport::FormActivate() {
     setWindowTitle(QStringLiteral("Schülernamen importieren") + QStringLiteral(" aus ") +
                    QFileInfo(FileName).fileName());
     m_ui->RadioGroup1Item1->setChecked(true);
+    m_ui->RadioGroup1->setEnabled(true);
+    for (QRadioButton *r : {m_ui->RadioGroup1Item0, m_ui->RadioGroup1Item1, m_ui->RadioGroup1Item2})
+        r->setEnabled(true);
     m_ui->RadioGroup2Item0->setChecked(true);
     m_ui->LBFelder->clear();
+    ResetHint();
     m_ui->OkBtn->setEnabled(true);
     m_ui->Label3->setText(forLabel(kInstructions));
     for (int k = 0; k < kImportFieldCount; ++k)
@@ -109,8 +115,11 @@ void TFImport::FormActivate() {
         m_prompts.info(QStringLiteral("Die Datei \"") + FileName + QStringLiteral("\" kann nicht gelesen werden."));
     m_model.Load(bytes);
     m_busy = false;
-    if (!m_model.File().hasLines)
+    m_nextFieldIndex = 0;
+    if (!m_model.File().hasLines) {
+        RefreshFieldPanels();
         return;
+    }
 
     const ImportFile &file = m_model.File();
     m_charsetReady = false;
@@ -141,7 +150,7 @@ void TFImport::FormActivate() {
                                        m_keySuffix +
                                        QStringLiteral("liste zugeordnet werden.\r\rSie können Ok klicken!\r\r(Oder "
                                                       "korrigieren Sie die Zuordnung der Felder, falls nötig.)")));
-        if (!file.encodingCertain && storedEncoding != m_model.Encoding()) {
+        if (storedEncoding != m_model.Encoding()) {
             setEncodingRadio(storedEncoding);
             RadioGroup1Click(int(storedEncoding));
         }

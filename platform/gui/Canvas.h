@@ -87,7 +87,7 @@ public:
     struct Call {
         Op op;
         int page = 1;
-        QRect rect;    // Text: (x, y) in topLeft; Line: from topLeft to bottomRight points
+        QRect rect; // Text: (x, y) in topLeft; Line: from topLeft to bottomRight points
         QString text;
         CanvasFont font;
         int align = 0; // Text: alignment; Cell: flags

@@ -2,6 +2,10 @@
 
 #include <QPrinterInfo>
 
-QStringList QtPrinters::printerNames() const { return QPrinterInfo::availablePrinterNames(); }
+QStringList QtPrinters::printerNames() const {
+    return QPrinterInfo::availablePrinterNames();
+}
 
-QString QtPrinters::defaultPrinter() const { return QPrinterInfo::defaultPrinterName(); }
+QString QtPrinters::defaultPrinter() const {
+    return QPrinterInfo::defaultPrinterName();
+}

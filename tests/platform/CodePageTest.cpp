@@ -32,8 +32,9 @@ TEST(CodePage1252, CharactersAndTheirBytes) {
         ASSERT_EQ(out.size(), 1) << std::hex << unsigned(c.ch) << ": one byte per character";
         EXPECT_EQ(uchar(out[0]), c.byte >= 0 ? c.byte : '?') << std::hex << unsigned(c.ch);
         EXPECT_EQ(CodePage::cp1252Length(s), 1);
-        if (c.byte >= 0)
+        if (c.byte >= 0) {
             EXPECT_EQ(CodePage::fromCp1252(out), s);
+        }
     }
 }
 

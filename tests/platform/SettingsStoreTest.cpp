@@ -9,14 +9,18 @@
 
 namespace {
 
-RegValue sz(const QString &s) { return {RegType::String, s.toUtf8()}; }
+RegValue sz(const QString &s) {
+    return {RegType::String, s.toUtf8()};
+}
 RegValue dw(quint32 v) {
     QByteArray d(4, '\0');
     for (int i = 0; i < 4; ++i)
         d[i] = char((v >> (8 * i)) & 0xFF);
     return {RegType::DWord, d};
 }
-RegValue bin(const QByteArray &b) { return {RegType::Binary, b}; }
+RegValue bin(const QByteArray &b) {
+    return {RegType::Binary, b};
+}
 
 struct StoreFile : ::testing::Test {
     QTemporaryDir dir;
@@ -31,7 +35,8 @@ TEST_F(StoreFile, ValuesKeepTypeAndSizeAcrossReopen) {
         {QStringLiteral("empty"), sz(QString())},
         {QStringLiteral("plain"), sz(QStringLiteral("Biblioth.bd"))},
         {QStringLiteral("comma"), sz(QStringLiteral("a,b, c"))},
-        {QStringLiteral("specials"), sz(QStringLiteral(" ; = \" # [x] @Variant(1) sz:hex:00 \\ / "))},
+        {QStringLiteral("specials"),
+         sz(QStringLiteral(" ; = \" # [x] @Variant(1) sz:hex:00 \\ / "))},
         {QStringLiteral("umlauts"), sz(QStringLiteral("Größe € „x“\nzweite Zeile\ttab"))},
         {QStringLiteral("Leh-Kl"), sz(QStringLiteral("Le"))},
         {QStringLiteral("zero"), dw(0)},
@@ -48,7 +53,8 @@ TEST_F(StoreFile, ValuesKeepTypeAndSizeAcrossReopen) {
         ASSERT_TRUE(s.createKey());
         for (const auto &[name, v] : values)
             ASSERT_TRUE(s.setValue(QString(), name, v)) << name.toStdString();
-        ASSERT_TRUE(s.setValue(QStringLiteral("ImportS"), QStringLiteral("s0"), sz(QStringLiteral("Name"))));
+        ASSERT_TRUE(s.setValue(QStringLiteral("ImportS"), QStringLiteral("s0"),
+                               sz(QStringLiteral("Name"))));
     }
     QSettingsStore again(path());
     for (const auto &[name, v] : values) {
@@ -57,7 +63,8 @@ TEST_F(StoreFile, ValuesKeepTypeAndSizeAcrossReopen) {
         EXPECT_EQ(int(got->type), int(v.type)) << name.toStdString();
         EXPECT_EQ(got->data, v.data) << name.toStdString();
     }
-    EXPECT_EQ(again.value(QStringLiteral("ImportS"), QStringLiteral("s0")), sz(QStringLiteral("Name")));
+    EXPECT_EQ(again.value(QStringLiteral("ImportS"), QStringLiteral("s0")),
+              sz(QStringLiteral("Name")));
     // Same name in the other key is another value.
     EXPECT_FALSE(again.value(QStringLiteral("ImportS"), QStringLiteral("plain")).has_value());
 }
@@ -137,7 +144,8 @@ TEST_F(StoreFile, MalformedEntriesReadAsMissing) {
 TEST(SettingsStoreCodec, RejectsWhatTheFileCannotHold) {
     QTemporaryDir dir;
     QSettingsStore s(dir.filePath(QStringLiteral("LQT.conf")));
-    EXPECT_FALSE(s.setValue(QString(), QStringLiteral("n"), RegValue{RegType::DWord, QByteArray(3, '\0')}));
+    EXPECT_FALSE(
+        s.setValue(QString(), QStringLiteral("n"), RegValue{RegType::DWord, QByteArray(3, '\0')}));
     EXPECT_FALSE(s.setValue(QString(), QStringLiteral("a/b"), dw(1)));
     EXPECT_FALSE(s.setValue(QString(), QStringLiteral(".key"), dw(1)));
     EXPECT_EQ(QSettingsStore::encode(dw(0x02D0E8D0u)), QStringLiteral("dword:02d0e8d0"));

@@ -209,6 +209,23 @@ TEST(BackupFaults, ASaveFailingAtAnyStepKeepsFileAndChains) {
     }
 }
 
+TEST(BackupRotation, ASaveStartedDuringASaveIsRefused) {
+    World x;
+    x.openStandard("alt", x.now().addDays(-1));
+    x.change("neu");
+    int nested = 0;
+    bool nestedResult = true;
+    x.host.onHourglass = [&] {
+        if (nested++ == 0)
+            nestedResult = x.c.SaveWithBackups(); // the autosave firing in between
+    };
+    EXPECT_TRUE(x.c.SaveWithBackups());
+    EXPECT_FALSE(nestedResult);
+    EXPECT_FALSE(x.g.Modified);
+    EXPECT_EQ(Marker(x.path("Biblioth.~05")), "alt");
+    EXPECT_FALSE(QFile::exists(x.path("Biblioth.~04"))); // rotated once only
+}
+
 TEST(PlainSave, NothingChangedAndTheFormItself) {
     World x;
     x.openStandard("alt", x.now().addDays(-1));
@@ -222,8 +239,10 @@ TEST(PlainSave, FailingSecondCopyIsOnlyAWarning) {
     x.openStandard("alt", x.now().addDays(-1));
     x.g.SichrgPfad = x.path("gibtsnicht/ordner");
     x.change("neu");
-    x.prompts.expect(QStringLiteral("Die zusätzliche Sicherungskopie ") + x.path("gibtsnicht/ordner/Biblioth.bd") +
-                     QStringLiteral(" konnte nicht geschrieben werden.\rDie Daten selbst wurden gespeichert."));
+    x.prompts.expect(
+        QStringLiteral("Die zusätzliche Sicherungskopie ") +
+        x.path("gibtsnicht/ordner/Biblioth.bd") +
+        QStringLiteral(" konnte nicht geschrieben werden.\rDie Daten selbst wurden gespeichert."));
     EXPECT_TRUE(x.c.SaveWithBackups());
     EXPECT_EQ(Marker(x.std()), "neu");
     EXPECT_FALSE(x.g.Modified);
@@ -246,7 +265,8 @@ TEST(PlainSave, WithoutDataFileAsksForATarget) {
                           QStringLiteral("Speichern unter ..."), MsgButtons::YesNo, MsgButton::No});
     EXPECT_FALSE(x.c.MISaveNClick(SaveSender::MainMenu));
     EXPECT_EQ(Marker(x.path("da.bd")), "alt");
-    EXPECT_EQ(x.prompts.fileRequests.back().filter, "Büchereidatei (*.bd)|*.bd|Alle Dateien (*.*)|*.*");
+    EXPECT_EQ(x.prompts.fileRequests.back().filter,
+              "Büchereidatei (*.bd)|*.bd|Alle Dateien (*.*)|*.*");
 }
 
 TEST(CopyToMedium, KeepsModifiedAndRemembersTheTarget) {
@@ -297,10 +317,11 @@ TEST(CopyToMedium, DriveAWithFlagsAsksBeforeTheCheck) {
     x.prompts.fileAnswers.push_back(x.path("A/BIB.bd"));
     x.prompts.expect(QStringLiteral("Vorhandene Datei überschreiben?"), MsgButton::Yes);
     x.prompts.expectFull(
-        {QStringLiteral("Das Speichern ist beendet. Wenn Sie die Datei auf der Diskette auf "
-                        "Lesbarkeit und absolute Übereinstimmung mit den aktuellen Daten überprüfen "
-                        "möchten, müssen Sie die Diskette entfernen und erneut einlegen.\rPrüfen "
-                        "gewünscht?"),
+        {QStringLiteral(
+             "Das Speichern ist beendet. Wenn Sie die Datei auf der Diskette auf "
+             "Lesbarkeit und absolute Übereinstimmung mit den aktuellen Daten überprüfen "
+             "möchten, müssen Sie die Diskette entfernen und erneut einlegen.\rPrüfen "
+             "gewünscht?"),
          MsgButton::Yes, QStringLiteral("Datensicherung"), MsgButtons::YesNo, std::nullopt});
     x.prompts.expect(QStringLiteral("Die Datei auf der Diskette ist fehlerhaft!\rVersuchen Sie die "
                                     "Datensicherung mit einer anderen leeren Diskette!"));
@@ -327,7 +348,8 @@ TEST(Opening, AskedFileIsViewedReadOnlyWithItsDate) {
     ASSERT_TRUE(x.c.MIOpenClick(OpenSender::MIOpen));
     const FileRequest &r = x.prompts.fileRequests.back();
     EXPECT_EQ(r.title, "Büchereidatei öffnen");
-    EXPECT_EQ(r.filter, "Büchereidatei (*.bd)|*.bd|Backup-Dateien|Biblioth.~??|Alle Dateien (*.*)|*.*");
+    EXPECT_EQ(r.filter,
+              "Büchereidatei (*.bd)|*.bd|Backup-Dateien|Biblioth.~??|Alle Dateien (*.*)|*.*");
     EXPECT_EQ(r.filterIndex, 1);
     EXPECT_EQ(r.defaultExt, "bd");
     EXPECT_EQ(r.initialDir, x.g.DatenPfad);
@@ -404,7 +426,8 @@ TEST(Opening, SortSwitchReSortsEveryCopyList) {
     f.w(1).w(0).s("").w(0).w(100).b(1).w(0);
     f.s("").s("").i(0).i(0).w(0).w(65535);
     ASSERT_TRUE(WriteBytes(x.std(), f.d));
-    x.prompts.expect(QStringLiteral("Sortierung der Exemplare wird jetzt neu vorgenommen, ggfs. also korrigiert!"));
+    x.prompts.expect(QStringLiteral(
+        "Sortierung der Exemplare wird jetzt neu vorgenommen, ggfs. also korrigiert!"));
     x.prompts.expect(QStringLiteral("Gespeichert wird mit der ersten Änderung an den Daten."));
     ASSERT_TRUE(x.c.MIOpenClick(OpenSender::Form));
     EXPECT_EQ(x.g.Buchliste[0]->Exemplare[0]->Nummer, 1);
@@ -425,14 +448,16 @@ TEST(StandardFile, MakingTheViewedFileTheStandardFile) {
     EXPECT_TRUE(x.c.EnsureStandardFile());
     EXPECT_EQ(x.host.frage1.L2, x.path("Biblioth.~02"));
     EXPECT_EQ(x.host.frage1.L3, x.std());
-    EXPECT_EQ(x.host.frage1.Label1,
-              "Die aktuelle Datei (Biblioth.~02) ist nicht die Standard-Buchdatei (Biblioth.bd). "
-              "Deshalb können Sie die Daten von Biblioth.~02 nur über die Registerkarten 'Schüler' "
-              "und 'Bücher' ansehen, aber nicht verändern.\r\rWenn Sie mit Biblioth.~02 arbeiten "
-              "wollen, muss diese Datei als Standard-Datei eingerichtet und gespeichert werden, sie "
-              "ersetzt dann Biblioth.bd. (Die bisherige Datei Biblioth.bd wird als Backup-Datei "
-              "gesichert.)");
-    EXPECT_EQ(x.host.frage1.Label2, "(Hiermit wird die aktuelle Datei als 'Biblioth.bd' gespeichert.)");
+    EXPECT_EQ(
+        x.host.frage1.Label1,
+        "Die aktuelle Datei (Biblioth.~02) ist nicht die Standard-Buchdatei (Biblioth.bd). "
+        "Deshalb können Sie die Daten von Biblioth.~02 nur über die Registerkarten 'Schüler' "
+        "und 'Bücher' ansehen, aber nicht verändern.\r\rWenn Sie mit Biblioth.~02 arbeiten "
+        "wollen, muss diese Datei als Standard-Datei eingerichtet und gespeichert werden, sie "
+        "ersetzt dann Biblioth.bd. (Die bisherige Datei Biblioth.bd wird als Backup-Datei "
+        "gesichert.)");
+    EXPECT_EQ(x.host.frage1.Label2,
+              "(Hiermit wird die aktuelle Datei als 'Biblioth.bd' gespeichert.)");
     EXPECT_EQ(x.host.frage1.Label3,
               "(Hiermit wird die aktuelle Datei geschlossen und 'Biblioth.bd' geöffnet.)");
     EXPECT_EQ(Marker(x.std()), "backup");
@@ -442,6 +467,25 @@ TEST(StandardFile, MakingTheViewedFileTheStandardFile) {
     EXPECT_EQ(x.g.Today, x.g.Heute());
     EXPECT_TRUE(x.c.EnsureStandardFile()); // no second question
     EXPECT_EQ(x.host.frage1Asked, 1);
+}
+
+TEST(StandardFile, AutosaveOfAViewedFileAsksAndThenSaves) {
+    World x;
+    x.g.PwB = false;
+    x.openStandard("standard", x.now().addDays(-1));
+    x.writeData(x.path("fremd.bd"), "fremd", x.now());
+    x.prompts.fileAnswers.push_back(x.path("fremd.bd"));
+    ASSERT_TRUE(x.c.MIOpenClick(OpenSender::MIOpen));
+    ASSERT_TRUE(SaveTemp(x.g, *x.g.Buchliste[0], x.ops));
+    x.change("gebucht");
+    x.host.frage1Answer = Frage1Result::Ok;
+    x.prompts.expect(QStringLiteral("Die aktuelle Datei ist jetzt Ihre neue Standard-Buchdatei."));
+    EXPECT_TRUE(x.c.SaveWithBackups());
+    EXPECT_EQ(Marker(x.std()), "gebucht");
+    EXPECT_EQ(Marker(x.path("Biblioth.~ C")), "standard");
+    EXPECT_EQ(Marker(x.path("fremd.bd")), "fremd");
+    EXPECT_FALSE(x.g.Modified);
+    EXPECT_FALSE(QFile::exists(TempFileName(x.g, "AB000001")));
 }
 
 TEST(StandardFile, RefusedPasswordCancelAndGoingBack) {
@@ -462,9 +506,12 @@ TEST(StandardFile, RefusedPasswordCancelAndGoingBack) {
     EXPECT_FALSE(x.c.EnsureStandardFile());
     EXPECT_TRUE(x.g.ReadOnlyFile);
 
-    // A plain save of a viewed file only asks the question.
+    // A plain save of a viewed file only asks the question; cancelled, the
+    // temporary files stay.
+    ASSERT_TRUE(SaveTemp(x.g, *x.g.Buchliste[0], x.ops));
     x.change("geaendert");
     EXPECT_FALSE(x.c.SaveWithBackups());
+    EXPECT_TRUE(QFile::exists(TempFileName(x.g, "AB000001")));
     EXPECT_EQ(Marker(x.path("fremd.bd")), "fremd");
     EXPECT_TRUE(x.g.Modified);
 

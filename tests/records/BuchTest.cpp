@@ -234,3 +234,21 @@ TEST(BuchSignatur, FindBuchSatzByTextNormalisesTheNumber) {
         }
     }
 }
+
+TEST(ExemplarRecord, OldIntegerCounterDoesNotWrap) {
+    // Version 5: dates as words, the counter still a 32-bit integer.
+    for (const auto &[stored, read] : {std::pair{3, 3}, {-1, -1}, {40000, 32767}, {70000, 32767}}) {
+        TDatenStream s;
+        s.WriteWord(1);       // number
+        s.WriteWord(0);       // borrower
+        s.WriteString(QString());
+        s.WriteDate(45000);   // lent
+        s.WriteDate(45001);   // returned
+        s.WriteByte(1);       // in stock
+        s.WriteInteger(stored);
+        s.SetPosition(0);
+        TExemplar e(s, nullptr, 5);
+        EXPECT_EQ(e.AnzahlAusleihen, read) << stored;
+        EXPECT_EQ(s.Position(), s.Size());
+    }
+}

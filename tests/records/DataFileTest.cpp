@@ -49,8 +49,8 @@ QByteArray sampleFile(int v) {
     const CopyDef withdrawn{3, 65535, D - 30, 0, false, 0};
     const CopyDef lent{2, 17, D, 0, false, 3};
     // Before version 3 a copy in stock stores its return date as the one date.
-    const CopyDef inStock = v >= 3 ? CopyDef{1, 0, D - 20, D - 10, true, 2}
-                                   : CopyDef{1, 0, D - 10, 0, true, 2};
+    const CopyDef inStock =
+        v >= 3 ? CopyDef{1, 0, D - 20, D - 10, true, 2} : CopyDef{1, 0, D - 10, 0, true, 2};
     if (v >= 4) { // stored in sorted order
         copy(f, v, withdrawn);
         copy(f, v, lent);
@@ -87,7 +87,12 @@ QString writeFile(TestWorld &w, const QString &name, const QByteArray &data) {
 
 TEST(DataFileFormat, EmptyLibraryIsEighteenBytes) {
     TestWorld w;
-    const QByteArray want = QByteArray::fromHex("0c00" "00000000" "00000000" "00000000" "0000" "ffff");
+    const QByteArray want = QByteArray::fromHex("0c00"
+                                                "00000000"
+                                                "00000000"
+                                                "00000000"
+                                                "0000"
+                                                "ffff");
     EXPECT_EQ(BuildDataImage(*w.g), want);
 
     FakePrompts prompts;
@@ -107,7 +112,13 @@ TEST(DataFileFormat, CopyRecordIsThirteenBytes) {
     const QByteArray image = BuildDataImage(*w.g);
     // version, count, "T", "", "", "AB123", copy count
     const int at = 2 + 4 + 3 + 2 + 2 + 7 + 4;
-    EXPECT_EQ(image.mid(at, 13), QByteArray::fromHex("0100" "0000" "0000" "0000" "c8af" "01" "0000"));
+    EXPECT_EQ(image.mid(at, 13), QByteArray::fromHex("0100"
+                                                     "0000"
+                                                     "0000"
+                                                     "0000"
+                                                     "c8af"
+                                                     "01"
+                                                     "0000"));
 }
 
 TEST(DataFileVersions, EveryVersionReadsTheSameLibrary) {
@@ -190,7 +201,8 @@ TEST(DataFileVersions, FirstSetInTheFileDecidesTheSignatureLayout) {
         bool shortMode;
         int sigLen, nrLen;
     };
-    for (const Case &c : {Case{"ZZ000001", "AA123", false, 8, 4}, Case{"ZZ123", "AA000001", true, 5, 3}}) {
+    for (const Case &c :
+         {Case{"ZZ000001", "AA123", false, 8, 4}, Case{"ZZ123", "AA000001", true, 5, 3}}) {
         TestWorld w(!c.shortMode);
         Bytes f;
         f.w(12).i(2);
@@ -240,8 +252,8 @@ TEST(DataFileFormat, SaveAndLoadGiveTheSameBytes) {
     b->Exemplare[0]->Ausleihen(7, Day(2026, 9, 1));
     w.addSchueler(7, "Jörg", "Öz", "7a")->Bemerkung = "Zeile1\r\nZeile2";
     w.addSchueler(3, "Ina", "Um", "Le")->SchuelerID = 42;
-    w.g->Sonderliste.Add(std::make_unique<TSoEintrag>("AB000012", 1, 1, 0, Day(2026, 9, 2), 7, 3,
-                                                      "Text", 1, 3));
+    w.g->Sonderliste.Add(
+        std::make_unique<TSoEintrag>("AB000012", 1, 1, 0, Day(2026, 9, 2), 7, 3, "Text", 1, 3));
     w.g->LetzteVersetzung = Day(2026, 7, 31);
     w.g->NummerZaehlerAus = false;
     w.g->NummerZaehler = 300;
@@ -301,10 +313,10 @@ TEST(DataFileErrors, EveryTruncationFailsCleanlyAndKeepsTheData) {
 TEST(DataFileErrors, AbsurdCountsAreRejectedBeforeAllocating) {
     TestWorld w;
     const QList<QByteArray> files{
-        Bytes().w(12).i(0x7FFFFFFF).d,                     // book sets
-        Bytes().w(12).i(-1).d,                             // negative
-        Bytes().w(12).i(0).i(0x40000000).d,                // borrowers
-        Bytes().w(12).i(0).i(0).i(0x10000000).w(0).d,      // special entries
+        Bytes().w(12).i(0x7FFFFFFF).d,                                    // book sets
+        Bytes().w(12).i(-1).d,                                            // negative
+        Bytes().w(12).i(0).i(0x40000000).d,                               // borrowers
+        Bytes().w(12).i(0).i(0).i(0x10000000).w(0).d,                     // special entries
         Bytes().w(12).i(1).s("T").s("").s("").s("AB123").i(0x7FFFFFFF).d, // copies
     };
     for (const QByteArray &data : files) {

@@ -72,8 +72,8 @@ class FaultyFileOps : public QtFileOps {
 public:
     enum class Fault { None, Create, Write, Flush, Rename };
     Fault fault = Fault::None;
-    int failAt = 1;        // which call of the faulty kind fails (1 = the first)
-    QString onlyPathPart;  // when set, only paths containing this text count
+    int failAt = 1;       // which call of the faulty kind fails (1 = the first)
+    QString onlyPathPart; // when set, only paths containing this text count
     int calls = 0;
 
     bool hit(Fault kind, const QString &path) {
@@ -128,7 +128,9 @@ public:
 // A medium on drive A: for every path that contains "/A/" (tests only).
 class FakeDriveA : public RemovableMedia {
 public:
-    bool isOnDriveA(const QString &path) const override { return path.contains(QStringLiteral("/A/")); }
+    bool isOnDriveA(const QString &path) const override {
+        return path.contains(QStringLiteral("/A/"));
+    }
     bool probeUnbuffered(const QString &) const override { return probeOk; }
     bool probeOk = true;
 };
@@ -143,7 +145,11 @@ public:
             statusTexts.append(t);
     }
     void setStatusBarWide(bool w) override { wide = w; }
-    void setHourglass(bool on) override { hourglass += on ? 1 : -1; }
+    void setHourglass(bool on) override {
+        hourglass += on ? 1 : -1;
+        if (on && onHourglass)
+            onHourglass();
+    }
     void setStandardFileItemsVisible(bool v) override { itemsVisible = v; }
     void showDeskPage() override { ++deskPageShown; }
     void refreshReportsPage() override { ++reportsRefreshed; }
@@ -175,4 +181,5 @@ public:
     QString tempLabel2;
     bool tempOk = true;
     std::function<void(QList<TempFileEntry> &)> editTempRows;
+    std::function<void()> onHourglass;
 };

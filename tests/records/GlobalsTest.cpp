@@ -2,6 +2,8 @@
 #include "tests/records/RecordsPrint.h"
 #include "tests/support/TestSupport.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 TEST(GlobalsLayout, NumberFormatsFollowTheSignatureMode) {
@@ -202,6 +204,22 @@ TEST(GlobalsPaths, BackupBaseName) {
     }
     EXPECT_EQ(TGlobals::JoinPath(QStringLiteral("/a"), QStringLiteral("b.bd")), QStringLiteral("/a/b.bd"));
     EXPECT_EQ(TGlobals::AddBackslash(QString()), QString());
+}
+
+TEST(GlobalsPaths, GetDateiDatum) {
+    TestWorld w;
+    w.g->FileDateTime = 123;
+    EXPECT_EQ(w.g->GetDateiDatum(w.path(QStringLiteral("fehlt.bd"))), QString());
+    EXPECT_EQ(w.g->FileDateTime, 0);
+    EXPECT_EQ(w.g->GetDateiDatum(w.dir.path()), QString()) << "a folder is no data file";
+
+    QFile f(w.path(QStringLiteral("Biblioth.bd")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const QDateTime t(QDate(2026, 3, 4), QTime(5, 6, 7, 890));
+    ASSERT_TRUE(f.setFileTime(t, QFileDevice::FileModificationTime));
+    f.close();
+    EXPECT_EQ(w.g->GetDateiDatum(f.fileName()), QStringLiteral("04.03.2026, 05:06:07"));
+    EXPECT_DOUBLE_EQ(w.g->FileDateTime, Day(2026, 3, 4) + (5 * 3600 + 6 * 60 + 7) / 86400.0);
 }
 
 TEST(GlobalsLists, KlassenSonderKlassenAndFach) {

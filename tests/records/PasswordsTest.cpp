@@ -1,7 +1,11 @@
 #include "records/Passwords.h"
 
+#include "platform/QSettingsStore.h"
 #include "records/RegFunc.h"
 #include "tests/support/FakePrompts.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -106,8 +110,9 @@ TEST_F(PasswordsTest, StandardPasswordWithoutAnyStoredOne) {
     EXPECT_FALSE(pw.ChefPasswort.Matches(QStringLiteral("Kolm")));
 
     // The standard password is a setting of its own.
-    store.setValue(QString(), QStringLiteral("StdPwHash"),
-                   RegValue{RegType::String, TPasswort::Neu(QStringLiteral("schule"), 10).Record().toUtf8()});
+    store.setValue(
+        QString(), QStringLiteral("StdPwHash"),
+        RegValue{RegType::String, TPasswort::Neu(QStringLiteral("schule"), 10).Record().toUtf8()});
     TPasswoerter fresh;
     ReadPasswoerter(fresh, store, &prompts);
     EXPECT_TRUE(fresh.ChefPasswort.Matches(QStringLiteral("schule")));
@@ -162,9 +167,10 @@ TEST_F(PasswordsTest, OldEmptyRecordBecomesEmptyPassword) {
 TEST_F(PasswordsTest, FailedMigrationIsReportedAndKeepsTheOldRecord) {
     putOld("pw", QStringLiteral("Chef"), 77);
     store.failWrites = true;
-    prompts.expectFull({QStringLiteral("Das gespeicherte Passwort konnte nicht in die geschützte Form "
-                                       "umgestellt werden."),
-                        MsgButton::Ok, QStringLiteral("Hinweis"), MsgButtons::Ok, std::nullopt});
+    prompts.expectFull(
+        {QStringLiteral("Das gespeicherte Passwort konnte nicht in die geschützte Form "
+                        "umgestellt werden."),
+         MsgButton::Ok, QStringLiteral("Hinweis"), MsgButtons::Ok, std::nullopt});
     ReadPasswoerter(pw, store, &prompts);
     EXPECT_TRUE(pw.ChefPasswort.Matches(QStringLiteral("Chef")));
     EXPECT_TRUE(val("pw").has_value());
@@ -197,8 +203,8 @@ TEST_F(PasswordsTest, SettingPasswordsStoresOnlyHashes) {
 TEST_F(PasswordsTest, FailedWriteIsReported) {
     withKey();
     store.failWrites = true;
-    prompts.expectFull({QStringLiteral("Das Passwort konnte nicht gespeichert werden."), MsgButton::Ok,
-                        QStringLiteral("Hinweis"), MsgButtons::Ok, std::nullopt});
+    prompts.expectFull({QStringLiteral("Das Passwort konnte nicht gespeichert werden."),
+                        MsgButton::Ok, QStringLiteral("Hinweis"), MsgButtons::Ok, std::nullopt});
     EXPECT_FALSE(SetPasswort(pw, store, PasswortArt::Chef, QStringLiteral("x"), &prompts));
     // It holds for this run all the same.
     EXPECT_TRUE(pw.ChefPasswort.Matches(QStringLiteral("x")));
@@ -209,8 +215,8 @@ TEST_F(PasswordsTest, AskRepeatsUntilRightOrCancelled) {
     prompts.passwordAnswers = {QStringLiteral("chef"), QStringLiteral("Chef")};
     prompts.expect(kWrong);
     EXPECT_TRUE(AskPasswort(pw, prompts, false));
-    EXPECT_EQ(prompts.passwordCaptions,
-              std::vector<QString>({QStringLiteral("Chef-Passwort"), QStringLiteral("Chef-Passwort")}));
+    EXPECT_EQ(prompts.passwordCaptions, std::vector<QString>({QStringLiteral("Chef-Passwort"),
+                                                              QStringLiteral("Chef-Passwort")}));
     EXPECT_EQ(int(prompts.shown.at(0).buttons), int(wrongBox().buttons));
     EXPECT_EQ(prompts.shown.at(0).caption, wrongBox().caption);
 
@@ -246,6 +252,33 @@ TEST_F(PasswordsTest, StartCheckReadsThenAsks) {
     EXPECT_TRUE(StartPasswortCheck(pw, store, prompts));
     prompts.passwordAnswers = {std::nullopt};
     EXPECT_FALSE(StartPasswortCheck(pw, store, prompts));
+}
+
+TEST(PasswordsFile, MigrationLeavesNoReversibleFormOnDisk) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("LQT.conf"));
+    {
+        QSettingsStore store(file);
+        store.setValue(QString(), QStringLiteral("pw"),
+                       RegValue{RegType::Binary, OldPasswortRecord(QStringLiteral("Geheim"), 99)});
+    }
+    QSettingsStore store(file);
+    TPasswoerter pw;
+    pw.Iterationen = 10;
+    FakePrompts prompts;
+    ReadPasswoerter(pw, store, &prompts);
+    EXPECT_TRUE(pw.ChefPasswort.Matches(QStringLiteral("Geheim")));
+
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    EXPECT_FALSE(text.contains("pw=")) << text.constData();
+    EXPECT_TRUE(text.contains("pwHash=\"sz:pbkdf2-sha256$10$")) << text.constData();
+
+    TPasswoerter next;
+    ReadPasswoerter(next, store, &prompts);
+    EXPECT_TRUE(next.ChefPasswort.Matches(QStringLiteral("Geheim")));
+    EXPECT_TRUE(next.ProgrammstartPasswort.Matches(QStringLiteral("kolm")));
 }
 
 } // namespace

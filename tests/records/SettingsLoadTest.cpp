@@ -1,5 +1,6 @@
 #include "records/SettingsLoad.h"
 
+#include "platform/QSettingsStore.h"
 #include "records/Globals.h"
 #include "records/RegFunc.h"
 #include "tests/support/TestSupport.h"
@@ -96,8 +97,8 @@ TEST_F(SettingsLoadTest, BackupCountsAreKeptInRange) {
         qint32 bkc, bkh, wantC, wantH;
     };
     const Case cases[] = {
-        {0, 0, 5, 3},       {61, 31, 5, 3}, {60, 27, 60, 3}, {1, 26, 1, 26},
-        {-1, -1, 5, 3},     {65537, 65537, 1, 1}, // 16 bits kept, then checked
+        {0, 0, 5, 3},   {61, 31, 5, 3}, {60, 27, 60, 3},
+        {1, 26, 1, 26}, {-1, -1, 5, 3}, {65537, 65537, 1, 1}, // 16 bits kept, then checked
     };
     for (const Case &c : cases) {
         RegWriteInteger(w, s("BkC"), c.bkc);
@@ -266,6 +267,44 @@ TEST_F(SettingsLoadTest, LayoutRecordAndPosition) {
 
     store.failWrites = true;
     EXPECT_FALSE(SaveSettingsOnClose(store, design, true, 1, 1));
+}
+
+TEST(SettingsFile, SettingsSurviveARestart) {
+    TestWorld world;
+    TGlobals &g = *world.g;
+    g.SeitenrandOben = 0.7;
+    g.ColA = 0xFFFFFFFF;
+    g.ShortSignatureMode = false;
+    g.JahrgangsAusleihe = true;
+    g.BkH = 26;
+    g.MinSch = 65535;
+    g.SNL = 4;
+    g.DatenPfad = QStringLiteral("/Schule/Bücher/");
+    g.GradeLabels =
+        QStringList({QStringLiteral("EF"), QStringLiteral("Q1"), QStringLiteral("Q2"), QString()});
+    g.Stufenwahl = false;
+    const QString file = world.path(QStringLiteral("cfg/LQT.conf"));
+    {
+        QSettingsStore store(file);
+        RegKey w;
+        ASSERT_TRUE(RegCreateKeyWrite(w, store, RegKeyPath()));
+        for (const auto &row : kRegSettings)
+            ASSERT_TRUE(WriteSetting(w, g, row.name)) << row.name;
+    }
+    QSettingsStore store(file);
+    TestWorld other;
+    TGlobals &h = *other.g;
+    ASSERT_TRUE(LoadSettingsOnActivate(h, store));
+    EXPECT_EQ(h.SeitenrandOben, 0.7);
+    EXPECT_EQ(h.ColA, 0xFFFFFFFFu);
+    EXPECT_FALSE(h.ShortSignatureMode);
+    EXPECT_TRUE(h.JahrgangsAusleihe);
+    EXPECT_EQ(h.BkH, 26);
+    EXPECT_EQ(h.MinSch, 65535);
+    EXPECT_EQ(h.SchuelerNrFormat, QStringLiteral("%.4d"));
+    EXPECT_EQ(h.DatenPfad, QStringLiteral("/Schule/Bücher/"));
+    EXPECT_EQ(h.GradeLabels, g.GradeLabels);
+    EXPECT_FALSE(h.Stufenwahl);
 }
 
 TEST(SettingsTable, EveryRowIsWired) {

@@ -22,18 +22,18 @@ TEST(Wildcard, BehavesLikeWindows) {
     };
     const Case cases[] = {
         {"~????????.tmp", "~AB000012.tmp", true},
-        {"~????????.tmp", "~Sondr.tmp", true},   // trailing "?" before "." match nothing
+        {"~????????.tmp", "~Sondr.tmp", true}, // trailing "?" before "." match nothing
         {"~?????.tmp", "~Sondr.tmp", true},
         {"~?????.tmp", "~AB123.tmp", true},
-        {"~?????.tmp", "~AB000012.tmp", false},  // too long
+        {"~?????.tmp", "~AB000012.tmp", false},   // too long
         {"~????????.tmp", "~AB000012.TMP", true}, // case-insensitive
         {"~????????.tmp", "~sondr.tmp", true},
         {"~????????.tmp", "~.tmp", true},
         {"~????????.tmp", "AB000012.tmp", false},
         {"~????????.tmp", "~AB000012.tmp.neu", false},
-        {"~????????.tmp", "~AB.12.tmp", false},  // "?" never eats a dot
+        {"~????????.tmp", "~AB.12.tmp", false}, // "?" never eats a dot
         {"a?c", "abc", true},
-        {"a?c", "ac", false},                    // in the middle "?" needs a character
+        {"a?c", "ac", false}, // in the middle "?" needs a character
         {"ab?", "ab", true},
         {"*.bd", "Biblioth.bd", true},
         {"*.bd", "Biblioth.bdx", false},
@@ -65,7 +65,8 @@ TEST(TempFileNames, ContentIsExactlyTheRecord) {
     TestWorld w;
     w.g->DatenPfad = TGlobals::AddBackslash(w.dir.path());
     TBuchSatz *b = w.addSet("AB000012", 2);
-    w.g->Sonderliste.Add(std::make_unique<TSoEintrag>("AB000012", 1, 1, 0, 45000, 7, 65535, "t", 0, 1));
+    w.g->Sonderliste.Add(
+        std::make_unique<TSoEintrag>("AB000012", 1, 1, 0, 45000, 7, 65535, "t", 0, 1));
     ASSERT_TRUE(SaveTemp(*w.g, *b, DefaultFileOps()));
     ASSERT_TRUE(SaveSonderTemp(*w.g, DefaultFileOps()));
     TDatenStream s1, s2;
@@ -114,7 +115,8 @@ TEST(TempScan, NewerFilesCheckedOlderUnchecked) {
     EXPECT_TRUE(rows[2].checked); // not earlier than the data file
     EXPECT_EQ(rows[3].path, x.w.path("~Sondr.tmp"));
     EXPECT_EQ(rows[3].caption, "12.12.2026, 09:30:05");
-    EXPECT_EQ(TempDialogDateText(x.g), "Datum und Uhrzeit der aktuellen Datei: 12.12.2026, 09:00:00");
+    EXPECT_EQ(TempDialogDateText(x.g),
+              "Datum und Uhrzeit der aktuellen Datei: 12.12.2026, 09:00:00");
 }
 
 TEST(TempRecovery, SetsAreReplacedOrAddedAndSondrReplacesTheList) {
@@ -132,12 +134,15 @@ TEST(TempRecovery, SetsAreReplacedOrAddedAndSondrReplacesTheList) {
     {
         TestWorld o;
         o.g->DatenPfad = x.g.DatenPfad;
-        o.g->Sonderliste.Add(std::make_unique<TSoEintrag>("BC200", 1, 9, 0, 45001, 8, 65535, "neu", 0, 1));
+        o.g->Sonderliste.Add(
+            std::make_unique<TSoEintrag>("BC200", 1, 9, 0, 45001, 8, 65535, "neu", 0, 1));
         ASSERT_TRUE(SaveSonderTemp(*o.g, DefaultFileOps()));
     }
     QList<TempFileEntry> rows = ScanTempFiles(x.g, DefaultFileOps());
     ASSERT_EQ(rows.size(), 4);
-    rows[2].checked = false; // ZZ900
+    for (auto &r : rows)
+        if (r.path.endsWith("~ZZ900.tmp"))
+            r.checked = false;
     RecoverTempFiles(x.g, rows, DefaultFileOps(), x.prompts);
 
     QStringList sigs;

@@ -119,8 +119,8 @@ TEST(Code128, ElementsOfASymbol) {
 }
 
 TEST(Code128, UnencodableTexts) {
-    for (const QString &t : {QString(), QStringLiteral("AB12") + QChar(127), QStringLiteral("AB12\t"),
-                             QStringLiteral("Ä1")}) {
+    for (const QString &t : {QString(), QStringLiteral("AB12") + QChar(127),
+                             QStringLiteral("AB12\t"), QStringLiteral("Ä1")}) {
         TCode128vollst c(0, 0, t, 2);
         EXPECT_FALSE(c.Built);
         EXPECT_EQ(c.Objekte.Count(), 0);
@@ -131,15 +131,18 @@ TEST(Code128, UnencodableTexts) {
 }
 
 TEST(Code128, TextLine) {
-    EXPECT_EQ(TCode128vollst::Klarschrift(QStringLiteral("$AB123001")), QStringLiteral("AB123 - 001"));
+    EXPECT_EQ(TCode128vollst::Klarschrift(QStringLiteral("$AB123001")),
+              QStringLiteral("AB123 - 001"));
     EXPECT_EQ(TCode128vollst::Klarschrift(QStringLiteral("AB1234560001")),
               QStringLiteral("AB 123456 - 0001"));
     EXPECT_EQ(TCode128vollst::Klarschrift(QStringLiteral("$ab1")), QStringLiteral("AB1 - "));
     EXPECT_EQ(TCode128vollst::Klarschrift(QStringLiteral("0042")), QStringLiteral("00 42 - "));
     const double py = 300 / 2.54;
     EXPECT_EQ(TCode128vollst::KlarschriftGroesse(QStringLiteral("AB123 - 001"), 142, py), 12);
-    EXPECT_EQ(TCode128vollst::KlarschriftGroesse(QStringLiteral("AB123 - 001"), 236, py), 14); // 20 mm
-    EXPECT_EQ(TCode128vollst::KlarschriftGroesse(QStringLiteral("AB123 - 001"), 71, py), 10);  // 6 mm
+    EXPECT_EQ(TCode128vollst::KlarschriftGroesse(QStringLiteral("AB123 - 001"), 236, py),
+              14); // 20 mm
+    EXPECT_EQ(TCode128vollst::KlarschriftGroesse(QStringLiteral("AB123 - 001"), 71, py),
+              10); // 6 mm
     EXPECT_EQ(TCode128vollst::KlarschriftGroesse(QStringLiteral("AB 123456 - 0001"), 236, py), 10);
 
     BarHeightScope bh(142);
@@ -163,15 +166,28 @@ TEST(Code128, TextLine) {
 TEST(Code128, SymbolsDecodeWithZbar) {
     if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty())
         GTEST_SKIP() << "zbarimg missing";
-    const QStringList texts{
-        QStringLiteral("$AB123001"),    QStringLiteral("$ZZ999999"),    QStringLiteral("$DE045120"),
-        QStringLiteral("$AB1231000"),   QStringLiteral("AB1234560001"), QStringLiteral("ZZ9999999999"),
-        QStringLiteral("MA0000120042"), QStringLiteral("AB12345665535"), QStringLiteral("007"),
-        QStringLiteral("0042"),         QStringLiteral("99999"),        QStringLiteral("%0007"),
-        QStringLiteral("%12345"),       QStringLiteral("1234"),         QStringLiteral("12")};
+    const QStringList texts{QStringLiteral("$AB123001"),
+                            QStringLiteral("$ZZ999999"),
+                            QStringLiteral("$DE045120"),
+                            QStringLiteral("$AB1231000"),
+                            QStringLiteral("AB1234560001"),
+                            QStringLiteral("ZZ9999999999"),
+                            QStringLiteral("MA0000120042"),
+                            QStringLiteral("AB12345665535"),
+                            QStringLiteral("007"),
+                            QStringLiteral("0042"),
+                            QStringLiteral("99999"),
+                            QStringLiteral("%0007"),
+                            QStringLiteral("%12345"),
+                            QStringLiteral("1234"),
+                            QStringLiteral("12")};
     QTemporaryDir dir;
     QStringList files;
-    struct Render { int module; int barHeight; bool text; };
+    struct Render {
+        int module;
+        int barHeight;
+        bool text;
+    };
     const Render renders[] = {{3, 80, false}, {4, 142, true}};
     for (const Render &rd : renders) {
         BarHeightScope bh(rd.barHeight);
@@ -194,8 +210,10 @@ TEST(Code128, SymbolsDecodeWithZbar) {
         }
     }
     QProcess zbar;
-    zbar.start(QStringLiteral("zbarimg"), QStringList{QStringLiteral("--raw"), QStringLiteral("--nodbus"),
-                                                      QStringLiteral("-q")} + files);
+    zbar.start(
+        QStringLiteral("zbarimg"),
+        QStringList{QStringLiteral("--raw"), QStringLiteral("--nodbus"), QStringLiteral("-q")} +
+            files);
     ASSERT_TRUE(zbar.waitForFinished(60000));
     const QStringList decoded =
         QString::fromUtf8(zbar.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);

@@ -9,17 +9,17 @@ TEST(PrintLayout, SeitenkopfAndCells) {
     ASSERT_TRUE(pl.BeginDoc(QStringLiteral("Titel")));
     pl.PrintSeitenkopf(QStringLiteral("Bücherliste"));
     EXPECT_DOUBLE_EQ(pl.ZeileY, 0.5);
-    pl.PrintCell(QString(), 1, 2);               // nothing for an empty text
+    pl.PrintCell(QString(), 1, 2); // nothing for an empty text
     pl.PrintCell(QStringLiteral("Lang"), 2.3, 6.75);
     pl.PrintCellRight(QStringLiteral("R"), 13.7, 17.5);
     pl.PrintHLine(0, 17.5, 1.0);
     pl.EndDoc();
 
     const RecordingCanvas &c = r.canvas();
-    EXPECT_EQ(TextLines(c), (QStringList{QStringLiteral("1:200:150:Bücherliste"),
-                                         QStringLiteral("1:1950:150:Stand: 12.12.2026"),
-                                         QStringLiteral("1:430:200:Lang"),
-                                         QStringLiteral("1:1570:200:R")}));
+    EXPECT_EQ(TextLines(c),
+              (QStringList{QStringLiteral("1:200:150:Bücherliste"),
+                           QStringLiteral("1:1950:150:Stand: 12.12.2026"),
+                           QStringLiteral("1:430:200:Lang"), QStringLiteral("1:1570:200:R")}));
     const auto t = c.texts();
     EXPECT_EQ(t[0]->font, (CanvasFont{QStringLiteral("Times New Roman"), 11, false, true}));
     EXPECT_EQ(t[1]->align, TextAlign::Right);
@@ -64,10 +64,11 @@ TEST(PrintLayout, PageBreakAndContinuationHeads) {
     pl.ZeileY = 26.0;
     EXPECT_TRUE(pl.CheckSeitenumbruch(QStringLiteral("Liste"), numbered, 0));
     EXPECT_EQ(numbered, 2);
-    EXPECT_EQ(TextLines(r.canvas()),
-              (QStringList{QStringLiteral("2:200:150:Liste"), QStringLiteral("2:1950:150:(Fortsetzung)"),
-                           QStringLiteral("3:200:150:Liste"), QStringLiteral("3:1950:150:12.12.26"),
-                           QStringLiteral("3:1512:150:Seite 2")}));
+    EXPECT_EQ(
+        TextLines(r.canvas()),
+        (QStringList{QStringLiteral("2:200:150:Liste"), QStringLiteral("2:1950:150:(Fortsetzung)"),
+                     QStringLiteral("3:200:150:Liste"), QStringLiteral("3:1950:150:12.12.26"),
+                     QStringLiteral("3:1512:150:Seite 2")}));
     EXPECT_EQ(r.canvas().font(), (CanvasFont{QStringLiteral("Arial"), 10, false, false}));
     EXPECT_EQ(r.canvas().textAlign(), TextAlign::Left);
 }

@@ -19,8 +19,8 @@ TEST(PdfPrint, LendingListReadsBack) {
     ASSERT_TRUE(r.dev.ReadPrinterMetrics(target));
     EXPECT_EQ(r.dev.DpiX, 600);
 
-    const TSchueler *anna = r.w.addSchueler(7, QStringLiteral("Anna"), QStringLiteral("Muster"),
-                                            QStringLiteral("7b"));
+    const TSchueler *anna =
+        r.w.addSchueler(7, QStringLiteral("Anna"), QStringLiteral("Muster"), QStringLiteral("7b"));
     r.lend(QStringLiteral("AB000012"), 3, 3, 7, Day(2026, 9, 1));
     r.lend(QStringLiteral("CD000034"), 1, 1, 7, Day(2026, 9, 2));
     const QString pdf = r.w.path(QStringLiteral("liste.pdf"));
@@ -34,10 +34,10 @@ TEST(PdfPrint, LendingListReadsBack) {
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     ASSERT_TRUE(p.waitForFinished(30000));
     const QString text = QString::fromUtf8(p.readAllStandardOutput());
-    for (const char *s : {"Testschule: Liste der ausgeliehenen Bücher für", "Stand: 12.12.2026",
-                          "Anna Muster (007), Klasse 7b", "Signatur/Nr.", "AB000012-0003",
-                          "CD000034-0001", "Titel AB000012", "01.09.26", "2 Bücher sind ausgeliehen.",
-                          "SORTIERTEN"})
+    for (const char *s :
+         {"Testschule: Liste der ausgeliehenen Bücher für", "Stand: 12.12.2026",
+          "Anna Muster (007), Klasse 7b", "Signatur/Nr.", "AB000012-0003", "CD000034-0001",
+          "Titel AB000012", "01.09.26", "2 Bücher sind ausgeliehen.", "SORTIERTEN"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
 
     // Cancelling the file choice prints nothing.

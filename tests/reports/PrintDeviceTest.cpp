@@ -51,15 +51,16 @@ TEST(PrintDeviceMetrics, PrinterWithOffsets) {
     EXPECT_EQ(d.RandRechtsPixel, 100);
     EXPECT_NEAR(d.PapierBreite, 20.9973, 1e-4);
     EXPECT_NEAR(d.DruckbereichBreite, 20.9973 - 1.5 - 1.5, 1e-4);
-    EXPECT_EQ(d.PosToPixelX(0), 254);          // round(1.5 × 236.22 − 100)
-    EXPECT_EQ(d.PosToPixelY(0), 354 - 120);    // round(1.5 × 236.22) − 120
-    EXPECT_EQ(d.CmToPixelX(0.015), 4);         // 3.54
+    EXPECT_EQ(d.PosToPixelX(0), 254);       // round(1.5 × 236.22 − 100)
+    EXPECT_EQ(d.PosToPixelY(0), 354 - 120); // round(1.5 × 236.22) − 120
+    EXPECT_EQ(d.CmToPixelX(0.015), 4);      // 3.54
 }
 
 TEST(PrintDeviceMetrics, FallbackWithoutPrinter) {
     TestWorld w;
     PrintDevice d(*w.g);
-    for (std::optional<DeviceCaps> caps : {std::optional<DeviceCaps>(), std::optional(DeviceCaps{})}) {
+    for (std::optional<DeviceCaps> caps :
+         {std::optional<DeviceCaps>(), std::optional(DeviceCaps{})}) {
         RecordingPrintTarget t(caps);
         EXPECT_FALSE(d.ReadPrinterMetrics(t));
         EXPECT_EQ(d.DpiX, 300);
@@ -93,27 +94,27 @@ TEST(PrintDeviceMetrics, UnequalResolutionsKeepAxesApart) {
     EXPECT_DOUBLE_EQ(d.PixelVerhaeltnis, 0.5);
     EXPECT_NEAR(d.PapierBreite, 21.0016, 1e-4);
     EXPECT_NEAR(d.PapierHoehe, 29.70, 1e-2);
-    EXPECT_DOUBLE_EQ(d.RandMinLinks, 0.25);  // 60 px at 600 dpi
-    EXPECT_DOUBLE_EQ(d.RandMinOben, 0.25);   // 30 px at 300 dpi
+    EXPECT_DOUBLE_EQ(d.RandMinLinks, 0.25); // 60 px at 600 dpi
+    EXPECT_DOUBLE_EQ(d.RandMinOben, 0.25);  // 30 px at 300 dpi
     // Widths and x positions in horizontal pixels, heights and y in vertical ones.
     EXPECT_EQ(d.CmToPixelX(2.54), 600);
     EXPECT_EQ(d.CmToPixelY(2.54), 300);
-    EXPECT_EQ(d.PosToPixelX(0.54), 600 - 60);  // (0.54 + 2.0) cm from the paper edge
-    EXPECT_EQ(d.PosToPixelY(1.04), 300 - 30);  // (1.04 + 1.5) cm
+    EXPECT_EQ(d.PosToPixelX(0.54), 600 - 60); // (0.54 + 2.0) cm from the paper edge
+    EXPECT_EQ(d.PosToPixelY(1.04), 300 - 30); // (1.04 + 1.5) cm
 }
 
 TEST(PrintDeviceMargins, TooSmallRule) {
     struct Case {
-        int offsetX;     // at 254 dpi: 1 px = 0.01 cm
+        int offsetX; // at 254 dpi: 1 px = 0.01 cm
         bool prompt;
         MsgButton answer;
         bool corrected;
         double left;
     };
     const Case cases[] = {
-        {42, false, MsgButton::None, false, 0.5},  // edge 0.42 < margin
-        {51, false, MsgButton::None, false, 0.5},  // difference exactly 0.01
-        {52, true, MsgButton::Yes, true, 0.52},    // difference 0.02
+        {42, false, MsgButton::None, false, 0.5}, // edge 0.42 < margin
+        {51, false, MsgButton::None, false, 0.5}, // difference exactly 0.01
+        {52, true, MsgButton::Yes, true, 0.52},   // difference 0.02
         {52, true, MsgButton::No, false, 0.5},
     };
     for (const Case &k : cases) {
@@ -152,7 +153,8 @@ TEST(PrintDeviceMargins, CorrectsOnlyTheSidesThatAreTooSmall) {
 TEST(PrintDevicePageSetup, ConfirmedUnchangedCancelledAndChanged) {
     TestWorld w;
     PrintDevice d(*w.g);
-    RecordingPrintTarget t(Caps254(20, 20, 20, 20), {QStringLiteral("Laser"), QStringLiteral("Tinte")});
+    RecordingPrintTarget t(Caps254(20, 20, 20, 20),
+                           {QStringLiteral("Laser"), QStringLiteral("Tinte")});
     d.ReadPrinterMetrics(t);
     FakePrompts p;
 
@@ -187,8 +189,9 @@ TEST(PrintDevicePageSetup, MarginsOnlyWithoutPrinterData) {
     RecordingPrintTarget t(PrintDevice::PdfCaps(), {});
     d.ReadPrinterMetrics(t);
     FakePrompts p;
-    p.expect(QStringLiteral("Es werden nur die Seitenränder ausgewertet.\rAuf Drucker-Eigenschaften "
-                            "konnte nicht zugegriffen werden."));
+    p.expect(
+        QStringLiteral("Es werden nur die Seitenränder ausgewertet.\rAuf Drucker-Eigenschaften "
+                       "konnte nicht zugegriffen werden."));
     t.setupAnswer = PageSetupResult{{2000, 1500, 1500, 2000}, QString()};
     EXPECT_FALSE(d.ExecPageSetupDialog(t, p)); // nothing changed, no printer data
     ASSERT_EQ(t.setupRequests.size(), 1u);

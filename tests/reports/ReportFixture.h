@@ -35,7 +35,8 @@ struct ReportWorld {
         for (int i = first; i <= last; ++i) {
             TExemplar *e = b->FindExemplar(i);
             if (!e)
-                e = b->AddExemplar(std::make_unique<TExemplar>(i, 0, QString(), 0, 0, 0, true, nullptr));
+                e = b->AddExemplar(
+                    std::make_unique<TExemplar>(i, 0, QString(), 0, 0, 0, true, nullptr));
             b->Exemplare.SortExemplare();
             e->Ausleihen(schueler, datum);
             if (datum == 0)
@@ -48,7 +49,9 @@ struct ReportWorld {
 
 #include <ostream>
 
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString &s, std::ostream *os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 // Text calls as "page:x:y:text" for compact comparisons.
 inline QStringList TextLines(const RecordingCanvas &c) {

@@ -312,9 +312,19 @@ TEST(ImportModelTest, StoredEncodingAppliesOnlyWhenTheFileLeavesItOpen) {
     ASSERT_TRUE(uncertain.RestoreMapping(store, &stored));
     EXPECT_EQ(stored, ImportEncoding::Dos);
 
+    // A mapping saved for UTF-8 does not force UTF-8 onto a file that is no UTF-8.
+    store.setValue("ImportS", "ASCII", dw(2));
+    ImportModel notUtf8 = modelOf("Name;Vorname\nK\x94hler;Anna\n");
+    ASSERT_FALSE(notUtf8.File().utf8Allowed);
+    ASSERT_FALSE(notUtf8.File().encodingCertain);
+    ASSERT_TRUE(notUtf8.RestoreMapping(store, &stored));
+    EXPECT_EQ(stored, ImportEncoding::Windows);
+    store.setValue("ImportS", "ASCII", dw(0));
+
     // A UTF-8 file keeps UTF-8 although the mapping was saved for DOS text.
     ImportModel utf8 = modelOf(U8(u"Name;Vorname\nKöhler;Anna\n"));
     ASSERT_TRUE(utf8.RestoreMapping(store, &stored));
+    EXPECT_EQ(stored, ImportEncoding::Utf8);
     EXPECT_EQ(utf8.Encoding(), ImportEncoding::Utf8);
     EXPECT_EQ(utf8.Cell(0, 0), Q(u"Köhler"));
 }

@@ -1,0 +1,108 @@
+#pragma once
+// Runs the real main window offscreen on a temporary program/data folder and
+// a temporary settings file. Prompts are scripted (FakePrompts), the start
+// password is answered, the modal questions of the data-file commands are
+// answered by callbacks, and input goes key by key to the focused widget.
+//
+//   GuiHarness h;                       // empty folder, no settings
+//   h.writeDataFile([](TGlobals &g) { ... build records ... });
+//   ASSERT_TRUE(h.start());
+//   h.select(h.ui()->LVSchue, 0);
+//   EXPECT_EQ(h.column(h.ui()->LVBue, 0), QStringList{...});
+
+#include "app/UMain.h"
+#include "platform/Clock.h"
+#include "platform/Services.h"
+#include "tests/support/FakePrompts.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+class QSettingsStore;
+class ReportListView;
+class TGlobals;
+
+namespace Ui {
+class TFMain;
+}
+
+// Answers of the main window's modal questions. An unexpected question
+// fails the test.
+class ScriptedMainDialogs : public MainDialogs {
+public:
+    Frage1Result askFrage1(QWidget *, const Frage1Texts &texts) override;
+    bool askTempFiles(QWidget *, QList<TempFileEntry> &rows, const QString &label2) override;
+    void showSavingNotice(bool visible) override;
+
+    std::function<Frage1Result(const Frage1Texts &)> onFrage1;
+    // Gets the rows (with their check marks) and may change the marks; returns OK or not.
+    std::function<bool(QList<TempFileEntry> &, const QString &)> onTempFiles;
+    QList<QList<TempFileEntry>> tempFileRowsShown;
+    int noticeShown = 0, noticeHidden = 0;
+};
+
+class GuiHarness {
+public:
+    explicit GuiHarness(bool shortSignatureMode = false);
+    ~GuiHarness();
+
+    // The program folder, which is also the data folder ("DatenPfad").
+    QString dir() const;
+    QString dataFile() const; // dir + "Biblioth.bd"
+    QString settingsFile() const;
+
+    // Builds records in a scratch program state and writes them as the
+    // standard data file.
+    void writeDataFile(const std::function<void(TGlobals &)> &build);
+
+    // Creates the main window, answers the start password (unless
+    // startPassword is empty), shows the window and waits for its first
+    // activation. False when the window refused to start.
+    bool start(const QStringList &args = {});
+    // Closes the window as the user would (close box); true when it closed.
+    bool close();
+
+    TFMain *main() const { return m_main.get(); }
+    Ui::TFMain *ui() const;
+    TGlobals &g() const { return *m_g; }
+    QSettingsStore &settings() const { return *m_settings; }
+
+    // --- input ---
+    // Each character goes as one key press and release to the widget that has
+    // the focus at that moment ('\r' is Enter).
+    void type(const QString &text);
+    void key(int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString &text = QString());
+    // A mouse click on a row (selects it as the user does), a double click, a header click.
+    void clickRow(ReportListView *list, int row, Qt::KeyboardModifiers mods = Qt::NoModifier);
+    void doubleClickRow(ReportListView *list, int row);
+    void clickHeader(ReportListView *list, int column);
+    // Lets queued events run.
+    void processEvents(int ms = 0);
+    bool waitFor(const std::function<bool()> &cond, int timeoutMs = 3000);
+
+    // --- reading the lists back ---
+    QStringList column(ReportListView *list, int col) const;
+    QStringList row(ReportListView *list, int r) const;
+    QList<int> selectedRows(ReportListView *list) const;
+
+    // --- parts of the world ---
+    FixedClock clock{QDateTime(QDate(2026, 12, 12), QTime(10, 0))};
+    FakePrompts prompts;
+    RecordingSound sound;
+    NullHelp help;
+    FixedPrinters printers{QStringList{QStringLiteral("Testdrucker")}};
+    ScriptedMainDialogs dialogs;
+    // Typed at the start question; empty: no answer is scripted (the start
+    // password is expected to be empty).
+    QString startPassword = QStringLiteral("kolm");
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<TGlobals> m_g;
+    std::unique_ptr<QSettingsStore> m_settings;
+    std::unique_ptr<TFMain> m_main;
+    bool m_shortMode;
+};
