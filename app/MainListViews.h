@@ -98,15 +98,14 @@ public:
     void deselectAll();
     void makeVisible(int row);
     const ListRow &row(int i) const { return m_model->row(i); }
+    // Typing in a list is the window's business, not a search on the first column.
+    void keyboardSearch(const QString &) override {}
 
 signals:
     // The set of selected rows changed (from the user or from the program).
     void rowSelectionChanged();
     void rowDoubleClicked(int row);
     void columnClicked(int column);
-
-    // Typing in a list is the window's business, not a search on the first column.
-    void keyboardSearch(const QString &) override {}
 
 protected:
     void focusInEvent(QFocusEvent *e) override;

@@ -82,7 +82,7 @@ BENCHMARK(BM_RefillSchuelerListSorted)->Unit(benchmark::kMillisecond);
 static void BM_FillBuchsatzList(benchmark::State &state) {
     Window w;
     for (auto _ : state)
-        w.main->FillBuchsatzList(QStringLiteral("XB000300"));
+        w.main->FillBuchsatzList(QStringLiteral("LO000301"));
     state.counters["rows"] = w.main->findChild<ReportListView *>(QStringLiteral("BLV1"))->rowCount();
 }
 BENCHMARK(BM_FillBuchsatzList)->Unit(benchmark::kMillisecond);

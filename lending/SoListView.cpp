@@ -111,7 +111,7 @@ int SoListView::LviewKeyDown() {
 bool SoListView::eventFilter(QObject *obj, QEvent *ev) {
     if (obj == list && ev->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent *>(ev)->key() == Qt::Key_Delete) {
-        if (LviewKeyDown() != DeskResult::Cancel && s.g.Sonderliste.IsEmpty())
+        if (LviewKeyDown() != DeskResult::Cancel && hidePageWhenEmpty && s.g.Sonderliste.IsEmpty())
             s.host.setSonderPageVisible(false);
         return true;
     }

@@ -29,6 +29,8 @@ public:
 
     // Opens the detail dialog of an entry; returns its modal result.
     std::function<int(quint16)> showDetails;
+    // Page TS6: the page goes away when its last entry was deleted.
+    bool hidePageWhenEmpty = false;
 
 signals:
     void refillWanted();

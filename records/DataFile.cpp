@@ -18,9 +18,8 @@ DataFileContents ReadDataImage(const QByteArray &image, bool repairKlassen) {
     DataFileContents c;
     const int v = s.ReadWord();
     if (v < 1 || v > FileVersionCurrent)
-        throw LqtError(QStringLiteral("Die Datei hat die Dateiversion ") + QString::number(v) +
-                       QStringLiteral(", die dieses Programm nicht kennt (bekannt sind die "
-                                      "Versionen 1 bis 12)."));
+        throw LqtError(QStringLiteral("Dateiversion ") + QString::number(v) +
+                       QStringLiteral(" ist unbekannt (lesbar sind die Versionen 1 bis 12)."));
     c.FileVersion = v;
     c.Buchliste = TBuchliste(s, v);
     if (c.Buchliste.Count() > 0)

@@ -27,9 +27,9 @@
 // The host is called for: the window title, the first status panel and the status
 // bar's wide mode, the hourglass, the visibility of WH1 and D1, switching to page
 // TS2, re-running the reports page's change handler, refilling the main lists
-// after an open, and the two modal questions TFFrage1 and TFTemp (app/UFrage1.h,
-// app/UTemp.h build them from the texts given here). Messages and the file dialogs
-// go through Prompts.
+// after an open and after recovered temporary files replaced book sets, and the two modal questions
+// TFFrage1 and TFTemp (app/UFrage1.h, app/UTemp.h build them from the texts given here). Messages
+// and the file dialogs go through Prompts.
 //
 // Ready-made dialogs for the two questions: askFrage1 -> TFFrage1::Ask(texts, window)
 // (app/UFrage1.h), askTempFiles -> TFTemp::Ask(rows, label2, window) (app/UTemp.h).

@@ -48,7 +48,7 @@ QByteArray trimmedCell(const QByteArray &b) {
 }
 
 // One cell: blanks around it go, then one pair of quotes, then blanks inside them.
-QByteArray addField(const QByteArray &raw) {
+QByteArray AddField(const QByteArray &raw) {
     QByteArray c = trimmedCell(raw);
     if (c.size() >= 2) {
         if (c.startsWith('"'))
@@ -95,7 +95,7 @@ QString inRecordCharset(const QString &s) { return CodePage::fromCp1252(CodePage
 
 } // namespace
 
-QList<QByteArray> SplitImportLine(const QByteArray &lineIn, char delimiter, char lineEnd) {
+QList<QByteArray> ImportModel::SplitLine(const QByteArray &lineIn, char delimiter, char lineEnd) {
     QByteArray line = lineIn;
     if (lineEnd != 0 && line.endsWith(lineEnd))
         line.chop(1);
@@ -107,11 +107,11 @@ QList<QByteArray> SplitImportLine(const QByteArray &lineIn, char delimiter, char
         if (c == '"')
             quoted = !quoted;
         else if (c == delimiter && delimiter != 0 && !quoted) {
-            cells.append(addField(line.mid(start, i - start)));
+            cells.append(AddField(line.mid(start, i - start)));
             start = i + 1;
         }
     }
-    cells.append(addField(line.mid(start)));
+    cells.append(AddField(line.mid(start)));
     return cells;
 }
 
@@ -186,10 +186,10 @@ ImportFile ReadImportFile(QByteArray bytes) {
         return f;
 
     f.hasLines = true;
-    f.header = SplitImportLine(lines.first(), f.delimiter, f.lineEnd);
+    f.header = ImportModel::SplitLine(lines.first(), f.delimiter, f.lineEnd);
     f.headerUsable = std::none_of(f.header.begin(), f.header.end(), [](const QByteArray &c) { return c.isEmpty(); });
     for (qsizetype i = 1; i < lines.size(); ++i) {
-        QList<QByteArray> cells = SplitImportLine(lines[i], f.delimiter, f.lineEnd);
+        QList<QByteArray> cells = ImportModel::SplitLine(lines[i], f.delimiter, f.lineEnd);
         if (std::all_of(cells.begin(), cells.end(), [](const QByteArray &c) { return c.isEmpty(); }))
             continue;
         f.rows.append(std::move(cells));
@@ -520,10 +520,30 @@ ImportMerger::ImportMerger(TGlobals &g, Prompts &prompts, DublettenChooser &choo
 ImportErgebnis ImportMerger::Run(std::vector<ImportKandidat> &list) {
     m_erg = {};
     m_stop = false;
-    // Sorting by name puts rows of one name next to each other.
-    std::stable_sort(list.begin(), list.end(), [&](const ImportKandidat &a, const ImportKandidat &b) {
-        return CompareImportSchueler(m_g, a.s.get(), b.s.get()) < 0;
+    // Sorting by name puts rows of one name next to each other (the order of
+    // CompareImportSchueler, with the names and grades worked out once).
+    struct Key {
+        QString name;
+        int grade;
+        size_t index;
+    };
+    std::vector<Key> keys;
+    keys.reserve(list.size());
+    for (size_t i = 0; i < list.size(); ++i)
+        keys.push_back({list[i].s->GetName(), m_g.JahrgangOfKlasse(list[i].s->Klasse), i});
+    std::stable_sort(keys.begin(), keys.end(), [&](const Key &a, const Key &b) {
+        int r = TextRules::compareLocale(a.name, b.name);
+        if (r == 0)
+            r = CompareInt(a.grade, b.grade);
+        if (r == 0)
+            r = TextRules::compareLocale(list[a.index].s->Klasse, list[b.index].s->Klasse);
+        return r < 0;
     });
+    std::vector<ImportKandidat> sorted;
+    sorted.reserve(list.size());
+    for (const Key &k : keys)
+        sorted.push_back(std::move(list[k.index]));
+    list = std::move(sorted);
 
     m_byName.clear();
     m_byId.clear();

@@ -26,12 +26,6 @@ QString DecodeImportBytes(const QByteArray &raw, ImportEncoding enc);
 // True when the bytes are well-formed UTF-8.
 bool IsValidUtf8(const QByteArray &bytes);
 
-// One line split into cells at `delimiter` (0: the line is one cell); a double
-// quote toggles quoting, so a quoted delimiter stays inside its cell. A declared
-// line-end character (0: none) is cut from the end first. Cells are trimmed of
-// blanks and control characters and lose one pair of surrounding quotes.
-QList<QByteArray> SplitImportLine(const QByteArray &line, char delimiter, char lineEnd);
-
 // What reading a file found out. Cells keep their raw bytes; they are decoded
 // for display and import in the encoding chosen at the time.
 struct ImportFile {
@@ -68,6 +62,12 @@ public:
     // The mapping lives in the settings key Software\Quendelhaus\LQT\Import + kKeySuffix.
     static inline const QString kKeySuffix = QStringLiteral("S");
     static QString KeyPath();
+
+    // One line split into cells at `delimiter` (0: the line is one cell); a double
+    // quote toggles quoting, so a quoted delimiter stays inside its cell. A declared
+    // line-end character (0: none) is cut from the end first. Cells are trimmed of
+    // blanks and control characters and lose one pair of surrounding quotes.
+    static QList<QByteArray> SplitLine(const QByteArray &line, char delimiter, char lineEnd);
 
     void Load(const QByteArray &bytes);
     const ImportFile &File() const { return m_file; }

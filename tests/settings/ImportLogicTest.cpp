@@ -188,7 +188,7 @@ TEST(ImportRead, QuoteRulesOfOneCell) {
         {"  x \t;\x01y", {"x", "y"}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(SplitImportLine(c.line, ';', 0), c.cells) << c.line.toStdString();
+        EXPECT_EQ(ImportModel::SplitLine(c.line, ';', 0), c.cells) << c.line.toStdString();
 }
 
 // --- header switch -------------------------------------------------------------

@@ -404,3 +404,39 @@ TEST(SchuelerImportCommand, NothingWithoutTheStandardFileOrAFile) {
     EXPECT_FALSE(RunSchuelerImport(nullptr, *w.g, prompts, store, nullptr, host));
     EXPECT_FALSE(saved);
 }
+
+TEST(TFImportTest, DuplicateChoiceIsShownFromOk) {
+    TestWorld w;
+    FakePrompts prompts;
+    MemorySettingsStore store;
+    w.addSchueler(7, "Anna", "Berg", "7a");
+    TFImport dlg(*w.g, prompts, store, nullptr);
+    QFile f(w.path("a.txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Name;Vorname;Klasse\nBerg;Anna;8c\n");
+    f.close();
+    dlg.FileName = f.fileName();
+    dlg.show();
+    dlg.P0DragDrop(kNachname, {true, 0});
+    dlg.P0DragDrop(kVorname, {true, 0});
+    dlg.P0DragDrop(kKlasse, {true, 0});
+    bool shown = false;
+    std::function<void()> act = [&] {
+        auto *wahl = qobject_cast<TFDublettenWahl *>(QApplication::activeModalWidget());
+        if (!wahl) {
+            QTimer::singleShot(10, act);
+            return;
+        }
+        shown = true;
+        EXPECT_EQ(UI(*wahl).ListViewVorh->topLevelItemCount(), 1);
+        EXPECT_TRUE(UI(*wahl).ListViewVorh->topLevelItem(0)->isSelected());
+        UI(*wahl).Button1->click();
+    };
+    QTimer::singleShot(0, act);
+    UI(dlg).OkBtn->click();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
+    ASSERT_EQ(w.g->Schuelerliste.Count(), 1);
+    EXPECT_EQ(w.g->Schuelerliste[0]->Klasse, QStringLiteral("8c"));
+    EXPECT_EQ(dlg.Ergebnis().zugeordnet, 1);
+}

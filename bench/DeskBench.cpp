@@ -1,0 +1,91 @@
+#include "bench/BenchLibrary.h"
+#include "lending/DeskLogic.h"
+#include "platform/Prompts.h"
+#include "platform/Services.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+// No question is expected on these bookings; any would be answered No.
+class NoPrompts : public Prompts {
+public:
+    MsgButton message(const MessageRequest &) override {
+        ++count;
+        return MsgButton::No;
+    }
+    std::optional<QString> openFile(const FileRequest &) override { return std::nullopt; }
+    std::optional<QString> saveFile(const FileRequest &) override { return std::nullopt; }
+    std::optional<QString> chooseFolder(const QString &, const QString &) override { return std::nullopt; }
+    std::optional<QString> password(const QString &, const QString &) override { return std::nullopt; }
+    int count = 0;
+};
+
+// Feeds text to the desk as the scanner types it: key down, key press, and the
+// edit's own insertion when the key was not taken.
+void scan(DeskLogic &d, const QString &text) {
+    for (QChar c : text) {
+        const DeskField f = d.model.focus;
+        int key = c == u'\r' ? int(Qt::Key_Return) : int(c.unicode());
+        if (d.KeyDown(f, key, false))
+            continue;
+        QChar ch = c;
+        if (d.KeyPress(f, ch) || ch == u'\r')
+            continue;
+        DeskEdit &e = f == DeskField::EdSig ? d.model.EdSig : f == DeskField::EdNum ? d.model.EdNum
+                                                             : f == DeskField::EdKomment ? d.model.EdKomment
+                                                                                         : d.model.ESuchNumm;
+        QString t = e.text;
+        int pos = e.caret();
+        if (e.selLength > 0)
+            t.remove(e.selStart, e.selLength);
+        t.insert(pos, ch);
+        d.TextEdited(f, t, pos + 1);
+    }
+}
+
+struct DeskBench {
+    FixedClock clock;
+    std::unique_ptr<TGlobals> g = BuildSchool(&clock);
+    QTemporaryDir dir;
+    NoPrompts prompts;
+    RecordingSound sound;
+    DefaultDeskHost lendHost{*g}, returnHost{*g};
+    DeskLogic lendDesk{*g, prompts, sound, lendHost};
+    DeskLogic returnDesk{*g, prompts, sound, returnHost};
+
+    DeskBench() {
+        g->DatenPfad = dir.path() + u'/';
+        lendDesk.TabCtrlAuslRueckChange(0);
+        returnDesk.TabCtrlAuslRueckChange(1);
+    }
+};
+} // namespace
+
+// One lending and one return of the same copy at the desk: the scanned label
+// goes in key by key, the booking writes the set's temporary file. Copies in
+// stock walk through the sets; borrowers walk through the school.
+static void BM_DeskLendAndReturn(benchmark::State &state) {
+    DeskBench b;
+    int set = 0, person = 1;
+    for (auto _ : state) {
+        TBuchSatz *bs = b.g->Buchliste[set];
+        const QString label = QStringLiteral("$") + bs->Signatur + QStringLiteral("0001\r");
+        b.lendHost.selectPerson(person);
+        b.lendDesk.LVSchueSelectItem();
+        scan(b.lendDesk, label + u'\r'); // Enter in the copy field, then in the comment
+
+        scan(b.returnDesk, label);
+        set = (set + 1) % b.g->Buchliste.Count();
+        person = person % 2000 + 1;
+    }
+    if (b.prompts.count != 0 || !b.g->Buchliste[0]->FindExemplar(1)->Zurueck)
+        state.SkipWithError("a booking did not go through");
+    state.SetItemsProcessed(2 * state.iterations());
+    state.counters["per_booking_us"] =
+        benchmark::Counter(2.0 * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_DeskLendAndReturn)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
