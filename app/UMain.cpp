@@ -5,7 +5,9 @@
 #include "app/UHinweisSp.h"
 #include "app/UMTimer.h"
 #include "app/UTemp.h"
+#include "lending/DeskDialogs.h"
 #include "lending/UDesk.h"
+#include "lending/USoPage.h"
 #include "platform/FileOps.h"
 #include "platform/Prompts.h"
 #include "platform/Services.h"
@@ -24,6 +26,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -47,6 +50,15 @@ public:
     }
     bool askTempFiles(QWidget *parent, QList<TempFileEntry> &rows, const QString &label2) override {
         return TFTemp::Ask(rows, label2, parent);
+    }
+    int showIrrtum(QWidget *parent, IrrtumLogic &logic) override {
+        return ShowIrrtumDialog(logic, parent);
+    }
+    void showSonderRueck(QWidget *parent, SonderRueckLogic &logic) override {
+        ShowSonderRueckDialog(logic, parent);
+    }
+    PendingAnswer askPendingInput(QWidget *parent, int tag, const QString &aktion) override {
+        return ShowPendingInputDialog(tag, aktion, parent);
     }
     void showSavingNotice(bool visible) override {
         if (visible) {
@@ -74,11 +86,6 @@ private:
     bool old;
 };
 
-class TFMain::AutosaveTimer : public TMTimer {
-public:
-    using TMTimer::TMTimer;
-};
-
 TFMain::TFMain(const MainServices &services, QWidget *parent)
     : QMainWindow(parent), m_ui(std::make_unique<Ui::TFMain>()), m_s(services), g(*services.g) {
     m_ui->setupUi(this);
@@ -93,7 +100,7 @@ TFMain::TFMain(const MainServices &services, QWidget *parent)
     m_files = std::make_unique<DataFileController>(g, *m_s.prompts, *m_s.settings, *this,
                                                    m_s.fileOps);
     m_files->setFirstArgument(m_s.args.value(0));
-    m_timer = std::make_unique<AutosaveTimer>(g, [this] { SaveWithBackups(); }, this);
+    m_timer = std::make_unique<TMTimer>(g, [this] { SaveWithBackups(); }, this);
     m_design = QByteArray(kDesignSize, '\0');
 
     setUpLists();
@@ -128,6 +135,11 @@ void TFMain::setUpLists() {
         d.list->setFontHeight(d.fontPx);
         d.list->setMultiSelect(d.multi);
         d.list->rowPainter()->leaverGrade = leaver;
+    }
+    // A wider window widens the right-hand side of both pages.
+    for (QSplitter *sp : {m_ui->SplitTS2, m_ui->SplitTS3}) {
+        sp->setStretchFactor(0, 0);
+        sp->setStretchFactor(1, 1);
     }
     // "Kommentar" of the loan list takes the room that is left.
     m_ui->LVBue->header()->setStretchLastSection(true);
@@ -200,6 +212,10 @@ void TFMain::setUpDesk() {
         d.LVBueSelectItem();
         m_desk->refresh();
     };
+    m_sonderSortReset = [this] { m_soSortColumn = 1; };
+
+    m_soPage = new TFSoPage(d.services(), m_soSortColumn, m_ui->pnSonderHost);
+    m_ui->pnSonderHost->layout()->addWidget(m_soPage);
 }
 
 void TFMain::setUpStatusBar() {
@@ -208,11 +224,11 @@ void TFMain::setUpStatusBar() {
     for (int i = 0; i < 4; ++i) {
         auto *l = new QLabel(texts[i], m_ui->StatusBar);
         l->setObjectName(QStringLiteral("StatusPanel") + QString::number(i));
-        l->setFixedWidth(m_panelWidths[size_t(i)]);
         l->setFrameShape(QFrame::StyledPanel);
-        m_ui->StatusBar->addWidget(l);
+        m_ui->StatusBar->addWidget(l, i == 3 ? 1 : 0); // the last panel runs to the edge
         m_panels[size_t(i)] = l;
     }
+    applyPanelWidths();
 }
 
 void TFMain::setUpMenus() {
@@ -291,25 +307,50 @@ void TFMain::runFirstActivation() {
     FormActivate();
 }
 
-void TFMain::widenColumn(ReportListView *list, int column) {
+// The list's column `column` takes what the others leave of the list's width
+// (less a vertical scroll bar and 4 pixels).
+void TFMain::widenColumn(ReportListView *list, int column, int listWidth) {
     int others = 0;
     for (int i = 0; i < list->listModel()->columnCount(); ++i)
         if (i != column)
             others += list->columnWidth(i);
-    const int w = list->width() - others - style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 4;
+    const int w = listWidth - others - style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 4;
     if (w > 0)
         list->setColumnWidth(column, w);
 }
 
+// Width of a list that shows its designed columns without a horizontal scroll bar.
+int TFMain::designedListWidth(ReportListView *list) const {
+    int w = 0;
+    for (int i = 0; i < list->listModel()->columnCount(); ++i)
+        w += list->columnWidth(i);
+    return w + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4;
+}
+
+void TFMain::setSplitterFirst(QSplitter *splitter, int width) {
+    const int total = splitter->width() - splitter->handleWidth();
+    splitter->setSizes({width, std::max(1, total - width)});
+}
+
 void TFMain::FormShow() {
     g.IsVistaOrLater = true;
+    // Lay the pages out now: the column widths below depend on the lists' widths.
     if (QLayout *l = centralWidget()->layout())
         l->activate();
-    for (QWidget *page : {m_ui->TS2, m_ui->TS3})
+    const QRect pageRect = m_ui->PC->currentWidget()->geometry();
+    for (QWidget *page : {m_ui->TS2, m_ui->TS3}) {
+        page->setGeometry(pageRect);
         if (page->layout())
             page->layout()->activate();
-    widenColumn(m_ui->LVSchue, 2);
-    widenColumn(m_ui->LVBue, 3);
+    }
+    const QMargins m = m_ui->LayLVSchue->contentsMargins();
+    setSplitterFirst(m_ui->SplitTS2, designedListWidth(m_ui->LVSchue) + m.left() + m.right());
+    // The book sets get their designed width as far as the lent copies keep theirs.
+    setSplitterFirst(m_ui->SplitTS3,
+                     std::min(designedListWidth(m_ui->BLV1),
+                              m_ui->SplitTS3->width() - m_ui->SplitTS3->handleWidth() -
+                                  designedListWidth(m_ui->BLV2) - 8));
+    widenColumn(m_ui->LVSchue, 2, m_ui->SplitTS2->sizes().value(0) - m.left() - m.right());
 
     const ShowSettings ss = LoadSettingsOnShow(g, *m_s.settings, m_design);
     m_designRead = ss.designRead;
@@ -341,11 +382,8 @@ void TFMain::applyDesignOnShow() {
     }
     if (w(0) != 2 && w(1) > 0 && w(2) > 0)
         resize(w(1), w(2));
-    if (w(35) > 0) {
-        const QList<int> sizes = m_ui->SplitTS2->sizes();
-        const int total = sizes.value(0) + sizes.value(1);
-        m_ui->SplitTS2->setSizes({w(35), std::max(1, total - w(35))});
-    }
+    if (w(35) > 0)
+        setSplitterFirst(m_ui->SplitTS2, w(35));
     m_ui->PC->setTabVisible(m_ui->PC->indexOf(m_ui->TS1), w(34) != 0);
     for (int i = 0; i < 3; ++i)
         if (w(14 + i) > 0)
@@ -401,17 +439,14 @@ void TFMain::FormActivate() {
     setSonderPageVisible(!g.Sonderliste.IsEmpty());
 
     m_ui->BLV1->listModel()->setColumnCaption(0, g.ShortSignatureMode ? S(u"Sign.") : S(u"Signatur"));
-    widenColumn(m_ui->BLV1, 1);
+    widenColumn(m_ui->BLV1, 1, m_ui->SplitTS3->sizes().value(0));
     if (m_designRead) {
         const auto w = [this](int i) { return int(DesignWord(m_design, i)); };
         for (int i = 0; i < 3; ++i)
             if (w(11 + i) > 0)
                 m_ui->BLV1->setColumnWidth(i, w(11 + i));
-        if (w(17) > 0) {
-            const QList<int> sizes = m_ui->SplitTS3->sizes();
-            const int total = sizes.value(0) + sizes.value(1);
-            m_ui->SplitTS3->setSizes({w(17), std::max(1, total - w(17))});
-        }
+        if (w(17) > 0)
+            setSplitterFirst(m_ui->SplitTS3, w(17));
     }
 }
 
@@ -502,9 +537,18 @@ void TFMain::SetStatusBarMode(bool wide) {
     } else if (m_panelWidths[0] < 221) {
         m_panelWidths = {std::max(1, width() - 20), 1, 1, 1};
     }
+    applyPanelWidths();
+}
+
+void TFMain::applyPanelWidths() {
     for (int i = 0; i < 4; ++i) {
-        m_panels[size_t(i)]->setFixedWidth(m_panelWidths[size_t(i)]);
-        m_panels[size_t(i)]->setVisible(m_panelWidths[size_t(i)] > 1);
+        QLabel *l = m_panels[size_t(i)];
+        const int w = m_panelWidths[size_t(i)];
+        if (i == 3)
+            l->setMinimumWidth(w);
+        else
+            l->setFixedWidth(w);
+        l->setVisible(w > 1);
     }
 }
 
@@ -960,10 +1004,12 @@ void TFMain::setLetzteAktion(const QString &text) {
     m_panels[0]->setText(S(u"Letzte Aktion: ") + text);
 }
 
-int TFMain::showIrrtum(IrrtumLogic &) { return 2; }
+int TFMain::showIrrtum(IrrtumLogic &logic) { return dialogs().showIrrtum(this, logic); }
 
-void TFMain::showSonderRueck(SonderRueckLogic &) {}
+void TFMain::showSonderRueck(SonderRueckLogic &logic) { dialogs().showSonderRueck(this, logic); }
 
-PendingAnswer TFMain::askPendingInput(int, const QString &) { return PendingAnswer::Abbrechen; }
+PendingAnswer TFMain::askPendingInput(int tag, const QString &aktion) {
+    return dialogs().askPendingInput(this, tag, aktion);
+}
 
 void TFMain::processEvents() { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }

@@ -29,10 +29,13 @@ class Printers;
 class Prompts;
 class QLabel;
 class QMenu;
+class QSplitter;
 class SettingsStore;
 class Sound;
 class TGlobals;
+class TMTimer;
 class TFDesk;
+class TFSoPage;
 class ReportListView;
 
 namespace Ui {
@@ -50,6 +53,10 @@ public:
     virtual bool askTempFiles(QWidget *parent, QList<TempFileEntry> &rows, const QString &label2) = 0;
     // TFHinweisSp "Daten werden gespeichert ...": shown without activation, and hidden.
     virtual void showSavingNotice(bool visible) = 0;
+    // The desk's dialogs: FIrrtum (1, 2 or 6), FSonderRueck, FEinzlCloseQu.
+    virtual int showIrrtum(QWidget *parent, IrrtumLogic &logic) = 0;
+    virtual void showSonderRueck(QWidget *parent, SonderRueckLogic &logic) = 0;
+    virtual PendingAnswer askPendingInput(QWidget *parent, int tag, const QString &aktion) = 0;
 };
 
 // Commands of other parts that the lists lead to. Unset hooks do nothing.
@@ -154,6 +161,8 @@ public:
     // The desk's tab as restored from the layout (0 lending, 1 return).
     int deskTab() const;
     TFDesk *desk() const { return m_desk; }
+    // The special-entry page on TS6.
+    TFSoPage *soPage() const { return m_soPage; }
     // The layout record "design" (72 bytes) as it was read or will be written.
     const QByteArray &design() const { return m_design; }
 
@@ -210,9 +219,12 @@ private:
     void setUpLists();
     void setUpDesk();
     void setUpStatusBar();
+    void applyPanelWidths();
     void setUpMenus();
     void hideUnwiredActions();
-    void widenColumn(ReportListView *list, int column);
+    void widenColumn(ReportListView *list, int column, int listWidth);
+    int designedListWidth(ReportListView *list) const;
+    static void setSplitterFirst(QSplitter *splitter, int width);
     void applyDesignOnShow();
     void fillDesignOnClose();
     void sortSchuelerList(int param);
@@ -240,11 +252,12 @@ private:
     ListSortState m_buchSort{4};
     ListSortState m_schuelerSort{3};
     ListSortState m_exemplarSort{3};
-    class AutosaveTimer;
-    std::unique_ptr<AutosaveTimer> m_timer;
+    std::unique_ptr<TMTimer> m_timer;
 
     // The lending desk of page TS2 (set when the desk is embedded).
     TFDesk *m_desk = nullptr;
+    TFSoPage *m_soPage = nullptr;
+    int m_soSortColumn = 1; // remembered sort column of the special-entry list
     int m_deskTab = 0; // TabCtrlAuslRueck: 0 lending, 1 return
     std::function<void(int)> m_deskTabChanged;          // TabCtrlAuslRueckChange
     std::function<void()> m_deskReset;                  // ResetAuslRueckPanel

@@ -17,8 +17,12 @@ public:
     }
     std::optional<QString> openFile(const FileRequest &) override { return std::nullopt; }
     std::optional<QString> saveFile(const FileRequest &) override { return std::nullopt; }
-    std::optional<QString> chooseFolder(const QString &, const QString &) override { return std::nullopt; }
-    std::optional<QString> password(const QString &, const QString &) override { return std::nullopt; }
+    std::optional<QString> chooseFolder(const QString &, const QString &) override {
+        return std::nullopt;
+    }
+    std::optional<QString> password(const QString &, const QString &) override {
+        return std::nullopt;
+    }
     int count = 0;
 };
 
@@ -33,9 +37,10 @@ void scan(DeskLogic &d, const QString &text) {
         QChar ch = c;
         if (d.KeyPress(f, ch) || ch == u'\r')
             continue;
-        DeskEdit &e = f == DeskField::EdSig ? d.model.EdSig : f == DeskField::EdNum ? d.model.EdNum
-                                                             : f == DeskField::EdKomment ? d.model.EdKomment
-                                                                                         : d.model.ESuchNumm;
+        DeskEdit &e = f == DeskField::EdSig       ? d.model.EdSig
+                      : f == DeskField::EdNum     ? d.model.EdNum
+                      : f == DeskField::EdKomment ? d.model.EdKomment
+                                                  : d.model.ESuchNumm;
         QString t = e.text;
         int pos = e.caret();
         if (e.selLength > 0)
@@ -80,11 +85,14 @@ static void BM_DeskLendAndReturn(benchmark::State &state) {
         set = (set + 1) % b.g->Buchliste.Count();
         person = person % 2000 + 1;
     }
-    if (b.prompts.count != 0 || !b.g->Buchliste[0]->FindExemplar(1)->Zurueck)
+    if (b.prompts.count != 0 || !b.g->Buchliste[0]->FindExemplar(1)->Zurueck ||
+        b.lendHost.tempWrites.isEmpty() ||
+        b.lendHost.tempWrites.size() != b.returnHost.tempWrites.size())
         state.SkipWithError("a booking did not go through");
     state.SetItemsProcessed(2 * state.iterations());
     state.counters["per_booking_us"] =
-        benchmark::Counter(2.0 * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        benchmark::Counter(2.0 * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_DeskLendAndReturn)->Unit(benchmark::kMicrosecond);
 

@@ -76,10 +76,10 @@ static void BM_ImportSchool(benchmark::State &state) {
 
         ImportModel model;
         model.Load(file);
-        model.Assign(kNachname, 0);
-        model.Assign(kVorname, 1);
-        model.Assign(kKlasse, 2);
-        model.Assign(kSchuelerID, 3);
+        model.Assign(kFeldNachname, 0);
+        model.Assign(kFeldVorname, 1);
+        model.Assign(kFeldKlasse, 2);
+        model.Assign(kFeldSchuelerID, 3);
         ImportErgebnis erg;
         RunImportOk(model, *g, prompts, chooser, store, QStringLiteral("01"), &erg);
         neu = erg.neu;

@@ -35,7 +35,8 @@ struct LoanRowRef {
     int nummer = 0;
     quint16 id = 0;
     bool operator==(const LoanRowRef &o) const {
-        return sonder == o.sonder && (sonder ? id == o.id : (signatur == o.signatur && nummer == o.nummer));
+        return sonder == o.sonder &&
+               (sonder ? id == o.id : (signatur == o.signatur && nummer == o.nummer));
     }
 };
 
@@ -61,7 +62,8 @@ public:
     virtual void fillAusleiheList() = 0;
     // The selected rows in list order.
     virtual QList<LoanRowRef> selectedLoanRows() const = 0;
-    virtual void selectLoanRow(const QString &signatur, int nummer) = 0; // select and scroll into view
+    virtual void selectLoanRow(const QString &signatur,
+                               int nummer) = 0; // select and scroll into view
     virtual void clearLoanSelection() = 0;
     virtual void setLoanMultiSelect(bool on) = 0;
     virtual bool loanListFocused() const = 0;
@@ -125,7 +127,9 @@ public:
     void restartTimer() override { ++timerRestarts; }
     void enableTimer() override { timerEnabled = true; }
 
-    void setLetzteAktion(const QString &text) override { letzteAktion = QStringLiteral("Letzte Aktion: ") + text; }
+    void setLetzteAktion(const QString &text) override {
+        letzteAktion = QStringLiteral("Letzte Aktion: ") + text;
+    }
 
     int showIrrtum(IrrtumLogic &logic) override;
     void showSonderRueck(SonderRueckLogic &logic) override;
@@ -135,9 +139,9 @@ public:
     void selectLoanRows(const QList<int> &indexes);
 
     TGlobals &g;
-    std::optional<int> person;       // number of the selected person
-    QList<LoanRowRef> rows;          // LVBue in list order
-    QList<LoanRowRef> loanSelected;  // selected rows
+    std::optional<int> person;      // number of the selected person
+    QList<LoanRowRef> rows;         // LVBue in list order
+    QList<LoanRowRef> loanSelected; // selected rows
     bool loanMultiSelect = false;
     bool loanFocused = false;
     bool deskActive = true;
@@ -148,9 +152,9 @@ public:
     int bookSetDeselectCount = 0;
     int personListFocusCount = 0;
     int saveWithBackupsCount = 0;
-    bool writeFiles = true;          // write the temporary files to DatenPfad
+    bool writeFiles = true; // write the temporary files to DatenPfad
     QtFileOps fileOps;
-    QStringList tempWrites;          // signatures (and "Sondr") written, in order
+    QStringList tempWrites; // signatures (and "Sondr") written, in order
     QString typeAhead;
     QString letzteAktion;
     QList<quint16> removedIds;

@@ -11,7 +11,9 @@ using TextRules::formatInt;
 namespace {
 constexpr int KeyEnter = Qt::Key_Return;
 
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
 bool allDigits(const QString &s) {
     if (s.isEmpty())
         return false;
@@ -20,8 +22,12 @@ bool allDigits(const QString &s) {
             return false;
     return true;
 }
-QString shortDate(TDateTime t) { return DateTimeToDate(t).toString(QStringLiteral("dd.MM.yyyy")); }
-bool isCapital(QChar c) { return c.isLetter() && TextRules::upperChar(c) == c; }
+QString shortDate(TDateTime t) {
+    return DateTimeToDate(t).toString(QStringLiteral("dd.MM.yyyy"));
+}
+bool isCapital(QChar c) {
+    return c.isLetter() && TextRules::upperChar(c) == c;
+}
 } // namespace
 
 DeskLogic::DeskLogic(TGlobals &g, Prompts &prompts, Sound &sound, DeskHost &host)
@@ -93,7 +99,9 @@ void DeskLogic::setText(DeskField f, const QString &text) {
     fireChange(f);
 }
 
-void DeskLogic::clearCopyNumber() { setText(DeskField::EdNum, QString()); }
+void DeskLogic::clearCopyNumber() {
+    setText(DeskField::EdNum, QString());
+}
 
 void DeskLogic::TextEdited(DeskField f, const QString &text, int cursor) {
     DeskEdit &e = edit(f);
@@ -153,7 +161,8 @@ void DeskLogic::SetFocus(DeskField f) {
     const DeskField old = model.focus;
     model.focus = f;
     exit(old);
-    if (f == DeskField::ESuchNumm || f == DeskField::EdSig || f == DeskField::EdNum || f == DeskField::EdKomment)
+    if (f == DeskField::ESuchNumm || f == DeskField::EdSig || f == DeskField::EdNum ||
+        f == DeskField::EdKomment)
         edit(f).selectAll(); // an edit focused by the program selects its text
     if (f == DeskField::LVSchue)
         m_s.host.focusPersonList();
@@ -163,7 +172,8 @@ void DeskLogic::SetFocus(DeskField f) {
 void DeskLogic::FocusChanged(DeskField f) {
     if (f == model.focus)
         return;
-    if (f == DeskField::None && (model.focus == DeskField::LVSchue || model.focus == DeskField::LVBue))
+    if (f == DeskField::None &&
+        (model.focus == DeskField::LVSchue || model.focus == DeskField::LVBue))
         return;
     const DeskField old = model.focus;
     model.focus = f;
@@ -171,9 +181,13 @@ void DeskLogic::FocusChanged(DeskField f) {
     enter(f);
 }
 
-void DeskLogic::hinweis() { PlayHinweisTon(g, m_s.sound); }
+void DeskLogic::hinweis() {
+    PlayHinweisTon(g, m_s.sound);
+}
 
-QString DeskLogic::personText(const TSchueler &p) const { return p.GetNameKlasse(g); }
+QString DeskLogic::personText(const TSchueler &p) const {
+    return p.GetNameKlasse(g);
+}
 
 // ---------------------------------------------------------------- keys
 
@@ -381,12 +395,14 @@ bool DeskLogic::EdKommentKeyDown(int &key) {
     const QString &t = model.EdKomment.text;
     const qsizetype p = t.indexOf(u'$');
     if (p >= 0 && t.size() - p - 1 == g.BarcodeLen)
-        m_s.prompts.info(QStringLiteral("Der Inhalt des Kommentarfeldes lässt vermuten, dass hier ein Barcode "
-                                        "eingescannt wurde.\rKorrigieren Sie den Kommentar oder übernehmen Sie ihn "
-                                        "mit dem Schalter '") +
-                             (lendingMode() ? QStringLiteral("Ausleihe") : QStringLiteral("Rückgabe")) +
-                             QStringLiteral(" ausführen' statt mit der Eingabetaste."),
-                         QStringLiteral("Hinweis"));
+        m_s.prompts.info(
+            QStringLiteral(
+                "Der Inhalt des Kommentarfeldes lässt vermuten, dass hier ein Barcode "
+                "eingescannt wurde.\rKorrigieren Sie den Kommentar oder übernehmen Sie ihn "
+                "mit dem Schalter '") +
+                (lendingMode() ? QStringLiteral("Ausleihe") : QStringLiteral("Rückgabe")) +
+                QStringLiteral(" ausführen' statt mit der Eingabetaste."),
+            QStringLiteral("Hinweis"));
     return true;
 }
 
@@ -430,7 +446,9 @@ void DeskLogic::ESuchNummExit() {
     model.ESuchNumm.caretAt(int(model.ESuchNumm.text.size()));
 }
 
-void DeskLogic::ESuchNummMouseUp() { model.ESuchNumm.selectAll(); }
+void DeskLogic::ESuchNummMouseUp() {
+    model.ESuchNumm.selectAll();
+}
 
 void DeskLogic::EdSigChange() {
     if (m_busy)
@@ -558,8 +576,9 @@ void DeskLogic::EdNumChange() {
         model.LabelK.clear();
     }
     auto lentText = [&] {
-        return x->Ausleihdatum == 0 ? QStringLiteral("OK")
-                                    : QStringLiteral("ausgeliehen am ") + shortDate(x->Ausleihdatum);
+        return x->Ausleihdatum == 0
+                   ? QStringLiteral("OK")
+                   : QStringLiteral("ausgeliehen am ") + shortDate(x->Ausleihdatum);
     };
     if (lendingMode()) {
         model.pnInfoVisible = state == 1 || state >= 3;
@@ -613,7 +632,8 @@ void DeskLogic::EdNumChange() {
                     model.Lvorhanden = lentText();
                 } else {
                     model.pnInfoVisible = true;
-                    model.lbInfo1 = QStringLiteral("ausgeliehen von (") + g.FormatSchuelerNr(x->Schueler) + u')';
+                    model.lbInfo1 = QStringLiteral("ausgeliehen von (") +
+                                    g.FormatSchuelerNr(x->Schueler) + u')';
                     if (model.EdNum.text.size() == g.NrLen)
                         hinweis();
                     model.lbInfo2 = h ? h->GetName() : QStringLiteral("UNBEKANNT");
@@ -635,7 +655,8 @@ void DeskLogic::EdNumChange() {
                 model.lbKlasse.clear();
                 model.pnInfoVisible = true;
                 hinweis();
-                model.lbInfo1 = QStringLiteral("ausgeliehen von (") + g.FormatSchuelerNr(x->Schueler) + u')';
+                model.lbInfo1 =
+                    QStringLiteral("ausgeliehen von (") + g.FormatSchuelerNr(x->Schueler) + u')';
                 model.lbInfo2 = QStringLiteral("UNBEKANNT");
                 model.lbInfo3.clear();
                 if (m_s.host.selectedPerson()) {
@@ -713,14 +734,15 @@ void DeskLogic::ChkKommentClick(bool checked) {
 void DeskLogic::SpeedButton1Click() {
     m_s.host.restartTimer();
     const QString w = lendingMode() ? QStringLiteral("Ausleihe") : QStringLiteral("Rückgabe");
-    m_s.prompts.info(QStringLiteral("Bei der Eingabe der Exemplarnummer gilt:\r\rWenn kein neuer Kommentar "
-                                    "zugelassen ist, wird mit der Eingabetaste die ") +
-                         w + QStringLiteral(" sofort ausgeführt.\r") +
-                         QStringLiteral("Sonst gelangen Sie zur Eingabe des neuen Kommentars.\r\r") +
-                         QStringLiteral("Wenn der neue Kommentar bereits korrekt ist,") +
-                         QStringLiteral(" können Sie die ") + w +
-                         QStringLiteral(" mit Umschalt-Eingabe sofort ausführen."),
-                     QStringLiteral("Hinweis zur Wirkung der Eingabetaste"), MsgIcon::Information);
+    m_s.prompts.info(
+        QStringLiteral("Bei der Eingabe der Exemplarnummer gilt:\r\rWenn kein neuer Kommentar "
+                       "zugelassen ist, wird mit der Eingabetaste die ") +
+            w + QStringLiteral(" sofort ausgeführt.\r") +
+            QStringLiteral("Sonst gelangen Sie zur Eingabe des neuen Kommentars.\r\r") +
+            QStringLiteral("Wenn der neue Kommentar bereits korrekt ist,") +
+            QStringLiteral(" können Sie die ") + w +
+            QStringLiteral(" mit Umschalt-Eingabe sofort ausführen."),
+        QStringLiteral("Hinweis zur Wirkung der Eingabetaste"), MsgIcon::Information);
 }
 
 void DeskLogic::TabCtrlAuslRueckChange(int index) {
@@ -740,13 +762,15 @@ void DeskLogic::TabCtrlAuslRueckChange(int index) {
     if (lendingMode()) {
         model.panelColor = g.ColA;
         model.LHint = QStringLiteral("Ausleihe für");
-        model.Label43 = QStringLiteral("Wählen Sie für die Ausleihe erst die Person (über Liste oder Suche) und "
-                                       "geben Sie dann das Buch ein.");
+        model.Label43 = QStringLiteral(
+            "Wählen Sie für die Ausleihe erst die Person (über Liste oder Suche) und "
+            "geben Sie dann das Buch ein.");
         model.ChBAuslKomConstVisible = true;
         model.ChBAuslKomConstChecked = g.KommentarKonstant;
         model.ChkKommentChecked = g.KommentarKonstant ? false : g.KommentarVorschlagen;
         model.ChkKommentEnabled = !g.KommentarKonstant;
-        model.ChkKommentCaption = QStringLiteral("Gleichen Kommentar bei nächster Ausleihe vorschlagen");
+        model.ChkKommentCaption =
+            QStringLiteral("Gleichen Kommentar bei nächster Ausleihe vorschlagen");
         model.EdKomment.readOnly = g.KommentarKonstant;
         ShowAusleiherInfo();
         model.BActionCaption = QStringLiteral("Ausleihe aus&führen");
@@ -756,8 +780,9 @@ void DeskLogic::TabCtrlAuslRueckChange(int index) {
         setText(DeskField::EdKomment, model.ChkKommentChecked ? LetzterKommentar : QString());
     } else {
         model.panelColor = g.ColR;
-        model.Label43 = QStringLiteral("Wählen Sie für die Rückgabe Person und Buch oder geben Sie Signatur und "
-                                       "Exemplarnummer ein.");
+        model.Label43 = QStringLiteral(
+            "Wählen Sie für die Rückgabe Person und Buch oder geben Sie Signatur und "
+            "Exemplarnummer ein.");
         model.ChBAuslKomConstVisible = false;
         setText(DeskField::EdKomment, QString());
         if (active)
@@ -834,9 +859,10 @@ void DeskLogic::LVBueSelectItem() {
         model.EdNum.text.clear();
         model.EdSig.text.clear();
         model.STTitel.clear();
-        model.Lvorhanden = m_s.host.loanListFocused()
-                               ? QStringLiteral("Siehe unten: ") + QString::number(k) + QStringLiteral(" Bücher")
-                               : QString();
+        model.Lvorhanden =
+            m_s.host.loanListFocused()
+                ? QStringLiteral("Siehe unten: ") + QString::number(k) + QStringLiteral(" Bücher")
+                : QString();
         model.LabelK.clear();
     } else if (k == 0) {
         model.EdSig.text.clear();
@@ -848,8 +874,9 @@ void DeskLogic::LVBueSelectItem() {
         model.EdSig.text = loans[0].signatur;
         model.EdNum.text = g.FormatExemplarNr(loans[0].nummer);
         if (x) {
-            model.Lvorhanden = x->Ausleihdatum != 0 ? QStringLiteral("entliehen am ") + shortDate(x->Ausleihdatum)
-                                                    : QStringLiteral("1 Buch");
+            model.Lvorhanden = x->Ausleihdatum != 0
+                                   ? QStringLiteral("entliehen am ") + shortDate(x->Ausleihdatum)
+                                   : QStringLiteral("1 Buch");
             model.STTitel = b->Titel;
             model.STTitelColor = DeskColor::Navy;
             model.LabelK = x->Kommentar;
@@ -870,9 +897,10 @@ void DeskLogic::LVBueSelectItem() {
 
 void DeskLogic::BActionClick() {
     if (g.ReadOnlyFile) {
-        m_s.prompts.info(QStringLiteral("Die aktuelle Datei ist nur zur Ansicht geöffnet, Sie können keine Änderungen "
-                                        "am Buchsatz übernehmen, bevor Sie nicht die aktuelle Datei als "
-                                        "Standardbuchdatei eingerichtet haben (siehe Menü/Datei)."));
+        m_s.prompts.info(QStringLiteral(
+            "Die aktuelle Datei ist nur zur Ansicht geöffnet, Sie können keine Änderungen "
+            "am Buchsatz übernehmen, bevor Sie nicht die aktuelle Datei als "
+            "Standardbuchdatei eingerichtet haben (siehe Menü/Datei)."));
         return;
     }
     m_s.host.restartTimer();
@@ -896,20 +924,21 @@ void DeskLogic::BActionClick() {
 }
 
 void DeskLogic::AskSignaturSondereintrag(bool isAusleihe, TSchueler &person) {
-    const QString text = QStringLiteral("Die angebene Signatur ist ungültig.\rMöchten Sie für dieses Exemplar "
-                                        "dennoch einen ") +
-                         (isAusleihe ? QStringLiteral("Ausleihe") : QStringLiteral("Rückgabe")) +
-                         QStringLiteral("-Sondereintrag erzeugen?");
-    if (m_s.prompts.ask(text, QStringLiteral("Signaturfehler?"), MsgButtons::YesNo, MsgButton::No) ==
-        MsgButton::Yes) {
+    const QString text =
+        QStringLiteral("Die angebene Signatur ist ungültig.\rMöchten Sie für dieses Exemplar "
+                       "dennoch einen ") +
+        (isAusleihe ? QStringLiteral("Ausleihe") : QStringLiteral("Rückgabe")) +
+        QStringLiteral("-Sondereintrag erzeugen?");
+    if (m_s.prompts.ask(text, QStringLiteral("Signaturfehler?"), MsgButtons::YesNo,
+                        MsgButton::No) == MsgButton::Yes) {
         const QString sig = model.EdSig.text;
         const QString nr = model.EdNum.text;
-        TSoEintrag *e = AddSondereintrag(g, sig, nr.toInt(), person.Nummer, kKeinSchueler2, model.EdKomment.text, 2,
-                                         isAusleihe ? 1 : 3);
+        TSoEintrag *e = AddSondereintrag(g, sig, nr.toInt(), person.Nummer, kKeinSchueler2,
+                                         model.EdKomment.text, 2, isAusleihe ? 1 : 3);
         const quint16 id = e->Id;
         g.Sonderliste.SortBySchueler();
-        m_s.host.setLetzteAktion(QStringLiteral("Sondereintrag über ") + sig + u'-' + nr + QStringLiteral(" bei ") +
-                                 personText(person));
+        m_s.host.setLetzteAktion(QStringLiteral("Sondereintrag über ") + sig + u'-' + nr +
+                                 QStringLiteral(" bei ") + personText(person));
         setText(DeskField::EdSig, QString());
         clearCopyNumber();
         m_s.host.fillAusleiheList();
@@ -928,16 +957,19 @@ void DeskLogic::afterBooking() {
 void DeskLogic::lend() {
     TSchueler *person = m_s.host.selectedPerson();
     if (!person) {
-        m_s.prompts.info(model.ESuchNumm.text.isEmpty() ? QStringLiteral("Wählen Sie den Schüler, der das Buch erhalten soll!")
-                                                        : QStringLiteral("Die Schülernummer ist ungültig."));
+        m_s.prompts.info(model.ESuchNumm.text.isEmpty()
+                             ? QStringLiteral("Wählen Sie den Schüler, der das Buch erhalten soll!")
+                             : QStringLiteral("Die Schülernummer ist ungültig."));
         SetFocus(DeskField::ESuchNumm);
         return;
     }
     if (model.EdSig.text.isEmpty() || model.EdNum.text.isEmpty()) {
         if (!m_s.host.selectedLoanRows().isEmpty()) {
-            m_s.prompts.message({QStringLiteral("Für die Rückgabe des markierten Exemplars wählen Sie bitte 'Rückgabe'!"),
-                                 QStringLiteral("War Rückgabe beabsichtigt?"), MsgIcon::None, MsgButtons::Ok,
-                                 MsgButton::None});
+            m_s.prompts.message(
+                {QStringLiteral(
+                     "Für die Rückgabe des markierten Exemplars wählen Sie bitte 'Rückgabe'!"),
+                 QStringLiteral("War Rückgabe beabsichtigt?"), MsgIcon::None, MsgButtons::Ok,
+                 MsgButton::None});
         } else {
             hinweis();
             m_s.prompts.info(QStringLiteral("Signatur bzw. Exemplar fehlt."));
@@ -1014,8 +1046,9 @@ void DeskLogic::lend() {
             x->Kommentar = model.EdKomment.text;
         }
         x->Ausleihen(person->Nummer, g.Heute());
-        m_s.host.setLetzteAktion(QStringLiteral("Ausleihe von ") + sig + u'-' + formatInt(QStringLiteral("%.3d"), nr) +
-                                 QStringLiteral(" an ") + personText(*person));
+        m_s.host.setLetzteAktion(QStringLiteral("Ausleihe von ") + sig + u'-' +
+                                 formatInt(QStringLiteral("%.3d"), nr) + QStringLiteral(" an ") +
+                                 personText(*person));
         m_s.host.fillAusleiheList();
         m_s.host.saveTemp(*x->BuchSatz);
         g.Modified = true;
@@ -1086,7 +1119,8 @@ void DeskLogic::multiReturn(TSchueler *person, int n) {
 
 void DeskLogic::finishReturn(int m) {
     if (m > 0)
-        m_s.prompts.info(QStringLiteral("Sie hatten Sondereinträge markiert (") + QString::number(m) +
+        m_s.prompts.info(QStringLiteral("Sie hatten Sondereinträge markiert (") +
+                         QString::number(m) +
                          QStringLiteral(").\rKlicken Sie diese doppelt an, um sie zu bearbeiten."));
     afterBooking();
 }
@@ -1113,14 +1147,16 @@ void DeskLogic::giveBack() {
                 hinweis();
                 return;
             }
-            m_s.prompts.info(QStringLiteral("Ungültige Rückgabe-Anweisung!\r\rDas Exemplar existiert nicht, es ist kein "
-                                            "Schüler gewählt,\rbei dem ein Sondereintrag erfolgen könnte."));
+            m_s.prompts.info(QStringLiteral(
+                "Ungültige Rückgabe-Anweisung!\r\rDas Exemplar existiert nicht, es ist kein "
+                "Schüler gewählt,\rbei dem ein Sondereintrag erfolgen könnte."));
             rf();
             return;
         }
         if (x->Zurueck) {
-            m_s.prompts.info(QStringLiteral("Das Buch ist nicht ausgeliehen!\rEs ist kein Schüler gewählt, für den ein "
-                                            "Rückgabevermerk eingetragen werden könnte."));
+            m_s.prompts.info(QStringLiteral(
+                "Das Buch ist nicht ausgeliehen!\rEs ist kein Schüler gewählt, für den ein "
+                "Rückgabevermerk eingetragen werden könnte."));
             rf();
             return;
         }
@@ -1132,8 +1168,8 @@ void DeskLogic::giveBack() {
                              (x->Schueler == kAusgeschieden ? QStringLiteral("ausgemustert")
                                                             : QStringLiteral("verschollen")) +
                              QStringLiteral(". Soll es wieder in den Bestand aufgenommen werden?");
-        if (m_s.prompts.ask(text, QStringLiteral("Rückgabe von UNBEKANNT"), MsgButtons::YesNo, MsgButton::No) ==
-            MsgButton::Yes) {
+        if (m_s.prompts.ask(text, QStringLiteral("Rückgabe von UNBEKANNT"), MsgButtons::YesNo,
+                            MsgButton::No) == MsgButton::Yes) {
             x->Zurueckgeben(g.Heute());
             m_s.host.saveTemp(*x->BuchSatz);
             g.Modified = true;
@@ -1175,8 +1211,8 @@ void DeskLogic::giveBack() {
         if (nummer.isEmpty())
             clearCopyNumber();
         if (r == DeskResult::Entry) {
-            m_s.host.setLetzteAktion(QStringLiteral("Sondereintrag über ") + b->Signatur + u'-' + typed +
-                                     QStringLiteral(" bei ") + personText(*person));
+            m_s.host.setLetzteAktion(QStringLiteral("Sondereintrag über ") + b->Signatur + u'-' +
+                                     typed + QStringLiteral(" bei ") + personText(*person));
             setText(DeskField::EdSig, QString());
             clearCopyNumber();
             m_s.host.fillAusleiheList();
@@ -1190,8 +1226,8 @@ void DeskLogic::giveBack() {
     }
     const QString sig = x->BuchSatz->Signatur;
     const int nr = x->Nummer;
-    const QString entryStatus = QStringLiteral("Sondereintrag über ") + sig + u'-' + QString::number(nr) +
-                                QStringLiteral(" bei ") + personText(*person);
+    const QString entryStatus = QStringLiteral("Sondereintrag über ") + sig + u'-' +
+                                QString::number(nr) + QStringLiteral(" bei ") + personText(*person);
     if (x->Zurueck) {
         quint16 id = 0;
         if (AskRueckgabeEintrag(m_s, *x, *person, kommentar, id)) {
@@ -1224,11 +1260,13 @@ void DeskLogic::giveBack() {
             g.Modified = true;
             m_s.host.fillAusleiheList();
         }
-        if (m_s.prompts.ask(QStringLiteral("Sie vermeiden diese Rückfrage nach Sondereinträgen, wennn das Feld für die "
-                                           "FT-Nr. leer ist.\rMöchten Sie jetzt die FT-Nr. für weitere Rückgaben "
-                                           "löschen?"),
-                            QStringLiteral("Hinweis"), MsgButtons::YesNo, MsgButton::None, MsgIcon::None) ==
-            MsgButton::Yes)
+        if (m_s.prompts.ask(
+                QStringLiteral(
+                    "Sie vermeiden diese Rückfrage nach Sondereinträgen, wennn das Feld für die "
+                    "FT-Nr. leer ist.\rMöchten Sie jetzt die FT-Nr. für weitere Rückgaben "
+                    "löschen?"),
+                QStringLiteral("Hinweis"), MsgButtons::YesNo, MsgButton::None,
+                MsgIcon::None) == MsgButton::Yes)
             setText(DeskField::ESuchNumm, QString());
     } else if (r == DeskResult::Entry) {
         m_s.host.fillAusleiheList();
@@ -1253,9 +1291,10 @@ bool DeskLogic::CheckPendingInput(int reason) {
         return true;
     }
     if (lendingMode() && !m_s.host.selectedPerson()) {
-        m_s.prompts.info(QStringLiteral("Sie haben ein Exemplar für eine Ausleihe angegeben, aber keinen Person "
-                                        "gewählt.\rDie unvollständige Eingabe wird verworfen!"),
-                         QStringLiteral("Hinweis"));
+        m_s.prompts.info(
+            QStringLiteral("Sie haben ein Exemplar für eine Ausleihe angegeben, aber keinen Person "
+                           "gewählt.\rDie unvollständige Eingabe wird verworfen!"),
+            QStringLiteral("Hinweis"));
         setText(DeskField::EdNum, QString());
         setText(DeskField::EdSig, QString());
         return true;
@@ -1278,21 +1317,28 @@ bool DeskLogic::CheckPendingInput(int reason) {
 }
 
 PendingInputTexts MakePendingInputTexts(int tag, const QString &aktion) {
-    const QString object = tag == 1 ? QStringLiteral("Programm")
-                                    : (tag == 2 ? QStringLiteral("Feld") : QStringLiteral("Fenster"));
-    const QString verb = tag == 1 ? QStringLiteral("beenden")
-                                  : (tag == 2 ? QStringLiteral("verlassen") : QStringLiteral("schließen"));
+    const QString object = tag == 1
+                               ? QStringLiteral("Programm")
+                               : (tag == 2 ? QStringLiteral("Feld") : QStringLiteral("Fenster"));
+    const QString verb =
+        tag == 1 ? QStringLiteral("beenden")
+                 : (tag == 2 ? QStringLiteral("verlassen") : QStringLiteral("schließen"));
     const QString p = tag == 1 ? object : aktion + u'-' + object;
     PendingInputTexts t;
     t.caption = QStringLiteral("Fenster schließen?");
-    t.Memo1 = QStringLiteral("Sie haben ein Exemplar angegeben: Vermutlich ist also eine ") + aktion +
-              QStringLiteral(" geplant, die noch nicht ausgeführt wurde. Sie beabsichtigen nun jedoch, das ") + p +
-              QStringLiteral(" zu ") + verb + QStringLiteral(".\r\n") +
-              QStringLiteral("Entscheiden Sie mit einem der Schalter über das weitere Vorgehen!\r\n\r\n") +
-              QStringLiteral("(Löschen Sie gegebenenfalls die Signatur oder die Exemplarnummer, um diese Rückfrage "
-                             "zu vermeiden.)");
+    t.Memo1 =
+        QStringLiteral("Sie haben ein Exemplar angegeben: Vermutlich ist also eine ") + aktion +
+        QStringLiteral(
+            " geplant, die noch nicht ausgeführt wurde. Sie beabsichtigen nun jedoch, das ") +
+        p + QStringLiteral(" zu ") + verb + QStringLiteral(".\r\n") +
+        QStringLiteral(
+            "Entscheiden Sie mit einem der Schalter über das weitere Vorgehen!\r\n\r\n") +
+        QStringLiteral(
+            "(Löschen Sie gegebenenfalls die Signatur oder die Exemplarnummer, um diese Rückfrage "
+            "zu vermeiden.)");
     t.BAusfuehren = aktion + QStringLiteral(" ausführen\r\nund ") + object + u' ' + verb;
     t.BIgnore = aktion + QStringLiteral(" NICHT ausführen\r\nund ") + object + u' ' + verb;
-    t.BCancel = QStringLiteral("Nochmal überdenken,\r\n") + p + QStringLiteral("\r\nnoch nicht ") + verb;
+    t.BCancel =
+        QStringLiteral("Nochmal überdenken,\r\n") + p + QStringLiteral("\r\nnoch nicht ") + verb;
     return t;
 }

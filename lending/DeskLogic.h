@@ -14,7 +14,18 @@
 
 #include <optional>
 
-enum class DeskField { None, ESuchNumm, EdSig, EdNum, EdKomment, ChBAuslKomConst, ChkKomment, BAction, LVSchue, LVBue };
+enum class DeskField {
+    None,
+    ESuchNumm,
+    EdSig,
+    EdNum,
+    EdKomment,
+    ChBAuslKomConst,
+    ChkKomment,
+    BAction,
+    LVSchue,
+    LVBue
+};
 
 enum class DeskColor { Default, Navy, Red };
 
@@ -26,8 +37,16 @@ struct DeskEdit {
     int selLength = 0;
     bool readOnly = false;
     int caret() const { return selLength > 0 ? selStart : cursor; }
-    void selectAll() { selStart = 0; selLength = int(text.size()); cursor = int(text.size()); }
-    void caretAt(int p) { cursor = p; selStart = p; selLength = 0; }
+    void selectAll() {
+        selStart = 0;
+        selLength = int(text.size());
+        cursor = int(text.size());
+    }
+    void caretAt(int p) {
+        cursor = p;
+        selStart = p;
+        selLength = 0;
+    }
 };
 
 struct DeskModel {
@@ -117,7 +136,7 @@ private:
     };
     DeskEdit &edit(DeskField f);
     void setText(DeskField f, const QString &text); // runs the change handler (unless Busy)
-    void clearCopyNumber();                        // EdNum emptied, current copy cleared
+    void clearCopyNumber();                         // EdNum emptied, current copy cleared
     void fireChange(DeskField f);
     void enter(DeskField f);
     void exit(DeskField f);

@@ -1,6 +1,7 @@
 #include "lending/SoListView.h"
 
 #include "lending/DeskHost.h"
+#include "lending/USoEintr.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -12,13 +13,19 @@ SoListView::SoListView(QTreeWidget *list, DeskServices &s, int &sortColumn)
     list->installEventFilter(this);
     connect(list->header(), &QHeaderView::sectionClicked, this, &SoListView::LviewColumnClick);
     connect(list, &QTreeWidget::itemDoubleClicked, this, [this] { LviewDblClick(); });
+    showDetails = [this](quint16 id) {
+        SoEintrLogic logic(this->s, id);
+        TFSoEintr dialog(logic, this->list->window());
+        dialog.showExemplar = showExemplar;
+        return dialog.run();
+    };
 }
 
 void SoListView::setupColumns(QTreeWidget *list) {
     list->setColumnCount(7);
     list->setHeaderLabels({QStringLiteral("Typ"), QStringLiteral("Nr."), QStringLiteral("Datum"),
-                           QStringLiteral("Exemplar"), QStringLiteral("FT-Nr."), QStringLiteral("Person"),
-                           QStringLiteral("Kl.")});
+                           QStringLiteral("Exemplar"), QStringLiteral("FT-Nr."),
+                           QStringLiteral("Person"), QStringLiteral("Kl.")});
     const int widths[] = {37, 45, 80, 100, 60, 210};
     for (int i = 0; i < 6; ++i)
         list->setColumnWidth(i, widths[i]);
@@ -38,7 +45,8 @@ void SoListView::setRows(const QList<quint16> &ids, std::optional<quint16> selec
         if (!e)
             continue;
         const SoAnzRow r = SoAnzRowFor(s.g, *e);
-        auto *item = new QTreeWidgetItem(list, QStringList{r.typ, r.nr, r.datum, r.exemplar, r.ftnr, r.person, r.klasse});
+        auto *item = new QTreeWidgetItem(
+            list, QStringList{r.typ, r.nr, r.datum, r.exemplar, r.ftnr, r.person, r.klasse});
         item->setData(0, Qt::UserRole, r.id);
         item->setTextAlignment(3, Qt::AlignCenter);
         item->setTextAlignment(4, Qt::AlignRight | Qt::AlignVCenter);
@@ -62,7 +70,9 @@ std::optional<quint16> SoListView::selectedId() const {
     return quint16(sel.first()->data(0, Qt::UserRole).toUInt());
 }
 
-void SoListView::FillList(const SoAnzFilter &filter) { setRows(SoAnzFillList(s.g, filter), std::nullopt); }
+void SoListView::FillList(const SoAnzFilter &filter) {
+    setRows(SoAnzFillList(s.g, filter), std::nullopt);
+}
 
 void SoListView::Sort(int column) {
     QList<quint16> ids = rowIds();

@@ -27,8 +27,11 @@ public:
     QList<quint16> rowIds() const;
     std::optional<quint16> selectedId() const;
 
-    // Opens the detail dialog of an entry; returns its modal result.
+    // Opens the detail dialog of an entry and returns its modal result
+    // (default: TFSoEintr over the list).
     std::function<int(quint16)> showDetails;
+    // The read-only copy-comment dialog the detail dialog opens (the main window's).
+    std::function<void(TExemplar *)> showExemplar;
     // Page TS6: the page goes away when its last entry was deleted.
     bool hidePageWhenEmpty = false;
 

@@ -11,11 +11,17 @@
 using TextRules::formatInt;
 
 namespace {
-QString fmtDate(TDateTime t, const QString &pattern) { return DateTimeToDate(t).toString(pattern); }
+QString fmtDate(TDateTime t, const QString &pattern) {
+    return DateTimeToDate(t).toString(pattern);
+}
 
-QString shortNameOf(const TSoEintrag &e) { return QString(SoArtChar(e.Art)) + QString::number(e.Id); }
+QString shortNameOf(const TSoEintrag &e) {
+    return QString(SoArtChar(e.Art)) + QString::number(e.Id);
+}
 
-quint16 asWord(int n) { return quint16(qint16(n)); }
+quint16 asWord(int n) {
+    return quint16(qint16(n));
+}
 } // namespace
 
 void PlayHinweisTon(const TGlobals &g, Sound &sound) {
@@ -28,23 +34,24 @@ void PlayHinweisTon(const TGlobals &g, Sound &sound) {
 TSoEintrag *AddSondereintrag(TGlobals &g, const QString &signatur, int exemplar, int schueler,
                              int schueler2, const QString &text, int zustand, int art) {
     const quint16 id = g.Sonderliste.NextFreeId();
-    return g.Sonderliste.Add(std::make_unique<TSoEintrag>(signatur, quint16(exemplar), id, 0, g.Heute(),
-                                                          asWord(schueler), asWord(schueler2), text,
-                                                          quint8(zustand), quint8(art)));
+    return g.Sonderliste.Add(std::make_unique<TSoEintrag>(
+        signatur, quint16(exemplar), id, 0, g.Heute(), asWord(schueler), asWord(schueler2), text,
+        quint8(zustand), quint8(art)));
 }
 
 bool AskDoppelteAusleihe(DeskServices &s, const TExemplar &e, const TSchueler &person,
                          const QString &kommentar, quint16 &eintrag) {
-    const QString text = QStringLiteral("Nach aktuellem Stand hat ") + person.GetName() +
-                         QStringLiteral(" genau diese Exemplar bereits erhalten!\r") +
-                         QStringLiteral("Sie können daher auf die erneute Ausleihe verzichten oder einen "
-                                        "Ausleihe-Sondereintrag einrichten.") +
-                         QStringLiteral("\r\rMöchten Sie einen Sondereintrag einrichten?");
-    if (s.prompts.ask(text, QStringLiteral("Doppelte Ausleihe?"), MsgButtons::YesNo, MsgButton::No) !=
-        MsgButton::Yes)
+    const QString text =
+        QStringLiteral("Nach aktuellem Stand hat ") + person.GetName() +
+        QStringLiteral(" genau diese Exemplar bereits erhalten!\r") +
+        QStringLiteral("Sie können daher auf die erneute Ausleihe verzichten oder einen "
+                       "Ausleihe-Sondereintrag einrichten.") +
+        QStringLiteral("\r\rMöchten Sie einen Sondereintrag einrichten?");
+    if (s.prompts.ask(text, QStringLiteral("Doppelte Ausleihe?"), MsgButtons::YesNo,
+                      MsgButton::No) != MsgButton::Yes)
         return false;
-    TSoEintrag *n = AddSondereintrag(s.g, e.BuchSatz->Signatur, e.Nummer, person.Nummer, person.Nummer,
-                                     kommentar, 0, 1);
+    TSoEintrag *n = AddSondereintrag(s.g, e.BuchSatz->Signatur, e.Nummer, person.Nummer,
+                                     person.Nummer, kommentar, 0, 1);
     eintrag = n->Id;
     s.g.Sonderliste.SortBySchueler();
     return true;
@@ -52,10 +59,11 @@ bool AskDoppelteAusleihe(DeskServices &s, const TExemplar &e, const TSchueler &p
 
 bool AskRueckgabeEintrag(DeskServices &s, const TExemplar &e, const TSchueler &person,
                          const QString &kommentar, quint16 &eintrag) {
-    const QString text = QStringLiteral("Dieses Exemplar nach ist aktuellem Stand nicht ausgeliehen!\r"
-                                        "Soll trotzdem ein Rückgabevermerk eingetragen werden?");
-    if (s.prompts.ask(text, QStringLiteral("Rückgabe-Eintrag erzeugen?"), MsgButtons::YesNo, MsgButton::No) !=
-        MsgButton::Yes)
+    const QString text =
+        QStringLiteral("Dieses Exemplar nach ist aktuellem Stand nicht ausgeliehen!\r"
+                       "Soll trotzdem ein Rückgabevermerk eingetragen werden?");
+    if (s.prompts.ask(text, QStringLiteral("Rückgabe-Eintrag erzeugen?"), MsgButtons::YesNo,
+                      MsgButton::No) != MsgButton::Yes)
         return false;
     TSoEintrag *n = AddSondereintrag(s.g, e.BuchSatz->Signatur, e.Nummer, person.Nummer, e.Schueler,
                                      kommentar, e.Zurueck ? 1 : 0, 3);
@@ -64,23 +72,25 @@ bool AskRueckgabeEintrag(DeskServices &s, const TExemplar &e, const TSchueler &p
     return true;
 }
 
-int AskFehlendesExemplar(DeskServices &s, TBuchSatz &b, QString &nummerText, const TSchueler &person,
-                         const QString &kommentar, quint16 &eintrag, bool isAusleihe) {
+int AskFehlendesExemplar(DeskServices &s, TBuchSatz &b, QString &nummerText,
+                         const TSchueler &person, const QString &kommentar, quint16 &eintrag,
+                         bool isAusleihe) {
     const QString w = isAusleihe ? QStringLiteral("Ausleihe") : QStringLiteral("Rückgabe");
     const int n = nummerText.toInt();
     const int h = b.MaxExemplarNummer();
     auto create = [&] {
-        TSoEintrag *e = AddSondereintrag(s.g, b.Signatur, n, person.Nummer, kKeinSchueler2, kommentar, 2,
-                                         isAusleihe ? 1 : 3);
+        TSoEintrag *e = AddSondereintrag(s.g, b.Signatur, n, person.Nummer, kKeinSchueler2,
+                                         kommentar, 2, isAusleihe ? 1 : 3);
         eintrag = e->Id;
         s.g.Sonderliste.SortBySchueler();
         return DeskResult::Entry;
     };
     if (n > h) {
         const QString text = QStringLiteral("Möchten Sie dem Buchsatz ") + b.Signatur +
-                             QStringLiteral(" Exemplare hinzufügen?\r\r") + QStringLiteral("JA: Exemplare ") +
-                             QString::number(h + 1) + QStringLiteral(" bis ") + nummerText +
-                             QStringLiteral(" ergänzen\r") + QStringLiteral("NEIN: ") + w +
+                             QStringLiteral(" Exemplare hinzufügen?\r\r") +
+                             QStringLiteral("JA: Exemplare ") + QString::number(h + 1) +
+                             QStringLiteral(" bis ") + nummerText + QStringLiteral(" ergänzen\r") +
+                             QStringLiteral("NEIN: ") + w +
                              QStringLiteral("-Sondereintrag erzeugen\r") +
                              QStringLiteral("ABBRECHEN: Eingabe verwerfen");
         const MsgButton a = s.prompts.ask(text, QStringLiteral("Zu große Exemplarnummer!"),
@@ -88,7 +98,8 @@ int AskFehlendesExemplar(DeskServices &s, TBuchSatz &b, QString &nummerText, con
         if (a == MsgButton::Yes) {
             const TDateTime heute = s.g.Heute();
             for (int nr = h + 1; nr <= n; ++nr)
-                b.AddExemplar(std::make_unique<TExemplar>(nr, 0, QString(), 0, heute, 0, true, nullptr));
+                b.AddExemplar(
+                    std::make_unique<TExemplar>(nr, 0, QString(), 0, heute, 0, true, nullptr));
             b.Exemplare.SortExemplare();
             s.host.saveTemp(b);
             s.g.Modified = true;
@@ -99,11 +110,12 @@ int AskFehlendesExemplar(DeskServices &s, TBuchSatz &b, QString &nummerText, con
         nummerText.clear();
         return DeskResult::Cancel;
     }
-    const QString text = QStringLiteral("Das angebenen Exemplar existiert nicht.\rMöchten Sie für diese "
-                                        "Exemplarnummer einen ") +
-                         w + QStringLiteral("-Sondereintrag erzeugen?");
-    if (s.prompts.ask(text, QStringLiteral("Ungültige Exemplarnummer"), MsgButtons::YesNo, MsgButton::No) ==
-        MsgButton::Yes)
+    const QString text =
+        QStringLiteral("Das angebenen Exemplar existiert nicht.\rMöchten Sie für diese "
+                       "Exemplarnummer einen ") +
+        w + QStringLiteral("-Sondereintrag erzeugen?");
+    if (s.prompts.ask(text, QStringLiteral("Ungültige Exemplarnummer"), MsgButtons::YesNo,
+                      MsgButton::No) == MsgButton::Yes)
         return create();
     nummerText.clear();
     return DeskResult::Discard;
@@ -115,6 +127,27 @@ void NotifySondereintragAdded(DeskServices &s, quint16) {
     s.g.Modified = true;
 }
 
+ExemplarColumns FillExemplarColumns(const TGlobals &g, const TSchueler &person,
+                                    const TBuchSatz *b) {
+    ExemplarColumns c;
+    if (!b)
+        return c;
+    QStringList copies;
+    for (const auto &e : b->Exemplare)
+        if (!e->Zurueck && e->Schueler == person.Nummer)
+            copies << g.FormatExemplarNr(e->Nummer);
+    c.exemplare = copies.join(QStringLiteral(", "));
+    QList<TSoEintrag *> entries;
+    g.Sonderliste.CollectForSchueler(entries, person.Nummer, true);
+    for (const TSoEintrag *e : entries)
+        if ((e->Art & 1) && e->Signatur == b->Signatur)
+            c.sonder += QStringLiteral(", ") + ((e->Art & 2) ? u'R' : u'A') +
+                        formatInt(QStringLiteral("%.2d"), e->Id);
+    if (!c.sonder.isEmpty())
+        c.sonder.remove(0, 2);
+    return c;
+}
+
 // ---------------------------------------------------------------- FIrrtum
 
 IrrtumLogic::IrrtumLogic(DeskServices &s, int schueler, const QString &signatur, int exemplar,
@@ -122,7 +155,9 @@ IrrtumLogic::IrrtumLogic(DeskServices &s, int schueler, const QString &signatur,
     : IsAusleihe(isAusleihe), Edit1(kommentar), s(s), m_schueler(schueler), m_signatur(signatur),
       m_exemplar(exemplar) {}
 
-TSchueler *IrrtumLogic::Schueler() const { return s.g.Schuelerliste.FindByNummer(m_schueler); }
+TSchueler *IrrtumLogic::Schueler() const {
+    return s.g.Schuelerliste.FindByNummer(m_schueler);
+}
 
 TExemplar *IrrtumLogic::Exemplar() const {
     TBuchSatz *b = s.g.Buchliste.FindBySignatur(m_signatur);
@@ -146,11 +181,13 @@ IrrtumLogic::Texts IrrtumLogic::FormActivate() {
     t.Edit1 = Edit1;
     t.Label2 = p->GetNameKomma();
     t.L6 = QStringLiteral("Klasse: ") + p->Klasse;
-    t.Label4 = e->BuchSatz->Signatur + QStringLiteral(" - ") + formatInt(QStringLiteral("%.3d"), e->Nummer);
+    t.Label4 = e->BuchSatz->Signatur + QStringLiteral(" - ") +
+               formatInt(QStringLiteral("%.3d"), e->Nummer);
     t.Label5 = e->BuchSatz->Titel;
     t.Label7 = e->Kommentar;
     t.Label13Visible = e->Ausleihdatum != 0;
-    t.Label14 = t.Label13Visible ? fmtDate(e->Ausleihdatum, QStringLiteral("dd.MM.yyyy")) : QString();
+    t.Label14 =
+        t.Label13Visible ? fmtDate(e->Ausleihdatum, QStringLiteral("dd.MM.yyyy")) : QString();
     const QString sig = e->BuchSatz->Signatur;
     if (IsAusleihe) {
         t.caption = QStringLiteral("Ausleihe-Konflikt ...");
@@ -159,8 +196,9 @@ IrrtumLogic::Texts IrrtumLogic::FormActivate() {
         t.Button1 = QStringLiteral("&Umbuchen");
         t.Button2 = QStringLiteral("Ausleihe über &Sondereintrag");
         t.Label12 = QStringLiteral("Klicken Sie diesen Schalter, wenn ") + name +
-                    QStringLiteral(" das Buch trotz des Problems erhält; diese Ausleihe des Exemplars von ") + sig +
-                    QStringLiteral(" wird als 'Sondereintrag' vermerkt!");
+                    QStringLiteral(
+                        " das Buch trotz des Problems erhält; diese Ausleihe des Exemplars von ") +
+                    sig + QStringLiteral(" wird als 'Sondereintrag' vermerkt!");
     } else {
         t.caption = QStringLiteral("Rückgabe-Konflikt ...");
         t.Label3 = QStringLiteral("Folgendes Buch soll zurückgegeben werden:");
@@ -181,8 +219,8 @@ IrrtumLogic::Texts IrrtumLogic::FormActivate() {
         const QString holder = h ? h->GetName() : QStringLiteral("Unbekannt");
         if (IsAusleihe)
             t.Label11 = QStringLiteral("Wählen Sie diese Option, wenn die Ausleihe bei ") + holder +
-                        QStringLiteral(" aufgehoben werden soll, um das Buch statt dessen an ") + name +
-                        QStringLiteral(" zu übergeben!");
+                        QStringLiteral(" aufgehoben werden soll, um das Buch statt dessen an ") +
+                        name + QStringLiteral(" zu übergeben!");
         else
             t.Label11 = QStringLiteral("Wählen Sie diese Option, wenn die Ausleihe bei ") + holder +
                         QStringLiteral(" aufgehoben werden soll, ohne bei ") + name +
@@ -191,10 +229,12 @@ IrrtumLogic::Texts IrrtumLogic::FormActivate() {
     } else {
         t.Label9 = QStringLiteral("Dieses Buch ist als 'ausgemustert' registriert!");
         t.L1L2Visible = false;
-        t.Label11 = QStringLiteral("Wählen Sie diese Möglichkeit, wenn sich das ausgemusterte Exemplar "
-                                   "offensichtlich wieder angefunden hat.");
+        t.Label11 =
+            QStringLiteral("Wählen Sie diese Möglichkeit, wenn sich das ausgemusterte Exemplar "
+                           "offensichtlich wieder angefunden hat.");
         if (!IsAusleihe)
-            t.Label11 += QStringLiteral(" Es wird kein Rückgabe-Eintrag bei ") + name + QStringLiteral(" erzeugt.");
+            t.Label11 += QStringLiteral(" Es wird kein Rückgabe-Eintrag bei ") + name +
+                         QStringLiteral(" erzeugt.");
         t.Button1Visible = true;
     }
     return t;
@@ -212,7 +252,8 @@ int IrrtumLogic::Button2Click(const QString &edit1Text) {
         if (holder)
             text += QStringLiteral(" und ") + holder->GetName();
         text += QStringLiteral(" wird ein Sondereintrag erzeugt.\r\r") +
-                QStringLiteral("Soll außerdem das Exemplar als wieder verfügbar in den Bestand übernommen werden?");
+                QStringLiteral("Soll außerdem das Exemplar als wieder verfügbar in den Bestand "
+                               "übernommen werden?");
         const MsgButton a = s.prompts.ask(text, QStringLiteral("Rückgabe auch ausführen?"),
                                           MsgButtons::YesNoCancel, MsgButton::Yes);
         if (a != MsgButton::Yes && a != MsgButton::No)
@@ -220,12 +261,12 @@ int IrrtumLogic::Button2Click(const QString &edit1Text) {
         zurueck = a == MsgButton::Yes;
     }
     const int zustand = e->Zurueck ? 1 : 0;
-    TSoEintrag *main = AddSondereintrag(s.g, e->BuchSatz->Signatur, e->Nummer, p->Nummer, e->Schueler,
-                                        edit1Text, zustand, IsAusleihe ? 1 : 3);
+    TSoEintrag *main = AddSondereintrag(s.g, e->BuchSatz->Signatur, e->Nummer, p->Nummer,
+                                        e->Schueler, edit1Text, zustand, IsAusleihe ? 1 : 3);
     Eintrag = main->Id;
     if (e->Schueler != kAusgeschieden && holder && holder->Nummer != p->Nummer) {
-        TSoEintrag *sec = AddSondereintrag(s.g, e->BuchSatz->Signatur, e->Nummer, holder->Nummer, p->Nummer,
-                                           edit1Text, zustand, IsAusleihe ? 0 : 2);
+        TSoEintrag *sec = AddSondereintrag(s.g, e->BuchSatz->Signatur, e->Nummer, holder->Nummer,
+                                           p->Nummer, edit1Text, zustand, IsAusleihe ? 0 : 2);
         main->Partner = sec->Id;
         sec->Partner = main->Id;
     }
@@ -242,14 +283,17 @@ int IrrtumLogic::Button2Click(const QString &edit1Text) {
 
 SonderRueckLogic::Texts SonderRueckLogic::FormActivate() const {
     Texts t;
-    t.Label3 = QStringLiteral("Für das zurückgegebene Exemplar existiert mindestens ein Sondereintrag.\r"
-                              "Löschen Sie hier die Sondereinträge, die durch die Rückgabe erledigt sind.");
-    t.Label5 = QStringLiteral("Klicken Sie auf einen Eintrag, um seine weiteren Details anzuzeigen.\r"
-                              "Setzen Sie Häkchen, um nur einzelne Einträge zu löschen.");
+    t.Label3 = QStringLiteral(
+        "Für das zurückgegebene Exemplar existiert mindestens ein Sondereintrag.\r"
+        "Löschen Sie hier die Sondereinträge, die durch die Rückgabe erledigt sind.");
+    t.Label5 =
+        QStringLiteral("Klicken Sie auf einen Eintrag, um seine weiteren Details anzuzeigen.\r"
+                       "Setzen Sie Häkchen, um nur einzelne Einträge zu löschen.");
     for (quint16 id : Eintraege) {
         if (TSoEintrag *e = s.g.Sonderliste.FindById(id)) {
             if (TExemplar *x = e->GetExemplar(s.g.Buchliste)) {
-                t.Label1 = x->BuchSatz->Signatur + QStringLiteral("-") + s.g.FormatExemplarNr(x->Nummer);
+                t.Label1 =
+                    x->BuchSatz->Signatur + QStringLiteral("-") + s.g.FormatExemplarNr(x->Nummer);
                 t.Label6 = x->BuchSatz->Titel;
             }
             break;
@@ -304,7 +348,8 @@ SonderRueckLogic::Details SonderRueckLogic::LVSelectItem(std::optional<quint16> 
     else {
         const int holderNr = (e->Art & 1) ? e->Schueler2 : e->Schueler;
         TSchueler *h = s.g.Schuelerliste.FindByNummer(holderNr);
-        d.Label12 = QStringLiteral("ausgeliehen an ") + (h ? h->GetNameKlasse(s.g) : QStringLiteral("unbekannt"));
+        d.Label12 = QStringLiteral("ausgeliehen an ") +
+                    (h ? h->GetNameKlasse(s.g) : QStringLiteral("unbekannt"));
     }
     TSoEintrag *partner = e->Partner ? s.g.Sonderliste.FindById(e->Partner) : nullptr;
     if (partner) {
@@ -339,7 +384,9 @@ void removeEntries(DeskServices &s, const QList<quint16> &ids) {
 }
 } // namespace
 
-void SonderRueckLogic::DeleteEntries(const QList<quint16> &ids) { removeEntries(s, ids); }
+void SonderRueckLogic::DeleteEntries(const QList<quint16> &ids) {
+    removeEntries(s, ids);
+}
 
 void ShowSonderRueckForExemplar(DeskServices &s, const TExemplar &e) {
     QList<TSoEintrag *> list;
@@ -357,10 +404,12 @@ int AskDeleteSondereintrag(DeskServices &s, quint16 id, quint16 *formerPartner) 
     if (!e)
         return DeskResult::Cancel;
     if (s.g.ReadOnlyFile) {
-        s.prompts.info(QStringLiteral("Sie haben eine Datei zur Ansicht geöffnet, dies ist nicht die "
-                                      "Standard-Buchdatei.\rDeshalb können Sie Änderungen an diesen Daten nicht "
-                                      "vornehmen. (Siehe Menü Datei.)"),
-                       QStringLiteral("Hinweis"), MsgIcon::Information);
+        s.prompts.info(
+            QStringLiteral(
+                "Sie haben eine Datei zur Ansicht geöffnet, dies ist nicht die "
+                "Standard-Buchdatei.\rDeshalb können Sie Änderungen an diesen Daten nicht "
+                "vornehmen. (Siehe Menü Datei.)"),
+            QStringLiteral("Hinweis"), MsgIcon::Information);
         return DeskResult::Cancel;
     }
     s.sound.beep();
@@ -382,8 +431,9 @@ int AskDeleteSondereintrag(DeskServices &s, quint16 id, quint16 *formerPartner) 
         const QString text = QStringLiteral("Dieser Sondereintrag ist mit dem Sondereintrag ") +
                              shortNameOf(*partner) + QStringLiteral(" verknüpft.\r") +
                              QStringLiteral("Soll der verknüpfte Eintrag mit gelöscht werden?");
-        const MsgButton a = s.prompts.ask(text, QStringLiteral("Sondereintrag ") + shortName + QStringLiteral(" löschen:"),
-                                          MsgButtons::YesNoCancel, MsgButton::None, MsgIcon::Question);
+        const MsgButton a = s.prompts.ask(
+            text, QStringLiteral("Sondereintrag ") + shortName + QStringLiteral(" löschen:"),
+            MsgButtons::YesNoCancel, MsgButton::None, MsgIcon::Question);
         if (a == MsgButton::Yes) {
             ids.append(partnerId);
             refill = refill || selected == partnerPerson;
@@ -395,8 +445,8 @@ int AskDeleteSondereintrag(DeskServices &s, quint16 id, quint16 *formerPartner) 
         }
     } else {
         if (s.prompts.ask(QStringLiteral("Soll dieser Sondereintrag wirklich gelöscht werden?"),
-                          QStringLiteral("Sondereintrag löschen:"), MsgButtons::YesNo, MsgButton::No,
-                          MsgIcon::Question) != MsgButton::Yes)
+                          QStringLiteral("Sondereintrag löschen:"), MsgButtons::YesNo,
+                          MsgButton::No, MsgIcon::Question) != MsgButton::Yes)
             return DeskResult::Cancel;
         result = DeskResult::Entry;
     }
@@ -421,7 +471,8 @@ SoEintrLogic::Texts SoEintrLogic::FormActivate() const {
         return t;
     const TGlobals &g = s.g;
     TSchueler *person = g.Schuelerliste.FindByNummer(e->Schueler);
-    TSchueler *second = e->Schueler2 != kKeinSchueler2 ? g.Schuelerliste.FindByNummer(e->Schueler2) : nullptr;
+    TSchueler *second =
+        e->Schueler2 != kKeinSchueler2 ? g.Schuelerliste.FindByNummer(e->Schueler2) : nullptr;
     TSoEintrag *partner = e->Partner ? g.Sonderliste.FindById(e->Partner) : nullptr;
     TBuchSatz *b = g.Buchliste.FindBySignatur(e->Signatur);
     TExemplar *x = b ? b->FindExemplar(e->Exemplar) : nullptr;
@@ -434,7 +485,8 @@ SoEintrLogic::Texts SoEintrLogic::FormActivate() const {
     t.Label19Visible = e->Partner != 0;
     t.Label20 = partner ? shortNameOf(*partner) : QString();
     t.mainEntry = e->Art & 1;
-    t.twoParties = !((e->Schueler2 == kKeinSchueler2 && e->Zustand != 1) || (e->Art == 3 && e->Zustand == 1));
+    t.twoParties =
+        !((e->Schueler2 == kKeinSchueler2 && e->Zustand != 1) || (e->Art == 3 && e->Zustand == 1));
 
     const QString personName = person ? person->GetName() : QStringLiteral("Unbekannt");
     const QString personNr = g.FormatSchuelerNr(e->SignedSchueler());
@@ -490,7 +542,8 @@ SoEintrLogic::Texts SoEintrLogic::FormActivate() const {
                          : QStringLiteral("zurückgegeben, obwohl es nach damaligem Stand ")) +
                 end;
     if (x && (lending || e->Zustand == 0))
-        t.Label23 = QStringLiteral("Ausleihdatum: ") + fmtDate(x->Ausleihdatum, QStringLiteral("dd.MM.yy"));
+        t.Label23 =
+            QStringLiteral("Ausleihdatum: ") + fmtDate(x->Ausleihdatum, QStringLiteral("dd.MM.yy"));
     return t;
 }
 
@@ -594,8 +647,8 @@ void SoAnzSort(const TGlobals &g, QList<quint16> &ids, int column) {
     });
 }
 
-SoAnzFilter SoAnzFilterFromEdits(const TGlobals &g, const QString &typ, const QString &nr, const QString &datum,
-                                 const QString &exm) {
+SoAnzFilter SoAnzFilterFromEdits(const TGlobals &g, const QString &typ, const QString &nr,
+                                 const QString &datum, const QString &exm) {
     SoAnzFilter f;
     bool ok = false;
     const int n = nr.trimmed().toInt(&ok);

@@ -46,20 +46,21 @@ bool AskDoppelteAusleihe(DeskServices &s, const TExemplar &e, const TSchueler &p
 bool AskRueckgabeEintrag(DeskServices &s, const TExemplar &e, const TSchueler &person,
                          const QString &kommentar, quint16 &eintrag);
 // nummerText is the desk's copy-number text; it is emptied on Cancel or No.
-int AskFehlendesExemplar(DeskServices &s, TBuchSatz &b, QString &nummerText, const TSchueler &person,
-                         const QString &kommentar, quint16 &eintrag, bool isAusleihe);
+int AskFehlendesExemplar(DeskServices &s, TBuchSatz &b, QString &nummerText,
+                         const TSchueler &person, const QString &kommentar, quint16 &eintrag,
+                         bool isAusleihe);
 // After every creation: temporary file, page TS6, Modified.
 void NotifySondereintragAdded(DeskServices &s, quint16 eintrag);
 
 // Logic of the conflict dialog TFIrrtum. Person and copy are held by key.
 class IrrtumLogic {
 public:
-    IrrtumLogic(DeskServices &s, int schueler, const QString &signatur, int exemplar, bool isAusleihe,
-                const QString &kommentar);
+    IrrtumLogic(DeskServices &s, int schueler, const QString &signatur, int exemplar,
+                bool isAusleihe, const QString &kommentar);
 
     struct Texts {
-        QString caption, Label3, Label1, Label2, L6, Label4, Label5, Label7, Label14, Label9, L1, L2,
-            L5, Label11, Label12, Button1, Button2, Edit1;
+        QString caption, Label3, Label1, Label2, L6, Label4, Label5, Label7, Label14, Label9, L1,
+            L2, L5, Label11, Label12, Button1, Button2, Edit1;
         bool Label13Visible = false, L1L2Visible = false, Button1Visible = true;
     };
     Texts FormActivate();
@@ -71,8 +72,8 @@ public:
     TSchueler *Entleiher() const;
 
     bool IsAusleihe;
-    QString Edit1;          // the comment edit, filled by the caller
-    quint16 Eintrag = 0;    // main entry created by Button2Click
+    QString Edit1;       // the comment edit, filled by the caller
+    quint16 Eintrag = 0; // main entry created by Button2Click
 
 private:
     DeskServices &s;
@@ -106,6 +107,14 @@ public:
     DeskServices &s;
     QList<quint16> Eintraege;
 };
+
+// The two desk-list columns of a group desk row for one person and the shown
+// set: the copies lent to the person ("003, 007") and the person's open main
+// entries for the set ("A05, R07"). Without a set both are empty.
+struct ExemplarColumns {
+    QString exemplare, sonder;
+};
+ExemplarColumns FillExemplarColumns(const TGlobals &g, const TSchueler &person, const TBuchSatz *b);
 
 // After a single return: shows FSonderRueck when the copy has entries.
 void ShowSonderRueckForExemplar(DeskServices &s, const TExemplar &e);

@@ -21,19 +21,24 @@ TFDesk::TFDesk(TGlobals &g, Prompts &prompts, Sound &sound, DeskHost &host, QWid
     m_tabs->addTab(QStringLiteral("&Ausleihe"));
     m_tabs->addTab(QStringLiteral("&Rückgabe"));
     m_tabs->setDrawBase(false);
-    m_tabs->setStyleSheet(QStringLiteral("QTabBar::tab:first { background: ") + colorName(g.ColA) +
-                          QStringLiteral("; padding: 3px 12px; } QTabBar::tab:last { background: ") +
-                          colorName(g.ColR) + QStringLiteral("; padding: 3px 12px; }"));
+    m_tabs->setStyleSheet(
+        QStringLiteral("QTabBar::tab:first { background: ") + colorName(g.ColA) +
+        QStringLiteral("; padding: 3px 12px; } QTabBar::tab:last { background: ") +
+        colorName(g.ColR) + QStringLiteral("; padding: 3px 12px; }"));
     m_ui->deskLayout->insertWidget(0, m_tabs);
 
-    shiftPressed = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier); };
+    shiftPressed = [] {
+        return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+    };
 
-    for (QWidget *w : {static_cast<QWidget *>(m_ui->ESuchNumm), static_cast<QWidget *>(m_ui->EdSig),
-                       static_cast<QWidget *>(m_ui->EdNum), static_cast<QWidget *>(m_ui->EdKomment),
-                       static_cast<QWidget *>(m_ui->ChBAuslKomConst), static_cast<QWidget *>(m_ui->ChkKomment)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(m_ui->ESuchNumm), static_cast<QWidget *>(m_ui->EdSig),
+          static_cast<QWidget *>(m_ui->EdNum), static_cast<QWidget *>(m_ui->EdKomment),
+          static_cast<QWidget *>(m_ui->ChBAuslKomConst), static_cast<QWidget *>(m_ui->ChkKomment)})
         w->installEventFilter(this);
 
-    const DeskField edits[] = {DeskField::ESuchNumm, DeskField::EdSig, DeskField::EdNum, DeskField::EdKomment};
+    const DeskField edits[] = {DeskField::ESuchNumm, DeskField::EdSig, DeskField::EdNum,
+                               DeskField::EdKomment};
     for (DeskField f : edits) {
         QLineEdit *e = lineEditOf(f);
         connect(e, &QLineEdit::textEdited, this, [this, f, e](const QString &text) {
@@ -78,14 +83,41 @@ TFDesk::TFDesk(TGlobals &g, Prompts &prompts, Sound &sound, DeskHost &host, QWid
 TFDesk::~TFDesk() {
     // Children are destroyed after this point and move the focus: no more calls into the logic.
     disconnect(qApp, &QApplication::focusChanged, this, &TFDesk::onFocusChanged);
-    for (QWidget *w : {static_cast<QWidget *>(m_ui->ESuchNumm), static_cast<QWidget *>(m_ui->EdSig),
-                       static_cast<QWidget *>(m_ui->EdNum), static_cast<QWidget *>(m_ui->EdKomment),
-                       static_cast<QWidget *>(m_ui->ChBAuslKomConst), static_cast<QWidget *>(m_ui->ChkKomment)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(m_ui->ESuchNumm), static_cast<QWidget *>(m_ui->EdSig),
+          static_cast<QWidget *>(m_ui->EdNum), static_cast<QWidget *>(m_ui->EdKomment),
+          static_cast<QWidget *>(m_ui->ChBAuslKomConst), static_cast<QWidget *>(m_ui->ChkKomment)})
         w->removeEventFilter(this);
     m_syncing = true;
 }
 
-void TFDesk::refresh() { sync(); }
+void TFDesk::refresh() {
+    sync();
+}
+
+void TFDesk::personSelectionChanged() {
+    pull();
+    m_logic->LVSchueSelectItem();
+    sync();
+}
+
+void TFDesk::loanSelectionChanged() {
+    pull();
+    m_logic->LVBueSelectItem();
+    sync();
+}
+
+bool TFDesk::checkPendingInput(int reason) {
+    pull();
+    const bool r = m_logic->CheckPendingInput(reason);
+    sync();
+    return r;
+}
+
+void TFDesk::resetPanel() {
+    m_logic->ResetAuslRueckPanel();
+    sync();
+}
 
 void TFDesk::setMode(int index) {
     pull();
@@ -132,13 +164,17 @@ QWidget *TFDesk::widgetOf(DeskField f) const {
     }
 }
 
-QLineEdit *TFDesk::lineEditOf(DeskField f) const { return qobject_cast<QLineEdit *>(widgetOf(f)); }
+QLineEdit *TFDesk::lineEditOf(DeskField f) const {
+    return qobject_cast<QLineEdit *>(widgetOf(f));
+}
 
 void TFDesk::pull() {
-    for (DeskField f : {DeskField::ESuchNumm, DeskField::EdSig, DeskField::EdNum, DeskField::EdKomment}) {
+    for (DeskField f :
+         {DeskField::ESuchNumm, DeskField::EdSig, DeskField::EdNum, DeskField::EdKomment}) {
         QLineEdit *e = lineEditOf(f);
         const int selLen = int(e->selectedText().size());
-        m_logic->SetCaret(f, e->cursorPosition(), selLen > 0 ? e->selectionStart() : e->cursorPosition(), selLen);
+        m_logic->SetCaret(f, e->cursorPosition(),
+                          selLen > 0 ? e->selectionStart() : e->cursorPosition(), selLen);
     }
 }
 
@@ -161,9 +197,10 @@ void TFDesk::sync() {
     edit(DeskField::EdKomment, m.EdKomment);
 
     m_ui->STTitel->setText(m.STTitel);
-    m_ui->STTitel->setStyleSheet(m.STTitelColor == DeskColor::Red    ? QStringLiteral("color: red;")
-                                 : m.STTitelColor == DeskColor::Navy ? QStringLiteral("color: navy;")
-                                                                     : QString());
+    m_ui->STTitel->setStyleSheet(m.STTitelColor == DeskColor::Red ? QStringLiteral("color: red;")
+                                 : m.STTitelColor == DeskColor::Navy
+                                     ? QStringLiteral("color: navy;")
+                                     : QString());
     m_ui->LabelK->setText(m.LabelK);
     m_ui->Lvorhanden->setText(m.Lvorhanden);
     m_ui->Lvorhanden->setVisible(m.LvorhandenVisible);
@@ -184,8 +221,8 @@ void TFDesk::sync() {
     m_ui->ChkKomment->setChecked(m.ChkKommentChecked);
     m_ui->ChkKomment->setEnabled(m.ChkKommentEnabled);
     m_ui->ChkKomment->setText(m.ChkKommentCaption);
-    m_ui->pnAuslRueck->setStyleSheet(QStringLiteral("QFrame#pnAuslRueck { background: ") + colorName(m.panelColor) +
-                                     QStringLiteral("; }"));
+    m_ui->pnAuslRueck->setStyleSheet(QStringLiteral("QFrame#pnAuslRueck { background: ") +
+                                     colorName(m.panelColor) + QStringLiteral("; }"));
     if (m_tabs->currentIndex() != m.mode)
         m_tabs->setCurrentIndex(m.mode);
 
@@ -196,7 +233,8 @@ void TFDesk::sync() {
                 w->setFocus(Qt::OtherFocusReason);
     }
     // Caret and selection as the logic left them.
-    for (DeskField f : {DeskField::ESuchNumm, DeskField::EdSig, DeskField::EdNum, DeskField::EdKomment}) {
+    for (DeskField f :
+         {DeskField::ESuchNumm, DeskField::EdSig, DeskField::EdNum, DeskField::EdKomment}) {
         const DeskEdit &d = f == DeskField::ESuchNumm ? m.ESuchNumm
                             : f == DeskField::EdSig   ? m.EdSig
                             : f == DeskField::EdNum   ? m.EdNum
@@ -244,7 +282,8 @@ bool TFDesk::handleKey(QObject *obj, QKeyEvent *ev) {
     pull();
     if (m_logic->model.focus != f)
         m_logic->FocusChanged(f);
-    const bool shift = ev->modifiers().testFlag(Qt::ShiftModifier) || (shiftPressed && shiftPressed());
+    const bool shift =
+        ev->modifiers().testFlag(Qt::ShiftModifier) || (shiftPressed && shiftPressed());
     int key = ev->key();
     const int original = key;
     if (m_logic->KeyDown(f, key, shift)) {
@@ -280,12 +319,15 @@ bool TFDesk::handleKey(QObject *obj, QKeyEvent *ev) {
         sync();
         return true;
     }
-    if (QApplication::focusWidget() != widgetOf(f) && widgetOf(m_logic->model.focus) != widgetOf(f)) {
+    if (QApplication::focusWidget() != widgetOf(f) &&
+        widgetOf(m_logic->model.focus) != widgetOf(f)) {
         sync();
         return true;
     }
     const QString text = (ch == u'\r' || ch == u'\b') ? ev->text() : QString(ch);
-    deliver(ch == u'\b' ? int(Qt::Key_Backspace) : (ch == u'\r' ? key : int(ch.toUpper().unicode())), text);
+    deliver(ch == u'\b' ? int(Qt::Key_Backspace)
+                        : (ch == u'\r' ? key : int(ch.toUpper().unicode())),
+            text);
     sync();
     return true;
 }

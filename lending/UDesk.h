@@ -30,6 +30,11 @@ public:
 
     // Shows the model again (after the window called into the logic itself).
     void refresh();
+    // The window's entry points: each runs the handler and shows the result.
+    void personSelectionChanged();      // user changed the LVSchue selection
+    void loanSelectionChanged();        // user changed the LVBue selection
+    bool checkPendingInput(int reason); // leaving TS2 (2) or closing (1)
+    void resetPanel();                  // first activation of the window
     // Sets the mode as the stored layout says (runs the mode switch).
     void setMode(int index);
 

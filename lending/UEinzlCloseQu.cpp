@@ -5,15 +5,21 @@
 
 namespace {
 // Button captions hold line breaks; Qt shows "\n".
-QString lines(QString s) { return s.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+QString lines(QString s) {
+    return s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
 } // namespace
 
-TFEinzlCloseQu::TFEinzlCloseQu(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFEinzlCloseQu>()) {
+TFEinzlCloseQu::TFEinzlCloseQu(QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TFEinzlCloseQu>()) {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    connect(ui->BAusfuehren, &QPushButton::clicked, this, [this] { done(int(PendingAnswer::Ausfuehren)); });
-    connect(ui->BIgnore, &QPushButton::clicked, this, [this] { done(int(PendingAnswer::Ignorieren)); });
-    connect(ui->BCancel, &QPushButton::clicked, this, [this] { done(int(PendingAnswer::Abbrechen)); });
+    connect(ui->BAusfuehren, &QPushButton::clicked, this,
+            [this] { done(int(PendingAnswer::Ausfuehren)); });
+    connect(ui->BIgnore, &QPushButton::clicked, this,
+            [this] { done(int(PendingAnswer::Ignorieren)); });
+    connect(ui->BCancel, &QPushButton::clicked, this,
+            [this] { done(int(PendingAnswer::Abbrechen)); });
 }
 
 TFEinzlCloseQu::~TFEinzlCloseQu() = default;

@@ -30,7 +30,8 @@ int TFSoAnz::run() {
 }
 
 bool TFSoAnz::event(QEvent *ev) {
-    if (ev->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(ev)->key() == Qt::Key_F1 && help) {
+    if (ev->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(ev)->key() == Qt::Key_F1 &&
+        help) {
         help->showContext(7215);
         return true;
     }

@@ -10,7 +10,8 @@ TFSoEintr::TFSoEintr(SoEintrLogic &logic, QWidget *parent)
     ui->setupUi(this);
     inputComment = [this](const QString &caption, const QString &text) -> std::optional<QString> {
         bool ok = false;
-        const QString r = QInputDialog::getText(this, caption, QString(), QLineEdit::Normal, text, &ok);
+        const QString r =
+            QInputDialog::getText(this, caption, QString(), QLineEdit::Normal, text, &ok);
         return ok ? std::optional<QString>(r) : std::nullopt;
     };
     connect(ui->bEditComment, &QPushButton::clicked, this, &TFSoEintr::bEditCommentClick);
@@ -59,7 +60,8 @@ void TFSoEintr::FormActivate() {
 void TFSoEintr::bEditCommentClick() {
     if (!inputComment)
         return;
-    const auto r = inputComment(QStringLiteral("Kommentar für ") + logic.shortName(), ui->St6->text());
+    const auto r =
+        inputComment(QStringLiteral("Kommentar für ") + logic.shortName(), ui->St6->text());
     if (r && *r != ui->St6->text()) {
         ui->St6->setText(*r);
         logic.SetComment(*r);

@@ -40,12 +40,13 @@ void TFSoPage::leTypFiltChange() {
     if (busy)
         return;
     busy = true;
-    const bool empty = m_ui->leTypFilt->text().trimmed().isEmpty() && m_ui->leNrFilt->text().trimmed().isEmpty() &&
-                       m_ui->leDatFilt->text().trimmed().isEmpty() && m_ui->leExmFilt->text().trimmed().isEmpty();
+    const bool empty =
+        m_ui->leTypFilt->text().trimmed().isEmpty() && m_ui->leNrFilt->text().trimmed().isEmpty() &&
+        m_ui->leDatFilt->text().trimmed().isEmpty() && m_ui->leExmFilt->text().trimmed().isEmpty();
     m_ui->CheckBox2->setChecked(empty);
     busy = false;
-    m_filter = SoAnzFilterFromEdits(s.g, m_ui->leTypFilt->text(), m_ui->leNrFilt->text(), m_ui->leDatFilt->text(),
-                                    m_ui->leExmFilt->text());
+    m_filter = SoAnzFilterFromEdits(s.g, m_ui->leTypFilt->text(), m_ui->leNrFilt->text(),
+                                    m_ui->leDatFilt->text(), m_ui->leExmFilt->text());
     m_list->FillList(m_filter);
     m_list->Sort(sortColumn);
 }

@@ -48,7 +48,9 @@ QList<quint16> TFSonderRueck::rowIds(bool checkedOnly) const {
     return ids;
 }
 
-void TFSonderRueck::LVChange() { ui->Button2->setEnabled(!rowIds(true).isEmpty()); }
+void TFSonderRueck::LVChange() {
+    ui->Button2->setEnabled(!rowIds(true).isEmpty());
+}
 
 void TFSonderRueck::LVSelectItem() {
     const auto sel = ui->LV->selectedItems();

@@ -25,14 +25,14 @@ QString DecodeImportBytes(const QByteArray &raw, ImportEncoding enc) {
     return CodePage::fromCp1252(raw);
 }
 
+namespace {
+
 bool IsValidUtf8(const QByteArray &bytes) {
     QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString s = dec.decode(bytes);
     Q_UNUSED(s);
     return !dec.hasError();
 }
-
-namespace {
 
 const char kDelimiters[] = ";\t~#|!:,";
 
@@ -353,14 +353,14 @@ ImportKandidat ImportModel::BuildSchuelerFromRow(const TGlobals &g, int row, con
     for (int k = 0; k < kImportFieldCount; ++k)
         if (FieldIdx[size_t(k)] >= 0)
             v[size_t(k)] = inRecordCharset(Cell(row, FieldIdx[size_t(k)]).trimmed());
-    QString vorname = v[kVorname], zusatz = v[kNamenszusatz], nachname = v[kNachname];
+    QString vorname = v[kFeldVorname], zusatz = v[kFeldNamenszusatz], nachname = v[kFeldNachname];
 
     ImportKandidat r;
     if (nachname.isEmpty()) {
         nachname = QString::number(row);
         r.nachnameAusDatei = false;
     }
-    QString klasse = FieldIdx[kKlasse] < 0 ? inRecordCharset(defaultKlasse.trimmed()) : v[kKlasse];
+    QString klasse = FieldIdx[kFeldKlasse] < 0 ? inRecordCharset(defaultKlasse.trimmed()) : v[kFeldKlasse];
     // Upper-level labels of the office's software name the last two grades.
     if (klasse == QLatin1String("S1") || klasse == QLatin1String("S2"))
         klasse = QString::number(g.JgEnde - 1);
@@ -379,7 +379,7 @@ ImportKandidat ImportModel::BuildSchuelerFromRow(const TGlobals &g, int row, con
     zusatz = zusatz.trimmed();
 
     bool ok = false;
-    qint32 id = v[kSchuelerID].toInt(&ok);
+    qint32 id = v[kFeldSchuelerID].toInt(&ok);
     if (!ok)
         id = 0;
 
@@ -400,11 +400,11 @@ std::vector<ImportKandidat> ImportModel::BuildKandidaten(const TGlobals &g, cons
 
 ImportMapped ImportMapped::FromFieldIdx(const std::array<int, kImportFieldCount> &idx) {
     ImportMapped m;
-    m.vorname = idx[kVorname] >= 0;
-    m.zusatz = idx[kNamenszusatz] >= 0;
-    m.nachname = idx[kNachname] >= 0;
-    m.klasse = idx[kKlasse] >= 0;
-    m.id = idx[kSchuelerID] >= 0;
+    m.vorname = idx[kFeldVorname] >= 0;
+    m.zusatz = idx[kFeldNamenszusatz] >= 0;
+    m.nachname = idx[kFeldNachname] >= 0;
+    m.klasse = idx[kFeldKlasse] >= 0;
+    m.id = idx[kFeldSchuelerID] >= 0;
     return m;
 }
 
@@ -668,12 +668,12 @@ const QString ImportOkTexts::kVornameFehltTitel = QStringLiteral("Vorname fehlt"
 ImportOkResult RunImportOk(ImportModel &model, TGlobals &g, Prompts &prompts, DublettenChooser &chooser,
                            SettingsStore &store, const QString &defaultKlasse, ImportErgebnis *ergebnis,
                            const std::function<void(bool)> &busy) {
-    if (model.FieldIdx[kNachname] < 0) {
+    if (model.FieldIdx[kFeldNachname] < 0) {
         const MsgButton b = prompts.ask(ImportOkTexts::kNachnameFehlt, ImportOkTexts::kNachnameFehltTitel,
                                         MsgButtons::YesNo, MsgButton::No);
         return b == MsgButton::Yes ? ImportOkResult::Cancel : ImportOkResult::StayOpen;
     }
-    if (model.FieldIdx[kVorname] < 0 &&
+    if (model.FieldIdx[kFeldVorname] < 0 &&
         prompts.ask(ImportOkTexts::kVornameFehlt, ImportOkTexts::kVornameFehltTitel, MsgButtons::YesNo,
                     MsgButton::No) != MsgButton::Yes)
         return ImportOkResult::StayOpen;

@@ -23,8 +23,6 @@ enum class ImportEncoding { Dos = 0, Windows = 1, Utf8 = 2 };
 
 // Text of raw file bytes in the given encoding.
 QString DecodeImportBytes(const QByteArray &raw, ImportEncoding enc);
-// True when the bytes are well-formed UTF-8.
-bool IsValidUtf8(const QByteArray &bytes);
 
 // What reading a file found out. Cells keep their raw bytes; they are decoded
 // for display and import in the encoding chosen at the time.
@@ -44,7 +42,7 @@ struct ImportFile {
 ImportFile ReadImportFile(QByteArray bytes);
 
 // Target fields of the mapping, in the order of the panels P0..P4.
-enum ImportField { kVorname = 0, kNamenszusatz = 1, kNachname = 2, kKlasse = 3, kSchuelerID = 4 };
+enum ImportField { kFeldVorname = 0, kFeldNamenszusatz = 1, kFeldNachname = 2, kFeldKlasse = 3, kFeldSchuelerID = 4 };
 constexpr int kImportFieldCount = 5;
 // Captions of the labels L0..L4.
 QString ImportFieldLabel(int k);

@@ -44,7 +44,8 @@ void TFDublettenWahl::showEvent(QShowEvent *e) {
 void TFDublettenWahl::FormActivate(DublettenWahlLogic &wahl) {
     m_wahl = &wahl;
     m_wahl->Choice = -1;
-    m_ui->Label1->setText(DublettenWahlLogic::kErklaerung);
+    // The label breaks lines at "\n"; the text keeps the program's "\r".
+    m_ui->Label1->setText(QString(DublettenWahlLogic::kErklaerung).replace(u'\r', u'\n'));
     fillLists();
     const bool found = m_wahl->PreselectMatch();
     syncSelection();

@@ -230,7 +230,7 @@ void TFImport::RefreshFieldPanels() {
         m_ui->LBFelder->setCurrentRow(std::min(m_nextFieldIndex, m_ui->LBFelder->count() - 1));
     else
         m_ui->OkBtn->setFocus();
-    m_ui->Panel1->setVisible(m_model.FieldIdx[kKlasse] < 0);
+    m_ui->Panel1->setVisible(m_model.FieldIdx[kFeldKlasse] < 0);
     m_busy = false;
 }
 

@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 
 #ifdef Q_OS_UNIX
@@ -199,6 +200,30 @@ TEST(Start, ClosingWithChangesSavesUnderTheNotice) {
     // The first save of the day moved the old file into the numbered backups.
     EXPECT_TRUE(QFile::exists(h.dir() + QStringLiteral("Biblioth.~05")));
     EXPECT_TRUE(QFile::exists(h.dataFile()));
+}
+
+TEST(Start, IdleAutosaveSavesOnceAndSwitchesItselfOff) {
+    GuiHarness h;
+    h.writeDataFile(BuildMainFixture);
+    ASSERT_TRUE(h.start());
+    // A booking: the set's temporary file, the flag, the countdown.
+    TBuchSatz *en = h.g().Buchliste.FindBySignatur(QStringLiteral("EN000005"));
+    en->FindExemplar(2)->Ausleihen(3, h.g().Heute());
+    h.main()->saveTemp(*en);
+    h.g().Modified = true;
+    h.main()->restartAutosave();
+    ASSERT_TRUE(QFile::exists(h.dir() + QStringLiteral("~EN000005.tmp")));
+    EXPECT_TRUE(h.main()->autosaveActive());
+    h.main()->Timer1Timer(); // 30 seconds later
+    EXPECT_FALSE(h.main()->autosaveActive());
+    EXPECT_FALSE(h.g().Modified);
+    EXPECT_FALSE(QFile::exists(h.dir() + QStringLiteral("~EN000005.tmp")));
+    EXPECT_TRUE(h.main()->windowTitle().startsWith(S(u"Folianthal - Biblioth.bd (Zuletzt gespeichert: ")));
+    // Nothing changed since: closing writes nothing more.
+    const QDateTime saved = QFileInfo(h.dataFile()).lastModified();
+    ASSERT_TRUE(h.close());
+    EXPECT_EQ(QFileInfo(h.dataFile()).lastModified(), saved);
+    EXPECT_EQ(h.dialogs.noticeShown, 0);
 }
 
 TEST(Start, MaximisedWindowStoresTheDesignSizeAndNoPosition) {

@@ -6,29 +6,37 @@ namespace {
 const QString kNoPerson = QStringLiteral("Wählen Sie den Schüler, der das Buch erhalten soll!");
 const QString kBadNumber = QStringLiteral("Die Schülernummer ist ungültig.");
 const QString kMissing = QStringLiteral("Signatur bzw. Exemplar fehlt.");
-const QString kWasReturn = QStringLiteral("Für die Rückgabe des markierten Exemplars wählen Sie bitte 'Rückgabe'!");
+const QString kWasReturn =
+    QStringLiteral("Für die Rückgabe des markierten Exemplars wählen Sie bitte 'Rückgabe'!");
 
 QString sigQuestion(const QString &w) {
-    return QStringLiteral("Die angebene Signatur ist ungültig.\rMöchten Sie für dieses Exemplar dennoch einen ") + w +
-           QStringLiteral("-Sondereintrag erzeugen?");
+    return QStringLiteral("Die angebene Signatur ist ungültig.\rMöchten Sie für dieses Exemplar "
+                          "dennoch einen ") +
+           w + QStringLiteral("-Sondereintrag erzeugen?");
 }
 QString tooHigh(const QString &sig, int from, const QString &typed, const QString &w) {
-    return QStringLiteral("Möchten Sie dem Buchsatz ") + sig + QStringLiteral(" Exemplare hinzufügen?\r\rJA: Exemplare ") +
-           QString::number(from) + QStringLiteral(" bis ") + typed + QStringLiteral(" ergänzen\rNEIN: ") + w +
+    return QStringLiteral("Möchten Sie dem Buchsatz ") + sig +
+           QStringLiteral(" Exemplare hinzufügen?\r\rJA: Exemplare ") + QString::number(from) +
+           QStringLiteral(" bis ") + typed + QStringLiteral(" ergänzen\rNEIN: ") + w +
            QStringLiteral("-Sondereintrag erzeugen\rABBRECHEN: Eingabe verwerfen");
 }
 QString gap(const QString &w) {
-    return QStringLiteral("Das angebenen Exemplar existiert nicht.\rMöchten Sie für diese Exemplarnummer einen ") + w +
-           QStringLiteral("-Sondereintrag erzeugen?");
+    return QStringLiteral("Das angebenen Exemplar existiert nicht.\rMöchten Sie für diese "
+                          "Exemplarnummer einen ") +
+           w + QStringLiteral("-Sondereintrag erzeugen?");
 }
-const QString kDoppelt = QStringLiteral(
-    "Nach aktuellem Stand hat Anna Berg genau diese Exemplar bereits erhalten!\rSie können daher auf die erneute "
-    "Ausleihe verzichten oder einen Ausleihe-Sondereintrag einrichten.\r\rMöchten Sie einen Sondereintrag einrichten?");
-const QString kRueckEintrag = QStringLiteral(
-    "Dieses Exemplar nach ist aktuellem Stand nicht ausgeliehen!\rSoll trotzdem ein Rückgabevermerk eingetragen werden?");
-const QString kClearNumber = QStringLiteral(
-    "Sie vermeiden diese Rückfrage nach Sondereinträgen, wennn das Feld für die FT-Nr. leer ist.\rMöchten Sie jetzt "
-    "die FT-Nr. für weitere Rückgaben löschen?");
+const QString kDoppelt =
+    QStringLiteral("Nach aktuellem Stand hat Anna Berg genau diese Exemplar bereits erhalten!\rSie "
+                   "können daher auf die erneute "
+                   "Ausleihe verzichten oder einen Ausleihe-Sondereintrag einrichten.\r\rMöchten "
+                   "Sie einen Sondereintrag einrichten?");
+const QString kRueckEintrag =
+    QStringLiteral("Dieses Exemplar nach ist aktuellem Stand nicht ausgeliehen!\rSoll trotzdem ein "
+                   "Rückgabevermerk eingetragen werden?");
+const QString kClearNumber =
+    QStringLiteral("Sie vermeiden diese Rückfrage nach Sondereinträgen, wennn das Feld für die "
+                   "FT-Nr. leer ist.\rMöchten Sie jetzt "
+                   "die FT-Nr. für weitere Rückgaben löschen?");
 } // namespace
 
 TEST_F(DeskTest, LendingACopyInStockBooksItAndWritesTheTemporaryFile) {
@@ -83,10 +91,8 @@ TEST(DeskLendingChain, RefusalsStopBeforeAnythingChanges) {
     const std::vector<Case> cases = {
         {"no person, empty number", [](DeskWorld &) {}, kNoPerson, DeskField::ESuchNumm, 0},
         {"number matches nobody",
-         [](DeskWorld &d) {
-             d.typeField(DeskField::ESuchNumm, QStringLiteral("99"));
-         },
-         kBadNumber, DeskField::ESuchNumm, 0},
+         [](DeskWorld &d) { d.typeField(DeskField::ESuchNumm, QStringLiteral("99")); }, kBadNumber,
+         DeskField::ESuchNumm, 0},
         {"copy number missing",
          [](DeskWorld &d) {
              d.selectPerson(17);
@@ -121,7 +127,8 @@ TEST_F(DeskTest, LendingWithEmptyFieldsAndASelectedLoanAsksWhetherAReturnWasMean
     lendTo(ma, 1, 17);
     selectPerson(17);
     host.selectLoanRows({0});
-    prompts.expectFull(ask(kWasReturn, MsgButton::Ok, QStringLiteral("War Rückgabe beabsichtigt?"), MsgButtons::Ok));
+    prompts.expectFull(ask(kWasReturn, MsgButton::Ok, QStringLiteral("War Rückgabe beabsichtigt?"),
+                           MsgButtons::Ok));
     desk->BActionClick();
     EXPECT_EQ(beeps(), 0);
     EXPECT_TRUE(host.tempWrites.isEmpty());
@@ -133,8 +140,8 @@ TEST_F(DeskTest, LendingAnUnknownSignatureOffersASpecialEntry) {
     EXPECT_EQ(m().STTitel, QStringLiteral("ungültige Signatur"));
     EXPECT_EQ(beeps(), 1);
 
-    prompts.expectFull(ask(sigQuestion(QStringLiteral("Ausleihe")), Yes(), QStringLiteral("Signaturfehler?"),
-                        MsgButtons::YesNo, MsgButton::No));
+    prompts.expectFull(ask(sigQuestion(QStringLiteral("Ausleihe")), Yes(),
+                           QStringLiteral("Signaturfehler?"), MsgButtons::YesNo, MsgButton::No));
     desk->BActionClick();
     ASSERT_EQ(w.g->Sonderliste.Count(), 1);
     const TSoEintrag *e = w.g->Sonderliste[0];
@@ -143,7 +150,8 @@ TEST_F(DeskTest, LendingAnUnknownSignatureOffersASpecialEntry) {
     EXPECT_EQ(e->Art, 1);
     EXPECT_EQ(e->Zustand, 2);
     EXPECT_EQ(e->Schueler2, kKeinSchueler2);
-    EXPECT_EQ(status(), QStringLiteral("Letzte Aktion: Sondereintrag über XY999-004 bei Anna Berg, 7a"));
+    EXPECT_EQ(status(),
+              QStringLiteral("Letzte Aktion: Sondereintrag über XY999-004 bei Anna Berg, 7a"));
     EXPECT_TRUE(m().EdSig.text.isEmpty());
     EXPECT_TRUE(host.sonderPageVisible);
     EXPECT_EQ(host.tempWrites, QStringList{QStringLiteral("Sondr")});
@@ -163,8 +171,10 @@ TEST_F(DeskTest, LendingANumberAboveTheHighestCopyAddsCopiesOrCreatesAnEntry) {
     input(QStringLiteral("MA012"), QStringLiteral("012"));
     EXPECT_EQ(m().lbInfo2, QStringLiteral("Exemplarnummer zu hoch"));
     EXPECT_EQ(beeps(), 1);
-    prompts.expectFull(ask(tooHigh(QStringLiteral("MA012"), 11, QStringLiteral("012"), QStringLiteral("Ausleihe")), Yes(),
-                        QStringLiteral("Zu große Exemplarnummer!"), MsgButtons::YesNoCancel, MsgButton::Cancel));
+    prompts.expectFull(
+        ask(tooHigh(QStringLiteral("MA012"), 11, QStringLiteral("012"), QStringLiteral("Ausleihe")),
+            Yes(), QStringLiteral("Zu große Exemplarnummer!"), MsgButtons::YesNoCancel,
+            MsgButton::Cancel));
     desk->BActionClick();
     ASSERT_NE(copy(ma, 11), nullptr);
     EXPECT_TRUE(copy(ma, 11)->Zurueck);
@@ -174,7 +184,9 @@ TEST_F(DeskTest, LendingANumberAboveTheHighestCopyAddsCopiesOrCreatesAnEntry) {
 
     // No: a lending entry for a copy that does not exist.
     input(QStringLiteral("MA012"), QStringLiteral("015"));
-    prompts.expect(tooHigh(QStringLiteral("MA012"), 13, QStringLiteral("015"), QStringLiteral("Ausleihe")), No());
+    prompts.expect(
+        tooHigh(QStringLiteral("MA012"), 13, QStringLiteral("015"), QStringLiteral("Ausleihe")),
+        No());
     desk->BActionClick();
     ASSERT_EQ(w.g->Sonderliste.Count(), 1);
     EXPECT_EQ(w.g->Sonderliste[0]->Exemplar, 15);
@@ -183,7 +195,9 @@ TEST_F(DeskTest, LendingANumberAboveTheHighestCopyAddsCopiesOrCreatesAnEntry) {
 
     // Cancel: the number is dropped, the desk forgets the copy.
     input(QStringLiteral("MA012"), QStringLiteral("020"));
-    prompts.expect(tooHigh(QStringLiteral("MA012"), 13, QStringLiteral("020"), QStringLiteral("Ausleihe")), Cancel());
+    prompts.expect(
+        tooHigh(QStringLiteral("MA012"), 13, QStringLiteral("020"), QStringLiteral("Ausleihe")),
+        Cancel());
     desk->BActionClick();
     EXPECT_TRUE(m().EdNum.text.isEmpty());
     EXPECT_EQ(m().focus, DeskField::EdNum);
@@ -196,8 +210,9 @@ TEST_F(DeskTest, LendingAMissingCopyInsideTheRangeAsksForAnEntry) {
     selectPerson(17);
     input(QStringLiteral("MA012"), QStringLiteral("005"));
     EXPECT_EQ(m().lbInfo2, QStringLiteral("Exemplar existiert nicht"));
-    prompts.expectFull(ask(gap(QStringLiteral("Ausleihe")), No(), QStringLiteral("Ungültige Exemplarnummer"),
-                        MsgButtons::YesNo, MsgButton::No));
+    prompts.expectFull(ask(gap(QStringLiteral("Ausleihe")), No(),
+                           QStringLiteral("Ungültige Exemplarnummer"), MsgButtons::YesNo,
+                           MsgButton::No));
     desk->BActionClick();
     EXPECT_TRUE(m().EdNum.text.isEmpty());
     EXPECT_EQ(desk->AktExemplar(), nullptr);
@@ -214,7 +229,8 @@ TEST_F(DeskTest, LendingACopyThePersonAlreadyHasAsksForADoubleLending) {
     lendTo(ma, 4, 17);
     selectPerson(17);
     input(QStringLiteral("MA012"), QStringLiteral("004"));
-    prompts.expectFull(ask(kDoppelt, No(), QStringLiteral("Doppelte Ausleihe?"), MsgButtons::YesNo, MsgButton::No));
+    prompts.expectFull(ask(kDoppelt, No(), QStringLiteral("Doppelte Ausleihe?"), MsgButtons::YesNo,
+                           MsgButton::No));
     desk->BActionClick();
     EXPECT_EQ(m().focus, DeskField::EdNum);
     EXPECT_EQ(w.g->Sonderliste.Count(), 0);
@@ -295,7 +311,8 @@ TEST_F(DeskTest, ReturnWithoutPersonOfACopyHeldByAListedPersonReturnsExactlyThat
     desk->BActionClick();
     EXPECT_TRUE(copy(ma, 4)->Zurueck);
     EXPECT_FALSE(copy(ma, 5)->Zurueck);
-    EXPECT_EQ(status(), QStringLiteral("Letzte Aktion: Rückgabe von MA012-004 durch Carl Dorn, 8b"));
+    EXPECT_EQ(status(),
+              QStringLiteral("Letzte Aktion: Rückgabe von MA012-004 durch Carl Dorn, 8b"));
     EXPECT_TRUE(tempFileExists(QStringLiteral("~MA012.tmp")));
     EXPECT_EQ(m().focus, DeskField::EdSig);
 }
@@ -308,17 +325,21 @@ TEST(DeskReturnChain, WithoutPersonNumber) {
         std::function<void(DeskWorld &)> check;
     };
     const std::vector<Case> cases = {
-        {"nothing typed: notice sound only", [](DeskWorld &) {}, {},
+        {"nothing typed: notice sound only",
+         [](DeskWorld &) {},
+         {},
          [](DeskWorld &d) { EXPECT_EQ(d.beeps(), 1); }},
         {"copy does not exist",
          [](DeskWorld &d) { d.input(QStringLiteral("MA012"), QStringLiteral("050")); },
-         {ask(QStringLiteral("Ungültige Rückgabe-Anweisung!\r\rDas Exemplar existiert nicht, es ist kein Schüler "
-                          "gewählt,\rbei dem ein Sondereintrag erfolgen könnte."))},
+         {ask(QStringLiteral(
+             "Ungültige Rückgabe-Anweisung!\r\rDas Exemplar existiert nicht, es ist kein Schüler "
+             "gewählt,\rbei dem ein Sondereintrag erfolgen könnte."))},
          [](DeskWorld &d) { EXPECT_EQ(d.m().focus, DeskField::EdNum); }},
         {"copy in stock",
          [](DeskWorld &d) { d.input(QStringLiteral("MA012"), QStringLiteral("003")); },
-         {ask(QStringLiteral("Das Buch ist nicht ausgeliehen!\rEs ist kein Schüler gewählt, für den ein Rückgabevermerk "
-                          "eingetragen werden könnte."))},
+         {ask(QStringLiteral("Das Buch ist nicht ausgeliehen!\rEs ist kein Schüler gewählt, für "
+                             "den ein Rückgabevermerk "
+                             "eingetragen werden könnte."))},
          [](DeskWorld &d) { EXPECT_TRUE(d.host.tempWrites.isEmpty()); }},
         {"withdrawn copy, taken back",
          [](DeskWorld &d) {
@@ -327,8 +348,9 @@ TEST(DeskReturnChain, WithoutPersonNumber) {
              x->Schueler = kAusgeschieden;
              d.input(QStringLiteral("MA012"), QStringLiteral("003"));
          },
-         {ask(QStringLiteral("Dieses Exemplar war ausgemustert. Soll es wieder in den Bestand aufgenommen werden?"), Yes(),
-              QStringLiteral("Rückgabe von UNBEKANNT"), MsgButtons::YesNo, MsgButton::No)},
+         {ask(QStringLiteral("Dieses Exemplar war ausgemustert. Soll es wieder in den Bestand "
+                             "aufgenommen werden?"),
+              Yes(), QStringLiteral("Rückgabe von UNBEKANNT"), MsgButtons::YesNo, MsgButton::No)},
          [](DeskWorld &d) {
              EXPECT_TRUE(d.copy(d.ma, 3)->Zurueck);
              EXPECT_EQ(d.status(), QStringLiteral("Letzte Aktion: MA012-3 wieder im Bestand"));
@@ -343,7 +365,9 @@ TEST(DeskReturnChain, WithoutPersonNumber) {
              EXPECT_EQ(d.m().lbInfo1, QStringLiteral("ausgeliehen von (099)"));
              EXPECT_EQ(d.m().lbInfo2, QStringLiteral("UNBEKANNT"));
          },
-         {ask(QStringLiteral("Dieses Exemplar war verschollen. Soll es wieder in den Bestand aufgenommen werden?"), No())},
+         {ask(QStringLiteral("Dieses Exemplar war verschollen. Soll es wieder in den Bestand "
+                             "aufgenommen werden?"),
+              No())},
          [](DeskWorld &d) {
              EXPECT_FALSE(d.copy(d.ma, 3)->Zurueck);
              EXPECT_FALSE(d.w.g->Modified);
@@ -381,16 +405,17 @@ TEST_F(DeskTest, ReturnOfSeveralSelectedLoansWritesOneFilePerSetAndReportsMarked
     lendTo(ma, 2, 17);
     lendTo(ma, 7, 17);
     lendTo(de, 1, 17);
-    w.g->Sonderliste.Add(std::make_unique<TSoEintrag>(QStringLiteral("DE005"), 3, 1, 0, Day(2026, 11, 1), 17,
-                                                      kKeinSchueler2, QString(), 2, 1));
+    w.g->Sonderliste.Add(std::make_unique<TSoEintrag>(
+        QStringLiteral("DE005"), 3, 1, 0, Day(2026, 11, 1), 17, kKeinSchueler2, QString(), 2, 1));
     setMode(1);
     selectPerson(17);
     ASSERT_EQ(host.rows.size(), 4);
     host.selectLoanRows({0, 1, 2, 3});
     desk->LVBueSelectItem();
     EXPECT_TRUE(m().EdSig.text.isEmpty());
-    prompts.expect(QStringLiteral("Sie hatten Sondereinträge markiert (1).\rKlicken Sie diese doppelt an, um sie zu "
-                                  "bearbeiten."));
+    prompts.expect(QStringLiteral(
+        "Sie hatten Sondereinträge markiert (1).\rKlicken Sie diese doppelt an, um sie zu "
+        "bearbeiten."));
     desk->BActionClick();
     EXPECT_TRUE(copy(ma, 2)->Zurueck);
     EXPECT_TRUE(copy(ma, 7)->Zurueck);
@@ -399,7 +424,10 @@ TEST_F(DeskTest, ReturnOfSeveralSelectedLoansWritesOneFilePerSetAndReportsMarked
     writes.sort();
     EXPECT_EQ(writes, (QStringList{QStringLiteral("DE005"), QStringLiteral("MA012")}));
     // In the order of the rows.
-    EXPECT_EQ(status(), QStringLiteral("Letzte Aktion: Rückgabe von DE005-001, MA012-002, MA012-007 durch Anna Berg, 7a"));
+    EXPECT_EQ(
+        status(),
+        QStringLiteral(
+            "Letzte Aktion: Rückgabe von DE005-001, MA012-002, MA012-007 durch Anna Berg, 7a"));
 }
 
 TEST_F(DeskTest, ReturnReturnsEverySelectedCopyEvenWhenADialogRefillsTheList) {
@@ -408,8 +436,8 @@ TEST_F(DeskTest, ReturnReturnsEverySelectedCopyEvenWhenADialogRefillsTheList) {
     lendTo(de, 1, 17);
     // Copy MA012-002 has an entry: its return dialog deletes the entry and the
     // list is refilled in the middle of the loop.
-    w.g->Sonderliste.Add(std::make_unique<TSoEintrag>(QStringLiteral("MA012"), 2, 1, 0, Day(2026, 11, 1), 23,
-                                                      kKeinSchueler2, QString(), 1, 3));
+    w.g->Sonderliste.Add(std::make_unique<TSoEintrag>(
+        QStringLiteral("MA012"), 2, 1, 0, Day(2026, 11, 1), 23, kKeinSchueler2, QString(), 1, 3));
     setMode(1);
     selectPerson(17);
     QList<int> loanRows;
@@ -452,8 +480,8 @@ TEST_F(DeskTest, ReturnWithPersonOfACopyInStockOffersAReturnEntry) {
     typeField(DeskField::ESuchNumm, QStringLiteral("017"));
     input(QStringLiteral("MA012"), QStringLiteral("003"));
     EXPECT_EQ(m().lbInfo2, QStringLiteral("nicht ausgeliehen!"));
-    prompts.expectFull(ask(kRueckEintrag, No(), QStringLiteral("Rückgabe-Eintrag erzeugen?"), MsgButtons::YesNo,
-                        MsgButton::No));
+    prompts.expectFull(ask(kRueckEintrag, No(), QStringLiteral("Rückgabe-Eintrag erzeugen?"),
+                           MsgButtons::YesNo, MsgButton::No));
     desk->BActionClick();
     EXPECT_EQ(m().focus, DeskField::EdNum);
     EXPECT_EQ(w.g->Sonderliste.Count(), 0);
@@ -464,7 +492,8 @@ TEST_F(DeskTest, ReturnWithPersonOfACopyInStockOffersAReturnEntry) {
     const TSoEintrag *e = w.g->Sonderliste[0];
     EXPECT_EQ(e->Art, 3);
     EXPECT_EQ(e->Zustand, 1);
-    EXPECT_EQ(status(), QStringLiteral("Letzte Aktion: Sondereintrag über MA012-3 bei Anna Berg, 7a"));
+    EXPECT_EQ(status(),
+              QStringLiteral("Letzte Aktion: Sondereintrag über MA012-3 bei Anna Berg, 7a"));
     EXPECT_TRUE(m().EdSig.text.isEmpty());
 }
 
@@ -473,17 +502,21 @@ TEST_F(DeskTest, ReturnWithPersonOfAMissingCopyOrUnknownSignature) {
     selectPerson(17);
     typeField(DeskField::ESuchNumm, QStringLiteral("017"));
     input(QStringLiteral("MA012"), QStringLiteral("011"));
-    prompts.expect(tooHigh(QStringLiteral("MA012"), 11, QStringLiteral("011"), QStringLiteral("Rückgabe")), No());
+    prompts.expect(
+        tooHigh(QStringLiteral("MA012"), 11, QStringLiteral("011"), QStringLiteral("Rückgabe")),
+        No());
     desk->BActionClick();
     ASSERT_EQ(w.g->Sonderliste.Count(), 1);
     EXPECT_EQ(w.g->Sonderliste[0]->Art, 3);
-    EXPECT_EQ(status(), QStringLiteral("Letzte Aktion: Sondereintrag über MA012-011 bei Anna Berg, 7a"));
+    EXPECT_EQ(status(),
+              QStringLiteral("Letzte Aktion: Sondereintrag über MA012-011 bei Anna Berg, 7a"));
 
     input(QStringLiteral("QQ001"), QStringLiteral("001"));
     prompts.expect(sigQuestion(QStringLiteral("Rückgabe")), Yes());
     desk->BActionClick();
     ASSERT_EQ(w.g->Sonderliste.Count(), 2);
-    EXPECT_EQ(status(), QStringLiteral("Letzte Aktion: Sondereintrag über QQ001-001 bei Anna Berg, 7a"));
+    EXPECT_EQ(status(),
+              QStringLiteral("Letzte Aktion: Sondereintrag über QQ001-001 bei Anna Berg, 7a"));
 }
 
 TEST_F(DeskTest, ReturnConflictRegularReturnAsksToClearThePersonNumber) {
@@ -509,15 +542,16 @@ TEST_F(DeskTest, ReturnConflictSpecialEntryWithReturnCreatesALinkedPair) {
     selectPerson(17);
     typeField(DeskField::ESuchNumm, QStringLiteral("017"));
     input(QStringLiteral("MA012"), QStringLiteral("004"));
-    const QString q = QStringLiteral("Bei Anna Berg und Carl Dorn wird ein Sondereintrag erzeugt.\r\rSoll außerdem das "
-                                     "Exemplar als wieder verfügbar in den Bestand übernommen werden?");
+    const QString q = QStringLiteral(
+        "Bei Anna Berg und Carl Dorn wird ein Sondereintrag erzeugt.\r\rSoll außerdem das "
+        "Exemplar als wieder verfügbar in den Bestand übernommen werden?");
     host.onIrrtum = [&](IrrtumLogic &l) {
         // Cancel keeps the dialog open and creates nothing.
         prompts.expect(q, Cancel());
         EXPECT_EQ(l.Button2Click(QString()), 0);
         EXPECT_EQ(w.g->Sonderliste.Count(), 0);
-        prompts.expectFull(ask(q, Yes(), QStringLiteral("Rückgabe auch ausführen?"), MsgButtons::YesNoCancel,
-                            MsgButton::Yes));
+        prompts.expectFull(ask(q, Yes(), QStringLiteral("Rückgabe auch ausführen?"),
+                               MsgButtons::YesNoCancel, MsgButton::Yes));
         return l.Button2Click(QStringLiteral("k"));
     };
     desk->BActionClick();
@@ -532,7 +566,8 @@ TEST_F(DeskTest, ReturnConflictSpecialEntryWithReturnCreatesALinkedPair) {
     EXPECT_EQ(rr->Art, 2);
     EXPECT_EQ(rr->Schueler, 23);
     EXPECT_EQ(rr->Partner, 1);
-    EXPECT_EQ(status(), QStringLiteral("Letzte Aktion: Sondereintrag über MA012-4 bei Anna Berg, 7a"));
+    EXPECT_EQ(status(),
+              QStringLiteral("Letzte Aktion: Sondereintrag über MA012-4 bei Anna Berg, 7a"));
     EXPECT_TRUE(tempFileExists(QStringLiteral("~MA012.tmp")));
     EXPECT_TRUE(tempFileExists(QStringLiteral("~Sondr.tmp")));
 }
@@ -563,9 +598,10 @@ TEST_F(DeskTest, ReadOnlyFileRefusesEveryAction) {
     w.g->ReadOnlyFile = true;
     selectPerson(17);
     input(QStringLiteral("MA012"), QStringLiteral("004"));
-    prompts.expect(QStringLiteral("Die aktuelle Datei ist nur zur Ansicht geöffnet, Sie können keine Änderungen am "
-                                  "Buchsatz übernehmen, bevor Sie nicht die aktuelle Datei als Standardbuchdatei "
-                                  "eingerichtet haben (siehe Menü/Datei)."));
+    prompts.expect(QStringLiteral(
+        "Die aktuelle Datei ist nur zur Ansicht geöffnet, Sie können keine Änderungen am "
+        "Buchsatz übernehmen, bevor Sie nicht die aktuelle Datei als Standardbuchdatei "
+        "eingerichtet haben (siehe Menü/Datei)."));
     desk->BActionClick();
     EXPECT_TRUE(copy(ma, 4)->Zurueck);
 }

@@ -14,13 +14,18 @@
 
 struct DeskWorld {
     explicit DeskWorld(bool shortMode = true) : w(shortMode) {
-        ma = w.addSet(w.g->ShortSignatureMode ? QStringLiteral("MA012") : QStringLiteral("MA000012"), 10,
-                      QStringLiteral("Mathematik 7"));
-        de = w.addSet(w.g->ShortSignatureMode ? QStringLiteral("DE005") : QStringLiteral("DE000005"), 5,
-                      QStringLiteral("Deutsch 5"));
-        anna = w.addSchueler(17, QStringLiteral("Anna"), QStringLiteral("Berg"), QStringLiteral("7a"));
-        carl = w.addSchueler(23, QStringLiteral("Carl"), QStringLiteral("Dorn"), QStringLiteral("8b"));
-        eva = w.addSchueler(30, QStringLiteral("Eva"), QStringLiteral("Fink"), QStringLiteral("9c"));
+        ma =
+            w.addSet(w.g->ShortSignatureMode ? QStringLiteral("MA012") : QStringLiteral("MA000012"),
+                     10, QStringLiteral("Mathematik 7"));
+        de =
+            w.addSet(w.g->ShortSignatureMode ? QStringLiteral("DE005") : QStringLiteral("DE000005"),
+                     5, QStringLiteral("Deutsch 5"));
+        anna =
+            w.addSchueler(17, QStringLiteral("Anna"), QStringLiteral("Berg"), QStringLiteral("7a"));
+        carl =
+            w.addSchueler(23, QStringLiteral("Carl"), QStringLiteral("Dorn"), QStringLiteral("8b"));
+        eva =
+            w.addSchueler(30, QStringLiteral("Eva"), QStringLiteral("Fink"), QStringLiteral("9c"));
         desk = std::make_unique<DeskLogic>(*w.g, prompts, sound, host);
         desk->TabCtrlAuslRueckChange(0);
         resetCounters();
@@ -82,8 +87,14 @@ inline FakePrompts::Expect ask(const QString &text, MsgButton answer = MsgButton
     return e;
 }
 
-inline MsgButton Yes() { return MsgButton::Yes; }
-inline MsgButton No() { return MsgButton::No; }
-inline MsgButton Cancel() { return MsgButton::Cancel; }
+inline MsgButton Yes() {
+    return MsgButton::Yes;
+}
+inline MsgButton No() {
+    return MsgButton::No;
+}
+inline MsgButton Cancel() {
+    return MsgButton::Cancel;
+}
 
 class DeskTest : public ::testing::Test, public DeskWorld {};

@@ -84,10 +84,12 @@ TEST_F(DeskTest, EnterInACommentWithAScannedCodeBooksNothingAndShowsTheHint) {
     EXPECT_FALSE(desk->KeyPress(DeskField::EdKomment, dollar));
     EXPECT_TRUE(desk->DollarImKommentar());
     desk->TextEdited(DeskField::EdKomment, QStringLiteral("gut$MA012004"), 12);
-    prompts.expectFull(ask(QStringLiteral("Der Inhalt des Kommentarfeldes lässt vermuten, dass hier ein Barcode "
-                                       "eingescannt wurde.\rKorrigieren Sie den Kommentar oder übernehmen Sie ihn mit "
-                                       "dem Schalter 'Ausleihe ausführen' statt mit der Eingabetaste."),
-                        MsgButton::Ok, QStringLiteral("Hinweis")));
+    prompts.expectFull(
+        ask(QStringLiteral(
+                "Der Inhalt des Kommentarfeldes lässt vermuten, dass hier ein Barcode "
+                "eingescannt wurde.\rKorrigieren Sie den Kommentar oder übernehmen Sie ihn mit "
+                "dem Schalter 'Ausleihe ausführen' statt mit der Eingabetaste."),
+            MsgButton::Ok, QStringLiteral("Hinweis")));
     int key = Qt::Key_Return;
     EXPECT_TRUE(desk->KeyDown(DeskField::EdKomment, key, false));
     EXPECT_TRUE(copy(ma, 4)->Zurueck);
@@ -125,9 +127,10 @@ TEST(PendingInputTexts, ButtonsNameActionObjectAndVerb) {
     const auto t = MakePendingInputTexts(2, QStringLiteral("Rückgabe"));
     EXPECT_EQ(t.BAusfuehren, QStringLiteral("Rückgabe ausführen\r\nund Feld verlassen"));
     EXPECT_EQ(t.BIgnore, QStringLiteral("Rückgabe NICHT ausführen\r\nund Feld verlassen"));
-    EXPECT_EQ(t.BCancel, QStringLiteral("Nochmal überdenken,\r\nRückgabe-Feld\r\nnoch nicht verlassen"));
-    EXPECT_TRUE(MakePendingInputTexts(2, QStringLiteral("Ausleihe")).Memo1.contains(
-        QStringLiteral("das Ausleihe-Feld zu verlassen.")));
+    EXPECT_EQ(t.BCancel,
+              QStringLiteral("Nochmal überdenken,\r\nRückgabe-Feld\r\nnoch nicht verlassen"));
+    EXPECT_TRUE(MakePendingInputTexts(2, QStringLiteral("Ausleihe"))
+                    .Memo1.contains(QStringLiteral("das Ausleihe-Feld zu verlassen.")));
     const auto p = MakePendingInputTexts(1, QStringLiteral("Ausleihe"));
     EXPECT_TRUE(p.Memo1.contains(QStringLiteral("das Programm zu beenden.")));
     EXPECT_EQ(p.BCancel, QStringLiteral("Nochmal überdenken,\r\nProgramm\r\nnoch nicht beenden"));
@@ -144,9 +147,11 @@ TEST_F(DeskTest, PendingInputWithOnlyASignatureGoesOnAndEmptiesIt) {
 
 TEST_F(DeskTest, PendingLendingWithoutPersonIsDroppedWithANotice) {
     input(QStringLiteral("MA012"), QStringLiteral("004"));
-    prompts.expectFull(ask(QStringLiteral("Sie haben ein Exemplar für eine Ausleihe angegeben, aber keinen Person gewählt."
-                                       "\rDie unvollständige Eingabe wird verworfen!"),
-                        MsgButton::Ok, QStringLiteral("Hinweis")));
+    prompts.expectFull(
+        ask(QStringLiteral(
+                "Sie haben ein Exemplar für eine Ausleihe angegeben, aber keinen Person gewählt."
+                "\rDie unvollständige Eingabe wird verworfen!"),
+            MsgButton::Ok, QStringLiteral("Hinweis")));
     EXPECT_TRUE(desk->CheckPendingInput(2));
     EXPECT_TRUE(m().EdSig.text.isEmpty());
     EXPECT_TRUE(m().EdNum.text.isEmpty());

@@ -71,9 +71,12 @@ struct Start {
 
 TEST(DeskWidgetScan, DollarModeFromEveryField) {
     const std::vector<Start> starts = {
-        {"ESuchNumm", DeskField::ESuchNumm, {}},         {"EdSig", DeskField::EdSig, {}},
-        {"EdNum", DeskField::EdNum, {}},                 {"EdKomment", DeskField::EdKomment, {}},
-        {"ChBAuslKomConst", DeskField::ChBAuslKomConst, {}}, {"ChkKomment", DeskField::ChkKomment, {}},
+        {"ESuchNumm", DeskField::ESuchNumm, {}},
+        {"EdSig", DeskField::EdSig, {}},
+        {"EdNum", DeskField::EdNum, {}},
+        {"EdKomment", DeskField::EdKomment, {}},
+        {"ChBAuslKomConst", DeskField::ChBAuslKomConst, {}},
+        {"ChkKomment", DeskField::ChkKomment, {}},
     };
     for (const Start &s : starts) {
         SCOPED_TRACE(s.name);
@@ -109,9 +112,10 @@ TEST(DeskWidgetScan, DollarInANonEmptyCommentIsNoScan) {
     d.keys(QStringLiteral("gut$MA012004"));
     EXPECT_EQ(d.edit("EdKomment")->text(), QStringLiteral("gut$MA012004"));
     EXPECT_EQ(d.edit("EdSig")->text(), QStringLiteral("MA012"));
-    d.prompts.expect(QStringLiteral("Der Inhalt des Kommentarfeldes lässt vermuten, dass hier ein Barcode eingescannt "
-                                    "wurde.\rKorrigieren Sie den Kommentar oder übernehmen Sie ihn mit dem Schalter "
-                                    "'Ausleihe ausführen' statt mit der Eingabetaste."));
+    d.prompts.expect(QStringLiteral(
+        "Der Inhalt des Kommentarfeldes lässt vermuten, dass hier ein Barcode eingescannt "
+        "wurde.\rKorrigieren Sie den Kommentar oder übernehmen Sie ihn mit dem Schalter "
+        "'Ausleihe ausführen' statt mit der Eingabetaste."));
     d.keys(QStringLiteral("\r"));
     EXPECT_TRUE(d.copy(d.ma, 2)->Zurueck);
     d.keys(QStringLiteral("\r"));
@@ -120,8 +124,10 @@ TEST(DeskWidgetScan, DollarInANonEmptyCommentIsNoScan) {
 
 TEST(DeskWidgetScan, UpperCaseModeFromEveryField) {
     const std::vector<Start> starts = {
-        {"ESuchNumm", DeskField::ESuchNumm, {}},          {"EdSig", DeskField::EdSig, {}},
-        {"EdNum", DeskField::EdNum, {}},                  {"ChkKomment", DeskField::ChkKomment, {}},
+        {"ESuchNumm", DeskField::ESuchNumm, {}},
+        {"EdSig", DeskField::EdSig, {}},
+        {"EdNum", DeskField::EdNum, {}},
+        {"ChkKomment", DeskField::ChkKomment, {}},
     };
     for (const Start &s : starts) {
         SCOPED_TRACE(s.name);

@@ -29,17 +29,19 @@ template <class T> T *find(QWidget *w, const char *name) {
     EXPECT_NE(c, nullptr) << name;
     return c;
 }
-void addEntry(TGlobals &g, quint16 id, int art, int schueler, int exemplar, quint16 partner, quint16 schueler2) {
-    g.Sonderliste.Add(std::make_unique<TSoEintrag>(QStringLiteral("MA012"), quint16(exemplar), id, partner,
-                                                   Day(2026, 11, 1), quint16(schueler), schueler2, QString(), 0,
-                                                   quint8(art)));
+void addEntry(TGlobals &g, quint16 id, int art, int schueler, int exemplar, quint16 partner,
+              quint16 schueler2) {
+    g.Sonderliste.Add(std::make_unique<TSoEintrag>(QStringLiteral("MA012"), quint16(exemplar), id,
+                                                   partner, Day(2026, 11, 1), quint16(schueler),
+                                                   schueler2, QString(), 0, quint8(art)));
     g.Sonderliste.SortBySchueler();
 }
 } // namespace
 
 TEST_F(DeskTest, ConflictDialogShowsTheCaseAndCreatesTheEntry) {
     lendTo(ma, 4, 23);
-    IrrtumLogic logic(desk->services(), 17, QStringLiteral("MA012"), 4, true, QStringLiteral("Fleck"));
+    IrrtumLogic logic(desk->services(), 17, QStringLiteral("MA012"), 4, true,
+                      QStringLiteral("Fleck"));
     whenModal([](QWidget *d) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("Ausleihe-Konflikt ..."));
         EXPECT_EQ(find<QLabel>(d, "Label2")->text(), QStringLiteral("Berg, Anna"));
@@ -85,9 +87,11 @@ TEST_F(DeskTest, DetailDialogDeletesWithTheQuestionsAnswer) {
     addEntry(*w.g, 6, 0, 23, 4, 5, 17);
     SoEintrLogic logic(desk->services(), 5);
     TFSoEintr dialog(logic);
-    prompts.expect(QStringLiteral("Dieser Sondereintrag ist mit dem Sondereintrag a6 verknüpft.\rSoll der verknüpfte "
-                                  "Eintrag mit gelöscht werden?"),
-                   No());
+    prompts.expect(
+        QStringLiteral(
+            "Dieser Sondereintrag ist mit dem Sondereintrag a6 verknüpft.\rSoll der verknüpfte "
+            "Eintrag mit gelöscht werden?"),
+        No());
     whenModal([](QWidget *d) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("Ausleihe-Sondereintrag A5 (für Anna Berg)"));
         find<QPushButton>(d, "Button4")->click();
@@ -118,9 +122,11 @@ TEST_F(DeskTest, SpecialEntryPageFiltersAndDeletesLinkedRows) {
     EXPECT_FALSE(find<QCheckBox>(&page, "CheckBox2")->isChecked());
 
     lv->topLevelItem(0)->setSelected(true);
-    prompts.expect(QStringLiteral("Dieser Sondereintrag ist mit dem Sondereintrag a6 verknüpft.\rSoll der verknüpfte "
-                                  "Eintrag mit gelöscht werden?"),
-                   Yes());
+    prompts.expect(
+        QStringLiteral(
+            "Dieser Sondereintrag ist mit dem Sondereintrag a6 verknüpft.\rSoll der verknüpfte "
+            "Eintrag mit gelöscht werden?"),
+        Yes());
     QTest::keyClick(lv, Qt::Key_Delete);
     EXPECT_EQ(lv->topLevelItemCount(), 0);
     EXPECT_EQ(w.g->Sonderliste.Count(), 1);
@@ -138,13 +144,37 @@ TEST_F(DeskTest, SpecialEntryPageFiltersAndDeletesLinkedRows) {
 
 TEST(PendingInputDialog, ShowsTheThreeChoicesAndStaysOnEsc) {
     whenModal([](QWidget *d) {
-        EXPECT_EQ(find<QPushButton>(d, "BAusfuehren")->text(), QStringLiteral("Rückgabe ausführen\nund Feld verlassen"));
+        EXPECT_EQ(find<QPushButton>(d, "BAusfuehren")->text(),
+                  QStringLiteral("Rückgabe ausführen\nund Feld verlassen"));
         EXPECT_EQ(find<QPushButton>(d, "BCancel")->text(),
                   QStringLiteral("Nochmal überdenken,\nRückgabe-Feld\nnoch nicht verlassen"));
         EXPECT_EQ(d->focusWidget(), find<QPushButton>(d, "BCancel"));
         find<QPushButton>(d, "BIgnore")->click();
     });
-    EXPECT_EQ(ShowPendingInputDialog(2, QStringLiteral("Rückgabe"), nullptr), PendingAnswer::Ignorieren);
+    EXPECT_EQ(ShowPendingInputDialog(2, QStringLiteral("Rückgabe"), nullptr),
+              PendingAnswer::Ignorieren);
     whenModal([](QWidget *d) { QTest::keyClick(d, Qt::Key_Escape); });
-    EXPECT_EQ(ShowPendingInputDialog(1, QStringLiteral("Ausleihe"), nullptr), PendingAnswer::Abbrechen);
+    EXPECT_EQ(ShowPendingInputDialog(1, QStringLiteral("Ausleihe"), nullptr),
+              PendingAnswer::Abbrechen);
+}
+
+TEST_F(DeskTest, DoubleClickOpensTheDetailsAndRefillsAfterADelete) {
+    addEntry(*w.g, 1, 1, 17, 4, 0, kKeinSchueler2);
+    addEntry(*w.g, 2, 3, 23, 5, 0, kKeinSchueler2);
+    int sortColumn = 1;
+    TFSoPage page(desk->services(), sortColumn);
+    page.show();
+    page.leTypFiltChange();
+    auto *lv = find<QTreeWidget>(&page, "LVso");
+    ASSERT_EQ(lv->topLevelItemCount(), 2);
+    lv->topLevelItem(1)->setSelected(true);
+    prompts.expect(QStringLiteral("Soll dieser Sondereintrag wirklich gelöscht werden?"), Yes());
+    whenModal([](QWidget *d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Rückgabe-Sondereintrag R2 (für Carl Dorn)"));
+        find<QPushButton>(d, "Button4")->click();
+    });
+    page.list().LviewDblClick();
+    ASSERT_EQ(lv->topLevelItemCount(), 1);
+    EXPECT_EQ(lv->topLevelItem(0)->text(1), QStringLiteral("001"));
+    EXPECT_EQ(host.saveWithBackupsCount, 1);
 }

@@ -4,12 +4,13 @@
 #include "tests/lending/DeskFixture.h"
 
 namespace {
-TSoEintrag *addEntry(TGlobals &g, quint16 id, int art, int schueler, const QString &sig = QStringLiteral("MA012"),
-                     int exemplar = 1, quint16 partner = 0, int zustand = 0, quint16 schueler2 = kKeinSchueler2,
+TSoEintrag *addEntry(TGlobals &g, quint16 id, int art, int schueler,
+                     const QString &sig = QStringLiteral("MA012"), int exemplar = 1,
+                     quint16 partner = 0, int zustand = 0, quint16 schueler2 = kKeinSchueler2,
                      TDateTime datum = Day(2026, 11, 1)) {
-    TSoEintrag *e = g.Sonderliste.Add(std::make_unique<TSoEintrag>(sig, quint16(exemplar), id, partner, datum,
-                                                                   quint16(schueler), schueler2, QString(),
-                                                                   quint8(zustand), quint8(art)));
+    TSoEintrag *e = g.Sonderliste.Add(
+        std::make_unique<TSoEintrag>(sig, quint16(exemplar), id, partner, datum, quint16(schueler),
+                                     schueler2, QString(), quint8(zustand), quint8(art)));
     g.Sonderliste.SortBySchueler();
     return e;
 }
@@ -48,11 +49,15 @@ TEST_F(DeskTest, ConflictDialogTextsFollowModeAndHolder) {
     EXPECT_EQ(t.L1, QStringLiteral("023"));
     EXPECT_EQ(t.L2, QStringLiteral("Dorn, Carl"));
     EXPECT_EQ(t.L5, QStringLiteral("Klasse: 8b"));
-    EXPECT_EQ(t.Label11, QStringLiteral("Wählen Sie diese Option, wenn die Ausleihe bei Carl Dorn aufgehoben werden "
-                                        "soll, um das Buch statt dessen an Anna Berg zu übergeben!"));
-    EXPECT_EQ(t.Label12, QStringLiteral("Klicken Sie diesen Schalter, wenn Anna Berg das Buch trotz des Problems "
-                                        "erhält; diese Ausleihe des Exemplars von MA012 wird als 'Sondereintrag' "
-                                        "vermerkt!"));
+    EXPECT_EQ(
+        t.Label11,
+        QStringLiteral("Wählen Sie diese Option, wenn die Ausleihe bei Carl Dorn aufgehoben werden "
+                       "soll, um das Buch statt dessen an Anna Berg zu übergeben!"));
+    EXPECT_EQ(
+        t.Label12,
+        QStringLiteral("Klicken Sie diesen Schalter, wenn Anna Berg das Buch trotz des Problems "
+                       "erhält; diese Ausleihe des Exemplars von MA012 wird als 'Sondereintrag' "
+                       "vermerkt!"));
     EXPECT_TRUE(t.Button1Visible);
 
     lendTo(ma, 5, 99);
@@ -60,12 +65,16 @@ TEST_F(DeskTest, ConflictDialogTextsFollowModeAndHolder) {
     t = back.FormActivate();
     EXPECT_EQ(t.caption, QStringLiteral("Rückgabe-Konflikt ..."));
     EXPECT_EQ(t.L2, QStringLiteral("Unbekannt"));
-    EXPECT_EQ(t.Label11, QStringLiteral("Wählen Sie diese Option, wenn die Ausleihe bei Unbekannt aufgehoben werden "
-                                        "soll, ohne bei Anna Berg einen Rückgabe-Eintrag zu erzeugen!"));
+    EXPECT_EQ(
+        t.Label11,
+        QStringLiteral("Wählen Sie diese Option, wenn die Ausleihe bei Unbekannt aufgehoben werden "
+                       "soll, ohne bei Anna Berg einen Rückgabe-Eintrag zu erzeugen!"));
     // A holder that is not in the list gets no second entry.
-    prompts.expect(QStringLiteral("Bei Anna Berg wird ein Sondereintrag erzeugt.\r\rSoll außerdem das Exemplar als "
-                                  "wieder verfügbar in den Bestand übernommen werden?"),
-                   No());
+    prompts.expect(
+        QStringLiteral(
+            "Bei Anna Berg wird ein Sondereintrag erzeugt.\r\rSoll außerdem das Exemplar als "
+            "wieder verfügbar in den Bestand übernommen werden?"),
+        No());
     EXPECT_EQ(back.Button2Click(QString()), 6);
     EXPECT_EQ(w.g->Sonderliste.Count(), 1);
     EXPECT_FALSE(copy(ma, 5)->Zurueck);
@@ -114,8 +123,9 @@ TEST_F(DeskTest, ReturnDialogListsTheCopysEntries) {
 
 TEST(DeleteLinkedEntry, YesNoAndCancel) {
     const QString caption = QStringLiteral("Sondereintrag A5 löschen:");
-    const QString text = QStringLiteral("Dieser Sondereintrag ist mit dem Sondereintrag a6 verknüpft.\rSoll der "
-                                        "verknüpfte Eintrag mit gelöscht werden?");
+    const QString text =
+        QStringLiteral("Dieser Sondereintrag ist mit dem Sondereintrag a6 verknüpft.\rSoll der "
+                       "verknüpfte Eintrag mit gelöscht werden?");
     struct Case {
         MsgButton answer;
         int result;
@@ -154,16 +164,19 @@ TEST(DeleteLinkedEntry, YesNoAndCancel) {
 
 TEST_F(DeskTest, DeletingASingleEntryAsksAndAViewOnlyFileRefuses) {
     addEntry(*w.g, 1, 3, 17);
-    prompts.expectFull(ask(QStringLiteral("Soll dieser Sondereintrag wirklich gelöscht werden?"), No(),
-                        QStringLiteral("Sondereintrag löschen:"), MsgButtons::YesNo, MsgButton::No));
+    prompts.expectFull(ask(QStringLiteral("Soll dieser Sondereintrag wirklich gelöscht werden?"),
+                           No(), QStringLiteral("Sondereintrag löschen:"), MsgButtons::YesNo,
+                           MsgButton::No));
     EXPECT_EQ(AskDeleteSondereintrag(desk->services(), 1), 2);
     EXPECT_EQ(w.g->Sonderliste.Count(), 1);
 
     w.g->ReadOnlyFile = true;
-    prompts.expectFull(ask(QStringLiteral("Sie haben eine Datei zur Ansicht geöffnet, dies ist nicht die Standard-Buchdatei."
-                                       "\rDeshalb können Sie Änderungen an diesen Daten nicht vornehmen. (Siehe Menü "
-                                       "Datei.)"),
-                        MsgButton::Ok, QStringLiteral("Hinweis")));
+    prompts.expectFull(
+        ask(QStringLiteral(
+                "Sie haben eine Datei zur Ansicht geöffnet, dies ist nicht die Standard-Buchdatei."
+                "\rDeshalb können Sie Änderungen an diesen Daten nicht vornehmen. (Siehe Menü "
+                "Datei.)"),
+            MsgButton::Ok, QStringLiteral("Hinweis")));
     EXPECT_EQ(AskDeleteSondereintrag(desk->services(), 1), 2);
     w.g->ReadOnlyFile = false;
 
@@ -185,7 +198,8 @@ TEST_F(DeskTest, DetailDialogTextsAndCommentEdit) {
     EXPECT_EQ(t.StaticText1, QStringLiteral("Anna Berg"));
     EXPECT_EQ(t.StaticText5, QStringLiteral("Carl Dorn"));
     EXPECT_EQ(t.StaticText3, QStringLiteral("004"));
-    EXPECT_EQ(t.Label12, QStringLiteral("erhalten, obwohl es nach damaligem Stand ausgeliehen war an -->"));
+    EXPECT_EQ(t.Label12,
+              QStringLiteral("erhalten, obwohl es nach damaligem Stand ausgeliehen war an -->"));
     EXPECT_EQ(t.Label23, QStringLiteral("Ausleihdatum: 01.12.26"));
 
     main.SetComment(QStringLiteral("geklärt"));
@@ -196,7 +210,8 @@ TEST_F(DeskTest, DetailDialogTextsAndCommentEdit) {
     t = SoEintrLogic(desk->services(), 7).FormActivate();
     EXPECT_FALSE(t.twoParties);
     EXPECT_EQ(t.StaticText4, QStringLiteral("Die Signatur ist ungültig"));
-    EXPECT_EQ(t.Label12, QStringLiteral("zurückgegeben, obwohl es nach damaligem Stand nicht existierte!"));
+    EXPECT_EQ(t.Label12,
+              QStringLiteral("zurückgegeben, obwohl es nach damaligem Stand nicht existierte!"));
 }
 
 TEST_F(DeskTest, ListFiltersByKindSignatureCopyAndPerson) {
@@ -247,4 +262,18 @@ TEST(SoAnzSort, ColumnsBreakTiesByNumber) {
     // Person column: unknown persons last.
     EXPECT_EQ(sorted(5), (QList<quint16>{2, 1, 4, 5, 3}));
     EXPECT_EQ(sorted(6), (QList<quint16>{2, 1, 4, 5, 3}));
+}
+
+TEST_F(DeskTest, GroupDeskColumnsShowCopiesAndOpenMainEntries) {
+    lendTo(ma, 3, 17);
+    lendTo(ma, 7, 17);
+    lendTo(de, 2, 17);
+    addEntry(*w.g, 5, 1, 17);
+    addEntry(*w.g, 6, 0, 17); // secondary entries are not shown
+    addEntry(*w.g, 8, 3, 17, QStringLiteral("DE005"));
+    const ExemplarColumns c = FillExemplarColumns(*w.g, *anna, ma);
+    EXPECT_EQ(c.exemplare, QStringLiteral("003, 007"));
+    EXPECT_EQ(c.sonder, QStringLiteral("A05"));
+    EXPECT_EQ(FillExemplarColumns(*w.g, *anna, de).sonder, QStringLiteral("R08"));
+    EXPECT_TRUE(FillExemplarColumns(*w.g, *anna, nullptr).exemplare.isEmpty());
 }

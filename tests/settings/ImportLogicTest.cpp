@@ -218,17 +218,17 @@ TEST(ImportModelTest, HeaderSwitch) {
 
 TEST(ImportModelTest, AssignMoveAndUnassign) {
     ImportModel m = modelOf("Name;Vorname;Klasse\nBerg;Anna;7a\n");
-    EXPECT_TRUE(m.Assign(kNachname, 0));
-    EXPECT_FALSE(m.Assign(kVorname, 0)) << "a column serves one field";
-    EXPECT_FALSE(m.Assign(kNachname, 1)) << "only onto an empty field";
-    EXPECT_FALSE(m.Assign(kVorname, 3));
-    EXPECT_TRUE(m.Assign(kVorname, 1));
+    EXPECT_TRUE(m.Assign(kFeldNachname, 0));
+    EXPECT_FALSE(m.Assign(kFeldVorname, 0)) << "a column serves one field";
+    EXPECT_FALSE(m.Assign(kFeldNachname, 1)) << "only onto an empty field";
+    EXPECT_FALSE(m.Assign(kFeldVorname, 3));
+    EXPECT_TRUE(m.Assign(kFeldVorname, 1));
     EXPECT_EQ(m.UnassignedColumns(), QList<int>{2});
-    EXPECT_TRUE(m.MoveField(kVorname, kKlasse));
-    EXPECT_EQ(m.FieldIdx[kVorname], -1);
-    EXPECT_EQ(m.FieldIdx[kKlasse], 1);
-    EXPECT_FALSE(m.MoveField(kKlasse, kNachname));
-    m.Unassign(kKlasse);
+    EXPECT_TRUE(m.MoveField(kFeldVorname, kFeldKlasse));
+    EXPECT_EQ(m.FieldIdx[kFeldVorname], -1);
+    EXPECT_EQ(m.FieldIdx[kFeldKlasse], 1);
+    EXPECT_FALSE(m.MoveField(kFeldKlasse, kFeldNachname));
+    m.Unassign(kFeldKlasse);
     EXPECT_EQ(m.UnassignedColumns(), (QList<int>{1, 2}));
 }
 
@@ -253,9 +253,9 @@ TEST(ImportModelTest, StoredMappingRoundTrip) {
     const QByteArray file = U8(u"Vorname;Name;Klasse;Schüler-Nr\nAnna;Berg;7a;12\n");
     CountingStore store;
     ImportModel m = modelOf(file);
-    m.Assign(kVorname, 0);
-    m.Assign(kNachname, 1);
-    m.Assign(kSchuelerID, 3);
+    m.Assign(kFeldVorname, 0);
+    m.Assign(kFeldNachname, 1);
+    m.Assign(kFeldSchuelerID, 3);
     ASSERT_TRUE(m.SaveMapping(store));
     EXPECT_EQ(store.value("ImportS", "#2")->data, dw(1).data);
     EXPECT_EQ(store.value("ImportS", "#1")->data, dw(-1).data);
@@ -296,8 +296,8 @@ TEST(ImportModelTest, StoredEncodingAppliesOnlyWhenTheFileLeavesItOpen) {
         // Mapping saved from a DOS file whose header has an umlaut.
         ImportModel m = modelOf("Sch\x81ler;Vorname\nBerg;Anna\n");
         ASSERT_EQ(m.Encoding(), ImportEncoding::Dos);
-        m.Assign(kNachname, 0);
-        m.Assign(kVorname, 1);
+        m.Assign(kFeldNachname, 0);
+        m.Assign(kFeldVorname, 1);
         m.SaveMapping(store);
     }
     // Same header bytes in a file with no certain encoding: the DOS reading matches.
@@ -373,9 +373,9 @@ TEST(ImportBuild, NameRulesClassLabelsAndIds) {
 TEST(ImportBuild, ShortRowsUnmappedFieldsAndEmptySurnames) {
     TestWorld w;
     ImportModel m = modelOf("Name;Vorname;Klasse;ID\nBerg\n;Anna;5b\n");
-    m.Assign(kNachname, 0);
-    m.Assign(kVorname, 1);
-    m.Assign(kSchuelerID, 3);
+    m.Assign(kFeldNachname, 0);
+    m.Assign(kFeldVorname, 1);
+    m.Assign(kFeldSchuelerID, 3);
     auto list = m.BuildKandidaten(*w.g, " 9c ");
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].s->Nachname, QStringLiteral("Berg"));
@@ -387,8 +387,8 @@ TEST(ImportBuild, ShortRowsUnmappedFieldsAndEmptySurnames) {
     EXPECT_FALSE(list[1].nachnameAusDatei);
     // Characters the data file cannot hold become "?" as they would on saving.
     ImportModel u = modelOf(U8(u"Name;Vorname\nNowak;Łukasz\n"));
-    u.Assign(kNachname, 0);
-    u.Assign(kVorname, 1);
+    u.Assign(kFeldNachname, 0);
+    u.Assign(kFeldVorname, 1);
     EXPECT_EQ(u.BuildSchuelerFromRow(*w.g, 0, "01").s->Vorname, QStringLiteral("?ukasz"));
 }
 
@@ -591,6 +591,7 @@ TEST(ImportNumbers, CounterMode) {
         {120, 50, {}, {}, {121, 122}},
         {120, 50, {121}, {122}, {123, 124}}, // in use or holding loans: skipped
         {65535, 50, {}, {}, {50, 51}},       // no counter yet
+        {65535, 0, {}, {}, {1, 2}},          // 0 is "nobody" for copies, never a borrower
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.zaehler);
@@ -672,7 +673,7 @@ TEST(ImportOk, MissingFieldsAreAskedFor) {
         p.expectFull(yes);
         EXPECT_EQ(RunImportOk(m, *w.g, p, chooser, store, "01"), ImportOkResult::Cancel);
     }
-    m.Assign(kNachname, 0);
+    m.Assign(kFeldNachname, 0);
     {
         FakePrompts p;
         p.expectFull({ImportOkTexts::kVornameFehlt, MsgButton::No, QStringLiteral("Vorname fehlt"), MsgButtons::YesNo,
@@ -695,8 +696,8 @@ TEST(ImportOk, RestoredMappingIsNotWrittenAgain) {
     FakePrompts p;
     const QByteArray file("Name;Vorname\nBerg;Anna\n");
     ImportModel first = modelOf(file);
-    first.Assign(kNachname, 0);
-    first.Assign(kVorname, 1);
+    first.Assign(kFeldNachname, 0);
+    first.Assign(kFeldVorname, 1);
     ASSERT_EQ(RunImportOk(first, *w.g, p, chooser, store, "01"), ImportOkResult::Ok);
     const int writes = store.writes;
     ASSERT_GT(writes, 0);
@@ -707,4 +708,18 @@ TEST(ImportOk, RestoredMappingIsNotWrittenAgain) {
     ASSERT_EQ(RunImportOk(second, *w2.g, p, chooser, store, "01"), ImportOkResult::Ok);
     EXPECT_EQ(store.writes, writes);
     EXPECT_EQ(w2.g->Schuelerliste.Count(), 1);
+}
+
+TEST(ImportOk, AStoreThatCannotBeWrittenIsNoFailure) {
+    TestWorld w;
+    MemorySettingsStore store;
+    store.failWrites = true;
+    ScriptedChooser chooser;
+    FakePrompts p;
+    ImportModel m = modelOf("Name;Vorname\nBerg;Anna\n");
+    m.Assign(kFeldNachname, 0);
+    m.Assign(kFeldVorname, 1);
+    EXPECT_EQ(RunImportOk(m, *w.g, p, chooser, store, "01"), ImportOkResult::Ok);
+    EXPECT_EQ(w.g->Schuelerliste.Count(), 1);
+    EXPECT_FALSE(store.keyExists("ImportS"));
 }

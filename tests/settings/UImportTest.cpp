@@ -152,18 +152,18 @@ TEST(TFImportTest, DraggingColumnsOntoFields) {
     TFImport &d = f.open("a.txt", "Name;Vorname;Klasse\nBerg;Anna;7a\n");
     using S = TFImport::DragSource;
     EXPECT_FALSE(d.LBFelderDragOver(S{true, 0})) << "the list takes panels only";
-    d.P0DragDrop(kNachname, S{true, 0});
+    d.P0DragDrop(kFeldNachname, S{true, 0});
     EXPECT_EQ(f.panels(), (QStringList{"", "", "Name", "", ""}));
     EXPECT_EQ(f.listItems(), (QStringList{"Vorname", "Klasse"}));
-    EXPECT_FALSE(d.P0DragOver(kNachname, S{true, 0})) << "a filled panel takes nothing";
-    d.P0DragDrop(kKlasse, S{true, 1});
+    EXPECT_FALSE(d.P0DragOver(kFeldNachname, S{true, 0})) << "a filled panel takes nothing";
+    d.P0DragDrop(kFeldKlasse, S{true, 1});
     EXPECT_TRUE(UI(d).Panel1->isHidden()) << "the default class is needed only without a class column";
     EXPECT_EQ(UI(d).LBFelder->currentRow(), 0);
-    d.P0DragDrop(kVorname, S{false, kKlasse}); // moved to another panel
+    d.P0DragDrop(kFeldVorname, S{false, kFeldKlasse}); // moved to another panel
     EXPECT_EQ(f.panels(), (QStringList{"Klasse", "", "Name", "", ""}));
     EXPECT_FALSE(UI(d).Panel1->isHidden());
-    ASSERT_TRUE(d.LBFelderDragOver(S{false, kVorname}));
-    d.LBFelderDragDrop(S{false, kVorname});
+    ASSERT_TRUE(d.LBFelderDragOver(S{false, kFeldVorname}));
+    d.LBFelderDragDrop(S{false, kFeldVorname});
     EXPECT_EQ(f.listItems(), (QStringList{"Vorname", "Klasse"}));
     EXPECT_EQ(d.Model().FieldIdx, (std::array<int, 5>{-1, -1, 0, -1, -1}));
 }
@@ -186,7 +186,7 @@ TEST(TFImportTest, EncodingChoiceOnAnOpenFile) {
 TEST(TFImportTest, FirstLineAsData) {
     ImportDialogFixture f;
     TFImport &d = f.open("a.txt", "Name;Vorname\nBerg;Anna\n");
-    d.P0DragDrop(kNachname, {true, 0});
+    d.P0DragDrop(kFeldNachname, {true, 0});
     UI(d).RadioGroup2Item1->click();
     EXPECT_EQ(UI(d).lvDaten->topLevelItemCount(), 2);
     EXPECT_EQ(f.cell(0, 0), QStringLiteral("Name"));
@@ -210,9 +210,9 @@ TEST(TFImportTest, RestoredMappingHintEncodingAndSaving) {
         ImportModel m;
         m.Load(file);
         m.SetEncoding(ImportEncoding::Dos);
-        m.Assign(kNachname, 0);
-        m.Assign(kVorname, 1);
-        m.Assign(kKlasse, 2);
+        m.Assign(kFeldNachname, 0);
+        m.Assign(kFeldVorname, 1);
+        m.Assign(kFeldKlasse, 2);
         m.SaveMapping(f.store);
     }
     const int writes = f.store.writes;
@@ -245,7 +245,7 @@ TEST(TFImportTest, RestoredMappingHintEncodingAndSaving) {
         g2.store.setValue("ImportS", n, *f.store.value("ImportS", n));
     TFImport &e = g2.open("a.txt", file);
     ASSERT_TRUE(e.Model().MappingRestored);
-    e.LBFelderDragDrop({false, kKlasse});
+    e.LBFelderDragDrop({false, kFeldKlasse});
     EXPECT_EQ(UI(e).Label2->text(), QString());
     EXPECT_FALSE(e.Timer1().isActive());
     const int before = g2.store.writes;
@@ -260,7 +260,7 @@ TEST(TFImportTest, StoredMappingKeepsACertainEncoding) {
         ImportModel m;
         m.Load("Name;Vorname\nBerg;Anna\n");
         m.SetEncoding(ImportEncoding::Dos);
-        m.Assign(kNachname, 0);
+        m.Assign(kFeldNachname, 0);
         m.SaveMapping(f.store);
     }
     TFImport &d = f.open("u.txt", Q(u"Name;Vorname\nKöhler;Anna\n").toUtf8());
@@ -303,7 +303,7 @@ TEST(TFDublettenWahlTest, PreselectsAndMatches) {
     EXPECT_EQ(dlg.windowTitle(), Q(u"Schüler zuordnen"));
     EXPECT_FALSE(UI(dlg).Button1->isEnabled());
     dlg.FormActivate(wahl);
-    EXPECT_EQ(UI(dlg).Label1->text(), DublettenWahlLogic::kErklaerung);
+    EXPECT_EQ(UI(dlg).Label1->text(), QString(DublettenWahlLogic::kErklaerung).replace(u'\r', u'\n'));
     ASSERT_EQ(UI(dlg).ListViewVorh->topLevelItemCount(), 2);
     EXPECT_EQ(UI(dlg).ListViewImp->topLevelItem(0)->text(1), QStringLiteral("9c"));
     EXPECT_TRUE(UI(dlg).ListViewVorh->topLevelItem(1)->isSelected()) << "same grade";
@@ -372,8 +372,8 @@ TEST(SchuelerImportCommand, RetryThenImportAndSave) {
             QTimer::singleShot(10, act);
         } else {
             EXPECT_TRUE(dlg->windowTitle().endsWith(QStringLiteral("zwei.txt")));
-            dlg->P0DragDrop(kNachname, {true, 0});
-            dlg->P0DragDrop(kVorname, {true, 0});
+            dlg->P0DragDrop(kFeldNachname, {true, 0});
+            dlg->P0DragDrop(kFeldVorname, {true, 0});
             UI(*dlg).OkBtn->click();
         }
     };
@@ -417,9 +417,9 @@ TEST(TFImportTest, DuplicateChoiceIsShownFromOk) {
     f.close();
     dlg.FileName = f.fileName();
     dlg.show();
-    dlg.P0DragDrop(kNachname, {true, 0});
-    dlg.P0DragDrop(kVorname, {true, 0});
-    dlg.P0DragDrop(kKlasse, {true, 0});
+    dlg.P0DragDrop(kFeldNachname, {true, 0});
+    dlg.P0DragDrop(kFeldVorname, {true, 0});
+    dlg.P0DragDrop(kFeldKlasse, {true, 0});
     bool shown = false;
     std::function<void()> act = [&] {
         auto *wahl = qobject_cast<TFDublettenWahl *>(QApplication::activeModalWidget());

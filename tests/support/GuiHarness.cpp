@@ -32,6 +32,30 @@ bool ScriptedMainDialogs::askTempFiles(QWidget *, QList<TempFileEntry> &rows, co
 
 void ScriptedMainDialogs::showSavingNotice(bool visible) { ++(visible ? noticeShown : noticeHidden); }
 
+int ScriptedMainDialogs::showIrrtum(QWidget *, IrrtumLogic &logic) {
+    if (!onIrrtum) {
+        ADD_FAILURE() << "unexpected dialog FIrrtum";
+        return 2;
+    }
+    return onIrrtum(logic);
+}
+
+void ScriptedMainDialogs::showSonderRueck(QWidget *, SonderRueckLogic &logic) {
+    if (!onSonderRueck) {
+        ADD_FAILURE() << "unexpected dialog FSonderRueck";
+        return;
+    }
+    onSonderRueck(logic);
+}
+
+PendingAnswer ScriptedMainDialogs::askPendingInput(QWidget *, int tag, const QString &aktion) {
+    if (!onPendingInput) {
+        ADD_FAILURE() << "unexpected dialog FEinzlCloseQu";
+        return PendingAnswer::Abbrechen;
+    }
+    return onPendingInput(tag, aktion);
+}
+
 GuiHarness::GuiHarness(bool shortSignatureMode) : m_shortMode(shortSignatureMode) {
     m_g = std::make_unique<TGlobals>(&clock, m_dir.path());
     m_g->ShortSignatureMode = shortSignatureMode;

@@ -36,11 +36,18 @@ public:
     Frage1Result askFrage1(QWidget *, const Frage1Texts &texts) override;
     bool askTempFiles(QWidget *, QList<TempFileEntry> &rows, const QString &label2) override;
     void showSavingNotice(bool visible) override;
+    int showIrrtum(QWidget *, IrrtumLogic &logic) override;
+    void showSonderRueck(QWidget *, SonderRueckLogic &logic) override;
+    PendingAnswer askPendingInput(QWidget *, int tag, const QString &aktion) override;
 
     std::function<Frage1Result(const Frage1Texts &)> onFrage1;
     // Gets the rows (with their check marks) and may change the marks; returns OK or not.
     std::function<bool(QList<TempFileEntry> &, const QString &)> onTempFiles;
     QList<QList<TempFileEntry>> tempFileRowsShown;
+    // The desk's dialogs (FIrrtum, FSonderRueck, FEinzlCloseQu).
+    std::function<int(IrrtumLogic &)> onIrrtum;
+    std::function<void(SonderRueckLogic &)> onSonderRueck;
+    std::function<PendingAnswer(int tag, const QString &aktion)> onPendingInput;
     int noticeShown = 0, noticeHidden = 0;
 };
 
