@@ -67,10 +67,11 @@ int main(int argc, char **argv) {
 
     TFMain w(services);
     qtPrompts.setParent(&w);
-    if (!w.FormCreate())
-        return 0;
+    // A later start raises this one, also while the start password is asked.
     QObject::connect(&instance, &SingleInstance::activationRequested, &w,
                      [&w] { SingleInstance::bringToFront(&w); });
+    if (!w.FormCreate())
+        return 0;
     w.show();
     return app.exec();
 }

@@ -72,7 +72,7 @@ void SingleInstance::onNewConnection() {
 }
 
 void SingleInstance::bringToFront(QWidget *mainWindow) {
-    if (mainWindow) {
+    if (mainWindow && mainWindow->isVisible()) {
         if (mainWindow->isMinimized())
             mainWindow->showNormal();
         mainWindow->raise();
