@@ -186,6 +186,18 @@ int BuecherAnzahl(const TGlobals &g, int schuelerNummer) {
     return n;
 }
 
+QHash<int, int> BuecherAnzahlen(const TGlobals &g) {
+    QHash<int, int> counts;
+    for (const auto &b : g.Buchliste)
+        for (const auto &e : b->Exemplare)
+            if (!e->Zurueck && e->Schueler >= 1)
+                ++counts[e->Schueler];
+    for (const auto &e : g.Sonderliste)
+        if (e->Art == 1)
+            ++counts[e->Schueler];
+    return counts;
+}
+
 // --- comparisons ---
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "records/Globals.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -108,3 +109,5 @@ std::vector<int> SortOrderBLV2(const TGlobals &g, const std::vector<ListRow> &ro
 
 // Book count of "Sortieren nach Bücheranzahl": loans plus special entries of kind "A".
 int BuecherAnzahl(const TGlobals &g, int schuelerNummer);
+// The same count for every borrower number at once (numbers without books are missing).
+QHash<int, int> BuecherAnzahlen(const TGlobals &g);

@@ -866,8 +866,9 @@ void TFMain::BuAnzSort1Click(bool descending) {
     if (lv->rowCount() == 0)
         return;
     ReportListModel *m = lv->listModel();
+    const QHash<int, int> counts = BuecherAnzahlen(g);
     for (int i = 0; i < m->rowCount(); ++i)
-        m->rowRef(i).key.count = BuecherAnzahl(g, m->row(i).key.schueler);
+        m->rowRef(i).key.count = counts.value(m->row(i).key.schueler);
     m_schuelerSort.column = -1;
     m_schuelerSort.factors = {-1, -1, -1};
     setHourglass(true);
