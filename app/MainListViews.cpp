@@ -124,8 +124,8 @@ void ListItemDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
     const bool selected = option.state & QStyle::State_Selected;
     const bool focused = view && view->hasFocus();
     const QPalette &pal = view ? view->palette() : option.palette;
-    const RowColors rc = RowColorsFor(selected, focused, pal.color(QPalette::Base),
-                                      pal.color(QPalette::Text));
+    const RowColors rc =
+        RowColorsFor(selected, focused, pal.color(QPalette::Base), pal.color(QPalette::Text));
     p->save();
     p->fillRect(option.rect, rc.brush);
     if (model) {
@@ -148,7 +148,8 @@ void ListItemDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
     p->restore();
 }
 
-QSize ListItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const {
+QSize ListItemDelegate::sizeHint(const QStyleOptionViewItem &option,
+                                 const QModelIndex &index) const {
     QSize s = QStyledItemDelegate::sizeHint(option, index);
     s.setHeight(QFontMetrics(option.font).height() + 3);
     return s;
@@ -157,7 +158,8 @@ QSize ListItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QMode
 // --- view ---
 
 ReportListView::ReportListView(QWidget *parent)
-    : QTreeView(parent), m_model(new ReportListModel(this)), m_delegate(new ListItemDelegate(this)) {
+    : QTreeView(parent), m_model(new ReportListModel(this)),
+      m_delegate(new ListItemDelegate(this)) {
     setModel(m_model);
     setItemDelegate(m_delegate);
     setRootIsDecorated(false);
@@ -192,7 +194,8 @@ void ReportListView::setColumns(const QList<ListColumn> &cols) {
 }
 
 void ReportListView::setMultiSelect(bool on) {
-    setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    setSelectionMode(on ? QAbstractItemView::ExtendedSelection
+                        : QAbstractItemView::SingleSelection);
 }
 
 bool ReportListView::multiSelect() const {
@@ -205,7 +208,9 @@ void ReportListView::setFontHeight(int px) {
     setFont(f);
 }
 
-int ReportListView::fontHeight() const { return font().pixelSize(); }
+int ReportListView::fontHeight() const {
+    return font().pixelSize();
+}
 
 QList<int> ReportListView::selectedRows() const {
     QList<int> rows;
@@ -220,21 +225,26 @@ int ReportListView::selectedRow() const {
     return rows.isEmpty() ? -1 : rows.first();
 }
 
-int ReportListView::selectedCount() const { return int(selectionModel()->selectedRows().size()); }
+int ReportListView::selectedCount() const {
+    return int(selectionModel()->selectedRows().size());
+}
 
 void ReportListView::selectRow(int row, bool focus) {
     if (row < 0 || row >= m_model->rowCount())
         return;
     const QModelIndex i = m_model->index(row, 0);
-    const auto flags = QItemSelectionModel::Rows |
-                       (multiSelect() ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect);
+    const auto flags =
+        QItemSelectionModel::Rows |
+        (multiSelect() ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect);
     if (focus)
         selectionModel()->setCurrentIndex(i, flags);
     else
         selectionModel()->select(i, flags);
 }
 
-void ReportListView::deselectAll() { selectionModel()->clearSelection(); }
+void ReportListView::deselectAll() {
+    selectionModel()->clearSelection();
+}
 
 void ReportListView::makeVisible(int row) {
     if (row >= 0 && row < m_model->rowCount())

@@ -14,11 +14,21 @@
 
 // Colours of the row painter, as $00BBGGRR values turned into RGB.
 namespace ListColors {
-inline QColor ListBackground() { return QColor(0xEF, 0xF0, 0xF1); }      // $F1F0EF
-inline QColor SelectedFocused() { return QColor(0x00, 0x78, 0xD7); }     // $D77800
-inline QColor SelectedUnfocused() { return QColor(0x98, 0xDC, 0xFF); }   // $FFDC98
-inline QColor Leaver() { return QColor(0x00, 0x00, 0xFF); }              // $FF0000 (blue)
-inline QColor Navy() { return QColor(0x00, 0x00, 0x80); }                // $800000
+inline QColor ListBackground() {
+    return QColor(0xEF, 0xF0, 0xF1);
+} // $F1F0EF
+inline QColor SelectedFocused() {
+    return QColor(0x00, 0x78, 0xD7);
+} // $D77800
+inline QColor SelectedUnfocused() {
+    return QColor(0x98, 0xDC, 0xFF);
+} // $FFDC98
+inline QColor Leaver() {
+    return QColor(0x00, 0x00, 0xFF);
+} // $FF0000 (blue)
+inline QColor Navy() {
+    return QColor(0x00, 0x00, 0x80);
+} // $800000
 } // namespace ListColors
 
 struct RowColors {

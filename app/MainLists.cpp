@@ -8,9 +8,13 @@
 #include <numeric>
 
 namespace {
-QString S(const char16_t *s) { return QString::fromUtf16(s); }
+QString S(const char16_t *s) {
+    return QString::fromUtf16(s);
+}
 
-int Sign(int v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
+int Sign(int v) {
+    return v > 0 ? 1 : (v < 0 ? -1 : 0);
+}
 
 // Compares texts with only the ASCII letters folded (as the comment column does).
 int CompareAsciiNoCase(const QString &a, const QString &b) {
@@ -68,20 +72,26 @@ bool IsSonderRow(const ListRow &r) {
 // --- designs ---
 
 QList<ListColumn> LVSchueColumns() {
-    return {{S(u"Nr."), 40, Qt::AlignLeft}, {S(u"Name"), 210, Qt::AlignLeft},
+    return {{S(u"Nr."), 40, Qt::AlignLeft},
+            {S(u"Name"), 210, Qt::AlignLeft},
             {S(u"Klasse"), 46, Qt::AlignRight}};
 }
 QList<ListColumn> LVBueColumns() {
-    return {{S(u"Sign."), 68, Qt::AlignLeft}, {S(u"Nr."), 44, Qt::AlignHCenter},
-            {S(u"Titel"), 208, Qt::AlignLeft}, {S(u"Kommentar"), 100, Qt::AlignLeft}};
+    return {{S(u"Sign."), 68, Qt::AlignLeft},
+            {S(u"Nr."), 44, Qt::AlignHCenter},
+            {S(u"Titel"), 208, Qt::AlignLeft},
+            {S(u"Kommentar"), 100, Qt::AlignLeft}};
 }
 QList<ListColumn> BLV1Columns() {
-    return {{S(u"Sign."), 60, Qt::AlignLeft}, {S(u"Titel"), 246, Qt::AlignLeft},
+    return {{S(u"Sign."), 60, Qt::AlignLeft},
+            {S(u"Titel"), 246, Qt::AlignLeft},
             {S(u"Bemerkung"), 85, Qt::AlignLeft}};
 }
 QList<ListColumn> BLV2Columns() {
-    return {{S(u"Exempl."), 60, Qt::AlignLeft}, {S(u"Ausgeliehen an:"), 177, Qt::AlignLeft},
-            {S(u"Klasse"), 55, Qt::AlignLeft}, {S(u"Kommentar"), 90, Qt::AlignLeft}};
+    return {{S(u"Exempl."), 60, Qt::AlignLeft},
+            {S(u"Ausgeliehen an:"), 177, Qt::AlignLeft},
+            {S(u"Klasse"), 55, Qt::AlignLeft},
+            {S(u"Kommentar"), 90, Qt::AlignLeft}};
 }
 
 // --- rows ---
@@ -126,16 +136,18 @@ ExemplarRowsResult BuildExemplarRows(const TGlobals &g, const TBuchSatz &set) {
         r.key.schueler = e->Schueler;
         const TSchueler *s = g.Schuelerliste.FindByNummer(e->Schueler);
         r.key.holderFound = s != nullptr;
-        r.texts = QStringList{g.FormatExemplarNr(e->Nummer),
-                              s ? s->GetNameKomma() : S(u"unbekannt"), s ? s->Klasse : QString(),
-                              e->Kommentar};
+        r.texts =
+            QStringList{g.FormatExemplarNr(e->Nummer), s ? s->GetNameKomma() : S(u"unbekannt"),
+                        s ? s->Klasse : QString(), e->Kommentar};
         res.rows.push_back(std::move(r));
     }
     int w = 0, l = 0;
     set.CountAusgeliehen(w, l);
     const int c = set.Exemplare.Count();
-    res.label1 = QString::number(c) + S(u" Exemplare, ") + QString::number(c - l - w) + S(u" verfügbar.");
-    res.label26 = QString::number(l) + S(u" ausgeliehen, ") + QString::number(w) + S(u" ausgemustert.");
+    res.label1 =
+        QString::number(c) + S(u" Exemplare, ") + QString::number(c - l - w) + S(u" verfügbar.");
+    res.label26 =
+        QString::number(l) + S(u" ausgeliehen, ") + QString::number(w) + S(u" ausgemustert.");
     return res;
 }
 
@@ -306,9 +318,28 @@ std::vector<int> SortOrderLVSchue(const TGlobals &g, const std::vector<ListRow> 
     std::vector<const TSchueler *> rec(rows.size());
     for (size_t i = 0; i < rows.size(); ++i)
         rec[i] = SchuelerOfRow(g, rows[i]);
+    const int column = param & 0xFF;
+    if (column != 1)
+        return StableOrder(rows.size(), [&](int x, int y) {
+            return CompareLVSchueItems(g, rows[size_t(x)], rec[size_t(x)], rows[size_t(y)],
+                                       rec[size_t(y)], param, s);
+        });
+    // By name: the names' sort keys are built once, not at every comparison
+    // (the order is that of CompareSchuelerByName).
+    std::vector<QString> keys(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rec[i])
+            keys[i] = rec[i]->GetNameSortKey();
+    const int f = s.factor(1);
     return StableOrder(rows.size(), [&](int x, int y) {
-        return CompareLVSchueItems(g, rows[size_t(x)], rec[size_t(x)], rows[size_t(y)],
-                                   rec[size_t(y)], param, s);
+        const TSchueler *a = rec[size_t(x)], *b = rec[size_t(y)];
+        if (!a || !b)
+            return CompareInt(a ? 0 : 1, b ? 0 : 1);
+        int c = Sign(TextRules::compareLocale(keys[size_t(x)], keys[size_t(y)], true));
+        if (c == 0)
+            c = CompareSchuelerByNummer(a, b);
+        c *= f;
+        return c != 0 ? c : CompareInt(a->SignedNummer(), b->SignedNummer());
     });
 }
 

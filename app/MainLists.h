@@ -21,12 +21,12 @@
 struct ListRowKey {
     enum Kind { None, Schueler, BuchSatz, Exemplar, SoEintrag };
     Kind kind = None;
-    int schueler = 0;   // Schueler rows: the borrower number; Exemplar rows: the copy's borrower
-    QString signatur;   // BuchSatz and Exemplar rows (and the signature of an entry)
-    int exemplar = 0;   // Exemplar rows: the copy number
-    int id = 0;         // SoEintrag rows: the entry id
+    int schueler = 0; // Schueler rows: the borrower number; Exemplar rows: the copy's borrower
+    QString signatur; // BuchSatz and Exemplar rows (and the signature of an entry)
+    int exemplar = 0; // Exemplar rows: the copy number
+    int id = 0;       // SoEintrag rows: the entry id
     bool holderFound = false; // BLV2: the copy's borrower exists (the sub-item's object)
-    int count = 0;      // LVSchue: the book count of "Sortieren nach Bücheranzahl"
+    int count = 0;            // LVSchue: the book count of "Sortieren nach Bücheranzahl"
 };
 
 struct ListRow {
@@ -81,7 +81,9 @@ struct ListSortState {
         for (size_t i = 0; i < factors.size(); ++i)
             factors[i] = (int(i) == col) ? -factors[i] : -1;
     }
-    int factor(int i) const { return i >= 0 && size_t(i) < factors.size() ? factors[size_t(i)] : 1; }
+    int factor(int i) const {
+        return i >= 0 && size_t(i) < factors.size() ? factors[size_t(i)] : 1;
+    }
 };
 
 // Copies compared by their holders: neither found -> copy numbers ascending;

@@ -32,15 +32,21 @@
 #include <QTimer>
 
 namespace {
-QString S(const char16_t *s) { return QString::fromUtf16(s); }
+QString S(const char16_t *s) {
+    return QString::fromUtf16(s);
+}
 
 // Window size stored for a window that was not in the normal state.
 constexpr int kDesignWidth = 798;
 constexpr int kDesignHeight = 572;
 
 // Font sizes are kept in points in the layout record; the lists use pixels.
-int PointsOfPixels(int px) { return qRound(px * 72.0 / 96.0); }
-int PixelsOfPoints(int pt) { return qRound(pt * 96.0 / 72.0); }
+int PointsOfPixels(int px) {
+    return qRound(px * 72.0 / 96.0);
+}
+int PixelsOfPoints(int pt) {
+    return qRound(pt * 96.0 / 72.0);
+}
 
 // The program's own dialogs.
 class QtMainDialogs : public MainDialogs {
@@ -97,24 +103,35 @@ TFMain::TFMain(const MainServices &services, QWidget *parent)
         m_ownFileOps = std::make_unique<QtFileOps>();
         m_s.fileOps = m_ownFileOps.get();
     }
-    m_files = std::make_unique<DataFileController>(g, *m_s.prompts, *m_s.settings, *this,
-                                                   m_s.fileOps);
+    m_files =
+        std::make_unique<DataFileController>(g, *m_s.prompts, *m_s.settings, *this, m_s.fileOps);
     m_files->setFirstArgument(m_s.args.value(0));
-    m_timer = std::make_unique<TMTimer>(g, [this] { SaveWithBackups(); }, this);
+    m_timer = std::make_unique<TMTimer>(
+        g, [this] { SaveWithBackups(); }, this);
     m_design = QByteArray(kDesignSize, '\0');
 
     setUpLists();
-    setUpDesk();
     setUpStatusBar();
+    setUpDesk();
     setUpMenus();
     ResetSortStates();
     hideUnwiredActions();
     setStandardFileItemsVisible(false);
 }
 
-TFMain::~TFMain() = default;
+TFMain::~TFMain() {
+    // The children outlive this object's members: nothing of theirs may call back.
+    for (ReportListView *lv : {m_ui->LVSchue, m_ui->LVBue, m_ui->BLV1, m_ui->BLV2})
+        QObject::disconnect(lv, nullptr, this, nullptr);
+    QObject::disconnect(m_ui->PC, nullptr, this, nullptr);
+    delete m_soPage;
+    delete m_desk;
+    m_timer.reset();
+}
 
-MainDialogs &TFMain::dialogs() { return *m_s.dialogs; }
+MainDialogs &TFMain::dialogs() {
+    return *m_s.dialogs;
+}
 
 // --- set-up ---
 
@@ -179,8 +196,9 @@ void TFMain::setUpLists() {
     connect(up, &QAction::triggered, this, [this] { BuAnzSort1Click(false); });
     connect(down, &QAction::triggered, this, [this] { BuAnzSort1Click(true); });
     m_ui->LVSchue->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_ui->LVSchue, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { m_pmSchu1->popup(m_ui->LVSchue->viewport()->mapToGlobal(p)); });
+    connect(m_ui->LVSchue, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
+        m_pmSchu1->popup(m_ui->LVSchue->viewport()->mapToGlobal(p));
+    });
 }
 
 // The lending desk on page TS2.
@@ -366,6 +384,10 @@ void TFMain::FormShow() {
         m_deskTabChanged(m_deskTab);
 
     m_ui->PC->setCurrentIndex(0);
+    UpdatePersonMenus();
+    UpdateBuchsatzMenus();
+    if (hooks.pageChanged)
+        hooks.pageChanged(0);
 }
 
 void TFMain::applyDesignOnShow() {
@@ -409,6 +431,8 @@ void TFMain::FormActivate() {
         m_deskReset();
     m_ui->lbHint->setText(S(u"Sie können die Folianthalsnummer (FT-Nr.) oder den Anfang des "
                             u"Nachnamens eingeben."));
+    if (hooks.reportsBeforeSettings)
+        hooks.reportsBeforeSettings();
     ResetSortStates();
 
     setHourglass(true);
@@ -419,16 +443,17 @@ void TFMain::FormActivate() {
         m_ui->SchL1->setText(S(u"Alle Personen aus Klassenstufe ") + QString::number(g.JgEnde + 1) +
                              S(u" löschen ..."));
     }
+    if (hooks.reportsAfterSettings)
+        hooks.reportsAfterSettings();
     g.DataFilePath = g.StandardFilePath();
     setHourglass(false);
 
-    if (!QFileInfo(g.DataFilePath).isFile()) {
+    // Without a standard file (or when it cannot be read) the program starts empty.
+    if (!QFileInfo(g.DataFilePath).isFile() || !m_files->MIOpenClick(OpenSender::Form)) {
         g.SetNummernFormate();
         FillBuchsatzList(QString());
         RefillSchuelerListSorted(0);
         FillAusleiheList();
-    } else {
-        m_files->MIOpenClick(OpenSender::Form);
     }
 
     if (m_s.printers && m_s.printers->printerNames().isEmpty())
@@ -438,7 +463,8 @@ void TFMain::FormActivate() {
 
     setSonderPageVisible(!g.Sonderliste.IsEmpty());
 
-    m_ui->BLV1->listModel()->setColumnCaption(0, g.ShortSignatureMode ? S(u"Sign.") : S(u"Signatur"));
+    m_ui->BLV1->listModel()->setColumnCaption(0,
+                                              g.ShortSignatureMode ? S(u"Sign.") : S(u"Signatur"));
     widenColumn(m_ui->BLV1, 1, m_ui->SplitTS3->sizes().value(0));
     if (m_designRead) {
         const auto w = [this](int i) { return int(DesignWord(m_design, i)); };
@@ -478,7 +504,7 @@ void TFMain::FormClose() {
     m_timer->SetEnabled(false);
     fillDesignOnClose();
     const bool normal = !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized));
-    SaveSettingsOnClose(*m_s.settings, m_design, normal, geometry().top(), geometry().left());
+    SaveSettingsOnClose(*m_s.settings, m_design, normal, y(), x());
 }
 
 void TFMain::fillDesignOnClose() {
@@ -507,13 +533,19 @@ void TFMain::fillDesignOnClose() {
     set(35, m_ui->SplitTS2->sizes().value(0));
 }
 
-int TFMain::deskTab() const { return m_desk ? m_desk->logic().model.mode : m_deskTab; }
+int TFMain::deskTab() const {
+    return m_desk ? m_desk->logic().model.mode : m_deskTab;
+}
 
 // --- saving ---
 
-bool TFMain::SaveWithBackups() { return m_files->SaveWithBackups(); }
+bool TFMain::SaveWithBackups() {
+    return m_files->SaveWithBackups();
+}
 
-bool TFMain::EnsureStandardFile() { return m_files->EnsureStandardFile(); }
+bool TFMain::EnsureStandardFile() {
+    return m_files->EnsureStandardFile();
+}
 
 bool TFMain::CheckPendingInput(int reason) {
     return m_checkPendingInput ? m_checkPendingInput(reason) : true;
@@ -524,9 +556,13 @@ void TFMain::restartAutosave() {
     m_timer->SetEnabled(true);
 }
 
-void TFMain::Timer1Timer() { m_timer->Timer1Timer(); }
+void TFMain::Timer1Timer() {
+    m_timer->Timer1Timer();
+}
 
-bool TFMain::autosaveActive() const { return m_timer->Enabled(); }
+bool TFMain::autosaveActive() const {
+    return m_timer->Enabled();
+}
 
 // --- status bar ---
 
@@ -552,11 +588,17 @@ void TFMain::applyPanelWidths() {
     }
 }
 
-QString TFMain::statusPanelText(int i) const { return m_panels.at(size_t(i))->text(); }
+QString TFMain::statusPanelText(int i) const {
+    return m_panels.at(size_t(i))->text();
+}
 
-int TFMain::statusPanelWidth(int i) const { return m_panelWidths.at(size_t(i)); }
+int TFMain::statusPanelWidth(int i) const {
+    return m_panelWidths.at(size_t(i));
+}
 
-void TFMain::setStatusText(const QString &text) { m_panels[0]->setText(text); }
+void TFMain::setStatusText(const QString &text) {
+    m_panels[0]->setText(text);
+}
 
 void TFMain::setHourglass(bool on) {
     if (on) {
@@ -573,7 +615,9 @@ void TFMain::setStandardFileItemsVisible(bool visible) {
     m_ui->D1->setVisible(visible);
 }
 
-void TFMain::showDeskPage() { m_ui->PC->setCurrentWidget(m_ui->TS2); }
+void TFMain::showDeskPage() {
+    m_ui->PC->setCurrentWidget(m_ui->TS2);
+}
 
 void TFMain::refreshReportsPage() {
     if (m_ui->PC->currentWidget() == m_ui->TS4 && hooks.pageChanged)
@@ -587,9 +631,13 @@ void TFMain::refillLists() {
     FillAusleiheList();
 }
 
-Frage1Result TFMain::askFrage1(const Frage1Texts &texts) { return dialogs().askFrage1(this, texts); }
+Frage1Result TFMain::askFrage1(const Frage1Texts &texts) {
+    return dialogs().askFrage1(this, texts);
+}
 
-bool TFMain::askAdminPassword() { return AskPasswort(m_pw, *m_s.prompts, false); }
+bool TFMain::askAdminPassword() {
+    return AskPasswort(m_pw, *m_s.prompts, false);
+}
 
 bool TFMain::askTempFiles(QList<TempFileEntry> &rows, const QString &label2) {
     return dialogs().askTempFiles(this, rows, label2);
@@ -649,7 +697,8 @@ void TFMain::RefillSchuelerListSorted(quint16 selectNummer) {
 void TFMain::sortSchuelerList(int param) {
     ReportListView *lv = m_ui->LVSchue;
     BusyGuard busy(*this);
-    lv->listModel()->applyOrder(SortOrderLVSchue(g, lv->listModel()->rows(), param, m_schuelerSort));
+    lv->listModel()->applyOrder(
+        SortOrderLVSchue(g, lv->listModel()->rows(), param, m_schuelerSort));
     lv->makeVisible(lv->selectedRow());
 }
 
@@ -810,9 +859,10 @@ void TFMain::LVSchueDblClick() {
 
 void TFMain::BBestandClick() {
     if (g.ReadOnlyFile)
-        m_s.prompts->info(S(u"Die aktuelle Datei ist nur zur Ansicht geöffnet, Sie können keine "
-                            u"Änderungen am Buchsatz übernehmen, bevor Sie nicht die aktuelle Datei "
-                            u"als Standardbuchdatei eingerichtet haben (siehe Menü/Datei)."));
+        m_s.prompts->info(
+            S(u"Die aktuelle Datei ist nur zur Ansicht geöffnet, Sie können keine "
+              u"Änderungen am Buchsatz übernehmen, bevor Sie nicht die aktuelle Datei "
+              u"als Standardbuchdatei eingerichtet haben (siehe Menü/Datei)."));
     const int row = m_ui->BLV1->selectedRow();
     if (row < 0)
         return;
@@ -933,7 +983,9 @@ void TFMain::typeAheadToPersonList(QChar ch) {
     QApplication::sendEvent(m_ui->LVSchue, &press);
 }
 
-void TFMain::focusPersonList() { m_ui->LVSchue->setFocus(); }
+void TFMain::focusPersonList() {
+    m_ui->LVSchue->setFocus();
+}
 
 QList<LoanRowRef> TFMain::selectedLoanRows() const {
     QList<LoanRowRef> out;
@@ -971,7 +1023,9 @@ void TFMain::setLoanMultiSelect(bool on) {
     m_ui->LVBue->setMultiSelect(on);
 }
 
-bool TFMain::loanListFocused() const { return m_ui->LVBue->hasFocus(); }
+bool TFMain::loanListFocused() const {
+    return m_ui->LVBue->hasFocus();
+}
 
 void TFMain::clearBookSetSelection() {
     BusyGuard busy(*this);
@@ -990,27 +1044,43 @@ void TFMain::sondereintraegeRemoved(const QList<quint16> &ids) {
             m->removeRowAt(r);
 }
 
-bool TFMain::deskPageActive() const { return m_ui->PC->currentWidget() == m_ui->TS2; }
+bool TFMain::deskPageActive() const {
+    return m_ui->PC->currentWidget() == m_ui->TS2;
+}
 
-void TFMain::saveTemp(const TBuchSatz &b) { SaveTemp(g, b, *m_s.fileOps); }
+void TFMain::saveTemp(const TBuchSatz &b) {
+    SaveTemp(g, b, *m_s.fileOps);
+}
 
-void TFMain::saveSonderTemp() { SaveSonderTemp(g, *m_s.fileOps); }
+void TFMain::saveSonderTemp() {
+    SaveSonderTemp(g, *m_s.fileOps);
+}
 
-void TFMain::restartTimer() { m_timer->Restart(); }
+void TFMain::restartTimer() {
+    m_timer->Restart();
+}
 
-void TFMain::enableTimer() { m_timer->SetEnabled(true); }
+void TFMain::enableTimer() {
+    m_timer->SetEnabled(true);
+}
 
 void TFMain::setLetzteAktion(const QString &text) {
     SetStatusBarMode(true);
     m_panels[0]->setText(S(u"Letzte Aktion: ") + text);
 }
 
-int TFMain::showIrrtum(IrrtumLogic &logic) { return dialogs().showIrrtum(this, logic); }
+int TFMain::showIrrtum(IrrtumLogic &logic) {
+    return dialogs().showIrrtum(this, logic);
+}
 
-void TFMain::showSonderRueck(SonderRueckLogic &logic) { dialogs().showSonderRueck(this, logic); }
+void TFMain::showSonderRueck(SonderRueckLogic &logic) {
+    dialogs().showSonderRueck(this, logic);
+}
 
 PendingAnswer TFMain::askPendingInput(int tag, const QString &aktion) {
     return dialogs().askPendingInput(this, tag, aktion);
 }
 
-void TFMain::processEvents() { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+void TFMain::processEvents() {
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}

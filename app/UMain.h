@@ -50,7 +50,8 @@ public:
     // TFFrage1 "Standard-Buchdatei neu einrichten?".
     virtual Frage1Result askFrage1(QWidget *parent, const Frage1Texts &texts) = 0;
     // TFTemp: the user may change the rows' check marks; true on OK.
-    virtual bool askTempFiles(QWidget *parent, QList<TempFileEntry> &rows, const QString &label2) = 0;
+    virtual bool askTempFiles(QWidget *parent, QList<TempFileEntry> &rows,
+                              const QString &label2) = 0;
     // TFHinweisSp "Daten werden gespeichert ...": shown without activation, and hidden.
     virtual void showSavingNotice(bool visible) = 0;
     // The desk's dialogs: FIrrtum (1, 2 or 6), FSonderRueck, FEinzlCloseQu.
@@ -72,6 +73,11 @@ struct MainHooks {
     std::function<void()> personBearbeiten;
     // The page-change handler of the pages (PCChange).
     std::function<void(int page)> pageChanged;
+    // The reports page at the first activation: before the settings are read
+    // (PC2 on TabSheet1, LBuchsatzAnzahl, the tab stops of LB4 and LB0) and
+    // after (the caption of RGr3's item 1 from JgStart).
+    std::function<void()> reportsBeforeSettings;
+    std::function<void()> reportsAfterSettings;
 };
 
 // What the window works with. Every pointer must outlive the window.
@@ -244,7 +250,6 @@ private:
     bool m_busy = false;
     bool m_shown = false;
     bool m_activated = false;
-    bool m_closing = false;
     bool m_designRead = false;
     QByteArray m_design;
     int m_hourglass = 0;
@@ -257,13 +262,13 @@ private:
     // The lending desk of page TS2 (set when the desk is embedded).
     TFDesk *m_desk = nullptr;
     TFSoPage *m_soPage = nullptr;
-    int m_soSortColumn = 1; // remembered sort column of the special-entry list
-    int m_deskTab = 0; // TabCtrlAuslRueck: 0 lending, 1 return
-    std::function<void(int)> m_deskTabChanged;          // TabCtrlAuslRueckChange
-    std::function<void()> m_deskReset;                  // ResetAuslRueckPanel
-    std::function<void()> m_deskClearBookFields;        // EdSig and EdNum emptied
-    std::function<bool(int)> m_checkPendingInput;       // CheckPendingInput
-    std::function<void()> m_deskLVSchueSelectItem;      // the desk's person selection
-    std::function<void()> m_deskLVBueSelectItem;        // the desk's loan selection
-    std::function<void()> m_sonderSortReset;            // special-entry list sort column := 1
+    int m_soSortColumn = 1;                      // remembered sort column of the special-entry list
+    int m_deskTab = 0;                           // TabCtrlAuslRueck: 0 lending, 1 return
+    std::function<void(int)> m_deskTabChanged;   // TabCtrlAuslRueckChange
+    std::function<void()> m_deskReset;           // ResetAuslRueckPanel
+    std::function<void()> m_deskClearBookFields; // EdSig and EdNum emptied
+    std::function<bool(int)> m_checkPendingInput;  // CheckPendingInput
+    std::function<void()> m_deskLVSchueSelectItem; // the desk's person selection
+    std::function<void()> m_deskLVBueSelectItem;   // the desk's loan selection
+    std::function<void()> m_sonderSortReset;       // special-entry list sort column := 1
 };

@@ -2,9 +2,9 @@
 // sets and 60,000 copies: the row building and sorting alone, and the window's
 // fill routines with their models and views (offscreen).
 
+#include "app/MainListViews.h"
 #include "app/MainLists.h"
 #include "app/UMain.h"
-#include "app/MainListViews.h"
 #include "bench/BenchLibrary.h"
 #include "platform/Prompts.h"
 #include "platform/Services.h"
@@ -21,8 +21,12 @@ public:
     MsgButton message(const MessageRequest &) override { return MsgButton::Ok; }
     std::optional<QString> openFile(const FileRequest &) override { return std::nullopt; }
     std::optional<QString> saveFile(const FileRequest &) override { return std::nullopt; }
-    std::optional<QString> chooseFolder(const QString &, const QString &) override { return std::nullopt; }
-    std::optional<QString> password(const QString &, const QString &) override { return std::nullopt; }
+    std::optional<QString> chooseFolder(const QString &, const QString &) override {
+        return std::nullopt;
+    }
+    std::optional<QString> password(const QString &, const QString &) override {
+        return std::nullopt;
+    }
 };
 
 struct School {
@@ -75,7 +79,8 @@ static void BM_RefillSchuelerListSorted(benchmark::State &state) {
     Window w;
     for (auto _ : state)
         w.main->RefillSchuelerListSorted(1000);
-    state.counters["rows"] = w.main->findChild<ReportListView *>(QStringLiteral("LVSchue"))->rowCount();
+    state.counters["rows"] =
+        w.main->findChild<ReportListView *>(QStringLiteral("LVSchue"))->rowCount();
 }
 BENCHMARK(BM_RefillSchuelerListSorted)->Unit(benchmark::kMillisecond);
 
@@ -83,7 +88,8 @@ static void BM_FillBuchsatzList(benchmark::State &state) {
     Window w;
     for (auto _ : state)
         w.main->FillBuchsatzList(QStringLiteral("LO000301"));
-    state.counters["rows"] = w.main->findChild<ReportListView *>(QStringLiteral("BLV1"))->rowCount();
+    state.counters["rows"] =
+        w.main->findChild<ReportListView *>(QStringLiteral("BLV1"))->rowCount();
 }
 BENCHMARK(BM_FillBuchsatzList)->Unit(benchmark::kMillisecond);
 

@@ -5,7 +5,9 @@
 #include <QFileInfo>
 #include <QUrl>
 
-QString QtHelp::helpFile() const { return QDir(m_progDir).filePath(QStringLiteral("LQT.chm")); }
+QString QtHelp::helpFile() const {
+    return QDir(m_progDir).filePath(QStringLiteral("LQT.chm"));
+}
 
 void QtHelp::showContext(int) {
     // A general viewer cannot be sent to a topic: it opens the file itself.

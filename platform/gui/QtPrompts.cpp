@@ -135,8 +135,8 @@ void QtPrompts::setUpBox(QMessageBox &box, const MessageRequest &req,
                          const QString &applicationTitle) {
     box.setTextFormat(Qt::PlainText);
     box.setText(displayText(req.text));
-    const QString title = applicationTitle.isEmpty() ? QGuiApplication::applicationDisplayName()
-                                                     : applicationTitle;
+    const QString title =
+        applicationTitle.isEmpty() ? QGuiApplication::applicationDisplayName() : applicationTitle;
     box.setWindowTitle(req.caption.isEmpty() ? title : req.caption);
     box.setIcon(toIcon(req.icon));
     const auto buttons = buttonsOf(req.buttons);
@@ -184,7 +184,8 @@ std::optional<QString> QtPrompts::fileDialog(const FileRequest &req, bool save) 
     const QStringList filters = nameFilters(req.filter);
     if (!filters.isEmpty()) {
         dlg.setNameFilters(filters);
-        dlg.selectNameFilter(filters.value(qBound(0, req.filterIndex - 1, int(filters.size()) - 1)));
+        dlg.selectNameFilter(
+            filters.value(qBound(0, req.filterIndex - 1, int(filters.size()) - 1)));
     }
     if (!req.defaultExt.isEmpty())
         dlg.setDefaultSuffix(req.defaultExt);
@@ -192,7 +193,8 @@ std::optional<QString> QtPrompts::fileDialog(const FileRequest &req, bool save) 
         dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
     if (!req.fileName.isEmpty())
         dlg.selectFile(req.fileName);
-    dlg.setLabelText(QFileDialog::Accept, save ? QStringLiteral("&Speichern") : QStringLiteral("Ö&ffnen"));
+    dlg.setLabelText(QFileDialog::Accept,
+                     save ? QStringLiteral("&Speichern") : QStringLiteral("Ö&ffnen"));
     dlg.setLabelText(QFileDialog::Reject, QStringLiteral("Abbrechen"));
     dlg.setLabelText(QFileDialog::FileName, QStringLiteral("Datei&name:"));
     dlg.setLabelText(QFileDialog::FileType, QStringLiteral("Datei&typ:"));
@@ -202,9 +204,13 @@ std::optional<QString> QtPrompts::fileDialog(const FileRequest &req, bool save) 
     return dlg.selectedFiles().first();
 }
 
-std::optional<QString> QtPrompts::openFile(const FileRequest &req) { return fileDialog(req, false); }
+std::optional<QString> QtPrompts::openFile(const FileRequest &req) {
+    return fileDialog(req, false);
+}
 
-std::optional<QString> QtPrompts::saveFile(const FileRequest &req) { return fileDialog(req, true); }
+std::optional<QString> QtPrompts::saveFile(const FileRequest &req) {
+    return fileDialog(req, true);
+}
 
 std::optional<QString> QtPrompts::chooseFolder(const QString &caption, const QString &start) {
     QFileDialog dlg(m_parent ? m_parent : QApplication::activeWindow(), caption, start);

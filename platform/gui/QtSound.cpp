@@ -7,4 +7,6 @@ void QtSound::tone(int, int) {
     QApplication::beep();
 }
 
-void QtSound::beep() { QApplication::beep(); }
+void QtSound::beep() {
+    QApplication::beep();
+}

@@ -57,7 +57,9 @@ bool SingleInstance::otherInstanceActivated(int timeoutMs) {
     return false;
 }
 
-bool SingleInstance::isListening() const { return m_server && m_server->isListening(); }
+bool SingleInstance::isListening() const {
+    return m_server && m_server->isListening();
+}
 
 void SingleInstance::onNewConnection() {
     while (QLocalSocket *s = m_server->nextPendingConnection()) {

@@ -14,8 +14,8 @@
 
 inline void AddSet(TGlobals &g, const QString &sig, const QString &titel, const QString &bemerkung,
                    const QList<std::tuple<int, int, QString>> &copies) {
-    auto b = std::make_unique<TBuchSatz>(titel, QStringLiteral("Autor"), QStringLiteral("Verlag"), sig,
-                                         QStringLiteral("9,90"), bemerkung);
+    auto b = std::make_unique<TBuchSatz>(titel, QStringLiteral("Autor"), QStringLiteral("Verlag"),
+                                         sig, QStringLiteral("9,90"), bemerkung);
     const TDateTime lentOn = DateToDateTime(QDate(2026, 9, 1));
     for (const auto &[nr, who, kommentar] : copies) {
         const bool inStock = who == 0;
@@ -30,15 +30,18 @@ inline void AddSet(TGlobals &g, const QString &sig, const QString &titel, const 
 inline void BuildMainFixture(TGlobals &g) {
     auto person = [&g](int nr, const char16_t *vor, const char16_t *nach, const char16_t *klasse) {
         g.Schuelerliste.AddSorted(std::make_unique<TSchueler>(
-            QString::fromUtf16(vor), QString(), QString::fromUtf16(nach), QString::fromUtf16(klasse),
-            quint16(nr)));
+            QString::fromUtf16(vor), QString(), QString::fromUtf16(nach),
+            QString::fromUtf16(klasse), quint16(nr)));
     };
     person(1, u"Anna", u"Zander", u"5a");
     person(2, u"Bernd", u"Meyer", u"14");
     person(3, u"Clara", u"Adler", u"Le");
     person(4, u"Dieter", u"Müller", u"7b");
     AddSet(g, QStringLiteral("DE000010"), QStringLiteral("Deutschbuch"), QStringLiteral("neu"),
-           {{1, 1, QStringLiteral("Fleck")}, {2, 2, QString()}, {3, 99, QString()}, {4, -1, QString()},
+           {{1, 1, QStringLiteral("Fleck")},
+            {2, 2, QString()},
+            {3, 99, QString()},
+            {4, -1, QString()},
             {5, 0, QString()}});
     AddSet(g, QStringLiteral("MA000002"), QStringLiteral("Mathematik"), QStringLiteral("alt"),
            {{1, 0, QString()}, {2, 1, QString()}, {3, 0, QString()}});
@@ -46,8 +49,10 @@ inline void BuildMainFixture(TGlobals &g) {
            {{1, 0, QString()}, {2, 0, QString()}});
     const TDateTime day = DateToDateTime(QDate(2026, 10, 1));
     g.Sonderliste.Add(std::make_unique<TSoEintrag>(QStringLiteral("MA000002"), 3, 1, 0, day, 1,
-                                                   kKeinSchueler2, QStringLiteral("Konflikt"), 1, 1));
+                                                   kKeinSchueler2, QStringLiteral("Konflikt"), 1,
+                                                   1));
     g.Sonderliste.Add(std::make_unique<TSoEintrag>(QStringLiteral("EN000005"), 1, 2, 0, day, 1,
-                                                   kKeinSchueler2, QStringLiteral("Zweiter"), 1, 0));
+                                                   kKeinSchueler2, QStringLiteral("Zweiter"), 1,
+                                                   0));
     g.Sonderliste.SortBySchueler();
 }

@@ -4,12 +4,16 @@
 #include "app/MainListViews.h"
 #include "tests/app/MainFixture.h"
 #include "tests/support/GuiHarness.h"
+#include "tests/support/TestSupport.h"
 #include "ui_UMain.h"
 
+#include <QApplication>
 #include <QImage>
 
 namespace {
-QString S(const char16_t *s) { return QString::fromUtf16(s); }
+QString S(const char16_t *s) {
+    return QString::fromUtf16(s);
+}
 
 struct MainLists : ::testing::Test {
     GuiHarness h;
@@ -63,9 +67,11 @@ TEST_F(MainLists, BookSetHeaderClickSortsAscendingThenDescending) {
 TEST_F(MainLists, BorrowerColumnPutsUnknownHoldersLastInBothDirections) {
     showBooks(0);
     h.clickHeader(ui->BLV2, 1);
-    EXPECT_EQ(h.column(ui->BLV2, 1), (QStringList{S(u"Meyer, Bernd"), S(u"Zander, Anna"), "unbekannt"}));
+    EXPECT_EQ(h.column(ui->BLV2, 1),
+              (QStringList{S(u"Meyer, Bernd"), S(u"Zander, Anna"), "unbekannt"}));
     h.clickHeader(ui->BLV2, 1);
-    EXPECT_EQ(h.column(ui->BLV2, 1), (QStringList{S(u"Zander, Anna"), S(u"Meyer, Bernd"), "unbekannt"}));
+    EXPECT_EQ(h.column(ui->BLV2, 1),
+              (QStringList{S(u"Zander, Anna"), S(u"Meyer, Bernd"), "unbekannt"}));
     h.clickHeader(ui->BLV2, 0);
     EXPECT_EQ(h.column(ui->BLV2, 0), (QStringList{"0001", "0002", "0003"}));
 }
@@ -199,7 +205,43 @@ TEST_F(MainLists, RowsLookTheirRecordsUpAfterTheListsWereReplaced) {
            {{1, 4, QStringLiteral("neu")}});
     EXPECT_EQ(ExemplarOfRow(h.g(), ui->BLV2->row(0))->Schueler, 4);
     EXPECT_EQ(ExemplarOfRow(h.g(), ui->BLV2->row(1)), nullptr); // copy 2 is gone
-    h.clickHeader(ui->BLV2, 3); // sorting reads what is there
+    h.clickHeader(ui->BLV2, 3);                                 // sorting reads what is there
     h.main()->FillBuchsatzList(QStringLiteral("DE000010"));
     EXPECT_EQ(h.column(ui->BLV2, 1), QStringList{S(u"Müller, Dieter")});
+}
+
+TEST(MainListsOrder, NameOrderOfThePersonListIsThatOfTheRecords) {
+    TestWorld w;
+    const char16_t *names[][2] = {{u"Ärger", u"Zoe"},   {u"Arm", u"Bea"},     {u"Müller", u"Anna"},
+                                  {u"Muller", u"Anna"}, {u"Müller", u"Anna"}, {u"Maier", u"ab"},
+                                  {u"Maier", u"Ab"},    {u"goethe", u"Jo"},   {u"Goethe", u"Jo"}};
+    int nr = 1;
+    for (auto &n : names)
+        w.addSchueler(nr++, QString::fromUtf16(n[1]), QString::fromUtf16(n[0]),
+                      QStringLiteral("5a"));
+    w.g->Schuelerliste.Items(2)->Zusatz = QStringLiteral("von");
+    const std::vector<ListRow> rows = BuildSchuelerRows(*w.g);
+    for (int f : {1, -1}) {
+        ListSortState s(3);
+        s.factors = {-1, f, -1};
+        const std::vector<int> order = SortOrderLVSchue(*w.g, rows, 1, s);
+        for (size_t i = 1; i < order.size(); ++i) {
+            const TSchueler *a = SchuelerOfRow(*w.g, rows[size_t(order[i - 1])]);
+            const TSchueler *b = SchuelerOfRow(*w.g, rows[size_t(order[i])]);
+            EXPECT_LT(CompareSchuelerByName(a, b) * f, 0) << i;
+        }
+    }
+}
+
+TEST_F(MainLists, TypingAPersonNumberAtTheDeskSelectsThePersonAndShowsTheLoans) {
+    QWidget *field = h.main()->findChild<QWidget *>(QStringLiteral("ESuchNumm"));
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    h.processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    h.type(QStringLiteral("1"));
+    ASSERT_EQ(h.selectedRows(ui->LVSchue).size(), 1);
+    EXPECT_EQ(h.row(ui->LVSchue, h.selectedRows(ui->LVSchue)[0])[1], S(u"Zander, Anna"));
+    EXPECT_EQ(ui->LVBue->rowCount(), 4);
+    EXPECT_EQ(ui->LLAnz->text(), "2");
 }

@@ -25,7 +25,9 @@
 #endif
 
 namespace {
-QString S(const char16_t *s) { return QString::fromUtf16(s); }
+QString S(const char16_t *s) {
+    return QString::fromUtf16(s);
+}
 
 QByteArray StoredDesign(QSettingsStore &s) {
     auto v = s.value(QString(), QStringLiteral("design"));
@@ -59,8 +61,9 @@ TEST(Start, WithoutSettingsAndDataFileStartsEmpty) {
     EXPECT_FALSE(ui->WH1->isVisible());
     EXPECT_FALSE(ui->D1->isVisible());
     EXPECT_EQ(ui->alleNach14->text(), S(u"Alle Schüler nach 14 versetzen"));
-    EXPECT_EQ(ui->lbHint->text(),
-              S(u"Sie können die Folianthalsnummer (FT-Nr.) oder den Anfang des Nachnamens eingeben."));
+    EXPECT_EQ(
+        ui->lbHint->text(),
+        S(u"Sie können die Folianthalsnummer (FT-Nr.) oder den Anfang des Nachnamens eingeben."));
 
     // Closing writes the layout but no data file: nothing changed.
     ASSERT_TRUE(h.close());
@@ -84,9 +87,10 @@ TEST(Start, MissingPrinterIsReportedOnce) {
 
 TEST(Start, RefusedStartPasswordEndsBeforeTheWindow) {
     GuiHarness h;
-    h.startPassword = QStringLiteral("KOLM"); // case matters
+    h.startPassword = QStringLiteral("KOLM");          // case matters
     h.prompts.passwordAnswers.push_back(std::nullopt); // then the question is closed
-    h.prompts.expectFull({S(u"falsches Passwort!"), MsgButton::Ok, S(u"Hinweis"), std::nullopt, std::nullopt});
+    h.prompts.expectFull(
+        {S(u"falsches Passwort!"), MsgButton::Ok, S(u"Hinweis"), std::nullopt, std::nullopt});
     EXPECT_FALSE(h.start());
     EXPECT_EQ(h.main(), nullptr);
 }
@@ -99,8 +103,8 @@ TEST(Start, OnALibraryFillsTheLists) {
     EXPECT_TRUE(h.main()->windowTitle().startsWith(S(u"Folianthal - Biblioth.bd (vom ")));
     EXPECT_FALSE(h.g().ReadOnlyFile);
     // Persons by name, book sets by signature.
-    EXPECT_EQ(h.column(ui->LVSchue, 1),
-              (QStringList{S(u"Adler, Clara"), S(u"Meyer, Bernd"), S(u"Müller, Dieter"), S(u"Zander, Anna")}));
+    EXPECT_EQ(h.column(ui->LVSchue, 1), (QStringList{S(u"Adler, Clara"), S(u"Meyer, Bernd"),
+                                                     S(u"Müller, Dieter"), S(u"Zander, Anna")}));
     EXPECT_EQ(h.column(ui->LVSchue, 0), (QStringList{"3", "2", "4", "1"}));
     EXPECT_EQ(h.column(ui->BLV1, 0), (QStringList{"DE000010", "EN000005", "MA000002"}));
     EXPECT_EQ(h.row(ui->BLV1, 0), (QStringList{"DE000010", "Deutschbuch", "neu"}));
@@ -119,8 +123,10 @@ TEST(Start, OnALibraryFillsTheLists) {
     ASSERT_EQ(ui->LVBue->rowCount(), 4);
     EXPECT_EQ(h.row(ui->LVBue, 0), (QStringList{"DE000010", "0001", "Deutschbuch", "Fleck"}));
     EXPECT_EQ(h.row(ui->LVBue, 1), (QStringList{"MA000002", "0002", "Mathematik", ""}));
-    EXPECT_EQ(h.row(ui->LVBue, 2), (QStringList{S(u" ® A"), "1", S(u"MA000002-0003-Ausleihe"), "Konflikt"}));
-    EXPECT_EQ(h.row(ui->LVBue, 3), (QStringList{S(u" ® a"), "2", S(u"EN000005-0001-Ausleihe"), "Zweiter"}));
+    EXPECT_EQ(h.row(ui->LVBue, 2),
+              (QStringList{S(u" ® A"), "1", S(u"MA000002-0003-Ausleihe"), "Konflikt"}));
+    EXPECT_EQ(h.row(ui->LVBue, 3),
+              (QStringList{S(u" ® a"), "2", S(u"EN000005-0001-Ausleihe"), "Zweiter"}));
     EXPECT_EQ(ui->LLAnz->text(), "2");
 
     // A book set's lent copies: withdrawn and in-stock copies give no row.
@@ -166,7 +172,8 @@ TEST(Start, AfterACrashTheNewerTemporaryFilesAreOfferedAndRecovered) {
     const auto &offered = h.dialogs.tempFileRowsShown[0];
     ASSERT_EQ(offered.size(), 2);
     for (const TempFileEntry &e : offered)
-        EXPECT_EQ(e.checked, e.path.endsWith(QStringLiteral("~EN000005.tmp"))) << e.path.toStdString();
+        EXPECT_EQ(e.checked, e.path.endsWith(QStringLiteral("~EN000005.tmp")))
+            << e.path.toStdString();
 
     // The newer loan is in memory, in the lists and in the saved data file.
     EXPECT_FALSE(h.g().Modified);
@@ -182,7 +189,8 @@ TEST(Start, AfterACrashTheNewerTemporaryFilesAreOfferedAndRecovered) {
     auto image = ops.readAll(h.dataFile());
     ASSERT_TRUE(image.has_value());
     DataFileContents c = ReadDataImage(*image);
-    const TExemplar *saved = c.Buchliste.FindBySignatur(QStringLiteral("EN000005"))->FindExemplar(1);
+    const TExemplar *saved =
+        c.Buchliste.FindBySignatur(QStringLiteral("EN000005"))->FindExemplar(1);
     EXPECT_EQ(saved->Schueler, 4);
     EXPECT_FALSE(saved->Zurueck);
 }
@@ -218,7 +226,8 @@ TEST(Start, IdleAutosaveSavesOnceAndSwitchesItselfOff) {
     EXPECT_FALSE(h.main()->autosaveActive());
     EXPECT_FALSE(h.g().Modified);
     EXPECT_FALSE(QFile::exists(h.dir() + QStringLiteral("~EN000005.tmp")));
-    EXPECT_TRUE(h.main()->windowTitle().startsWith(S(u"Folianthal - Biblioth.bd (Zuletzt gespeichert: ")));
+    EXPECT_TRUE(
+        h.main()->windowTitle().startsWith(S(u"Folianthal - Biblioth.bd (Zuletzt gespeichert: ")));
     // Nothing changed since: closing writes nothing more.
     const QDateTime saved = QFileInfo(h.dataFile()).lastModified();
     ASSERT_TRUE(h.close());
@@ -251,15 +260,22 @@ TEST(Start, StoredLayoutIsRestored) {
     RegKey key;
     ASSERT_TRUE(RegCreateKeyWrite(key, h.settings(), RegKeyPath()));
     ASSERT_TRUE(RegWriteBinary(key, QStringLiteral("design"), design.constData(), kDesignSize));
+    ASSERT_TRUE(RegWriteInteger(key, QStringLiteral("JgEnde"), 12));
+    ASSERT_TRUE(RegWriteInteger(key, QStringLiteral("PosTop"), 50));
+    ASSERT_TRUE(RegWriteInteger(key, QStringLiteral("PosLeft"), 60));
     ASSERT_TRUE(h.start());
+    EXPECT_EQ(h.ui()->alleNach14->text(), S(u"Alle Schüler nach Klasse 13 versetzen ..."));
+    EXPECT_EQ(h.ui()->SchL1->text(), S(u"Alle Personen aus Klassenstufe 13 löschen ..."));
     EXPECT_EQ(h.main()->size(), QSize(780, 560));
+    EXPECT_EQ(h.main()->pos(), QPoint(60, 50));
     EXPECT_EQ(h.main()->deskTab(), 1);
     EXPECT_EQ(h.ui()->LVSchue->columnWidth(0), 55);
     EXPECT_FALSE(h.ui()->PC->isTabVisible(h.ui()->PC->indexOf(h.ui()->TS1)));
 }
 
 TEST(SingleInstanceGuard, SecondStartRaisesTheFirstAndAStaleSocketDoesNotBlock) {
-    const QString tag = QStringLiteral("LQT_Test_") + QString::number(QCoreApplication::applicationPid());
+    const QString tag =
+        QStringLiteral("LQT_Test_") + QString::number(QCoreApplication::applicationPid());
     SingleInstance first(tag);
     ASSERT_FALSE(first.otherInstanceActivated());
     ASSERT_TRUE(first.isListening());
@@ -287,4 +303,28 @@ TEST(SingleInstanceGuard, SecondStartRaisesTheFirstAndAStaleSocketDoesNotBlock) 
     EXPECT_FALSE(afterCrash.otherInstanceActivated(300));
     EXPECT_TRUE(afterCrash.isListening());
 #endif
+}
+
+TEST(Start, DamagedDataFileIsReportedAndTheProgramStartsEmpty) {
+    GuiHarness h;
+    {
+        QFile f(h.dataFile());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        // Version 12, five book sets announced, then a few bytes only.
+        const char bytes[] = {0x0c, 0x00, 0x05, 0x00, 0x00, 0x00, 'A', 'B'};
+        f.write(bytes, sizeof bytes);
+    }
+    h.prompts.expect(S(u"Die Datei \"") + h.dataFile() +
+                     S(u"\" ist beschädigt oder unvollständig und kann nicht gelesen werden. "
+                       u"Die bisherigen Daten bleiben geladen."));
+    ASSERT_TRUE(h.start());
+    ASSERT_EQ(h.prompts.shown.size(), 1u);
+    EXPECT_EQ(int(h.prompts.shown[0].icon), int(MsgIcon::Error));
+    EXPECT_EQ(h.ui()->BLV1->rowCount(), 0);
+    EXPECT_EQ(h.main()->statusPanelText(1), S(u"Personenanzahl: 0"));
+    EXPECT_EQ(h.g().SigLen, 8);
+    // The damaged file is left as it was.
+    QFile f(h.dataFile());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.size(), 8);
 }

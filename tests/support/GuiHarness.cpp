@@ -21,7 +21,8 @@ Frage1Result ScriptedMainDialogs::askFrage1(QWidget *, const Frage1Texts &texts)
     return onFrage1(texts);
 }
 
-bool ScriptedMainDialogs::askTempFiles(QWidget *, QList<TempFileEntry> &rows, const QString &label2) {
+bool ScriptedMainDialogs::askTempFiles(QWidget *, QList<TempFileEntry> &rows,
+                                       const QString &label2) {
     tempFileRowsShown.append(rows);
     if (!onTempFiles) {
         ADD_FAILURE() << "unexpected dialog TFTemp";
@@ -30,7 +31,9 @@ bool ScriptedMainDialogs::askTempFiles(QWidget *, QList<TempFileEntry> &rows, co
     return onTempFiles(rows, label2);
 }
 
-void ScriptedMainDialogs::showSavingNotice(bool visible) { ++(visible ? noticeShown : noticeHidden); }
+void ScriptedMainDialogs::showSavingNotice(bool visible) {
+    ++(visible ? noticeShown : noticeHidden);
+}
 
 int ScriptedMainDialogs::showIrrtum(QWidget *, IrrtumLogic &logic) {
     if (!onIrrtum) {
@@ -70,9 +73,15 @@ GuiHarness::~GuiHarness() {
     }
 }
 
-QString GuiHarness::dir() const { return TGlobals::AddBackslash(m_dir.path()); }
-QString GuiHarness::dataFile() const { return m_dir.filePath(QStringLiteral("Biblioth.bd")); }
-QString GuiHarness::settingsFile() const { return m_dir.filePath(QStringLiteral("settings/LQT.ini")); }
+QString GuiHarness::dir() const {
+    return TGlobals::AddBackslash(m_dir.path());
+}
+QString GuiHarness::dataFile() const {
+    return m_dir.filePath(QStringLiteral("Biblioth.bd"));
+}
+QString GuiHarness::settingsFile() const {
+    return m_dir.filePath(QStringLiteral("settings/LQT.ini"));
+}
 
 void GuiHarness::writeDataFile(const std::function<void(TGlobals &)> &build) {
     TGlobals scratch(&clock, m_dir.path());
@@ -119,7 +128,9 @@ bool GuiHarness::close() {
     return closed;
 }
 
-Ui::TFMain *GuiHarness::ui() const { return m_main ? m_main->ui() : nullptr; }
+Ui::TFMain *GuiHarness::ui() const {
+    return m_main ? m_main->ui() : nullptr;
+}
 
 void GuiHarness::processEvents(int ms) {
     QApplication::processEvents();
@@ -159,8 +170,8 @@ void GuiHarness::type(const QString &text) {
         }
         const char16_t up = c.toUpper().unicode();
         const int k = up < 0x100 ? int(up) : int(Qt::Key_unknown);
-        const bool shift = c.isUpper() || (!c.isLetterOrNumber() && c != u' ' && c != u'.' && c != u',' &&
-                                           c != u'-');
+        const bool shift = c.isUpper() || (!c.isLetterOrNumber() && c != u' ' && c != u'.' &&
+                                           c != u',' && c != u'-');
         key(k, shift ? Qt::ShiftModifier : Qt::NoModifier, QString(c));
     }
 }
@@ -194,6 +205,10 @@ QStringList GuiHarness::column(ReportListView *list, int col) const {
     return out;
 }
 
-QStringList GuiHarness::row(ReportListView *list, int r) const { return list->row(r).texts; }
+QStringList GuiHarness::row(ReportListView *list, int r) const {
+    return list->row(r).texts;
+}
 
-QList<int> GuiHarness::selectedRows(ReportListView *list) const { return list->selectedRows(); }
+QList<int> GuiHarness::selectedRows(ReportListView *list) const {
+    return list->selectedRows();
+}

@@ -81,7 +81,8 @@ public:
     // Each character goes as one key press and release to the widget that has
     // the focus at that moment ('\r' is Enter).
     void type(const QString &text);
-    void key(int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString &text = QString());
+    void key(int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier,
+             const QString &text = QString());
     // A mouse click on a row (selects it as the user does), a double click, a header click.
     void clickRow(ReportListView *list, int row, Qt::KeyboardModifiers mods = Qt::NoModifier);
     void doubleClickRow(ReportListView *list, int row);
