@@ -43,12 +43,15 @@ public:
         Expect e = expected.front();
         expected.pop_front();
         EXPECT_EQ(req.text.toStdString(), e.text.toStdString());
-        if (e.caption)
+        if (e.caption) {
             EXPECT_EQ(req.caption.toStdString(), e.caption->toStdString());
-        if (e.buttons)
+        }
+        if (e.buttons) {
             EXPECT_EQ(int(req.buttons), int(*e.buttons));
-        if (e.defaultButton)
+        }
+        if (e.defaultButton) {
             EXPECT_EQ(int(req.defaultButton), int(*e.defaultButton));
+        }
         return e.answer;
     }
 
