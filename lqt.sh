@@ -35,10 +35,6 @@ case "${1:-}" in
   run)
     install_missing
     build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLQT_BUILD_TESTS=OFF -DLQT_BUILD_BENCH=OFF
-    if [ ! -x build/lqt ]; then
-      echo "LQT has no main window yet: there is no program to start."
-      exit 0
-    fi
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
       exec xvfb-run -a build/lqt "${@:2}"
     fi

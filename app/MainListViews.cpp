@@ -117,8 +117,13 @@ void ReportListModel::applyOrder(const std::vector<int> &order) {
 
 // --- row painter ---
 
-void ListItemDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
-                             const QModelIndex &index) const {
+void DrawListCell(QPainter *p, const QRect &r, const QString &text, Qt::Alignment alignment) {
+    const QString shown = p->fontMetrics().elidedText(text, Qt::ElideRight, r.width());
+    p->drawText(r, int(alignment | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
+}
+
+void DrawListItem(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index,
+                  int leaverGrade) {
     const auto *model = qobject_cast<const ReportListModel *>(index.model());
     const QWidget *view = option.widget;
     const bool selected = option.state & QStyle::State_Selected;
@@ -136,16 +141,21 @@ void ListItemDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
                         ? QStringLiteral("Courier New")
                         : QStringLiteral("Arial"));
         p->setFont(f);
-        const QString caption = cols.value(c).caption;
         const QString text = index.data(Qt::DisplayRole).toString();
-        const int leaver = leaverGrade ? leaverGrade() : 14;
-        p->setPen(c == 0 ? rc.font : CellTextColor(rc, selected, focused, caption, text, leaver));
+        p->setPen(c == 0 ? rc.font
+                         : CellTextColor(rc, selected, focused, cols.value(c).caption, text,
+                                         leaverGrade));
+        // The text keeps 4 pixels from the cell's left edge and 2 from its right.
         const QRect r(option.rect.left() + 4, option.rect.top(), option.rect.width() - 6,
                       option.rect.height());
-        const QString shown = QFontMetrics(f).elidedText(text, Qt::ElideRight, r.width());
-        p->drawText(r, int(cols.value(c).alignment | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
+        DrawListCell(p, r, text, cols.value(c).alignment);
     }
     p->restore();
+}
+
+void ListItemDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
+                             const QModelIndex &index) const {
+    DrawListItem(p, option, index, leaverGrade ? leaverGrade() : 14);
 }
 
 QSize ListItemDelegate::sizeHint(const QStyleOptionViewItem &option,

@@ -42,6 +42,15 @@ RowColors RowColorsFor(bool selected, bool listFocused, const QColor &listColor,
 QColor CellTextColor(const RowColors &row, bool selected, bool listFocused,
                      const QString &columnCaption, const QString &text, int leaverGrade);
 
+// The shared owner drawing of report-style rows. A view paints a row cell by
+// cell: the row's colours, then the cell's text 4 pixels in and 6 short of
+// the column's width; the first column in "Courier New" when its caption is
+// "Sign.", everything else in "Arial"; the leavers' class (leaverGrade) blue.
+void DrawListItem(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index,
+                  int leaverGrade);
+// One cell's text: single line, vertically centred, cut with an ellipsis at the end.
+void DrawListCell(QPainter *p, const QRect &r, const QString &text, Qt::Alignment alignment);
+
 class ReportListModel : public QAbstractTableModel {
     Q_OBJECT
 public:

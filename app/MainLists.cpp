@@ -1,5 +1,6 @@
 #include "app/MainLists.h"
 
+#include "platform/CodePage.h"
 #include "platform/TextRules.h"
 
 #include <QHash>
@@ -16,19 +17,21 @@ int Sign(int v) {
     return v > 0 ? 1 : (v < 0 ? -1 : 0);
 }
 
-// Compares texts with only the ASCII letters folded (as the comment column does).
+// Compares texts by their Windows-1252 codes with only the ASCII letters
+// folded, a-z to A-Z (as the comment column does): "_" sorts after "a".
 int CompareAsciiNoCase(const QString &a, const QString &b) {
-    const qsizetype n = std::min(a.size(), b.size());
+    const QByteArray ba = CodePage::toCp1252(a), bb = CodePage::toCp1252(b);
+    const qsizetype n = std::min(ba.size(), bb.size());
     for (qsizetype i = 0; i < n; ++i) {
-        char16_t ca = a[i].unicode(), cb = b[i].unicode();
-        if (ca >= u'A' && ca <= u'Z')
-            ca = char16_t(ca + 32);
-        if (cb >= u'A' && cb <= u'Z')
-            cb = char16_t(cb + 32);
+        uchar ca = uchar(ba[i]), cb = uchar(bb[i]);
+        if (ca >= 'a' && ca <= 'z')
+            ca = uchar(ca - 32);
+        if (cb >= 'a' && cb <= 'z')
+            cb = uchar(cb - 32);
         if (ca != cb)
             return ca < cb ? -1 : 1;
     }
-    return CompareInt(a.size(), b.size());
+    return CompareInt(ba.size(), bb.size());
 }
 } // namespace
 

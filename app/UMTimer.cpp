@@ -37,6 +37,9 @@ void TMTimer::Timer1Timer() {
     if (!m_notice)
         m_notice = std::make_unique<TFHinweisSp>();
     m_notice->ShowNotice();
+    struct HideNotice {
+        TFHinweisSp *notice;
+        ~HideNotice() { notice->hide(); }
+    } hide{m_notice.get()};
     m_save();
-    m_notice->hide();
 }

@@ -117,6 +117,7 @@ TFMain::TFMain(const MainServices &services, QWidget *parent)
     ResetSortStates();
     hideUnwiredActions();
     setStandardFileItemsVisible(false);
+    setSonderPageVisible(false); // until the first activation knows the special entries
 }
 
 TFMain::~TFMain() {
@@ -577,13 +578,20 @@ void TFMain::SetStatusBarMode(bool wide) {
 }
 
 void TFMain::applyPanelWidths() {
+    const bool wide = m_panelWidths[1] <= 1;
     for (int i = 0; i < 4; ++i) {
         QLabel *l = m_panels[size_t(i)];
         const int w = m_panelWidths[size_t(i)];
-        if (i == 3)
+        if (i == 3) {
             l->setMinimumWidth(w);
-        else
+        } else if (i == 0 && wide) {
+            // As wide as the form allowed when it was set, but never holding
+            // the window at that width.
+            l->setMinimumWidth(1);
+            l->setMaximumWidth(w);
+        } else {
             l->setFixedWidth(w);
+        }
         l->setVisible(w > 1);
     }
 }
@@ -663,12 +671,7 @@ void TFMain::FillSchuelerList(quint16 selectNummer) {
     {
         BusyGuard busy(*this);
         m_ui->LVSchue->listModel()->setRows(BuildSchuelerRows(g));
-        const auto &rows = m_ui->LVSchue->listModel()->rows();
-        for (size_t i = 0; i < rows.size(); ++i)
-            if (rows[i].key.schueler == selectNummer) {
-                m_ui->LVSchue->selectRow(int(i));
-                break;
-            }
+        m_ui->LVSchue->selectRow(schuelerRowOf(selectNummer));
     }
     m_schuelerSort.column = 1;
     UpdatePersonMenus();
@@ -703,7 +706,7 @@ void TFMain::sortSchuelerList(int param) {
 }
 
 void TFMain::LVSchueColumnClick(int column) {
-    restartAutosave();
+    m_timer->Restart();
     m_schuelerSort.click(column);
     sortSchuelerList(column);
 }
@@ -837,7 +840,7 @@ void TFMain::LVSchueSelectItem() {
         m_deskLVSchueSelectItem();
         return;
     }
-    restartAutosave();
+    m_timer->Restart();
     UpdatePersonMenus();
     FillAusleiheList();
 }
@@ -949,32 +952,31 @@ bool TFMain::selectSchuelerByNummer(const QString &nummerText) {
         return false;
     bool ok = false;
     const int n = nummerText.toInt(&ok);
-    if (!ok)
+    const int row = ok ? schuelerRowOf(n) : -1;
+    if (row < 0)
         return false;
-    const auto &rows = m_ui->LVSchue->listModel()->rows();
-    for (size_t i = 0; i < rows.size(); ++i)
-        if (rows[i].key.schueler == n) {
-            m_ui->LVSchue->selectRow(int(i));
-            m_ui->LVSchue->makeVisible(int(i));
-            return true;
-        }
-    return false;
+    m_ui->LVSchue->selectRow(row);
+    m_ui->LVSchue->makeVisible(row);
+    return true;
 }
 
 void TFMain::selectPerson(std::optional<int> nummer) {
     BusyGuard busy(*this);
-    if (!nummer) {
+    const int row = nummer ? schuelerRowOf(*nummer) : -1;
+    if (row < 0) {
         m_ui->LVSchue->deselectAll();
         return;
     }
+    m_ui->LVSchue->selectRow(row);
+    m_ui->LVSchue->makeVisible(row);
+}
+
+int TFMain::schuelerRowOf(int nummer) const {
     const auto &rows = m_ui->LVSchue->listModel()->rows();
     for (size_t i = 0; i < rows.size(); ++i)
-        if (rows[i].key.schueler == *nummer) {
-            m_ui->LVSchue->selectRow(int(i));
-            m_ui->LVSchue->makeVisible(int(i));
-            return;
-        }
-    m_ui->LVSchue->deselectAll();
+        if (rows[i].key.schueler == nummer)
+            return int(i);
+    return -1;
 }
 
 void TFMain::typeAheadToPersonList(QChar ch) {

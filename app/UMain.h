@@ -234,6 +234,8 @@ private:
     void applyDesignOnShow();
     void fillDesignOnClose();
     void sortSchuelerList(int param);
+    // The row of LVSchue that shows this borrower number, -1 with none.
+    int schuelerRowOf(int nummer) const;
     MainDialogs &dialogs();
 
     std::unique_ptr<Ui::TFMain> m_ui;

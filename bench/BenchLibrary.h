@@ -1,8 +1,32 @@
 #pragma once
 #include "platform/Clock.h"
+#include "platform/Prompts.h"
 #include "records/Globals.h"
+
 #include <memory>
+
 // Builds a school: `borrowers` borrowers, `sets` book sets with `copiesPerSet`
 // copies each, about a third of the copies lent.
 std::unique_ptr<TGlobals> BuildSchool(const Clock *clock, int borrowers = 2000, int sets = 600,
                                       int copiesPerSet = 100);
+
+// Prompts for runs that expect no question: every message box gets `answer`
+// and is counted; file, folder and password questions are cancelled.
+class BenchPrompts : public Prompts {
+public:
+    explicit BenchPrompts(MsgButton answer = MsgButton::Ok) : answer(answer) {}
+    MsgButton message(const MessageRequest &) override {
+        ++count;
+        return answer;
+    }
+    std::optional<QString> openFile(const FileRequest &) override { return std::nullopt; }
+    std::optional<QString> saveFile(const FileRequest &) override { return std::nullopt; }
+    std::optional<QString> chooseFolder(const QString &, const QString &) override {
+        return std::nullopt;
+    }
+    std::optional<QString> password(const QString &, const QString &) override {
+        return std::nullopt;
+    }
+    MsgButton answer;
+    int count = 0;
+};

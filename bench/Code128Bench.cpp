@@ -2,7 +2,6 @@
 // lending list for a whole class.
 
 #include "bench/BenchLibrary.h"
-#include "platform/Prompts.h"
 #include "platform/gui/Canvas.h"
 #include "reports/PrintTargetRecording.h"
 #include "reports/UCode128vollst.h"
@@ -18,19 +17,6 @@ public:
     void textOut(int, int, const QString &) override { ++texts; }
     void drawText(const QRect &, const QString &, int) override { ++texts; }
     long fills = 0, texts = 0;
-};
-
-class SilentPrompts : public Prompts {
-public:
-    MsgButton message(const MessageRequest &) override { return MsgButton::Yes; }
-    std::optional<QString> openFile(const FileRequest &) override { return std::nullopt; }
-    std::optional<QString> saveFile(const FileRequest &) override { return std::nullopt; }
-    std::optional<QString> chooseFolder(const QString &, const QString &) override {
-        return std::nullopt;
-    }
-    std::optional<QString> password(const QString &, const QString &) override {
-        return std::nullopt;
-    }
 };
 } // namespace
 
@@ -55,7 +41,7 @@ static void BM_AusleihlistenKlasse(benchmark::State &state) {
     for (int i = 0; i < 30 && i < g->Schuelerliste.Count(); ++i)
         klasse.append(g->Schuelerliste[i]);
     PrintDevice dev(*g);
-    SilentPrompts prompts;
+    BenchPrompts prompts(MsgButton::Yes);
     for (auto _ : state) {
         RecordingPrintTarget target;
         dev.ReadPrinterMetrics(target);

@@ -1,14 +1,64 @@
 // The data file of a whole school (2,000 borrowers, 600 sets, 60,000 copies):
-// building the image, the safe save to disk, and loading it back.
+// building the image, the safe save to disk, loading it back, the program's
+// save with backup rotation and its open, beside a plain copy of a file of the
+// same size.
 
 #include "bench/BenchLibrary.h"
 #include "platform/FileOps.h"
+#include "platform/SettingsStore.h"
 #include "records/DataFile.h"
+#include "records/DataFileController.h"
 #include "records/TempFiles.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include <unistd.h>
+
+namespace {
+// No window: every effect is dropped; a question would be a fault of the run.
+class QuietHost : public DataFileHost {
+public:
+    void setWindowTitle(const QString &) override {}
+    void setStatusText(const QString &) override {}
+    void setStatusBarWide(bool) override {}
+    void setHourglass(bool) override {}
+    void setStandardFileItemsVisible(bool) override {}
+    void showDeskPage() override {}
+    void refreshReportsPage() override {}
+    void refillLists() override {}
+    Frage1Result askFrage1(const Frage1Texts &) override { return Frage1Result::Cancel; }
+    bool askAdminPassword() override { return false; }
+    bool askTempFiles(QList<TempFileEntry> &, const QString &) override { return false; }
+};
+
+// A data folder holding the school's standard file and full backup chains
+// (".~01" to ".~05", ".~ A" to ".~ C", each a copy of the data file).
+struct DataFolder {
+    FixedClock clock;
+    std::unique_ptr<TGlobals> g = BuildSchool(&clock);
+    QTemporaryDir dir;
+    QuietHost host;
+    BenchPrompts prompts;
+    MemorySettingsStore settings;
+    DataFileController c{*g, prompts, settings, host};
+
+    DataFolder() {
+        g->DatenPfad = TGlobals::AddBackslash(dir.path());
+        g->DataFilePath = g->StandardFilePath();
+        SaveDataFile(*g, g->DataFilePath, DefaultFileOps(), nullptr);
+        for (int i = 1; i <= g->BkC; ++i)
+            QFile::copy(g->DataFilePath, c.NumberedBackupName(i));
+        for (int i = 1; i <= g->BkH; ++i)
+            QFile::copy(g->DataFilePath, c.LetteredBackupName(i));
+    }
+    qint64 fileBytes() const { return QFile(g->DataFilePath).size(); }
+};
+} // namespace
 
 static void BM_BuildDataImage(benchmark::State &state) {
     FixedClock clock;
@@ -44,8 +94,49 @@ static void BM_LoadDataFile(benchmark::State &state) {
         LoadDataFile(*g, path, DefaultFileOps());
         benchmark::DoNotOptimize(g->Buchliste.Count());
     }
+    state.counters["file_bytes"] = double(QFile(path).size());
 }
 BENCHMARK(BM_LoadDataFile)->Unit(benchmark::kMillisecond);
+
+// The program's open of the standard file (load, file date, title, state).
+static void BM_OpenStandardFile(benchmark::State &state) {
+    DataFolder f;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(f.c.MIOpenClick(OpenSender::Form));
+    state.counters["file_bytes"] = double(f.fileBytes());
+    state.counters["messages"] = f.prompts.count;
+}
+BENCHMARK(BM_OpenStandardFile)->Unit(benchmark::kMillisecond);
+
+// The program's save: image written and flushed beside the data file, the
+// backup chain rotated (the first save of the day the numbered one, then the
+// lettered one), the new file put in place, the temporary files deleted.
+static void BM_SaveWithBackups(benchmark::State &state) {
+    DataFolder f;
+    int failed = 0;
+    for (auto _ : state)
+        if (!f.c.SaveWithBackups())
+            ++failed;
+    state.counters["file_bytes"] = double(f.fileBytes());
+    state.counters["failed"] = failed;
+    state.counters["messages"] = f.prompts.count;
+}
+BENCHMARK(BM_SaveWithBackups)->Unit(benchmark::kMillisecond);
+
+// For comparison: a plain copy of a file of the same size, flushed to disk.
+static void BM_PlainCopyWithFsync(benchmark::State &state) {
+    DataFolder f;
+    const std::filesystem::path from(f.g->DataFilePath.toStdString());
+    const std::filesystem::path to(f.dir.filePath(QStringLiteral("kopie.bd")).toStdString());
+    for (auto _ : state) {
+        std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+        QFile out(QString::fromStdString(to.string()));
+        if (out.open(QIODevice::ReadWrite))
+            ::fsync(out.handle());
+    }
+    state.counters["file_bytes"] = double(std::filesystem::file_size(to));
+}
+BENCHMARK(BM_PlainCopyWithFsync)->Unit(benchmark::kMillisecond);
 
 // What every booking costs on disk: one set's temporary file.
 static void BM_SaveTemp(benchmark::State &state) {

@@ -1,6 +1,5 @@
 #include "bench/BenchLibrary.h"
 #include "lending/DeskLogic.h"
-#include "platform/Prompts.h"
 #include "platform/Services.h"
 
 #include <QTemporaryDir>
@@ -8,23 +7,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-// No question is expected on these bookings; any would be answered No.
-class NoPrompts : public Prompts {
-public:
-    MsgButton message(const MessageRequest &) override {
-        ++count;
-        return MsgButton::No;
-    }
-    std::optional<QString> openFile(const FileRequest &) override { return std::nullopt; }
-    std::optional<QString> saveFile(const FileRequest &) override { return std::nullopt; }
-    std::optional<QString> chooseFolder(const QString &, const QString &) override {
-        return std::nullopt;
-    }
-    std::optional<QString> password(const QString &, const QString &) override {
-        return std::nullopt;
-    }
-    int count = 0;
-};
 
 // Feeds text to the desk as the scanner types it: key down, key press, and the
 // edit's own insertion when the key was not taken.
@@ -54,7 +36,7 @@ struct DeskBench {
     FixedClock clock;
     std::unique_ptr<TGlobals> g = BuildSchool(&clock);
     QTemporaryDir dir;
-    NoPrompts prompts;
+    BenchPrompts prompts{MsgButton::No}; // no question is expected on these bookings
     RecordingSound sound;
     DefaultDeskHost lendHost{*g}, returnHost{*g};
     DeskLogic lendDesk{*g, prompts, sound, lendHost};

@@ -5,20 +5,6 @@
 
 namespace {
 
-// Answers every prompt with its first button; the run below asks none.
-class SilentPrompts : public Prompts {
-public:
-    MsgButton message(const MessageRequest &) override {
-        ++count;
-        return MsgButton::Ok;
-    }
-    std::optional<QString> openFile(const FileRequest &) override { return std::nullopt; }
-    std::optional<QString> saveFile(const FileRequest &) override { return std::nullopt; }
-    std::optional<QString> chooseFolder(const QString &, const QString &) override { return std::nullopt; }
-    std::optional<QString> password(const QString &, const QString &) override { return std::nullopt; }
-    int count = 0;
-};
-
 class CountingChooser : public DublettenChooser {
 public:
     bool Choose(DublettenWahlLogic &) override {
@@ -69,7 +55,7 @@ static void BM_ImportSchool(benchmark::State &state) {
         g->MinSch = 50;
         for (int i = 0; i < 500; ++i)
             g->Schuelerliste[i]->SchuelerID = 100000 + i;
-        SilentPrompts prompts;
+        BenchPrompts prompts; // the run asks none
         CountingChooser chooser;
         MemorySettingsStore store;
         state.ResumeTiming();

@@ -6,7 +6,6 @@
 #include "app/MainLists.h"
 #include "app/UMain.h"
 #include "bench/BenchLibrary.h"
-#include "platform/Prompts.h"
 #include "platform/Services.h"
 #include "platform/SettingsStore.h"
 
@@ -16,19 +15,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-class SilentPrompts : public Prompts {
-public:
-    MsgButton message(const MessageRequest &) override { return MsgButton::Ok; }
-    std::optional<QString> openFile(const FileRequest &) override { return std::nullopt; }
-    std::optional<QString> saveFile(const FileRequest &) override { return std::nullopt; }
-    std::optional<QString> chooseFolder(const QString &, const QString &) override {
-        return std::nullopt;
-    }
-    std::optional<QString> password(const QString &, const QString &) override {
-        return std::nullopt;
-    }
-};
-
 struct School {
     FixedClock clock;
     std::unique_ptr<TGlobals> g = BuildSchool(&clock);
@@ -36,7 +22,7 @@ struct School {
 
 struct Window {
     School school;
-    SilentPrompts prompts;
+    BenchPrompts prompts;
     MemorySettingsStore settings;
     RecordingSound sound;
     NullHelp help;

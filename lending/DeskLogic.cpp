@@ -6,6 +6,8 @@
 
 #include <QLocale>
 
+#include <iterator>
+
 using TextRules::formatInt;
 
 namespace {
@@ -69,23 +71,24 @@ DeskEdit &DeskLogic::edit(DeskField f) {
     }
 }
 
-void DeskLogic::fireChange(DeskField f) {
-    switch (f) {
-    case DeskField::ESuchNumm:
-        ESuchNummChange();
-        break;
-    case DeskField::EdSig:
-        EdSigChange();
-        break;
-    case DeskField::EdNum:
-        EdNumChange();
-        break;
-    case DeskField::EdKomment:
-        EdKommentChange();
-        break;
-    default:
-        break;
-    }
+// The change, enter and exit handlers of the four edits, by field.
+const DeskLogic::FieldHandlers &DeskLogic::handlersOf(DeskField f) {
+    static_assert(int(DeskField::ESuchNumm) == 1 && int(DeskField::EdSig) == 2 &&
+                  int(DeskField::EdNum) == 3 && int(DeskField::EdKomment) == 4);
+    static const FieldHandlers table[] = {
+        {nullptr, nullptr, nullptr}, // None
+        {&DeskLogic::ESuchNummChange, nullptr, &DeskLogic::ESuchNummExit},
+        {&DeskLogic::EdSigChange, &DeskLogic::EdSigEnter, &DeskLogic::EdSigExit},
+        {&DeskLogic::EdNumChange, &DeskLogic::EdNumEnter, &DeskLogic::EdNumExit},
+        {&DeskLogic::EdKommentChange, &DeskLogic::EdKommentEnter, nullptr},
+    };
+    const auto i = size_t(f);
+    return i < std::size(table) ? table[i] : table[0];
+}
+
+void DeskLogic::run(Handler h) {
+    if (h)
+        (this->*h)();
 }
 
 void DeskLogic::setText(DeskField f, const QString &text) {
@@ -96,7 +99,7 @@ void DeskLogic::setText(DeskField f, const QString &text) {
         return;
     e.text = text;
     e.caretAt(int(text.size()));
-    fireChange(f);
+    run(handlersOf(f).change);
 }
 
 void DeskLogic::clearCopyNumber() {
@@ -106,13 +109,27 @@ void DeskLogic::clearCopyNumber() {
 void DeskLogic::TextEdited(DeskField f, const QString &text, int cursor) {
     DeskEdit &e = edit(f);
     QString t = f == DeskField::EdSig ? TextRules::upper(text) : text;
+    // The number fields hold digits only, also after pasting.
+    if (f == DeskField::EdNum || f == DeskField::ESuchNumm) {
+        QString digits;
+        int caret = 0;
+        for (qsizetype i = 0; i < t.size(); ++i) {
+            if (!isDigit(t[i]))
+                continue;
+            digits += t[i];
+            if (i < cursor)
+                ++caret;
+        }
+        t = digits;
+        cursor = caret;
+    }
     if (f == DeskField::EdNum && t.isEmpty())
         m_aktNr.reset();
     if (t == e.text)
         return;
     e.text = t;
     e.caretAt(std::clamp(cursor, 0, int(t.size())));
-    fireChange(f);
+    run(handlersOf(f).change);
 }
 
 void DeskLogic::SetCaret(DeskField f, int cursor, int selStart, int selLength) {
@@ -122,63 +139,33 @@ void DeskLogic::SetCaret(DeskField f, int cursor, int selStart, int selLength) {
     e.selLength = selLength;
 }
 
-void DeskLogic::enter(DeskField f) {
-    switch (f) {
-    case DeskField::EdSig:
-        EdSigEnter();
-        break;
-    case DeskField::EdNum:
-        EdNumEnter();
-        break;
-    case DeskField::EdKomment:
-        EdKommentEnter();
-        break;
-    default:
-        break;
-    }
-}
-
-void DeskLogic::exit(DeskField f) {
-    switch (f) {
-    case DeskField::ESuchNumm:
-        ESuchNummExit();
-        break;
-    case DeskField::EdSig:
-        EdSigExit();
-        break;
-    case DeskField::EdNum:
-        EdNumExit();
-        break;
-    default:
-        break;
-    }
-}
-
 void DeskLogic::SetFocus(DeskField f) {
     ++model.focusSerial;
+    moveFocus(f, true);
+}
+
+void DeskLogic::FocusChanged(DeskField f) {
+    if (f == DeskField::None &&
+        (model.focus == DeskField::LVSchue || model.focus == DeskField::LVBue))
+        return;
+    moveFocus(f, false);
+}
+
+// The leave handler of the old field runs before the enter handler of the new
+// one. An edit focused by the program selects its text, as the original edits did.
+void DeskLogic::moveFocus(DeskField f, bool byProgram) {
     if (model.focus == f)
         return;
     const DeskField old = model.focus;
     model.focus = f;
-    exit(old);
-    if (f == DeskField::ESuchNumm || f == DeskField::EdSig || f == DeskField::EdNum ||
-        f == DeskField::EdKomment)
-        edit(f).selectAll(); // an edit focused by the program selects its text
-    if (f == DeskField::LVSchue)
-        m_s.host.focusPersonList();
-    enter(f);
-}
-
-void DeskLogic::FocusChanged(DeskField f) {
-    if (f == model.focus)
-        return;
-    if (f == DeskField::None &&
-        (model.focus == DeskField::LVSchue || model.focus == DeskField::LVBue))
-        return;
-    const DeskField old = model.focus;
-    model.focus = f;
-    exit(old);
-    enter(f);
+    run(handlersOf(old).exit);
+    if (byProgram) {
+        if (handlersOf(f).change)
+            edit(f).selectAll();
+        if (f == DeskField::LVSchue)
+            m_s.host.focusPersonList();
+    }
+    run(handlersOf(f).enter);
 }
 
 void DeskLogic::hinweis() {
@@ -939,12 +926,22 @@ void DeskLogic::AskSignaturSondereintrag(bool isAusleihe, TSchueler &person) {
         g.Sonderliste.SortBySchueler();
         m_s.host.setLetzteAktion(QStringLiteral("Sondereintrag über ") + sig + u'-' + nr +
                                  QStringLiteral(" bei ") + personText(person));
-        setText(DeskField::EdSig, QString());
-        clearCopyNumber();
-        m_s.host.fillAusleiheList();
-        NotifySondereintragAdded(m_s, id);
+        entryFromInput(id);
+    } else {
+        SetFocus(DeskField::EdSig);
     }
+}
+
+// A special entry was made from the desk's input: the fields are emptied, the
+// loan list shows the entry, the focus goes back to the signature, and the
+// idle autosave counts afresh.
+void DeskLogic::entryFromInput(quint16 id) {
+    setText(DeskField::EdSig, QString());
+    clearCopyNumber();
+    m_s.host.fillAusleiheList();
+    NotifySondereintragAdded(m_s, id);
     SetFocus(DeskField::EdSig);
+    afterBooking();
 }
 
 void DeskLogic::afterBooking() {
@@ -990,11 +987,7 @@ void DeskLogic::lend() {
         if (nummer.isEmpty())
             clearCopyNumber();
         if (r == DeskResult::Entry) {
-            setText(DeskField::EdSig, QString());
-            clearCopyNumber();
-            m_s.host.fillAusleiheList();
-            NotifySondereintragAdded(m_s, id);
-            SetFocus(DeskField::EdSig);
+            entryFromInput(id);
             return;
         }
         if (r != DeskResult::Added) {
@@ -1010,15 +1003,10 @@ void DeskLogic::lend() {
     const int nr = x->Nummer;
     if (!x->Zurueck && x->Schueler == person->Nummer) {
         quint16 id = 0;
-        if (AskDoppelteAusleihe(m_s, *x, *person, kommentar, id)) {
-            setText(DeskField::EdSig, QString());
-            clearCopyNumber();
-            m_s.host.fillAusleiheList();
-            NotifySondereintragAdded(m_s, id);
-            SetFocus(DeskField::EdSig);
-        } else {
+        if (AskDoppelteAusleihe(m_s, *x, *person, kommentar, id))
+            entryFromInput(id);
+        else
             SetFocus(DeskField::EdNum);
-        }
         return;
     }
     bool booked = true;
@@ -1134,19 +1122,22 @@ void DeskLogic::giveBack() {
         SetFocus(model.EdSig.text.isEmpty() ? DeskField::EdSig : DeskField::EdNum);
         finishReturn(m);
     };
-    const bool fieldsComplete = !model.EdSig.text.isEmpty() && !model.EdNum.text.isEmpty();
+    // Selected loans are returned; without them both fields are needed.
+    auto loansOrIncomplete = [&] {
+        if (n > 0)
+            multiReturn(person, n);
+        else if (model.EdSig.text.isEmpty() || model.EdNum.text.isEmpty())
+            hinweis();
+        else
+            return false;
+        return true;
+    };
 
     if (model.ESuchNumm.text.isEmpty()) {
         TExemplar *x = AktExemplar();
         if (!x) {
-            if (n > 0) {
-                multiReturn(person, n);
+            if (loansOrIncomplete())
                 return;
-            }
-            if (!fieldsComplete) {
-                hinweis();
-                return;
-            }
             m_s.prompts.info(QStringLiteral(
                 "Ungültige Rückgabe-Anweisung!\r\rDas Exemplar existiert nicht, es ist kein "
                 "Schüler gewählt,\rbei dem ein Sondereintrag erfolgen könnte."));
@@ -1187,14 +1178,8 @@ void DeskLogic::giveBack() {
         SetFocus(DeskField::ESuchNumm);
         return;
     }
-    if (n > 0) {
-        multiReturn(person, n);
+    if (loansOrIncomplete())
         return;
-    }
-    if (!fieldsComplete) {
-        hinweis();
-        return;
-    }
     TBuchSatz *b = AktBuchSatz();
     TExemplar *x = AktExemplar();
     const QString kommentar = model.EdKomment.text;
@@ -1213,11 +1198,7 @@ void DeskLogic::giveBack() {
         if (r == DeskResult::Entry) {
             m_s.host.setLetzteAktion(QStringLiteral("Sondereintrag über ") + b->Signatur + u'-' +
                                      typed + QStringLiteral(" bei ") + personText(*person));
-            setText(DeskField::EdSig, QString());
-            clearCopyNumber();
-            m_s.host.fillAusleiheList();
-            NotifySondereintragAdded(m_s, id);
-            SetFocus(DeskField::EdSig);
+            entryFromInput(id);
         } else {
             SetFocus(DeskField::EdNum);
         }
@@ -1232,11 +1213,7 @@ void DeskLogic::giveBack() {
         quint16 id = 0;
         if (AskRueckgabeEintrag(m_s, *x, *person, kommentar, id)) {
             m_s.host.setLetzteAktion(entryStatus);
-            setText(DeskField::EdSig, QString());
-            clearCopyNumber();
-            m_s.host.fillAusleiheList();
-            NotifySondereintragAdded(m_s, id);
-            SetFocus(DeskField::EdSig);
+            entryFromInput(id);
         } else {
             SetFocus(DeskField::EdNum);
         }

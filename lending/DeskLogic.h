@@ -137,9 +137,13 @@ private:
     DeskEdit &edit(DeskField f);
     void setText(DeskField f, const QString &text); // runs the change handler (unless Busy)
     void clearCopyNumber();                         // EdNum emptied, current copy cleared
-    void fireChange(DeskField f);
-    void enter(DeskField f);
-    void exit(DeskField f);
+    using Handler = void (DeskLogic::*)();
+    struct FieldHandlers {
+        Handler change, enter, exit;
+    };
+    static const FieldHandlers &handlersOf(DeskField f);
+    void run(Handler h);
+    void moveFocus(DeskField f, bool byProgram);
     bool DetectScanStart(QChar &key);
     bool DetectSchuelerNrScan(DeskField f, QChar &key);
     bool EdSigKeyDown(int &key);
@@ -160,6 +164,7 @@ private:
     void finishReturn(int m); // R-G
     void AskSignaturSondereintrag(bool isAusleihe, TSchueler &person);
     void afterBooking();
+    void entryFromInput(quint16 id);
 
     TGlobals &g;
     DeskServices m_s;

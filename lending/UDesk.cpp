@@ -126,20 +126,11 @@ void TFDesk::setMode(int index) {
 }
 
 DeskField TFDesk::fieldOf(QObject *obj) const {
-    if (obj == m_ui->ESuchNumm)
-        return DeskField::ESuchNumm;
-    if (obj == m_ui->EdSig)
-        return DeskField::EdSig;
-    if (obj == m_ui->EdNum)
-        return DeskField::EdNum;
-    if (obj == m_ui->EdKomment)
-        return DeskField::EdKomment;
-    if (obj == m_ui->ChBAuslKomConst)
-        return DeskField::ChBAuslKomConst;
-    if (obj == m_ui->ChkKomment)
-        return DeskField::ChkKomment;
-    if (obj == m_ui->BAction)
-        return DeskField::BAction;
+    for (DeskField f : {DeskField::ESuchNumm, DeskField::EdSig, DeskField::EdNum,
+                        DeskField::EdKomment, DeskField::ChBAuslKomConst, DeskField::ChkKomment,
+                        DeskField::BAction})
+        if (obj && obj == widgetOf(f))
+            return f;
     return DeskField::None;
 }
 
@@ -251,8 +242,13 @@ void TFDesk::sync() {
 void TFDesk::onFocusChanged(QWidget *, QWidget *now) {
     if (m_syncing)
         return;
+    // Another window (a question, a dialog) or another program taking the focus
+    // leaves the desk's current field as it is: no leave handler runs, as none
+    // does when the focus comes back.
+    if (!now || now->window() != window())
+        return;
     const DeskField f = fieldOf(now);
-    if (f == DeskField::None && (!now || !isAncestorOf(now))) {
+    if (f == DeskField::None && !isAncestorOf(now)) {
         // The focus left the desk.
         if (m_logic->model.focus == DeskField::None || !widgetOf(m_logic->model.focus))
             return;

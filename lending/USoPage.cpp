@@ -23,15 +23,27 @@ TFSoPage::TFSoPage(DeskServices &s, int &sortColumn, QWidget *parent)
             m_ui->leExmFilt->setCursorPosition(pos);
         }
     });
-    connect(m_ui->CheckBox2, &QCheckBox::clicked, this, [this](bool checked) {
-        if (busy || !checked)
+    // "kein Filter" empties the filters whatever its own state.
+    connect(m_ui->CheckBox2, &QCheckBox::clicked, this, [this] {
+        if (busy)
             return;
-        busy = true;
-        for (QLineEdit *e : {m_ui->leTypFilt, m_ui->leNrFilt, m_ui->leDatFilt, m_ui->leExmFilt})
-            e->clear();
-        busy = false;
+        clearFilterEdits();
         leTypFiltChange();
     });
+}
+
+void TFSoPage::clearFilterEdits() {
+    busy = true;
+    for (QLineEdit *e : {m_ui->leTypFilt, m_ui->leNrFilt, m_ui->leDatFilt, m_ui->leExmFilt})
+        e->clear();
+    busy = false;
+}
+
+void TFSoPage::PageEnter() {
+    clearFilterEdits();
+    m_filter = SoAnzFilter{};
+    m_list->FillList(m_filter);
+    m_list->Sort(sortColumn);
 }
 
 TFSoPage::~TFSoPage() = default;

@@ -23,9 +23,13 @@ public:
     SoAnzFilter filter() const { return m_filter; }
     // Change handler of the four filter edits.
     void leTypFiltChange();
+    // Entering the page: the filters are emptied and reset, the list filled
+    // and sorted by the remembered column.
+    void PageEnter();
     Ui::TFSoPage *ui() const { return m_ui.get(); }
 
 private:
+    void clearFilterEdits();
     std::unique_ptr<Ui::TFSoPage> m_ui;
     DeskServices &s;
     int &sortColumn;

@@ -48,6 +48,16 @@ std::wstring keyPath(const QString &subkey) {
         p += L"\\" + subkey.toStdWString();
     return p;
 }
+
+// Opens or creates the key with full access; nullptr on failure.
+HKEY createRegKey(const QString &subkey) {
+    HKEY h = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, keyPath(subkey).c_str(), 0, nullptr,
+                        REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &h,
+                        nullptr) != ERROR_SUCCESS)
+        return nullptr;
+    return h;
+}
 #endif
 
 } // namespace
@@ -146,16 +156,15 @@ bool QSettingsStore::keyExists(const QString &subkey) const {
         return false;
     QSettings s(m_path, QSettings::IniFormat);
     s.beginGroup(groupOf(subkey));
-    return s.contains(kMarker) || !s.childKeys().isEmpty();
+    // A key with subkeys exists, as in the registry.
+    return s.contains(kMarker) || !s.childKeys().isEmpty() || !s.childGroups().isEmpty();
 }
 
 bool QSettingsStore::createKey(const QString &subkey) {
 #ifdef Q_OS_WIN
     if (useRegistry()) {
-        HKEY h = nullptr;
-        if (RegCreateKeyExW(HKEY_CURRENT_USER, keyPath(subkey).c_str(), 0, nullptr,
-                            REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &h,
-                            nullptr) != ERROR_SUCCESS)
+        HKEY h = createRegKey(subkey);
+        if (!h)
             return false;
         RegCloseKey(h);
         return true;
@@ -224,10 +233,8 @@ bool QSettingsStore::setValue(const QString &subkey, const QString &name, const 
         return false;
 #ifdef Q_OS_WIN
     if (useRegistry()) {
-        HKEY h = nullptr;
-        if (RegCreateKeyExW(HKEY_CURRENT_USER, keyPath(subkey).c_str(), 0, nullptr,
-                            REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &h,
-                            nullptr) != ERROR_SUCCESS)
+        HKEY h = createRegKey(subkey);
+        if (!h)
             return false;
         QByteArray data;
         DWORD type = REG_BINARY;

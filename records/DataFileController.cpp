@@ -6,12 +6,14 @@
 #include "platform/SettingsStore.h"
 #include "records/DataFile.h"
 #include "records/Globals.h"
+#include "records/RegFunc.h"
 
 #include <QFileInfo>
 
 namespace {
 const QString kTitlePrefix = QStringLiteral("Folianthal - ");
 const QString kFilterBd = QStringLiteral("Büchereidatei (*.bd)|*.bd|Alle Dateien (*.*)|*.*");
+const QString kExternSichern = QStringLiteral("ExternSichern");
 const QString kNochmalSpeichern =
     QStringLiteral("Gespeichert wird mit der ersten Änderung an den Daten.");
 
@@ -106,10 +108,12 @@ bool DataFileController::MIOpenClick(OpenSender sender) {
         const std::optional<QString> chosen = m_prompts.openFile(r);
         if (!chosen)
             return false;
-        // Unsaved changes are saved before another file replaces them.
-        if (g.Modified && !g.ReadOnlyFile && !g.Testphase) {
+        // Unsaved changes are saved before another file replaces them, as on
+        // closing (a viewed file asks whether it becomes the standard file).
+        // When the standard file could not be written, its data stay loaded.
+        if (g.Modified && !g.Testphase) {
             SaveWithBackups();
-            if (g.Modified)
+            if (g.Modified && !g.ReadOnlyFile)
                 return false;
         }
         g.DataFilePath = *chosen;
@@ -130,20 +134,24 @@ bool DataFileController::MIOpenClick(OpenSender sender) {
                               QStringLiteral(" (vom ") + dateText + u')');
         g.Modified = false;
         setReadOnlyFromPath();
-        m_host.setStandardFileItemsVisible(g.ReadOnlyFile);
         if (g.ReadOnlyFile) {
-            m_host.showDeskPage();
             SetTagesBackupErstellt(true);
             const QDate d = QDate::fromString(dateText.left(10), QStringLiteral("dd.MM.yyyy"));
             if (d.isValid())
                 g.Today = DateToDateTime(d);
         } else {
-            m_host.refreshReportsPage();
             const QDateTime t = m_ops.lastModified(g.DataFilePath);
             m_tagesBackupDate = t.isValid() ? t.date() : QDate();
             g.Today = g.Heute();
         }
+        // The old records are gone: no list row may point at them once the
+        // window runs any handler (the page switch below does).
         m_host.refillLists();
+        m_host.setStandardFileItemsVisible(g.ReadOnlyFile);
+        if (g.ReadOnlyFile)
+            m_host.showDeskPage();
+        else
+            m_host.refreshReportsPage();
     }
 
     if (m_firstArg == QLatin1String("k")) {
@@ -189,10 +197,7 @@ bool DataFileController::plainSave(SaveSender sender) {
         if (!chosen)
             return false;
         target = *chosen;
-        if (m_ops.exists(target) &&
-            m_prompts.ask(QStringLiteral("Vorhandene Datei überschreiben?"),
-                          QStringLiteral("Speichern unter ..."), MsgButtons::YesNo,
-                          MsgButton::No) != MsgButton::Yes)
+        if (m_ops.exists(target) && !confirmOverwrite())
             return false;
     }
 
@@ -212,11 +217,20 @@ bool DataFileController::plainSave(SaveSender sender) {
     }
     g.Modified = false;
     if (target == g.DataFilePath)
-        m_host.setWindowTitle(kTitlePrefix + QFileInfo(target).fileName() +
-                              QStringLiteral(" (Zuletzt gespeichert: ") +
-                              g.clock().now().toString(QStringLiteral("dd.MM.yyyy, hh:mm:ss")) +
-                              u')');
+        showSavedTitle();
     return true;
+}
+
+void DataFileController::showSavedTitle() {
+    m_host.setWindowTitle(kTitlePrefix + QFileInfo(g.DataFilePath).fileName() +
+                          QStringLiteral(" (Zuletzt gespeichert: ") +
+                          g.clock().now().toString(QStringLiteral("dd.MM.yyyy, hh:mm:ss")) + u')');
+}
+
+bool DataFileController::confirmOverwrite() {
+    return m_prompts.ask(QStringLiteral("Vorhandene Datei überschreiben?"),
+                         QStringLiteral("Speichern unter ..."), MsgButtons::YesNo,
+                         MsgButton::No) == MsgButton::Yes;
 }
 
 bool DataFileController::commitWithRotation(const QString &neu) {
@@ -302,9 +316,11 @@ bool DataFileController::SaveWithBackups() {
 
 bool DataFileController::copyToMedium() {
     QString target;
-    if (auto v = m_settings.value(QString(), QStringLiteral("ExternSichern"));
-        v && v->type == RegType::String)
-        target = QString::fromUtf8(v->data);
+    RegKey key;
+    if (RegOpenKeyRead(key, m_settings, RegKeyPath())) {
+        target = RegReadString(key, kExternSichern, QString());
+        RegCloseKey(key);
+    }
     if (target.isEmpty())
         target = g.DataFilePath;
     FileRequest r;
@@ -321,9 +337,7 @@ bool DataFileController::copyToMedium() {
 
     const bool onA = m_media.isOnDriveA(target);
     if (m_ops.exists(target) && !((g.Flags & 1) == 0 && !g.ReadOnlyFile && onA) &&
-        m_prompts.ask(QStringLiteral("Vorhandene Datei überschreiben?"),
-                      QStringLiteral("Speichern unter ..."), MsgButtons::YesNo,
-                      MsgButton::No) != MsgButton::Yes)
+        !confirmOverwrite())
         return false;
 
     if (onA) {
@@ -338,16 +352,14 @@ bool DataFileController::copyToMedium() {
         endStatus();
         return false;
     }
-    m_settings.createKey();
-    m_settings.setValue(QString(), QStringLiteral("ExternSichern"),
-                        RegValue{RegType::String, target.toUtf8()});
+    if (RegCreateKeyWrite(key, m_settings, RegKeyPath())) {
+        RegWriteString(key, kExternSichern, target);
+        RegCloseKey(key);
+    }
     // A copy elsewhere does not save the data file: Modified stays as it was.
 
     if (target == g.DataFilePath) {
-        m_host.setWindowTitle(kTitlePrefix + QFileInfo(target).fileName() +
-                              QStringLiteral(" (Zuletzt gespeichert: ") +
-                              g.clock().now().toString(QStringLiteral("dd.MM.yyyy, hh:mm:ss")) +
-                              u')');
+        showSavedTitle();
     } else if (onA) {
         m_host.setStatusBarWide(false);
         bool check = true;
@@ -431,10 +443,13 @@ void DataFileController::ScanTempFilesAtStart() {
         return;
     if (!m_host.askTempFiles(rows, TempDialogDateText(g)))
         return;
-    RecoverTempFiles(g, rows, m_ops, m_prompts);
-    if (g.Modified) {
-        // Recovered sets replaced freed ones: the lists show them afresh.
+    const QStringList reports = RecoverTempFiles(g, rows, m_ops);
+    // Recovered sets replaced freed ones: the lists show them afresh before
+    // any message box lets the window paint.
+    if (g.Modified)
         m_host.refillLists();
+    for (const QString &text : reports)
+        m_prompts.message({text, QString(), MsgIcon::Error, MsgButtons::Ok, MsgButton::None});
+    if (g.Modified)
         SaveWithBackups();
-    }
 }

@@ -137,6 +137,8 @@ public:
 private:
     bool plainSave(SaveSender sender);
     bool copyToMedium();
+    bool confirmOverwrite();
+    void showSavedTitle();
     bool commitWithRotation(const QString &newFile);
     void setReadOnlyFromPath();
 

@@ -71,6 +71,8 @@ void readOne(TPasswoerter &pw, SettingsStore &store, const RegKey &key, Passwort
         target = pw.StandardPasswort;
         return;
     }
+    // Every stored block is taken, also a start-password block whose scrambled
+    // first byte happens to be 0.
     UnscramblePasswort(buf);
     const QString text = CodePage::fromCp1252(buf.left(buf.indexOf('\0')));
     const TPasswort hashed = text.isEmpty() ? TPasswort() : TPasswort::Neu(text, pw.Iterationen);

@@ -1,7 +1,6 @@
 #include "records/TempFiles.h"
 
 #include "platform/FileOps.h"
-#include "platform/Prompts.h"
 #include "platform/TextRules.h"
 #include "platform/Wildcard.h"
 #include "records/Globals.h"
@@ -101,8 +100,8 @@ QString TempDialogLabel3() {
         "vorzunehmen!");
 }
 
-void RecoverTempFiles(TGlobals &g, const QList<TempFileEntry> &rows, FileOps &ops,
-                      Prompts &prompts) {
+QStringList RecoverTempFiles(TGlobals &g, const QList<TempFileEntry> &rows, FileOps &ops) {
+    QStringList reports;
     for (const TempFileEntry &row : rows) {
         bool keepFile = false;
         if (row.checked) {
@@ -122,6 +121,10 @@ void RecoverTempFiles(TGlobals &g, const QList<TempFileEntry> &rows, FileOps &op
                     g.Sonderliste = std::move(liste);
                 } else {
                     auto b = std::make_unique<TBuchSatz>(s, FileVersionCurrent);
+                    // A set under another signature than its file's name is not
+                    // the set this file was written for.
+                    if (b->Signatur != TextRules::upper(key))
+                        throw LqtError(QString());
                     if (TBuchSatz *old = g.Buchliste.FindBySignatur(key))
                         g.Buchliste.Remove(old); // freed here
                     g.Buchliste.Add(std::move(b));
@@ -130,13 +133,13 @@ void RecoverTempFiles(TGlobals &g, const QList<TempFileEntry> &rows, FileOps &op
                 g.Modified = true;
             } catch (const LqtError &) {
                 keepFile = true;
-                prompts.message({QStringLiteral("Die Zwischendatei ") + row.path +
-                                     QStringLiteral(" ist beschädigt und kann nicht gelesen "
-                                                    "werden. Ihr Inhalt wurde nicht übernommen."),
-                                 QString(), MsgIcon::Error, MsgButtons::Ok, MsgButton::None});
+                reports.append(QStringLiteral("Die Zwischendatei ") + row.path +
+                               QStringLiteral(" ist beschädigt und kann nicht gelesen werden. "
+                                              "Ihr Inhalt wurde nicht übernommen."));
             }
         }
         if (!keepFile)
             ops.remove(row.path);
     }
+    return reports;
 }

@@ -12,11 +12,11 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class TGlobals;
 class TBuchSatz;
 class FileOps;
-class Prompts;
 
 // "~" + signature + ".tmp" in the data folder; empty when the signature does
 // not pass IsValidSignatur (no file name is ever built from it then).
@@ -54,8 +54,8 @@ QString TempDialogCaption();
 
 // Takes the checked rows over (a set replaces the one with its signature or is
 // added in order; "~Sondr.tmp" replaces the special-entry list) and deletes the
-// rows' files. Files are read as version 12. A damaged file changes nothing in
-// memory, is reported through `prompts` and kept on disk. Sets Modified when
-// something was taken over.
-void RecoverTempFiles(TGlobals &g, const QList<TempFileEntry> &rows, FileOps &ops,
-                      Prompts &prompts);
+// rows' files. Files are read as version 12. A damaged file, or one holding a
+// set of another signature, changes nothing in memory and is kept on disk; the
+// result holds one message for each such file, to be shown once the lists no
+// longer show freed sets. Sets Modified when something was taken over.
+QStringList RecoverTempFiles(TGlobals &g, const QList<TempFileEntry> &rows, FileOps &ops);

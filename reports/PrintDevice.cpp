@@ -31,6 +31,15 @@ bool SameDeviceName(const QString &a, const QString &b) {
     }
     return true;
 }
+
+// A paper of the given size in cm at one resolution, printable to its edges.
+DeviceCaps WholePaper(double widthCm, double heightCm, int dpi) {
+    DeviceCaps c;
+    c.dpiX = c.dpiY = dpi;
+    c.physWidth = c.horzRes = RoundPx(widthCm / kCmPerInch * dpi);
+    c.physHeight = c.vertRes = RoundPx(heightCm / kCmPerInch * dpi);
+    return c;
+}
 } // namespace
 
 int CmToHundredthsMm(double cm) {
@@ -38,19 +47,11 @@ int CmToHundredthsMm(double cm) {
 }
 
 DeviceCaps PrintDevice::FallbackCaps() {
-    DeviceCaps c;
-    c.dpiX = c.dpiY = 300;
-    c.physWidth = c.horzRes = RoundPx(21.02 / kCmPerInch * 300);
-    c.physHeight = c.vertRes = RoundPx(29.73 / kCmPerInch * 300);
-    return c;
+    return WholePaper(21.02, 29.73, 300);
 }
 
 DeviceCaps PrintDevice::PdfCaps() {
-    DeviceCaps c;
-    c.dpiX = c.dpiY = 600;
-    c.physWidth = c.horzRes = RoundPx(21.0 / kCmPerInch * 600);
-    c.physHeight = c.vertRes = RoundPx(29.7 / kCmPerInch * 600);
-    return c;
+    return WholePaper(21.0, 29.7, 600);
 }
 
 double &PrintDevice::SeitenrandLinks() const {

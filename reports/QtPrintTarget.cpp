@@ -156,14 +156,20 @@ Canvas *QtPrintTarget::beginDoc(const QString &title) {
         if (!file)
             return nullptr;
         p.setOutputFileName(*file);
-        m_lastPdf = *file;
     }
     p.setDocName(title);
     m_painter = std::make_unique<QPainter>();
     if (!m_painter->begin(&p)) {
         m_painter.reset();
+        m_prompts.info(toPdf() ? QStringLiteral("Die Datei \"") + p.outputFileName() +
+                                     QStringLiteral("\" konnte nicht geschrieben werden.")
+                               : QStringLiteral("Der Drucker \"") + m_current +
+                                     QStringLiteral("\" konnte nicht angesprochen werden."),
+                       QString(), MsgIcon::Error);
         return nullptr;
     }
+    if (toPdf())
+        m_lastPdf = p.outputFileName();
     QPrinter *raw = &p;
     m_canvas = std::make_unique<PainterCanvas>(m_painter.get(), p.logicalDpiX(), p.logicalDpiY(),
                                                [raw] { raw->newPage(); });

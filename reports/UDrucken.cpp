@@ -54,23 +54,21 @@ void PrintLayout::PrintTextAt(const QString &text, double x) {
     m_canvas->textOut(PosToPixelX(x), PosToPixelY(ZeileY), text);
 }
 
-void PrintLayout::PrintCell(const QString &text, double x1, double x2) {
+void PrintLayout::DrawCell(const QString &text, double x1, double x2, int flags) {
     if (text.isEmpty())
         return;
     const int top = PosToPixelY(ZeileY);
     const QRect r(QPoint(PosToPixelX(x1), top),
                   QPoint(PosToPixelX(x2) - 1, top + CmToPixelY(Zeilenhoehe) - 1));
-    m_canvas->drawText(r, text, CellFlags::EndEllipsis | CellFlags::ModifyString);
+    m_canvas->drawText(r, text, CellFlags::EndEllipsis | CellFlags::ModifyString | flags);
+}
+
+void PrintLayout::PrintCell(const QString &text, double x1, double x2) {
+    DrawCell(text, x1, x2, CellFlags::Left);
 }
 
 void PrintLayout::PrintCellRight(const QString &text, double x1, double x2) {
-    if (text.isEmpty())
-        return;
-    const int top = PosToPixelY(ZeileY);
-    const QRect r(QPoint(PosToPixelX(x1), top),
-                  QPoint(PosToPixelX(x2) - 1, top + CmToPixelY(Zeilenhoehe) - 1));
-    m_canvas->drawText(r, text,
-                       CellFlags::EndEllipsis | CellFlags::ModifyString | CellFlags::Right);
+    DrawCell(text, x1, x2, CellFlags::Right);
 }
 
 void PrintLayout::PrintWrapped(const QString &text, double x1, double x2, double height) {

@@ -60,6 +60,9 @@ public:
     PrintDevice &dev() const { return m_dev; }
 
 private:
+    // One line of text into the cell x1..x2 of the current line, ellipsis at the end.
+    void DrawCell(const QString &text, double x1, double x2, int flags);
+
     TGlobals &m_g;
     PrintDevice &m_dev;
     PrintTarget &m_target;

@@ -501,14 +501,28 @@ DublettenWahlLogic::Outcome DublettenWahlLogic::Button1Click(Prompts &prompts) {
     return Outcome::Ok;
 }
 
+namespace {
+// The order of the imported borrowers: name, then grade, then class text.
+struct ImportSortKey {
+    QString name;
+    int grade;
+    const QString *klasse;
+    ImportSortKey(const TGlobals &g, const TSchueler *s)
+        : name(s->GetName()), grade(g.JahrgangOfKlasse(s->Klasse)), klasse(&s->Klasse) {}
+};
+
+int compareSortKeys(const ImportSortKey &a, const ImportSortKey &b) {
+    int r = TextRules::compareLocale(a.name, b.name);
+    if (r == 0)
+        r = CompareInt(a.grade, b.grade);
+    if (r == 0)
+        r = TextRules::compareLocale(*a.klasse, *b.klasse);
+    return r;
+}
+} // namespace
+
 int CompareImportSchueler(const TGlobals &g, const TSchueler *a, const TSchueler *b) {
-    int r = TextRules::compareLocale(a->GetName(), b->GetName());
-    if (r != 0)
-        return r;
-    r = CompareInt(g.JahrgangOfKlasse(a->Klasse), g.JahrgangOfKlasse(b->Klasse));
-    if (r != 0)
-        return r;
-    return TextRules::compareLocale(a->Klasse, b->Klasse);
+    return compareSortKeys(ImportSortKey(g, a), ImportSortKey(g, b));
 }
 
 const QString ImportMerger::kKeineNummer =
@@ -520,29 +534,18 @@ ImportMerger::ImportMerger(TGlobals &g, Prompts &prompts, DublettenChooser &choo
 ImportErgebnis ImportMerger::Run(std::vector<ImportKandidat> &list) {
     m_erg = {};
     m_stop = false;
-    // Sorting by name puts rows of one name next to each other (the order of
-    // CompareImportSchueler, with the names and grades worked out once).
-    struct Key {
-        QString name;
-        int grade;
-        size_t index;
-    };
-    std::vector<Key> keys;
+    // Sorting by name puts rows of one name next to each other; the keys are
+    // worked out once.
+    std::vector<std::pair<ImportSortKey, size_t>> keys;
     keys.reserve(list.size());
     for (size_t i = 0; i < list.size(); ++i)
-        keys.push_back({list[i].s->GetName(), m_g.JahrgangOfKlasse(list[i].s->Klasse), i});
-    std::stable_sort(keys.begin(), keys.end(), [&](const Key &a, const Key &b) {
-        int r = TextRules::compareLocale(a.name, b.name);
-        if (r == 0)
-            r = CompareInt(a.grade, b.grade);
-        if (r == 0)
-            r = TextRules::compareLocale(list[a.index].s->Klasse, list[b.index].s->Klasse);
-        return r < 0;
-    });
+        keys.emplace_back(ImportSortKey(m_g, list[i].s.get()), i);
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto &a, const auto &b) { return compareSortKeys(a.first, b.first) < 0; });
     std::vector<ImportKandidat> sorted;
     sorted.reserve(list.size());
-    for (const Key &k : keys)
-        sorted.push_back(std::move(list[k.index]));
+    for (const auto &k : keys)
+        sorted.push_back(std::move(list[k.second]));
     list = std::move(sorted);
 
     m_byName.clear();
@@ -568,7 +571,8 @@ void ImportMerger::MergeSchueler(std::vector<ImportKandidat> &list, size_t i) {
         return;
 
     // By ID: the first borrower with that ID not yet matched in this run takes
-    // the file's values, but only those the file actually has.
+    // the row's names and class; a field the file has no column for never
+    // blanks what is stored (the class of Edit1 counts when it is not empty).
     if (s->SchuelerID != 0) {
         for (TSchueler *v : m_byId.value(s->SchuelerID)) {
             if (v->Zugeordnet)
@@ -579,7 +583,7 @@ void ImportMerger::MergeSchueler(std::vector<ImportKandidat> &list, size_t i) {
                 v->Zusatz = s->Zusatz;
                 v->Nachname = s->Nachname;
             }
-            if (m_mapped.klasse)
+            if (m_mapped.klasse || !s->Klasse.isEmpty())
                 v->Klasse = s->Klasse;
             v->Zugeordnet = true;
             s->Zugeordnet = true;

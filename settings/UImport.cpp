@@ -98,6 +98,7 @@ void TFImport::FormActivate() {
         r->setEnabled(true);
     m_ui->RadioGroup2Item0->setChecked(true);
     m_ui->LBFelder->clear();
+    m_ui->Label5->clear(); // no count of the previous file
     ResetHint();
     m_ui->OkBtn->setEnabled(true);
     m_ui->Label3->setText(forLabel(kInstructions));

@@ -173,18 +173,19 @@ TEST(TMTimer, StartsOffWithTheThirtySecondInterval) {
 }
 
 TEST(TMTimer, OneSaveAfterTheLastOfSeveralBookings) {
-    // The interval is scaled down: 400 ms stand for 30 s.
-    TimerWorld x(400);
+    // The interval is scaled down: 800 ms stand for 30 s (the waits leave room
+    // for a busy machine).
+    TimerWorld x(800);
     x.booking();
-    QTest::qWait(250);
+    QTest::qWait(450);
     x.booking(); // restarts the count
-    QTest::qWait(250);
-    EXPECT_EQ(x.saves, 0); // 500 ms after the first booking, 250 after the second
+    QTest::qWait(450);
+    EXPECT_EQ(x.saves, 0); // 900 ms after the first booking, 450 after the second
     EXPECT_TRUE(QTest::qWaitFor([&] { return x.saves == 1; }, 5000));
     EXPECT_TRUE(x.noticeDuringSave);
     EXPECT_FALSE(x.timer->Notice()->isVisible());
     EXPECT_FALSE(x.timer->Enabled()); // switched itself off
-    QTest::qWait(900);
+    QTest::qWait(1000);
     EXPECT_EQ(x.saves, 1);
 }
 

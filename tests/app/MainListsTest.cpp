@@ -245,3 +245,27 @@ TEST_F(MainLists, TypingAPersonNumberAtTheDeskSelectsThePersonAndShowsTheLoans) 
     EXPECT_EQ(ui->LVBue->rowCount(), 4);
     EXPECT_EQ(ui->LLAnz->text(), "2");
 }
+
+TEST(MainListsOrder, CommentColumnFoldsOnlyAsciiLettersAndComparesWindows1252Codes) {
+    TestWorld w;
+    w.addSchueler(1, QStringLiteral("Anna"), QStringLiteral("Zander"), QStringLiteral("5a"));
+    const QStringList comments{S(u"é"), QStringLiteral("_x"), QStringLiteral("b"), S(u"€5"),
+                               QStringLiteral("A"), QString()};
+    TBuchSatz *set = w.addSet(QStringLiteral("DE000010"), int(comments.size()));
+    for (int i = 0; i < comments.size(); ++i) {
+        TExemplar *e = set->FindExemplar(i + 1);
+        e->Ausleihen(1, Day(2026, 9, 1));
+        e->Kommentar = comments[i];
+    }
+    set->Exemplare.SortExemplare();
+    const std::vector<ListRow> rows = BuildExemplarRows(*w.g, *set).rows;
+    ASSERT_EQ(rows.size(), size_t(comments.size()));
+    ListSortState s(3);
+    s.click(3);
+    QStringList sorted;
+    for (int i : SortOrderBLV2(*w.g, rows, 3, s))
+        sorted << rows[size_t(i)].texts[3];
+    // a-z count as A-Z, so "_" (5F) follows the letters; "€" is 80 and "é" E9.
+    EXPECT_EQ(sorted, (QStringList{QString(), QStringLiteral("A"), QStringLiteral("b"),
+                                   QStringLiteral("_x"), S(u"€5"), S(u"é")}));
+}

@@ -2,6 +2,8 @@
 // the start password, the layout record, the close path and the single-instance guard.
 
 #include "app/MainListViews.h"
+#include "lending/DeskLogic.h"
+#include "lending/UDesk.h"
 #include "platform/FileOps.h"
 #include "platform/QSettingsStore.h"
 #include "platform/gui/SingleInstance.h"
@@ -210,6 +212,44 @@ TEST(Start, ClosingWithChangesSavesUnderTheNotice) {
     EXPECT_TRUE(QFile::exists(h.dataFile()));
 }
 
+TEST(Start, ClosingWithPendingDeskInputAsksFirstAndSavesWhateverTheAnswer) {
+    GuiHarness h;
+    h.writeDataFile(BuildMainFixture);
+    ASSERT_TRUE(h.start());
+    h.clickRow(h.ui()->LVSchue, 0);
+    DeskLogic &d = h.main()->desk()->logic();
+    d.model.EdSig.text = QStringLiteral("EN000005"); // a copy typed but not lent
+    d.model.EdNum.text = QStringLiteral("0001");
+    h.g().Modified = true;
+    int asked = 0;
+    h.dialogs.onPendingInput = [&](int tag, const QString &aktion) {
+        ++asked;
+        EXPECT_EQ(tag, 1);
+        EXPECT_EQ(aktion, QStringLiteral("Ausleihe"));
+        return PendingAnswer::Abbrechen;
+    };
+    // "Abbrechen": the window stays with the input as it was, but the data are saved.
+    EXPECT_FALSE(h.close());
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(h.main()->isVisible());
+    EXPECT_EQ(d.model.EdSig.text, QStringLiteral("EN000005"));
+    EXPECT_EQ(h.dialogs.noticeShown, 1);
+    EXPECT_FALSE(h.g().Modified);
+    EXPECT_TRUE(StoredDesign(h.settings()).isEmpty()); // the layout is written only on closing
+
+    h.dialogs.onPendingInput = [&](int, const QString &) {
+        ++asked;
+        return PendingAnswer::Ignorieren;
+    };
+    EXPECT_TRUE(h.close());
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(h.dialogs.noticeShown, 1); // nothing changed since
+    EXPECT_EQ(StoredDesign(h.settings()).size(), kDesignSize);
+    EXPECT_FALSE(h.g().Buchliste.FindBySignatur(QStringLiteral("EN000005"))
+                     ->FindExemplar(1)
+                     ->Schueler > 0); // the ignored input lent nothing
+}
+
 TEST(Start, IdleAutosaveSavesOnceAndSwitchesItselfOff) {
     GuiHarness h;
     h.writeDataFile(BuildMainFixture);
@@ -271,6 +311,57 @@ TEST(Start, StoredLayoutIsRestored) {
     EXPECT_EQ(h.main()->deskTab(), 1);
     EXPECT_EQ(h.ui()->LVSchue->columnWidth(0), 55);
     EXPECT_FALSE(h.ui()->PC->isTabVisible(h.ui()->PC->indexOf(h.ui()->TS1)));
+}
+
+TEST(Start, OddDeskWordAndUnusablePositionAreIgnored) {
+    GuiHarness h;
+    QByteArray design(kDesignSize, '\0');
+    SetDesignWord(design, 1, 780);
+    SetDesignWord(design, 2, 560);
+    SetDesignWord(design, 18, 7); // neither 9 nor 10: lending
+    RegKey key;
+    ASSERT_TRUE(RegCreateKeyWrite(key, h.settings(), RegKeyPath()));
+    ASSERT_TRUE(RegWriteBinary(key, QStringLiteral("design"), design.constData(), kDesignSize));
+    ASSERT_TRUE(RegWriteInteger(key, QStringLiteral("PosTop"), -25));
+    ASSERT_TRUE(RegWriteInteger(key, QStringLiteral("PosLeft"), 60));
+    ASSERT_TRUE(h.start());
+    EXPECT_EQ(h.main()->deskTab(), 0);
+    EXPECT_EQ(h.main()->size(), QSize(780, 560));
+    EXPECT_NE(h.main()->pos(), QPoint(60, -25));
+}
+
+TEST(Start, MaximisedStateIsRestoredWithoutSizeOrPosition) {
+    GuiHarness h;
+    QByteArray design(kDesignSize, '\0');
+    SetDesignWord(design, 0, 2);
+    SetDesignWord(design, 1, 640);
+    SetDesignWord(design, 2, 480);
+    RegKey key;
+    ASSERT_TRUE(RegCreateKeyWrite(key, h.settings(), RegKeyPath()));
+    ASSERT_TRUE(RegWriteBinary(key, QStringLiteral("design"), design.constData(), kDesignSize));
+    ASSERT_TRUE(RegWriteInteger(key, QStringLiteral("PosTop"), 50));
+    ASSERT_TRUE(RegWriteInteger(key, QStringLiteral("PosLeft"), 60));
+    ASSERT_TRUE(h.start());
+    EXPECT_TRUE(h.main()->isMaximized());
+    EXPECT_NE(h.main()->size(), QSize(640, 480));
+    EXPECT_NE(h.main()->pos(), QPoint(60, 50));
+}
+
+TEST(Start, WideStatusBarFollowsTheFormWithoutHoldingItWide) {
+    GuiHarness h;
+    ASSERT_TRUE(h.start());
+    TFMain *w = h.main();
+    w->SetStatusBarMode(true);
+    EXPECT_EQ(w->statusPanelWidth(0), 798 - 20);
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(w->statusPanelWidth(i), 1);
+    h.processEvents();
+    w->resize(700, 572);
+    h.processEvents();
+    EXPECT_EQ(w->width(), 700);
+    w->SetStatusBarMode(false);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(w->statusPanelWidth(i), (std::array{220, 150, 180, 50})[size_t(i)]);
 }
 
 TEST(SingleInstanceGuard, SecondStartRaisesTheFirstAndAStaleSocketDoesNotBlock) {

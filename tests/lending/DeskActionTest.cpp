@@ -219,10 +219,14 @@ TEST_F(DeskTest, LendingAMissingCopyInsideTheRangeAsksForAnEntry) {
     EXPECT_EQ(w.g->Sonderliste.Count(), 0);
 
     input(QStringLiteral("MA012"), QStringLiteral("005"));
+    EXPECT_FALSE(host.timerEnabled);
     prompts.expect(gap(QStringLiteral("Ausleihe")), Yes());
     desk->BActionClick();
     ASSERT_EQ(w.g->Sonderliste.Count(), 1);
     EXPECT_EQ(w.g->Sonderliste[0]->Art, 1);
+    // The new entry is a change like a lending: the idle autosave counts afresh.
+    EXPECT_TRUE(w.g->Modified);
+    EXPECT_TRUE(host.timerEnabled);
 }
 
 TEST_F(DeskTest, LendingACopyThePersonAlreadyHasAsksForADoubleLending) {
@@ -527,6 +531,15 @@ TEST_F(DeskTest, ReturnConflictRegularReturnAsksToClearThePersonNumber) {
     input(QStringLiteral("MA012"), QStringLiteral("004"));
     EXPECT_EQ(m().lbInfo1, QStringLiteral("ausgeliehen von (023)"));
     EXPECT_EQ(beeps(), 1);
+    // Abbrechen: nothing changes, the input stays for a correction of the number.
+    host.onIrrtum = [](IrrtumLogic &) { return 2; };
+    desk->BActionClick();
+    EXPECT_FALSE(copy(ma, 4)->Zurueck);
+    EXPECT_EQ(m().EdSig.text, QStringLiteral("MA012"));
+    EXPECT_EQ(m().EdNum.text, QStringLiteral("004"));
+    EXPECT_EQ(m().focus, DeskField::EdNum);
+    EXPECT_TRUE(host.tempWrites.isEmpty());
+
     host.onIrrtum = [](IrrtumLogic &) { return 1; };
     prompts.expectFull(ask(kClearNumber, Yes(), QStringLiteral("Hinweis"), MsgButtons::YesNo));
     desk->BActionClick();

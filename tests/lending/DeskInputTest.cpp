@@ -22,6 +22,18 @@ TEST(DeskSignatureExit, NormalisesOnlyAllDigitNumberParts) {
     }
 }
 
+// Pasted text bypasses the key filters: the number fields keep its digits only.
+TEST_F(DeskTest, PastedTextInTheNumberFieldsKeepsOnlyDigits) {
+    typeField(DeskField::ESuchNumm, QStringLiteral("%17x"));
+    EXPECT_EQ(m().ESuchNumm.text, QStringLiteral("17"));
+    EXPECT_EQ(host.person, std::optional<int>(17));
+    input(QStringLiteral("MA012"), QStringLiteral("a4-"));
+    EXPECT_EQ(m().EdNum.text, QStringLiteral("4"));
+    desk->FocusChanged(DeskField::EdKomment);
+    EXPECT_EQ(m().EdNum.text, QStringLiteral("004"));
+    EXPECT_EQ(m().Lvorhanden, QStringLiteral("ist verfügbar"));
+}
+
 TEST(DeskCopyDisplay, StatesInBothModes) {
     struct Case {
         int mode;
@@ -57,6 +69,21 @@ TEST(DeskCopyDisplay, StatesInBothModes) {
             EXPECT_EQ(d.m().Lvorhanden, c.lvorhanden);
         }
         EXPECT_EQ(d.beeps(), c.beeps);
+    }
+}
+
+// The notice sound: the PC speaker's 500 Hz for 200 ms when chosen, else the system sound.
+TEST(DeskNoticeSound, SpeakerToneOrSystemBeep) {
+    for (const bool speaker : {true, false}) {
+        SCOPED_TRACE(speaker);
+        DeskWorld d;
+        d.w.g->PCSpeakerTon = speaker;
+        d.selectPerson(17);
+        d.resetCounters();
+        d.input(QStringLiteral("MA012"), QStringLiteral("011"));
+        ASSERT_EQ(d.sound.events.size(), 1u);
+        EXPECT_EQ(d.sound.events[0].frequency, speaker ? 500 : 0);
+        EXPECT_EQ(d.sound.events[0].durationMs, speaker ? 200 : 0);
     }
 }
 

@@ -151,6 +151,19 @@ TEST(DeskWidgetScan, UpperCaseModeFromEveryField) {
     }
 }
 
+TEST(DeskWidgetScan, UpperCaseModeFromTheKeepCommentBoxInLendingMode) {
+    DeskWidgetWorld d(false, 0);
+    d.w.g->ScanStartGross = true;
+    d.clickPerson(17);
+    d.child<QCheckBox>("ChBAuslKomConst")->setFocus();
+    d.keys(QStringLiteral("MA0000120004\r"));
+    EXPECT_EQ(d.edit("EdSig")->text(), QStringLiteral("MA000012"));
+    EXPECT_EQ(d.edit("EdNum")->text(), QStringLiteral("0004"));
+    EXPECT_EQ(d.focusName(), QStringLiteral("EdKomment"));
+    d.keys(QStringLiteral("\r"));
+    EXPECT_EQ(d.copy(d.ma, 4)->Schueler, 17);
+}
+
 TEST(DeskWidgetScan, UpperCaseScanIntoTheCommentStaysThere) {
     DeskWidgetWorld d(false, 0);
     d.w.g->ScanStartGross = true;
@@ -250,4 +263,46 @@ TEST(DeskWidgetKeys, PersonFieldPassesLettersToTheNameSearch) {
     EXPECT_FALSE(d.label("lbKeiner")->isVisible());
     d.keys(QStringLiteral("9"));
     EXPECT_TRUE(d.label("lbKeiner")->isVisible());
+    // Leaving the field: a number that selects nobody is dropped, a known one is formatted.
+    d.focusField(DeskField::EdSig);
+    EXPECT_TRUE(d.edit("ESuchNumm")->text().isEmpty());
+    d.focusField(DeskField::ESuchNumm);
+    d.keys(QStringLiteral("17"));
+    d.focusField(DeskField::EdSig);
+    EXPECT_EQ(d.edit("ESuchNumm")->text(), QStringLiteral("017"));
+}
+
+// Enter in the signature field moves on only when the text names a book set.
+TEST(DeskWidgetKeys, EnterInTheSignatureField) {
+    DeskWidgetWorld d(true, 0);
+    d.focusField(DeskField::EdSig);
+    d.keys(QStringLiteral("ma12\r"));
+    EXPECT_EQ(d.focusName(), QStringLiteral("EdNum"));
+    EXPECT_EQ(d.edit("EdSig")->text(), QStringLiteral("MA012"));
+
+    d.focusField(DeskField::EdSig);
+    d.keys(QStringLiteral("xy9\r"));
+    EXPECT_EQ(d.focusName(), QStringLiteral("EdSig"));
+    EXPECT_EQ(d.edit("EdSig")->selectedText(), QStringLiteral("XY9"));
+    EXPECT_EQ(d.label("STTitel")->text(), QStringLiteral("ungültige Signatur"));
+}
+
+// A question or another window taking the focus is no leaving of the field:
+// the typed signature stays as typed until the user moves on inside the window.
+TEST(DeskWidgetKeys, AnotherWindowTakingTheFocusRunsNoLeaveHandler) {
+    DeskWidgetWorld d(true, 0);
+    d.focusField(DeskField::EdSig);
+    d.keys(QStringLiteral("ma12"));
+    QLineEdit other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    other.setFocus();
+    EXPECT_EQ(d.edit("EdSig")->text(), QStringLiteral("MA12"));
+    EXPECT_EQ(d.dm().focus, DeskField::EdSig);
+    other.hide();
+    QApplication::setActiveWindow(d.widget.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d.widget.get()));
+    d.edit("EdNum")->setFocus();
+    EXPECT_EQ(d.edit("EdSig")->text(), QStringLiteral("MA012"));
 }

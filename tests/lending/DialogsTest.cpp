@@ -132,7 +132,19 @@ TEST_F(DeskTest, SpecialEntryPageFiltersAndDeletesLinkedRows) {
     EXPECT_EQ(w.g->Sonderliste.Count(), 1);
     EXPECT_TRUE(host.sonderPageVisible);
 
+    // Entering the page again drops the filters.
+    find<QLineEdit>(&page, "leNrFilt")->setText(QStringLiteral("17"));
+    page.PageEnter();
+    EXPECT_TRUE(find<QLineEdit>(&page, "leTypFilt")->text().isEmpty());
+    EXPECT_TRUE(find<QLineEdit>(&page, "leNrFilt")->text().isEmpty());
+    EXPECT_EQ(lv->topLevelItemCount(), 1);
+
+    // "kein Filter" empties the filters even when the click unchecks it.
+    find<QLineEdit>(&page, "leTypFilt")->setText(QStringLiteral("a"));
+    ASSERT_EQ(lv->topLevelItemCount(), 0);
+    find<QCheckBox>(&page, "CheckBox2")->setChecked(true);
     find<QCheckBox>(&page, "CheckBox2")->click();
+    EXPECT_TRUE(find<QCheckBox>(&page, "CheckBox2")->isChecked());
     EXPECT_TRUE(find<QLineEdit>(&page, "leTypFilt")->text().isEmpty());
     ASSERT_EQ(lv->topLevelItemCount(), 1);
     lv->topLevelItem(0)->setSelected(true);

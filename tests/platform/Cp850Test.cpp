@@ -43,3 +43,19 @@ TEST(Cp850, GermanLettersAndUnknownCharacters) {
     EXPECT_EQ(Cp850::toCp850(QStringLiteral("€Łx")), QByteArray("??x"));
     EXPECT_EQ(Cp850::toCp850(QString::fromUtf16(u"\U0001F600")), QByteArray("?"));
 }
+
+TEST(Cp850, UpperHalfOfThePage) {
+    // The page as printed, sixteen bytes a row.
+    const char16_t *rows[] = {
+        u"ÇüéâäàåçêëèïîìÄÅ", u"ÉæÆôöòûùÿÖÜø£Ø×ƒ", u"áíóúñÑªº¿®¬½¼¡«»", u"░▒▓│┤ÁÂÀ©╣║╗╝¢¥┐",
+        u"└┴┬├─┼ãÃ╚╔╩╦╠═╬¤", u"ðÐÊËÈıÍÎÏ┘┌█▄¦Ì▀", u"ÓßÔÒõÕµþÞÚÛÙýÝ¯´", u"\u00AD±‗¾¶§÷¸°¨·¹³²■\u00A0",
+    };
+    for (int r = 0; r < 8; ++r) {
+        QByteArray bytes;
+        for (int i = 0; i < 16; ++i)
+            bytes.append(char(0x80 + 16 * r + i));
+        const QString expected = QString::fromUtf16(rows[r]);
+        ASSERT_EQ(expected.size(), 16) << "row " << r;
+        EXPECT_EQ(Cp850::fromCp850(bytes), expected) << "row 0x" << std::hex << (0x80 + 16 * r);
+    }
+}

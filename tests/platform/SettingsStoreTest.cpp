@@ -83,6 +83,12 @@ TEST_F(StoreFile, KeyAbsentIsToldApartFromValueAbsent) {
     ASSERT_TRUE(s.setValue(QStringLiteral("ImportS"), QStringLiteral("ASCII"), dw(1)));
     EXPECT_TRUE(s.keyExists(QStringLiteral("ImportS")));
 
+    // A key that only has a subkey exists as well.
+    QTemporaryDir other;
+    QSettingsStore sub(other.filePath(QStringLiteral("LQT.conf")));
+    ASSERT_TRUE(sub.createKey(QStringLiteral("ImportS")));
+    EXPECT_TRUE(sub.keyExists());
+
     // An empty key survives a reopen.
     QSettingsStore again(path());
     EXPECT_TRUE(again.keyExists());

@@ -357,6 +357,8 @@ TEST(Opening, AskedFileIsViewedReadOnlyWithItsDate) {
     EXPECT_TRUE(x.g.ReadOnlyFile);
     EXPECT_TRUE(x.host.itemsVisible);
     EXPECT_EQ(x.host.deskPageShown, 1);
+    // The lists no longer show the freed records when the page changes.
+    EXPECT_EQ(x.host.refillsAtDeskPage, x.host.refills);
     EXPECT_EQ(x.g.Today, Day(2026, 11, 3));
     EXPECT_EQ(x.host.title, "Folianthal - Biblioth.~03 (vom 03.11.2026, 08:15:30)");
     EXPECT_EQ(x.g.Buchliste[0]->Titel, "backup");
@@ -400,6 +402,28 @@ TEST(Opening, UnsavedChangesAreSavedBeforeAnotherFileIsOpened) {
     x.prompts.fileAnswers.push_back(std::nullopt);
     EXPECT_FALSE(x.c.MIOpenClick(OpenSender::MIOpen));
     EXPECT_TRUE(x.g.Modified);
+
+    // A changed viewed file asks first, as closing does; declined, the other
+    // file opens and the viewed file stays as it was.
+    ASSERT_TRUE(x.g.ReadOnlyFile);
+    x.host.frage1Answer = Frage1Result::Cancel;
+    x.prompts.fileAnswers.push_back(x.std());
+    ASSERT_TRUE(x.c.MIOpenClick(OpenSender::MIOpen));
+    EXPECT_EQ(x.host.frage1Asked, 1);
+    EXPECT_EQ(Marker(x.path("andere.bd")), "andere");
+    EXPECT_FALSE(x.g.ReadOnlyFile);
+    EXPECT_EQ(x.g.Buchliste[0]->Titel, "geaendert");
+
+    // When the standard file cannot be written, its changed data stay loaded.
+    x.change("nochmal");
+    x.ops.fault = FaultyFileOps::Fault::Create;
+    x.ops.calls = 0;
+    x.prompts.expect(QStringLiteral("Fehler beim Speichern!"));
+    x.prompts.fileAnswers.push_back(x.path("andere.bd"));
+    EXPECT_FALSE(x.c.MIOpenClick(OpenSender::MIOpen));
+    EXPECT_EQ(x.g.Buchliste[0]->Titel, "nochmal");
+    EXPECT_TRUE(x.g.Modified);
+    EXPECT_FALSE(x.g.ReadOnlyFile);
 }
 
 TEST(Opening, ClassRepairSwitch) {

@@ -151,7 +151,10 @@ public:
             onHourglass();
     }
     void setStandardFileItemsVisible(bool v) override { itemsVisible = v; }
-    void showDeskPage() override { ++deskPageShown; }
+    void showDeskPage() override {
+        ++deskPageShown;
+        refillsAtDeskPage = refills;
+    }
     void refreshReportsPage() override { ++reportsRefreshed; }
     void refillLists() override { ++refills; }
     Frage1Result askFrage1(const Frage1Texts &t) override {
@@ -174,6 +177,7 @@ public:
     int hourglass = 0;
     bool itemsVisible = false;
     int deskPageShown = 0, reportsRefreshed = 0, refills = 0, frage1Asked = 0;
+    int refillsAtDeskPage = -1; // refills done when the desk page was shown
     Frage1Texts frage1;
     Frage1Result frage1Answer = Frage1Result::Cancel;
     bool passwordOk = true;

@@ -143,7 +143,7 @@ TEST(TempRecovery, SetsAreReplacedOrAddedAndSondrReplacesTheList) {
     for (auto &r : rows)
         if (r.path.endsWith("~ZZ900.tmp"))
             r.checked = false;
-    RecoverTempFiles(x.g, rows, DefaultFileOps(), x.prompts);
+    EXPECT_TRUE(RecoverTempFiles(x.g, rows, DefaultFileOps()).isEmpty());
 
     QStringList sigs;
     for (const auto &b : x.g.Buchliste)
@@ -166,8 +166,8 @@ TEST(TempRecovery, LongLayoutFileReplacesItsSet) {
         o.g->DatenPfad = w.g->DatenPfad;
         ASSERT_TRUE(SaveTemp(*o.g, *o.addSet("AB000012", 1, "neu"), DefaultFileOps()));
     }
-    FakePrompts prompts;
-    RecoverTempFiles(*w.g, ScanTempFiles(*w.g, DefaultFileOps()), DefaultFileOps(), prompts);
+    EXPECT_TRUE(
+        RecoverTempFiles(*w.g, ScanTempFiles(*w.g, DefaultFileOps()), DefaultFileOps()).isEmpty());
     ASSERT_EQ(w.g->Buchliste.Count(), 1);
     EXPECT_EQ(w.g->Buchliste[0]->Titel, "neu");
 }
@@ -175,24 +175,32 @@ TEST(TempRecovery, LongLayoutFileReplacesItsSet) {
 TEST(TempRecovery, DamagedFileChangesNothingAndIsReported) {
     TempWorld x;
     x.w.addSet("AB100", 3, "alt");
+    x.w.addSet("AB200", 1, "zweites");
     x.g.Sonderliste.Add(std::make_unique<TSoEintrag>("AB100", 1, 1, 0, 45000, 7, 65535, "a", 0, 1));
     x.tempSet("AB100", "neu", 3, QDateTime::currentDateTime());
     const QString setFile = TempFileName(x.g, "AB100");
     QByteArray data = ReadBytes(setFile);
     ASSERT_TRUE(WriteBytes(setFile, data.left(data.size() - 3)));
     ASSERT_TRUE(WriteBytes(SonderTempFileName(x.g), Bytes().i(1000000).d));
+    // A file named for AB200 that holds another set.
+    x.tempSet("CD300", "fremd", 1, QDateTime::currentDateTime());
+    const QString foreignFile = TempFileName(x.g, "AB200");
+    ASSERT_TRUE(QFile::rename(TempFileName(x.g, "CD300"), foreignFile));
 
-    for (const QString &p : {setFile, SonderTempFileName(x.g)})
-        x.prompts.expect(QStringLiteral("Die Zwischendatei ") + p +
-                         QStringLiteral(" ist beschädigt und kann nicht gelesen werden. Ihr Inhalt "
-                                        "wurde nicht übernommen."));
-    RecoverTempFiles(x.g, ScanTempFiles(x.g, DefaultFileOps()), DefaultFileOps(), x.prompts);
-    ASSERT_EQ(x.g.Buchliste.Count(), 1);
+    QStringList want;
+    for (const QString &p : {setFile, foreignFile, SonderTempFileName(x.g)})
+        want << QStringLiteral("Die Zwischendatei ") + p +
+                    QStringLiteral(" ist beschädigt und kann nicht gelesen werden. Ihr Inhalt "
+                                   "wurde nicht übernommen.");
+    EXPECT_EQ(RecoverTempFiles(x.g, ScanTempFiles(x.g, DefaultFileOps()), DefaultFileOps()), want);
+    ASSERT_EQ(x.g.Buchliste.Count(), 2);
     EXPECT_EQ(x.g.Buchliste[0]->Titel, "alt");
     EXPECT_EQ(x.g.Buchliste[0]->Exemplare.Count(), 3);
+    EXPECT_EQ(x.g.Buchliste[1]->Titel, "zweites");
     EXPECT_EQ(x.g.Sonderliste.Count(), 1);
     EXPECT_FALSE(x.g.Modified);
     EXPECT_TRUE(QFile::exists(setFile));
+    EXPECT_TRUE(QFile::exists(foreignFile));
 }
 
 TEST(TempRecovery, StartScanTakesOverAndSaves) {
@@ -222,11 +230,28 @@ TEST(TempRecovery, StartScanTakesOverAndSaves) {
     EXPECT_TRUE(QFile::exists(TempFileName(g, "AB100")));
     EXPECT_EQ(g.Buchliste[0]->Titel, "gespeichert");
 
+    // A damaged file beside it is reported only once the lists show the
+    // recovered set (a message box lets the window paint).
+    ASSERT_TRUE(WriteBytes(SonderTempFileName(g), Bytes().i(5).d));
+    struct OrderedPrompts : FakePrompts {
+        const RecordingHost *host = nullptr;
+        int refillsAtMessage = -1;
+        MsgButton message(const MessageRequest &r) override {
+            refillsAtMessage = host->refills;
+            return FakePrompts::message(r);
+        }
+    } ordered;
+    ordered.host = &host;
+    ordered.expect(QStringLiteral("Die Zwischendatei ") + SonderTempFileName(g) +
+                   QStringLiteral(" ist beschädigt und kann nicht gelesen werden. Ihr Inhalt "
+                                  "wurde nicht übernommen."));
+    DataFileController c2(g, ordered, settings, host);
     host.tempOk = true;
     const int refills = host.refills;
-    c.ScanTempFilesAtStart();
+    c2.ScanTempFilesAtStart();
     EXPECT_EQ(g.Buchliste[0]->Titel, "gebucht");
     EXPECT_GT(host.refills, refills);
+    EXPECT_EQ(ordered.refillsAtMessage, host.refills);
     EXPECT_FALSE(g.Modified);
     EXPECT_FALSE(QFile::exists(TempFileName(g, "AB100")));
     TestWorld r;

@@ -1,6 +1,8 @@
+#include "platform/TextRules.h"
 #include "platform/gui/Canvas.h"
 #include "platform/gui/CanvasPainter.h"
 #include "reports/UCode128vollst.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QImage>
@@ -160,27 +162,58 @@ TEST(Code128, TextLine) {
     EXPECT_EQ(t.colour, kWeiss);
 }
 
-// Every kind of code the program prints: copy labels in both signature modes
-// and borrower numbers (3 to 5 digits, with or without "%"), rendered as
-// images and read back by a barcode reader.
+namespace {
+// The texts of copy labels: "$" + signature + copy number in the short mode,
+// signature + copy number in the long one, with the program's own formats.
+QStringList LabelTexts(bool shortMode) {
+    TestWorld w(shortMode);
+    TGlobals &g = *w.g;
+    QStringList r;
+    const std::vector<int> sigNumbers =
+        shortMode ? std::vector<int>{0, 123, 999} : std::vector<int>{0, 123456, 999999};
+    for (const char *letters : {"AB", "ZZ"})
+        for (int sigNr : sigNumbers) {
+            const QString sig =
+                QString::fromLatin1(letters) + TextRules::formatInt(g.SigFormat, sigNr);
+            for (int k : {0, 1, 42, 999, 1000, 9999, 10000, 65535})
+                r.append((shortMode ? QStringLiteral("$") : QString()) + sig +
+                         g.FormatExemplarNr(k));
+        }
+    r.removeDuplicates();
+    return r;
+}
+
+// The texts of borrower cards: the number with 3, 4 or 5 digits, or "%" and 4 digits.
+QStringList CardTexts() {
+    TestWorld w;
+    TGlobals &g = *w.g;
+    QStringList r;
+    const int numbers[] = {0, 7, 42, 999, 1000, 9999, 12345, 65534};
+    for (quint8 snl : {3, 4, 5}) {
+        g.SNL = snl;
+        g.SetSchuelerNrFormat();
+        for (int n : numbers)
+            r.append(g.FormatSchuelerNr(n));
+    }
+    for (int n : numbers)
+        r.append(QStringLiteral("%") + TextRules::formatInt(QStringLiteral("%.4d"), n));
+    r.removeDuplicates();
+    return r;
+}
+} // namespace
+
+// Every kind of symbol the program builds, copy labels in both signature modes
+// and borrower cards, rendered as the label sheet draws them (4 px modules,
+// 1.2 cm bars and the text line at 300 dpi) and as the card images do (3 px
+// modules, 80 px bars, no text line), then read back by zbarimg.
 TEST(Code128, SymbolsDecodeWithZbar) {
-    if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty())
-        GTEST_SKIP() << "zbarimg missing";
-    const QStringList texts{QStringLiteral("$AB123001"),
-                            QStringLiteral("$ZZ999999"),
-                            QStringLiteral("$DE045120"),
-                            QStringLiteral("$AB1231000"),
-                            QStringLiteral("AB1234560001"),
-                            QStringLiteral("ZZ9999999999"),
-                            QStringLiteral("MA0000120042"),
-                            QStringLiteral("AB12345665535"),
-                            QStringLiteral("007"),
-                            QStringLiteral("0042"),
-                            QStringLiteral("99999"),
-                            QStringLiteral("%0007"),
-                            QStringLiteral("%12345"),
-                            QStringLiteral("1234"),
-                            QStringLiteral("12")};
+    const QString zbarimg = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
+    ASSERT_FALSE(zbarimg.isEmpty()) << "zbarimg (zbar-tools) is needed for this test";
+    const QStringList texts = LabelTexts(true) + LabelTexts(false) + CardTexts();
+    ASSERT_GE(texts.size(), 70);
+    ASSERT_TRUE(texts.contains(QStringLiteral("$AB123001")));
+    ASSERT_TRUE(texts.contains(QStringLiteral("AB1234560001")));
+    ASSERT_TRUE(texts.contains(QStringLiteral("%0007")));
     QTemporaryDir dir;
     QStringList files;
     struct Render {
@@ -188,7 +221,7 @@ TEST(Code128, SymbolsDecodeWithZbar) {
         int barHeight;
         bool text;
     };
-    const Render renders[] = {{3, 80, false}, {4, 142, true}};
+    const Render renders[] = {{4, 142, true}, {3, 80, false}};
     for (const Render &rd : renders) {
         BarHeightScope bh(rd.barHeight);
         for (const QString &t : texts) {
@@ -210,11 +243,13 @@ TEST(Code128, SymbolsDecodeWithZbar) {
         }
     }
     QProcess zbar;
-    zbar.start(
-        QStringLiteral("zbarimg"),
-        QStringList{QStringLiteral("--raw"), QStringLiteral("--nodbus"), QStringLiteral("-q")} +
-            files);
-    ASSERT_TRUE(zbar.waitForFinished(60000));
+    zbar.start(zbarimg, QStringList{QStringLiteral("--raw"), QStringLiteral("--nodbus"),
+                                    QStringLiteral("-q"), QStringLiteral("-Sdisable"),
+                                    QStringLiteral("-Scode128.enable")} +
+                            files);
+    ASSERT_TRUE(zbar.waitForFinished(120000));
+    EXPECT_EQ(zbar.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(zbar.exitCode(), 0) << zbar.readAllStandardError().toStdString();
     const QStringList decoded =
         QString::fromUtf8(zbar.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     EXPECT_EQ(decoded, texts + texts);

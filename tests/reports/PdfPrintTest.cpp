@@ -10,8 +10,8 @@
 
 // Without a printer a lending list goes to a PDF file that the user names.
 TEST(PdfPrint, LendingListReadsBack) {
-    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-        GTEST_SKIP() << "pdftotext missing";
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    ASSERT_FALSE(pdftotext.isEmpty()) << "pdftotext (poppler-utils) is needed for this test";
     ReportWorld r;
     FixedPrinters keine;
     QtPrintTarget target(keine, r.prompts);
@@ -31,7 +31,7 @@ TEST(PdfPrint, LendingListReadsBack) {
     ASSERT_TRUE(QFile::exists(pdf));
 
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     ASSERT_TRUE(p.waitForFinished(30000));
     const QString text = QString::fromUtf8(p.readAllStandardOutput());
     for (const char *s :
@@ -45,4 +45,12 @@ TEST(PdfPrint, LendingListReadsBack) {
     QFile::remove(pdf);
     PrintAusleihliste(env, *anna, true);
     EXPECT_FALSE(QFile::exists(pdf));
+
+    // A file that cannot be written is reported, not passed over in silence.
+    const QString unwritable = r.w.path(QStringLiteral("fehlt/liste.pdf"));
+    r.prompts.fileAnswers.push_back(unwritable);
+    r.prompts.expect(QStringLiteral("Die Datei \"") + unwritable +
+                     QStringLiteral("\" konnte nicht geschrieben werden."));
+    PrintAusleihliste(env, *anna, true);
+    EXPECT_FALSE(QFile::exists(unwritable));
 }

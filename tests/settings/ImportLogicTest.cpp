@@ -1,5 +1,6 @@
 #include "settings/ImportLogic.h"
 
+#include "tests/settings/ImportTestSupport.h"
 #include "tests/support/FakePrompts.h"
 #include "tests/support/TestSupport.h"
 
@@ -233,14 +234,6 @@ TEST(ImportModelTest, AssignMoveAndUnassign) {
 }
 
 namespace {
-class CountingStore : public MemorySettingsStore {
-public:
-    bool setValue(const QString &k, const QString &n, const RegValue &v) override {
-        ++writes;
-        return MemorySettingsStore::setValue(k, n, v);
-    }
-    int writes = 0;
-};
 RegValue dw(qint32 v) {
     QByteArray d(4, 0);
     for (int i = 0; i < 4; ++i)
@@ -263,6 +256,10 @@ TEST(ImportModelTest, StoredMappingRoundTrip) {
     EXPECT_FALSE(store.value("ImportS", "s3").has_value());
     EXPECT_EQ(QString::fromUtf8(store.value("ImportS", "s4")->data), Q(u"Schüler-Nr"));
     EXPECT_EQ(store.value("ImportS", "ASCII")->data, dw(2).data);
+    for (const char *n : {"ASCII", "#0", "#1", "#2", "#3", "#4"})
+        EXPECT_EQ(store.value("ImportS", n)->type, RegType::DWord) << n;
+    for (const char *n : {"s0", "s2", "s4"})
+        EXPECT_EQ(store.value("ImportS", n)->type, RegType::String) << n;
 
     ImportModel again = modelOf(file);
     ImportEncoding stored = ImportEncoding::Dos;
@@ -433,8 +430,8 @@ TEST(ImportMerge, ByIdTakesTheFileValuesItHas) {
     f.existing(9, "Eva", "Kurz", "9c", 4713);
     f.mapped.vorname = false;
     f.mapped.klasse = false;
-    f.row("", "Berg-Lahn", "01", 4711);                 // married name; first name and class not in the file
-    f.row("", "3", "01", 4712, /*nachAusDatei*/ false); // empty surname cell
+    f.row("", "Berg-Lahn", "", 4711);                   // married name; no first name, Edit1 emptied
+    f.row("", "3", "01", 4712, /*nachAusDatei*/ false); // empty surname cell; the class of Edit1
     const auto erg = f.run();
     EXPECT_EQ(erg.zugeordnet, 2);
     EXPECT_EQ(erg.neu, 0);
@@ -442,6 +439,7 @@ TEST(ImportMerge, ByIdTakesTheFileValuesItHas) {
     EXPECT_EQ(f.nr(7)->Nachname, QStringLiteral("Berg-Lahn"));
     EXPECT_EQ(f.nr(7)->Klasse, QStringLiteral("7a"));
     EXPECT_EQ(f.nr(8)->Nachname, QStringLiteral("Ott"));
+    EXPECT_EQ(f.nr(8)->Klasse, QStringLiteral("01")) << "all imported persons go into the class of Edit1";
     EXPECT_EQ(f.nr(9)->Nachname, QStringLiteral("Kurz"));
     EXPECT_EQ(f.w.g->Schuelerliste.Count(), 3);
 }
@@ -493,10 +491,27 @@ TEST(ImportMerge, OtherGradeAsksAndPreselectsANearGrade) {
     EXPECT_EQ(f.nr(7)->SchuelerID, 5);
 }
 
+TEST(ImportMerge, SortOrderOfTheImportedRows) {
+    TestWorld w;
+    struct Case { const char *nameA, *klasseA, *nameB, *klasseB; int expect; };
+    const Case cases[] = {
+        {"Berg", "9a", "Ott", "5a", -1},   // names first
+        {"Berg", "9a", "Berg", "10a", -1}, // then grades, not class texts
+        {"Berg", "7b", "Berg", "7a", 1},   // then class texts
+        {"Berg", "7a", "Berg", "7a", 0},
+    };
+    for (const auto &c : cases) {
+        const TSchueler a("Anna", "", c.nameA, c.klasseA, 1), b("Anna", "", c.nameB, c.klasseB, 2);
+        EXPECT_EQ(CompareImportSchueler(*w.g, &a, &b), c.expect) << c.nameA << c.klasseA << " " << c.nameB << c.klasseB;
+        EXPECT_EQ(CompareImportSchueler(*w.g, &b, &a), -c.expect);
+    }
+}
+
 TEST(ImportMerge, TwoRowsOfOneNameAreOfferedTogether) {
+    // The second row of the name is the file's last row after sorting.
     MergeFixture f;
     f.existing(7, "Anna", "Berg", "7a");
-    f.row("Zoe", "Adam", "5a");
+    f.row("Abel", "Adam", "5a");
     f.row("Anna", "Berg", "9b");
     f.row("Anna", "Berg", "7b"); // sorted before the 9b row
     f.chooser.steps.push_back([&](DublettenWahlLogic &w) {
@@ -509,11 +524,11 @@ TEST(ImportMerge, TwoRowsOfOneNameAreOfferedTogether) {
     ASSERT_EQ(f.chooser.seenImp.size(), 1u);
     EXPECT_EQ(f.chooser.seenImp[0], (QStringList{"Anna Berg/7b", "Anna Berg/9b"}));
     EXPECT_EQ(f.nr(7)->Klasse, QStringLiteral("7b"));
-    EXPECT_EQ(erg.neu, 2); // the 9b row and Zoe Adam
+    EXPECT_EQ(erg.neu, 2); // Abel Adam and the 9b row
     EXPECT_EQ(erg.zugeordnet, 1);
-    EXPECT_EQ(f.nr(50)->GetName(), QStringLiteral("Anna Berg"));
-    EXPECT_EQ(f.nr(50)->Klasse, QStringLiteral("9b"));
-    EXPECT_EQ(f.nr(51)->GetName(), QStringLiteral("Zoe Adam"));
+    EXPECT_EQ(f.nr(50)->GetName(), QStringLiteral("Abel Adam"));
+    EXPECT_EQ(f.nr(51)->GetName(), QStringLiteral("Anna Berg"));
+    EXPECT_EQ(f.nr(51)->Klasse, QStringLiteral("9b"));
 }
 
 TEST(ImportMerge, DuplicateChoiceAddOrClose) {
@@ -544,6 +559,25 @@ TEST(ImportMerge, DuplicateChoiceAddOrClose) {
         const auto erg = f.run();
         EXPECT_EQ(erg.neu, 1);
         EXPECT_EQ(f.nr(7)->Klasse, QStringLiteral("7a"));
+    }
+    {
+        // A row matched in the dialog stays matched when the window is closed
+        // afterwards; it is not added a second time.
+        MergeFixture f;
+        f.existing(7, "Anna", "Berg", "5a");
+        f.existing(8, "Anna", "Berg", "9a");
+        f.row("Anna", "Berg", "5b");
+        f.row("Anna", "Berg", "9b");
+        f.chooser.steps.push_back([&](DublettenWahlLogic &w) {
+            EXPECT_EQ(w.Button1Click(f.prompts), DublettenWahlLogic::Outcome::StayOpen);
+            return false; // closed with the 9b row still open
+        });
+        const auto erg = f.run();
+        EXPECT_EQ(erg.neu, 0);
+        EXPECT_EQ(erg.zugeordnet, 2) << "the 9b row then matches the one borrower left";
+        EXPECT_EQ(f.nr(7)->Klasse, QStringLiteral("5b"));
+        EXPECT_EQ(f.nr(8)->Klasse, QStringLiteral("9b"));
+        EXPECT_EQ(f.w.g->Schuelerliste.Count(), 2);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "settings/UDublettenWahl.h"
 #include "settings/UImport.h"
 
+#include "tests/settings/ImportTestSupport.h"
 #include "tests/support/FakePrompts.h"
 #include "tests/support/TestSupport.h"
 
@@ -63,15 +64,6 @@ ImportUi UI(const TFImport &d) { return ImportUi(d); }
 DublettenUi UI(const TFDublettenWahl &d) { return DublettenUi(d); }
 
 QString Q(const char16_t *s) { return QString::fromUtf16(s); }
-
-class CountingStore : public MemorySettingsStore {
-public:
-    bool setValue(const QString &k, const QString &n, const RegValue &v) override {
-        ++writes;
-        return MemorySettingsStore::setValue(k, n, v);
-    }
-    int writes = 0;
-};
 
 class NoDuplicates : public DublettenChooser {
 public:
