@@ -699,9 +699,13 @@ void TFMain::RefillSchuelerListSorted(quint16 selectNummer) {
 
 void TFMain::sortSchuelerList(int param) {
     ReportListView *lv = m_ui->LVSchue;
+    sortList(lv, SortOrderLVSchue(g, lv->listModel()->rows(), param, m_schuelerSort));
+}
+
+// Puts a list's rows into the order and shows the selected row, if any.
+void TFMain::sortList(ReportListView *lv, const std::vector<int> &order) {
     BusyGuard busy(*this);
-    lv->listModel()->applyOrder(
-        SortOrderLVSchue(g, lv->listModel()->rows(), param, m_schuelerSort));
+    lv->listModel()->applyOrder(order);
     lv->makeVisible(lv->selectedRow());
 }
 
@@ -713,18 +717,13 @@ void TFMain::LVSchueColumnClick(int column) {
 
 void TFMain::BLV1ColumnClick(int column) {
     m_buchSort.click(column);
-    ReportListView *lv = m_ui->BLV1;
-    BusyGuard busy(*this);
-    lv->listModel()->applyOrder(SortOrderBLV1(g, lv->listModel()->rows(), column, m_buchSort));
-    lv->makeVisible(lv->selectedRow());
+    sortList(m_ui->BLV1, SortOrderBLV1(g, m_ui->BLV1->listModel()->rows(), column, m_buchSort));
 }
 
 void TFMain::BLV2ColumnClick(int column) {
     m_exemplarSort.click(column);
-    ReportListView *lv = m_ui->BLV2;
-    BusyGuard busy(*this);
-    lv->listModel()->applyOrder(SortOrderBLV2(g, lv->listModel()->rows(), column, m_exemplarSort));
-    lv->makeVisible(lv->selectedRow());
+    sortList(m_ui->BLV2,
+             SortOrderBLV2(g, m_ui->BLV2->listModel()->rows(), column, m_exemplarSort));
 }
 
 void TFMain::FillAusleiheList() {

@@ -234,6 +234,7 @@ private:
     void applyDesignOnShow();
     void fillDesignOnClose();
     void sortSchuelerList(int param);
+    void sortList(ReportListView *lv, const std::vector<int> &order);
     // The row of LVSchue that shows this borrower number, -1 with none.
     int schuelerRowOf(int nummer) const;
     MainDialogs &dialogs();

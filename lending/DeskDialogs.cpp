@@ -2,6 +2,7 @@
 
 #include "lending/UEinzlCloseQu.h"
 #include "lending/UIrrtum.h"
+#include "lending/USoEintr.h"
 #include "lending/USonderRueck.h"
 
 int ShowIrrtumDialog(IrrtumLogic &logic, QWidget *parent) {
@@ -17,4 +18,12 @@ void ShowSonderRueckDialog(SonderRueckLogic &logic, QWidget *parent) {
 PendingAnswer ShowPendingInputDialog(int tag, const QString &aktion, QWidget *parent) {
     TFEinzlCloseQu d(parent);
     return d.ask(tag, aktion);
+}
+
+int ShowSoEintrDialog(DeskServices &s, quint16 id, QWidget *parent,
+                      const std::function<void(TExemplar *)> &showExemplar) {
+    SoEintrLogic logic(s, id);
+    TFSoEintr d(logic, parent);
+    d.showExemplar = showExemplar;
+    return d.run();
 }

@@ -1,7 +1,7 @@
 #include "lending/SoListView.h"
 
+#include "lending/DeskDialogs.h"
 #include "lending/DeskHost.h"
-#include "lending/USoEintr.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -14,10 +14,7 @@ SoListView::SoListView(QTreeWidget *list, DeskServices &s, int &sortColumn)
     connect(list->header(), &QHeaderView::sectionClicked, this, &SoListView::LviewColumnClick);
     connect(list, &QTreeWidget::itemDoubleClicked, this, [this] { LviewDblClick(); });
     showDetails = [this](quint16 id) {
-        SoEintrLogic logic(this->s, id);
-        TFSoEintr dialog(logic, this->list->window());
-        dialog.showExemplar = showExemplar;
-        return dialog.run();
+        return ShowSoEintrDialog(this->s, id, this->list->window(), showExemplar);
     };
 }
 

@@ -126,9 +126,9 @@ void TFDesk::setMode(int index) {
 }
 
 DeskField TFDesk::fieldOf(QObject *obj) const {
-    for (DeskField f : {DeskField::ESuchNumm, DeskField::EdSig, DeskField::EdNum,
-                        DeskField::EdKomment, DeskField::ChBAuslKomConst, DeskField::ChkKomment,
-                        DeskField::BAction})
+    for (DeskField f :
+         {DeskField::ESuchNumm, DeskField::EdSig, DeskField::EdNum, DeskField::EdKomment,
+          DeskField::ChBAuslKomConst, DeskField::ChkKomment, DeskField::BAction})
         if (obj && obj == widgetOf(f))
             return f;
     return DeskField::None;

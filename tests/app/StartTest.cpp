@@ -36,6 +36,18 @@ QByteArray StoredDesign(QSettingsStore &s) {
     return v ? v->data : QByteArray();
 }
 
+// Stores a layout record (the given words, all others 0) and the window's edges.
+void StoreLayout(QSettingsStore &s, const QList<std::pair<int, int>> &words, int top, int left) {
+    QByteArray design(kDesignSize, '\0');
+    for (const auto &[i, v] : words)
+        SetDesignWord(design, i, qint16(v));
+    RegKey key;
+    ASSERT_TRUE(RegCreateKeyWrite(key, s, RegKeyPath()));
+    ASSERT_TRUE(RegWriteBinary(key, QStringLiteral("design"), design.constData(), kDesignSize));
+    ASSERT_TRUE(RegWriteInteger(key, QStringLiteral("PosTop"), top));
+    ASSERT_TRUE(RegWriteInteger(key, QStringLiteral("PosLeft"), left));
+}
+
 void SetFileTime(const QString &path, const QDateTime &t) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
@@ -290,19 +302,17 @@ TEST(Start, MaximisedWindowStoresTheDesignSizeAndNoPosition) {
 
 TEST(Start, StoredLayoutIsRestored) {
     GuiHarness h;
-    QByteArray design(kDesignSize, '\0');
-    SetDesignWord(design, 0, 0);
-    SetDesignWord(design, 1, 780);
-    SetDesignWord(design, 2, 560);
-    SetDesignWord(design, 18, 9);  // return tab
-    SetDesignWord(design, 22, 55); // LVSchue "Nr."
-    SetDesignWord(design, 34, 0);  // no group page
+    StoreLayout(h.settings(),
+                {{0, 0},
+                 {1, 780},
+                 {2, 560},
+                 {18, 9},   // return tab
+                 {22, 55},  // LVSchue "Nr."
+                 {34, 0}}, // no group page
+                50, 60);
     RegKey key;
     ASSERT_TRUE(RegCreateKeyWrite(key, h.settings(), RegKeyPath()));
-    ASSERT_TRUE(RegWriteBinary(key, QStringLiteral("design"), design.constData(), kDesignSize));
     ASSERT_TRUE(RegWriteInteger(key, QStringLiteral("JgEnde"), 12));
-    ASSERT_TRUE(RegWriteInteger(key, QStringLiteral("PosTop"), 50));
-    ASSERT_TRUE(RegWriteInteger(key, QStringLiteral("PosLeft"), 60));
     ASSERT_TRUE(h.start());
     EXPECT_EQ(h.ui()->alleNach14->text(), S(u"Alle Schüler nach Klasse 13 versetzen ..."));
     EXPECT_EQ(h.ui()->SchL1->text(), S(u"Alle Personen aus Klassenstufe 13 löschen ..."));
@@ -313,38 +323,31 @@ TEST(Start, StoredLayoutIsRestored) {
     EXPECT_FALSE(h.ui()->PC->isTabVisible(h.ui()->PC->indexOf(h.ui()->TS1)));
 }
 
-TEST(Start, OddDeskWordAndUnusablePositionAreIgnored) {
-    GuiHarness h;
-    QByteArray design(kDesignSize, '\0');
-    SetDesignWord(design, 1, 780);
-    SetDesignWord(design, 2, 560);
-    SetDesignWord(design, 18, 7); // neither 9 nor 10: lending
-    RegKey key;
-    ASSERT_TRUE(RegCreateKeyWrite(key, h.settings(), RegKeyPath()));
-    ASSERT_TRUE(RegWriteBinary(key, QStringLiteral("design"), design.constData(), kDesignSize));
-    ASSERT_TRUE(RegWriteInteger(key, QStringLiteral("PosTop"), -25));
-    ASSERT_TRUE(RegWriteInteger(key, QStringLiteral("PosLeft"), 60));
-    ASSERT_TRUE(h.start());
-    EXPECT_EQ(h.main()->deskTab(), 0);
-    EXPECT_EQ(h.main()->size(), QSize(780, 560));
-    EXPECT_NE(h.main()->pos(), QPoint(60, -25));
-}
-
-TEST(Start, MaximisedStateIsRestoredWithoutSizeOrPosition) {
-    GuiHarness h;
-    QByteArray design(kDesignSize, '\0');
-    SetDesignWord(design, 0, 2);
-    SetDesignWord(design, 1, 640);
-    SetDesignWord(design, 2, 480);
-    RegKey key;
-    ASSERT_TRUE(RegCreateKeyWrite(key, h.settings(), RegKeyPath()));
-    ASSERT_TRUE(RegWriteBinary(key, QStringLiteral("design"), design.constData(), kDesignSize));
-    ASSERT_TRUE(RegWriteInteger(key, QStringLiteral("PosTop"), 50));
-    ASSERT_TRUE(RegWriteInteger(key, QStringLiteral("PosLeft"), 60));
-    ASSERT_TRUE(h.start());
-    EXPECT_TRUE(h.main()->isMaximized());
-    EXPECT_NE(h.main()->size(), QSize(640, 480));
-    EXPECT_NE(h.main()->pos(), QPoint(60, 50));
+TEST(Start, LayoutWordsAndPositionsThatAreNotApplied) {
+    struct Case {
+        QList<std::pair<int, int>> words;
+        int top, left;
+        bool maximised;
+        QSize size; // empty: not the stored one
+    } cases[] = {
+        // A desk word other than 9 or 10 opens the lending tab; a top edge
+        // of -25 leaves the window where the platform puts it.
+        {{{1, 780}, {2, 560}, {18, 7}}, -25, 60, false, QSize(780, 560)},
+        // Maximised: neither the stored size nor the position is used.
+        {{{0, 2}, {1, 640}, {2, 480}}, 50, 60, true, QSize()},
+    };
+    for (const Case &c : cases) {
+        GuiHarness h;
+        StoreLayout(h.settings(), c.words, c.top, c.left);
+        ASSERT_TRUE(h.start());
+        EXPECT_EQ(h.main()->deskTab(), 0);
+        EXPECT_EQ(h.main()->isMaximized(), c.maximised);
+        if (c.size.isValid())
+            EXPECT_EQ(h.main()->size(), c.size);
+        else
+            EXPECT_NE(h.main()->size(), QSize(640, 480));
+        EXPECT_NE(h.main()->pos(), QPoint(c.left, c.top));
+    }
 }
 
 TEST(Start, WideStatusBarFollowsTheFormWithoutHoldingItWide) {
