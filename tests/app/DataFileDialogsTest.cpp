@@ -66,6 +66,8 @@ TEST(TFFrage1, TextsFocusAndAnswers) {
         EXPECT_EQ(Lbl(&dlg, "L3")->text(), t.L3);
         EXPECT_EQ(Lbl(&dlg, "Label2")->text(),
                   "(Hiermit wird die aktuelle Datei als 'Biblioth.bd' gespeichert.)");
+        EXPECT_EQ(Lbl(&dlg, "Label3")->text(),
+                  "(Hiermit wird die aktuelle Datei geschlossen und 'Biblioth.bd' geöffnet.)");
         EXPECT_TRUE(
             Lbl(&dlg, "Label1")->text().startsWith("Die aktuelle Datei (Biblioth.~02) ist nicht"));
         bool focusOnB3 = false;
