@@ -75,8 +75,8 @@ void SingleInstance::onNewConnection() {
 
 void SingleInstance::bringToFront(QWidget *mainWindow) {
     if (mainWindow && mainWindow->isVisible()) {
-        if (mainWindow->isMinimized())
-            mainWindow->showNormal();
+        if (mainWindow->isMinimized()) // back to its state before, maximised or normal
+            mainWindow->setWindowState(mainWindow->windowState() & ~Qt::WindowMinimized);
         mainWindow->raise();
         mainWindow->activateWindow();
     }

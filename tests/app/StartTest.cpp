@@ -378,6 +378,15 @@ TEST(SingleInstanceGuard, SecondStartRaisesTheFirstAndAStaleSocketDoesNotBlock) 
     EXPECT_TRUE(second.otherInstanceActivated());
     EXPECT_TRUE(raised.count() > 0 || raised.wait(2000));
 
+    // A minimised window comes back in the state it had before.
+    QWidget window;
+    window.setWindowState(Qt::WindowMaximized);
+    window.show();
+    window.setWindowState(window.windowState() | Qt::WindowMinimized);
+    SingleInstance::bringToFront(&window);
+    EXPECT_FALSE(window.isMinimized());
+    EXPECT_TRUE(window.isMaximized());
+
 #ifdef Q_OS_UNIX
     // A socket file left behind by a crashed first instance.
     const QString staleTag = tag + QStringLiteral("_stale");
