@@ -1,6 +1,7 @@
 #include "app/UMain.h"
 
 #include "app/MainListViews.h"
+#include "app/PageGuard.h"
 #include "app/UFrage1.h"
 #include "app/UHinweisSp.h"
 #include "app/UMTimer.h"
@@ -15,6 +16,7 @@
 #include "records/Globals.h"
 #include "records/SettingsLoad.h"
 #include "records/TempFiles.h"
+#include "settings/UImport.h"
 #include "ui_UMain.h"
 
 #include <QApplication>
@@ -125,6 +127,8 @@ TFMain::~TFMain() {
     for (ReportListView *lv : {m_ui->LVSchue, m_ui->LVBue, m_ui->BLV1, m_ui->BLV2})
         QObject::disconnect(lv, nullptr, this, nullptr);
     QObject::disconnect(m_ui->PC, nullptr, this, nullptr);
+    m_pageGuard->changing = nullptr;
+    m_pageGuard->changed = nullptr;
     delete m_soPage;
     delete m_desk;
     m_timer.reset();
@@ -235,6 +239,8 @@ void TFMain::setUpDesk() {
 
     m_soPage = new TFSoPage(d.services(), m_soSortColumn, m_ui->pnSonderHost);
     m_ui->pnSonderHost->layout()->addWidget(m_soPage);
+    m_soPage->list().showDetails = [this](quint16 id) { return ShowSoEintr(id); };
+    m_soPage->list().showExemplar = [this](TExemplar *copy) { ShowExemplarReadOnly(copy); };
 }
 
 void TFMain::setUpStatusBar() {
@@ -257,12 +263,37 @@ void TFMain::setUpMenus() {
     wire(m_ui->WH1, [this] { m_files->WH1Click(); });
     wire(m_ui->MIEnd, [this] { MIEndClick(); });
     wire(m_ui->Hi1, [this] { Hi1Click(); });
-    connect(m_ui->PC, &QTabWidget::currentChanged, this, [this](int index) {
+    wire(m_ui->ImpNeuS, [this] { ImpNeuSClick(); });
+    wire(m_ui->SchImp1, [this] { ImpNeuSClick(); });
+    // The menus follow every page change; the page handlers run for the user's only.
+    connect(m_ui->PC, &QTabWidget::currentChanged, this, [this] {
         UpdatePersonMenus();
         UpdateBuchsatzMenus();
-        if (hooks.pageChanged)
-            hooks.pageChanged(index);
     });
+    m_pageGuard = new PageChangeGuard(m_ui->PC);
+    m_pageGuard->changing = [this](int from, int) { return PCChanging(from); };
+    m_pageGuard->changed = [this](int index) { PCChange(index); };
+}
+
+bool TFMain::PCChanging(int from) {
+    if (m_ui->PC->widget(from) == m_ui->TS2)
+        return CheckPendingInput(2);
+    return true;
+}
+
+void TFMain::PCChange(int index) {
+    UpdatePersonMenus();
+    UpdateBuchsatzMenus();
+    QWidget *page = m_ui->PC->widget(index);
+    if (page == m_ui->TS2 && m_desk) {
+        m_desk->logic().SetFocus(DeskField::ESuchNumm);
+        m_desk->refresh();
+    } else if (page == m_ui->TS6 && m_soPage) {
+        BusyGuard busy(*this);
+        m_soPage->PageEnter();
+    }
+    if (hooks.pageChanged)
+        hooks.pageChanged(index);
 }
 
 // Menu items whose command is not part of this program yet stay hidden; a
@@ -480,6 +511,17 @@ void TFMain::FormActivate() {
 void TFMain::Hi1Click() {
     if (m_s.help)
         m_s.help->showContext(0);
+}
+
+void TFMain::ImpNeuSClick() {
+    ImportHost host;
+    host.ensureStandardFile = [this] { return EnsureStandardFile(); };
+    host.showPersonPage = [this] { m_ui->PC->setCurrentWidget(m_ui->TS2); };
+    host.saveWithBackups = [this] { SaveWithBackups(); };
+    // ResetSchuelerSort, the list without a selection, the old sort column
+    // clicked again with its direction kept.
+    host.refillPersonList = [this] { RefillSchuelerListSorted(0); };
+    RunSchuelerImport(this, g, *m_s.prompts, *m_s.settings, m_s.help, host);
 }
 
 void TFMain::closeEvent(QCloseEvent *e) {
@@ -901,8 +943,8 @@ void TFMain::LVBueDblClick(ReportListView *list) {
     const int row = list->selectedRow();
     const ListRow r = list->row(row);
     if (list == m_ui->LVBue && IsSonderRow(r)) {
-        TSoEintrag *e = SoEintragOfRow(g, r);
-        if (e && hooks.sonderEintrag && hooks.sonderEintrag(*e))
+        const TSoEintrag *e = SoEintragOfRow(g, r);
+        if (e && ShowSoEintr(e->Id) != DeskResult::Cancel)
             FillAusleiheList();
         return;
     }
@@ -911,6 +953,18 @@ void TFMain::LVBueDblClick(ReportListView *list) {
         return;
     if (auto comment = hooks.exemplarEigenschaften(*copy, !g.KommBearbErlauben))
         list->listModel()->setText(row, 3, comment->trimmed());
+}
+
+int TFMain::ShowSoEintr(quint16 id) {
+    if (hooks.sonderEintrag)
+        return hooks.sonderEintrag(id);
+    return ShowSoEintrDialog(m_desk->logic().services(), id, this,
+                             [this](TExemplar *copy) { ShowExemplarReadOnly(copy); });
+}
+
+void TFMain::ShowExemplarReadOnly(TExemplar *copy) {
+    if (copy && hooks.exemplarEigenschaften)
+        hooks.exemplarEigenschaften(*copy, true);
 }
 
 void TFMain::BuAnzSort1Click(bool descending) {
@@ -1034,6 +1088,9 @@ void TFMain::clearBookSetSelection() {
 }
 
 void TFMain::setSonderPageVisible(bool visible) {
+    // The page goes away under the user's eyes: the person page takes its place.
+    if (!visible && m_ui->PC->currentWidget() == m_ui->TS6)
+        m_ui->PC->setCurrentWidget(m_ui->TS2);
     m_ui->PC->setTabVisible(m_ui->PC->indexOf(m_ui->TS6), visible);
 }
 

@@ -25,6 +25,7 @@
 
 class FileOps;
 class Help;
+class PageChangeGuard;
 class Printers;
 class Prompts;
 class QLabel;
@@ -67,11 +68,13 @@ struct MainHooks {
     std::function<bool(TBuchSatz &set, bool &geaendert)> bearbeiteBuchsatz;
     // The copy properties (FExmplCmmt); the new comment on OK.
     std::function<std::optional<QString>(TExemplar &copy, bool nurLesen)> exemplarEigenschaften;
-    // The special entry (FSoEintr); false when cancelled.
-    std::function<bool(TSoEintrag &entry)> sonderEintrag;
+    // In place of the special-entry dialog FSoEintr (by entry id): 2 nothing
+    // deleted, 6 or 7 deleted. Unset: the program's dialog.
+    std::function<int(quint16 id)> sonderEintrag;
     // The person dialog for the selected person (SHinzuClick with SB2).
     std::function<void()> personBearbeiten;
-    // The page-change handler of the pages (PCChange).
+    // The page-change handler of the pages (PCChange): after the user's page
+    // changes, not after the program's own.
     std::function<void(int page)> pageChanged;
     // The reports page at the first activation: before the settings are read
     // (PC2 on TabSheet1, LBuchsatzAnzahl, the tab stops of LB4 and LB0) and
@@ -116,6 +119,15 @@ public:
     // Connects a menu command. Items without a command stay hidden.
     void wire(QAction *action, std::function<void()> handler);
     void Hi1Click();
+    // "Personen aus Datei importieren ..." (ImpNeuS, SchImp1).
+    void ImpNeuSClick();
+
+    // --- pages ---
+    // Before the user leaves page `from`: false keeps the page.
+    bool PCChanging(int from);
+    // After the user changed to page `index` (menus, focus, page set-up).
+    void PCChange(int index);
+    PageChangeGuard *pageGuard() const { return m_pageGuard; }
 
     // --- the save of the program ---
     bool SaveWithBackups();
@@ -153,6 +165,10 @@ public:
     void LVBueDblClick(ReportListView *list);
     void BBestandClick();
     void BuAnzSort1Click(bool descending);
+    // FSoEintr for one entry (by id); 2 nothing deleted, 6 or 7 deleted.
+    int ShowSoEintr(quint16 id);
+    // The copy properties, read-only (FExmplCmmt with NurLesen).
+    void ShowExemplarReadOnly(TExemplar *copy);
 
     // --- status bar ---
     QString statusPanelText(int i) const;
@@ -247,6 +263,7 @@ private:
     std::unique_ptr<DataFileController> m_files;
     TPasswoerter m_pw;
     QMenu *m_pmSchu1 = nullptr;
+    PageChangeGuard *m_pageGuard = nullptr;
     std::array<QLabel *, 4> m_panels{};
     std::array<int, 4> m_panelWidths{220, 150, 180, 50};
 

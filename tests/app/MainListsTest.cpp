@@ -169,10 +169,10 @@ TEST_F(MainLists, DoubleClickOnASpecialEntryRowNeverOpensTheCopyDialog) {
         ++copyDialogs;
         return QStringLiteral("  Neu  ");
     };
-    h.main()->hooks.sonderEintrag = [&](TSoEintrag &e) {
+    h.main()->hooks.sonderEintrag = [&](quint16 id) {
         ++entryDialogs;
-        EXPECT_EQ(e.Id, 1);
-        return false;
+        EXPECT_EQ(id, 1);
+        return 2; // nothing deleted
     };
     h.clickRow(ui->LVSchue, 3); // Zander, Anna
     h.doubleClickRow(ui->LVBue, 2);
