@@ -249,6 +249,7 @@ void TFMain::setUpStatusBar() {
     for (int i = 0; i < 4; ++i) {
         auto *l = new QLabel(texts[i], m_ui->StatusBar);
         l->setObjectName(QStringLiteral("StatusPanel") + QString::number(i));
+        l->setTextFormat(Qt::PlainText); // names and file names are shown as they are
         l->setFrameShape(QFrame::StyledPanel);
         m_ui->StatusBar->addWidget(l, i == 3 ? 1 : 0); // the last panel runs to the edge
         m_panels[size_t(i)] = l;
@@ -1106,12 +1107,17 @@ bool TFMain::deskPageActive() const {
     return m_ui->PC->currentWidget() == m_ui->TS2;
 }
 
+// Without its temporary file a booking would live in memory only until the
+// next save: the data file is saved at once instead (a failure of that save
+// is reported to the user).
 void TFMain::saveTemp(const TBuchSatz &b) {
-    SaveTemp(g, b, *m_s.fileOps);
+    if (!SaveTemp(g, b, *m_s.fileOps))
+        SaveWithBackups();
 }
 
 void TFMain::saveSonderTemp() {
-    SaveSonderTemp(g, *m_s.fileOps);
+    if (!SaveSonderTemp(g, *m_s.fileOps))
+        SaveWithBackups();
 }
 
 void TFMain::restartTimer() {

@@ -6,6 +6,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 #include <iterator>
 
 using TextRules::formatInt;
@@ -122,6 +124,11 @@ void DeskLogic::TextEdited(DeskField f, const QString &text, int cursor) {
         }
         t = digits;
         cursor = caret;
+        // As the edit itself: no more digits than the field takes (a copy
+        // number of many digits would otherwise reach the 16-bit copy numbers).
+        const int limit = e.maxLength > 0 ? std::max(e.maxLength, int(e.text.size())) : 0;
+        if (limit > 0 && t.size() > limit)
+            t.truncate(limit);
     }
     if (f == DeskField::EdNum && t.isEmpty())
         m_aktNr.reset();
@@ -916,12 +923,15 @@ void DeskLogic::AskSignaturSondereintrag(bool isAusleihe, TSchueler &person) {
                        "dennoch einen ") +
         (isAusleihe ? QStringLiteral("Ausleihe") : QStringLiteral("Rückgabe")) +
         QStringLiteral("-Sondereintrag erzeugen?");
+    TSoEintrag *e = nullptr;
+    const QString sig = model.EdSig.text;
+    const QString nr = model.EdNum.text;
     if (m_s.prompts.ask(text, QStringLiteral("Signaturfehler?"), MsgButtons::YesNo,
-                        MsgButton::No) == MsgButton::Yes) {
-        const QString sig = model.EdSig.text;
-        const QString nr = model.EdNum.text;
-        TSoEintrag *e = AddSondereintrag(g, sig, nr.toInt(), person.Nummer, kKeinSchueler2,
-                                         model.EdKomment.text, 2, isAusleihe ? 1 : 3);
+                        MsgButton::No) == MsgButton::Yes &&
+        SondereintragIdsFrei(m_s))
+        e = AddSondereintrag(g, sig, nr.toInt(), person.Nummer, kKeinSchueler2,
+                             model.EdKomment.text, 2, isAusleihe ? 1 : 3);
+    if (e) {
         const quint16 id = e->Id;
         g.Sonderliste.SortBySchueler();
         m_s.host.setLetzteAktion(QStringLiteral("Sondereintrag über ") + sig + u'-' + nr +
@@ -957,6 +967,13 @@ void DeskLogic::lend() {
         m_s.prompts.info(model.ESuchNumm.text.isEmpty()
                              ? QStringLiteral("Wählen Sie den Schüler, der das Buch erhalten soll!")
                              : QStringLiteral("Die Schülernummer ist ungültig."));
+        SetFocus(DeskField::ESuchNumm);
+        return;
+    }
+    // A copy keeps its borrower as a signed 16-bit number: a loan to a number
+    // outside 1..32767 would come back from the file as no loan at all.
+    if (person->SignedNummer() < 1) {
+        m_s.prompts.info(QStringLiteral("Die Schülernummer ist ungültig."));
         SetFocus(DeskField::ESuchNumm);
         return;
     }

@@ -31,9 +31,22 @@ void PlayHinweisTon(const TGlobals &g, Sound &sound) {
         sound.beep();
 }
 
+bool SondereintragIdsFrei(DeskServices &s, int needed) {
+    // Ids are 1..65535 and unique, so this many entries always leave `needed` free.
+    if (s.g.Sonderliste.Count() <= 65535 - needed)
+        return true;
+    s.prompts.message({QStringLiteral("Es können keine weiteren Sondereinträge angelegt werden, "
+                                      "alle Eintragsnummern sind vergeben.\rBitte löschen Sie "
+                                      "erledigte Sondereinträge."),
+                       QString(), MsgIcon::Error, MsgButtons::Ok, MsgButton::None});
+    return false;
+}
+
 TSoEintrag *AddSondereintrag(TGlobals &g, const QString &signatur, int exemplar, int schueler,
                              int schueler2, const QString &text, int zustand, int art) {
     const quint16 id = g.Sonderliste.NextFreeId();
+    if (id == 0) // every id is taken
+        return nullptr;
     return g.Sonderliste.Add(std::make_unique<TSoEintrag>(
         signatur, quint16(exemplar), id, 0, g.Heute(), asWord(schueler), asWord(schueler2), text,
         quint8(zustand), quint8(art)));
@@ -50,8 +63,12 @@ bool AskDoppelteAusleihe(DeskServices &s, const TExemplar &e, const TSchueler &p
     if (s.prompts.ask(text, QStringLiteral("Doppelte Ausleihe?"), MsgButtons::YesNo,
                       MsgButton::No) != MsgButton::Yes)
         return false;
+    if (!SondereintragIdsFrei(s))
+        return false;
     TSoEintrag *n = AddSondereintrag(s.g, e.BuchSatz->Signatur, e.Nummer, person.Nummer,
                                      person.Nummer, kommentar, 0, 1);
+    if (!n)
+        return false;
     eintrag = n->Id;
     s.g.Sonderliste.SortBySchueler();
     return true;
@@ -65,8 +82,12 @@ bool AskRueckgabeEintrag(DeskServices &s, const TExemplar &e, const TSchueler &p
     if (s.prompts.ask(text, QStringLiteral("Rückgabe-Eintrag erzeugen?"), MsgButtons::YesNo,
                       MsgButton::No) != MsgButton::Yes)
         return false;
+    if (!SondereintragIdsFrei(s))
+        return false;
     TSoEintrag *n = AddSondereintrag(s.g, e.BuchSatz->Signatur, e.Nummer, person.Nummer, e.Schueler,
                                      kommentar, e.Zurueck ? 1 : 0, 3);
+    if (!n)
+        return false;
     eintrag = n->Id;
     s.g.Sonderliste.SortBySchueler();
     return true;
@@ -78,9 +99,24 @@ int AskFehlendesExemplar(DeskServices &s, TBuchSatz &b, QString &nummerText,
     const QString w = isAusleihe ? QStringLiteral("Ausleihe") : QStringLiteral("Rückgabe");
     const int n = nummerText.toInt();
     const int h = b.MaxExemplarNummer();
+    // Copy numbers are 16-bit in the file: a larger one would add tens of
+    // thousands of copies and come back under another number.
+    bool nummerOk = false;
+    const qint64 nummer = nummerText.toLongLong(&nummerOk);
+    if (!nummerText.isEmpty() && (!nummerOk || nummer > 65535)) {
+        s.prompts.message({QStringLiteral("Die Exemplarnummer ") + nummerText +
+                               QStringLiteral(" ist zu groß."),
+                           QString(), MsgIcon::Error, MsgButtons::Ok, MsgButton::None});
+        nummerText.clear();
+        return DeskResult::Cancel;
+    }
     auto create = [&] {
-        TSoEintrag *e = AddSondereintrag(s.g, b.Signatur, n, person.Nummer, kKeinSchueler2,
-                                         kommentar, 2, isAusleihe ? 1 : 3);
+        TSoEintrag *e = SondereintragIdsFrei(s)
+                            ? AddSondereintrag(s.g, b.Signatur, n, person.Nummer, kKeinSchueler2,
+                                               kommentar, 2, isAusleihe ? 1 : 3)
+                            : nullptr;
+        if (!e)
+            return DeskResult::Cancel;
         eintrag = e->Id;
         s.g.Sonderliste.SortBySchueler();
         return DeskResult::Entry;
@@ -261,10 +297,15 @@ int IrrtumLogic::Button2Click(const QString &edit1Text) {
         zurueck = a == MsgButton::Yes;
     }
     const int zustand = e->Zurueck ? 1 : 0;
+    const bool zweiEintraege = e->Schueler != kAusgeschieden && holder && holder->Nummer != p->Nummer;
+    if (!SondereintragIdsFrei(s, zweiEintraege ? 2 : 1))
+        return 0;
     TSoEintrag *main = AddSondereintrag(s.g, e->BuchSatz->Signatur, e->Nummer, p->Nummer,
                                         e->Schueler, edit1Text, zustand, IsAusleihe ? 1 : 3);
+    if (!main)
+        return 0;
     Eintrag = main->Id;
-    if (e->Schueler != kAusgeschieden && holder && holder->Nummer != p->Nummer) {
+    if (zweiEintraege) {
         TSoEintrag *sec = AddSondereintrag(s.g, e->BuchSatz->Signatur, e->Nummer, holder->Nummer,
                                            p->Nummer, edit1Text, zustand, IsAusleihe ? 0 : 2);
         main->Partner = sec->Id;

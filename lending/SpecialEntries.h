@@ -37,7 +37,13 @@ constexpr int Discard = 7; // nothing created, input discarded (No)
 // system sound).
 void PlayHinweisTon(const TGlobals &g, Sound &sound);
 
+// True when `needed` more entries can get an id of their own; otherwise tells
+// the user that the special-entry list is full. Call before AddSondereintrag.
+bool SondereintragIdsFrei(DeskServices &s, int needed = 1);
+
 // Creates an entry with the next free id, adds it to Sonderliste (unsorted).
+// Check SondereintragIdsFrei first: with no free id left nothing is added and
+// the result is nullptr.
 TSoEintrag *AddSondereintrag(TGlobals &g, const QString &signatur, int exemplar, int schueler,
                              int schueler2, const QString &text, int zustand, int art);
 

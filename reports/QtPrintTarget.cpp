@@ -1,5 +1,6 @@
 #include "reports/QtPrintTarget.h"
 
+#include "platform/FileOps.h"
 #include "platform/Prompts.h"
 #include "platform/Services.h"
 #include "platform/gui/CanvasPainter.h"
@@ -10,6 +11,7 @@
 #include <QPrinterInfo>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 QString SafeFileName(const QString &title) {
@@ -18,6 +20,11 @@ QString SafeFileName(const QString &title) {
         if (QStringLiteral("/\\:*?\"<>|").contains(c) || c.unicode() < 32)
             c = u'_';
     return s.trimmed().isEmpty() ? QStringLiteral("Ausdruck") : s.trimmed();
+}
+
+QString pdfFehler(const QString &file) {
+    return QStringLiteral("Die Datei \"") + file +
+           QStringLiteral("\" konnte nicht geschrieben werden.");
 }
 
 int HundredthsMm(double mm) {
@@ -155,21 +162,24 @@ Canvas *QtPrintTarget::beginDoc(const QString &title) {
         const std::optional<QString> file = m_prompts.saveFile(req);
         if (!file)
             return nullptr;
-        p.setOutputFileName(*file);
+        // The document goes to a file beside the chosen one and takes its name
+        // only once it is complete: an aborted job leaves no half-written PDF.
+        m_pdfTarget = *file;
+        p.setOutputFileName(*file + QStringLiteral(".neu"));
+        p.setOutputFormat(QPrinter::PdfFormat);
     }
     p.setDocName(title);
     m_painter = std::make_unique<QPainter>();
     if (!m_painter->begin(&p)) {
         m_painter.reset();
-        m_prompts.info(toPdf() ? QStringLiteral("Die Datei \"") + p.outputFileName() +
-                                     QStringLiteral("\" konnte nicht geschrieben werden.")
+        if (toPdf())
+            DefaultFileOps().remove(p.outputFileName());
+        m_prompts.info(toPdf() ? pdfFehler(std::exchange(m_pdfTarget, QString()))
                                : QStringLiteral("Der Drucker \"") + m_current +
                                      QStringLiteral("\" konnte nicht angesprochen werden."),
                        QString(), MsgIcon::Error);
         return nullptr;
     }
-    if (toPdf())
-        m_lastPdf = p.outputFileName();
     QPrinter *raw = &p;
     m_canvas = std::make_unique<PainterCanvas>(m_painter.get(), p.logicalDpiX(), p.logicalDpiY(),
                                                [raw] { raw->newPage(); });
@@ -183,8 +193,19 @@ void QtPrintTarget::endDoc() {
         m_penWidth = m_canvas->penWidth();
     m_canvas.reset();
     if (m_painter) {
-        m_painter->end();
+        const bool ok = m_painter->end();
         m_painter.reset();
+        if (!m_pdfTarget.isEmpty()) {
+            const QString target = std::exchange(m_pdfTarget, QString());
+            const QString neu = target + QStringLiteral(".neu");
+            FileOps &ops = DefaultFileOps();
+            if (ok && ops.replace(neu, target)) {
+                m_lastPdf = target;
+            } else {
+                ops.remove(neu);
+                m_prompts.info(pdfFehler(target), QString(), MsgIcon::Error);
+            }
+        }
     }
 }
 

@@ -50,5 +50,6 @@ private:
     std::unique_ptr<QPainter> m_painter;
     std::unique_ptr<PainterCanvas> m_canvas;
     QString m_lastPdf;
+    QString m_pdfTarget; // file the running PDF job is for (written beside it first)
     int m_penWidth = 1;
 };

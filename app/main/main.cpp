@@ -9,11 +9,14 @@
 #include "platform/gui/QtSound.h"
 #include "platform/gui/SingleInstance.h"
 #include "records/Globals.h"
+#include "records/UTPFCV.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QLocale>
 #include <QWidget>
+
+#include <exception>
 
 namespace {
 // Tooltips ("hints") disappear after this many milliseconds.
@@ -29,10 +32,46 @@ public:
         return false;
     }
 };
+
+// Last net under every event handler: an exception that no handler caught
+// is shown to the user instead of ending the program (and losing the desk's
+// work). The handlers catch the errors they expect themselves.
+class GuardedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    Prompts *prompts = nullptr;
+
+    bool notify(QObject *receiver, QEvent *event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const LqtError &e) {
+            report(e.message());
+        } catch (const std::exception &e) {
+            report(QString::fromLocal8Bit(e.what()));
+        }
+        return false;
+    }
+
+private:
+    void report(const QString &what) {
+        // A handler that fails again while the message is up is not reported twice.
+        if (!prompts || m_reporting)
+            return;
+        m_reporting = true;
+        try {
+            prompts->message({QStringLiteral("Ein unerwarteter Fehler ist aufgetreten:") +
+                                  QStringLiteral("\r") + what,
+                              QString(), MsgIcon::Error, MsgButtons::Ok, MsgButton::None});
+        } catch (const std::exception &) {
+        }
+        m_reporting = false;
+    }
+    bool m_reporting = false;
+};
 } // namespace
 
 int main(int argc, char **argv) {
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     QApplication::setOrganizationName(QStringLiteral("Quendelhaus"));
     QApplication::setApplicationName(QStringLiteral("LQT"));
@@ -52,6 +91,7 @@ int main(int argc, char **argv) {
     QtPrompts qtPrompts;
     qtPrompts.setApplicationTitle(QStringLiteral("Stapelhof"));
     TFPasswPrompts prompts(qtPrompts);
+    app.prompts = &prompts;
     QtSound sound;
     QtHelp help(g.ProgDir);
     QtPrinters printers;
@@ -70,8 +110,12 @@ int main(int argc, char **argv) {
     // A later start raises this one, also while the start password is asked.
     QObject::connect(&instance, &SingleInstance::activationRequested, &w,
                      [&w] { SingleInstance::bringToFront(&w); });
-    if (!w.FormCreate())
+    if (!w.FormCreate()) {
+        app.prompts = nullptr;
         return 0;
+    }
     w.show();
-    return app.exec();
+    const int rc = app.exec();
+    app.prompts = nullptr;
+    return rc;
 }

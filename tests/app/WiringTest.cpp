@@ -5,6 +5,8 @@
 #include "app/MainListViews.h"
 #include "app/PageGuard.h"
 #include "lending/UDesk.h"
+#include "records/DataFile.h"
+#include "platform/FileOps.h"
 #include "lending/USoEintr.h"
 #include "lending/USoPage.h"
 #include "settings/UImport.h"
@@ -13,6 +15,7 @@
 #include "ui_UMain.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -412,4 +415,26 @@ TEST_F(Wiring, ImportMenuItemsImportSaveAndRefillTheSortedPersonList) {
     EXPECT_TRUE(h.selectedRows(ui->LVSchue).isEmpty());
     EXPECT_FALSE(h.g().Modified);
     EXPECT_GT(QFileInfo(h.dataFile()).lastModified(), before);
+}
+
+// A booking whose temporary file cannot be written is not left in memory only:
+// the data file is saved at once.
+TEST_F(Wiring, ABookingWithoutItsTemporaryFileIsSavedAtOnce) {
+    // A folder in the way of the temporary file's new copy makes its writing fail.
+    ASSERT_TRUE(QDir(h.dir()).mkdir(QStringLiteral("~EN000005.tmp.neu")));
+    h.clickRow(ui->LVSchue, rowOf(ui->LVSchue, S(u"Zander, Anna")));
+    typeCopy(QStringLiteral("EN000005"), QStringLiteral("1"));
+    desk<QPushButton>("BAction")->click();
+    h.processEvents();
+    const TExemplar *x = h.g().Buchliste.FindBySignatur(QStringLiteral("EN000005"))->FindExemplar(1);
+    ASSERT_FALSE(x->Zurueck);
+    EXPECT_FALSE(QFile::exists(h.dir() + QStringLiteral("~EN000005.tmp")));
+
+    TGlobals onDisk(nullptr, h.dir());
+    QtFileOps ops;
+    LoadDataFile(onDisk, h.dataFile(), ops, false);
+    const TExemplar *saved =
+        onDisk.Buchliste.FindBySignatur(QStringLiteral("EN000005"))->FindExemplar(1);
+    EXPECT_FALSE(saved->Zurueck);
+    EXPECT_EQ(saved->Schueler, x->Schueler);
 }

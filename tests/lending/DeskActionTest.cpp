@@ -618,3 +618,17 @@ TEST_F(DeskTest, ReadOnlyFileRefusesEveryAction) {
     desk->BActionClick();
     EXPECT_TRUE(copy(ma, 4)->Zurueck);
 }
+
+// A copy stores its borrower in 16 signed bits: a borrower numbered above
+// 32767 (from a foreign file) gets no loan that would be lost on the next load.
+TEST_F(DeskTest, NoLoanToABorrowerNumberBeyondSixteenSignedBits) {
+    w.addSchueler(40000, QStringLiteral("Zoe"), QStringLiteral("Weit"), QStringLiteral("7a"));
+    selectPerson(40000);
+    input(QStringLiteral("MA012"), QStringLiteral("004"));
+    prompts.expect(QStringLiteral("Die Schülernummer ist ungültig."));
+    desk->BActionClick();
+    EXPECT_TRUE(copy(ma, 4)->Zurueck);
+    EXPECT_EQ(copy(ma, 4)->Schueler, 0);
+    EXPECT_TRUE(host.tempWrites.isEmpty());
+    EXPECT_FALSE(w.g->Modified);
+}

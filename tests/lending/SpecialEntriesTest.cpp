@@ -277,3 +277,77 @@ TEST_F(DeskTest, GroupDeskColumnsShowCopiesAndOpenMainEntries) {
     EXPECT_EQ(FillExemplarColumns(*w.g, *anna, de).sonder, QStringLiteral("R08"));
     EXPECT_TRUE(FillExemplarColumns(*w.g, *anna, nullptr).exemplare.isEmpty());
 }
+
+namespace {
+const QString kListeVoll = QStringLiteral(
+    "Es können keine weiteren Sondereinträge angelegt werden, alle Eintragsnummern sind "
+    "vergeben.\rBitte löschen Sie erledigte Sondereinträge.");
+
+// Fills the special-entry list with ids 1..count (of an unknown person).
+void fillIds(TGlobals &g, int count) {
+    for (int id = 1; id <= count; ++id)
+        g.Sonderliste.Add(std::make_unique<TSoEintrag>(QStringLiteral("XX001"), quint16(1),
+                                                       quint16(id), quint16(0), Day(2026, 1, 1),
+                                                       quint16(999), kKeinSchueler2, QString(),
+                                                       quint8(0), quint8(1)));
+}
+} // namespace
+
+// With every id taken no entry gets id 0 (the "no partner" value): the user is
+// told, nothing is created and nothing else changes.
+TEST_F(DeskTest, NoEntryIsCreatedWhenEveryIdIsTaken) {
+    DeskServices &s = desk->services();
+    lendTo(ma, 4, 23);
+    fillIds(*w.g, 65534); // one id left, a linked pair needs two
+    IrrtumLogic pair(s, 17, QStringLiteral("MA012"), 4, true, QString());
+    prompts.expect(kListeVoll);
+    EXPECT_EQ(pair.Button2Click(QString()), 0);
+    EXPECT_EQ(w.g->Sonderliste.Count(), 65534);
+    EXPECT_EQ(copy(ma, 4)->Schueler, 23);
+
+    // The last id is still given out ...
+    quint16 id = 0;
+    const QString doppelt = QStringLiteral(
+        "Nach aktuellem Stand hat Carl Dorn genau diese Exemplar bereits erhalten!\rSie können "
+        "daher auf die erneute Ausleihe verzichten oder einen Ausleihe-Sondereintrag "
+        "einrichten.\r\rMöchten Sie einen Sondereintrag einrichten?");
+    prompts.expect(doppelt, Yes());
+    EXPECT_TRUE(AskDoppelteAusleihe(s, *copy(ma, 4), *carl, QString(), id));
+    EXPECT_EQ(id, 65535);
+
+    // ... and then no further one, on any path.
+    prompts.expect(doppelt, Yes());
+    prompts.expect(kListeVoll);
+    id = 0;
+    EXPECT_FALSE(AskDoppelteAusleihe(s, *copy(ma, 4), *carl, QString(), id));
+    QString nummer = QStringLiteral("11");
+    prompts.expect(QStringLiteral("Möchten Sie dem Buchsatz MA012 Exemplare hinzufügen?\r\r"
+                                  "JA: Exemplare 11 bis 11 ergänzen\r"
+                                  "NEIN: Ausleihe-Sondereintrag erzeugen\r"
+                                  "ABBRECHEN: Eingabe verwerfen"),
+                   No());
+    prompts.expect(kListeVoll);
+    EXPECT_EQ(AskFehlendesExemplar(s, *ma, nummer, *anna, QString(), id, true), DeskResult::Cancel);
+    EXPECT_EQ(w.g->Sonderliste.Count(), 65535);
+    EXPECT_EQ(w.g->Sonderliste.FindById(0), nullptr);
+}
+
+// Copy numbers are 16-bit: a larger typed number adds no copies and makes no entry.
+TEST_F(DeskTest, CopyNumberBeyondSixteenBitsIsRefused) {
+    DeskServices &s = desk->services();
+    quint16 id = 0;
+    for (const QString &typed : {QStringLiteral("65536"), QStringLiteral("99999999999")}) {
+        QString nummer = typed;
+        prompts.expect(QStringLiteral("Die Exemplarnummer ") + typed +
+                       QStringLiteral(" ist zu groß."));
+        EXPECT_EQ(AskFehlendesExemplar(s, *ma, nummer, *anna, QString(), id, true),
+                  DeskResult::Cancel);
+        EXPECT_TRUE(nummer.isEmpty());
+    }
+    EXPECT_EQ(ma->Exemplare.Count(), 10);
+    EXPECT_TRUE(w.g->Sonderliste.IsEmpty());
+
+    // The desk's number field takes no more digits than the edit allows, also when pasted.
+    typeField(DeskField::EdNum, QStringLiteral("1234567"));
+    EXPECT_EQ(m().EdNum.text, QStringLiteral("1234567").left(w.g->NrLen));
+}

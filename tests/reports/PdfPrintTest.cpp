@@ -29,6 +29,9 @@ TEST(PdfPrint, LendingListReadsBack) {
     ASSERT_EQ(r.prompts.fileRequests.size(), 1u);
     EXPECT_EQ(r.prompts.fileRequests[0].fileName, QStringLiteral("Ausleihe für Muster.pdf"));
     ASSERT_TRUE(QFile::exists(pdf));
+    // The job was written beside the file and then took its name.
+    EXPECT_FALSE(QFile::exists(pdf + QStringLiteral(".neu")));
+    EXPECT_EQ(target.lastPdfFile(), pdf);
 
     QProcess p;
     p.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
@@ -53,4 +56,29 @@ TEST(PdfPrint, LendingListReadsBack) {
                      QStringLiteral("\" konnte nicht geschrieben werden."));
     PrintAusleihliste(env, *anna, true);
     EXPECT_FALSE(QFile::exists(unwritable));
+}
+
+// While a job runs the chosen file keeps what it held: the PDF takes its name
+// only once it is complete.
+TEST(PdfPrint, AnOldFileStaysWholeUntilTheNewDocumentIsComplete) {
+    ReportWorld r;
+    FixedPrinters keine;
+    QtPrintTarget target(keine, r.prompts);
+    const QString pdf = r.w.path(QStringLiteral("alt.pdf"));
+    {
+        QFile f(pdf);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("alt");
+    }
+    r.prompts.fileAnswers.push_back(pdf);
+    Canvas *c = target.beginDoc(QStringLiteral("Neu"));
+    ASSERT_NE(c, nullptr);
+    auto contents = [&] {
+        QFile f(pdf);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    EXPECT_EQ(contents(), QByteArray("alt"));
+    target.endDoc();
+    EXPECT_TRUE(contents().startsWith("%PDF"));
+    EXPECT_FALSE(QFile::exists(pdf + QStringLiteral(".neu")));
 }
