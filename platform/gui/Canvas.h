@@ -44,19 +44,23 @@ constexpr int ModifyString = 0x10000;
 
 class Canvas {
 public:
+    Canvas(int dpiX, int dpiY) : m_dpiX(dpiX), m_dpiY(dpiY) {}
     virtual ~Canvas() = default;
 
-    virtual int dpiX() const = 0;
-    virtual int dpiY() const = 0;
+    int dpiX() const { return m_dpiX; }
+    int dpiY() const { return m_dpiY; }
 
-    virtual void setFont(const CanvasFont &f) = 0;
-    virtual CanvasFont font() const = 0;
-    virtual void setTextAlign(int align) = 0;
-    virtual int textAlign() const = 0;
+    virtual void setFont(const CanvasFont &f) { m_font = f; }
+    CanvasFont font() const { return m_font; }
+    void setTextAlign(int align) { m_align = align; }
+    int textAlign() const { return m_align; }
     // Text background: transparent, or filled with a colour behind each text.
-    virtual void setOpaqueBackground(bool opaque, QRgb colour = qRgb(255, 255, 255)) = 0;
-    virtual void setPenWidth(int pixels) = 0;
-    virtual int penWidth() const = 0;
+    void setOpaqueBackground(bool opaque, QRgb colour = qRgb(255, 255, 255)) {
+        m_opaque = opaque;
+        m_bk = colour;
+    }
+    virtual void setPenWidth(int pixels) { m_pen = pixels; }
+    int penWidth() const { return m_pen; }
 
     // Text at a point with the current alignment; nothing is clipped.
     virtual void textOut(int x, int y, const QString &text) = 0;
@@ -76,6 +80,14 @@ public:
 
     // Pixel size of a point size at this canvas's vertical resolution.
     int pointsToPixels(double points) const;
+
+protected:
+    int m_dpiX, m_dpiY;
+    CanvasFont m_font;
+    int m_align = 0;
+    bool m_opaque = false;
+    QRgb m_bk = qRgb(255, 255, 255);
+    int m_pen = 1;
 };
 
 // Keeps every call. Text extents follow a fixed model (height 1.15 × the
@@ -98,20 +110,8 @@ public:
         int y() const { return rect.top(); }
     };
 
-    RecordingCanvas(int dpiX = 600, int dpiY = 600) : m_dpiX(dpiX), m_dpiY(dpiY) {}
+    RecordingCanvas(int dpiX = 600, int dpiY = 600) : Canvas(dpiX, dpiY) {}
 
-    int dpiX() const override { return m_dpiX; }
-    int dpiY() const override { return m_dpiY; }
-    void setFont(const CanvasFont &f) override { m_font = f; }
-    CanvasFont font() const override { return m_font; }
-    void setTextAlign(int a) override { m_align = a; }
-    int textAlign() const override { return m_align; }
-    void setOpaqueBackground(bool opaque, QRgb colour) override {
-        m_opaque = opaque;
-        m_bk = colour;
-    }
-    void setPenWidth(int p) override { m_pen = p; }
-    int penWidth() const override { return m_pen; }
     void textOut(int x, int y, const QString &text) override;
     void drawText(const QRect &r, const QString &text, int flags) override;
     void line(int x1, int y1, int x2, int y2) override;
@@ -130,11 +130,5 @@ public:
 
 private:
     Call base(Op op) const;
-    int m_dpiX, m_dpiY;
-    CanvasFont m_font;
-    int m_align = 0;
-    bool m_opaque = false;
-    QRgb m_bk = qRgb(255, 255, 255);
-    int m_pen = 1;
     int m_page = 1;
 };

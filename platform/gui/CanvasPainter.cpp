@@ -4,7 +4,7 @@
 #include <QPen>
 
 PainterCanvas::PainterCanvas(QPainter *painter, int dpiX, int dpiY, std::function<void()> newPage)
-    : m_p(painter), m_dpiX(dpiX), m_dpiY(dpiY), m_newPage(std::move(newPage)) {
+    : Canvas(dpiX, dpiY), m_p(painter), m_newPage(std::move(newPage)) {
     setFont(m_font);
     applyPen();
 }
