@@ -16,12 +16,16 @@
 #include "records/Globals.h"
 #include "records/SettingsLoad.h"
 #include "records/TempFiles.h"
+#include "reports/PrintDevice.h"
+#include "reports/QtPrintTarget.h"
+#include "settings/KlassenHinweis.h"
 #include "settings/UImport.h"
 #include "ui_UMain.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -105,6 +109,11 @@ TFMain::TFMain(const MainServices &services, QWidget *parent)
         m_ownFileOps = std::make_unique<QtFileOps>();
         m_s.fileOps = m_ownFileOps.get();
     }
+    if (!m_s.printTarget) {
+        m_ownPrintTarget = std::make_unique<QtPrintTarget>(*m_s.printers, *m_s.prompts, this);
+        m_s.printTarget = m_ownPrintTarget.get();
+    }
+    m_printDevice = std::make_unique<PrintDevice>(g);
     m_files =
         std::make_unique<DataFileController>(g, *m_s.prompts, *m_s.settings, *this, m_s.fileOps);
     m_files->setFirstArgument(m_s.args.value(0));
@@ -332,6 +341,14 @@ bool TFMain::FormCreate() {
     return true;
 }
 
+void TFMain::UpdateKlassenausleiheHinweis() {
+    const KlassenHinweisTexts t = KlassenausleiheHinweis(g.JahrgangsAusleihe);
+    if (auto *box = findChild<QGroupBox *>(QStringLiteral("GroupBox3")))
+        box->setTitle(t.caption);
+    if (auto *label = findChild<QLabel *>(QStringLiteral("Label8")))
+        label->setText(t.label);
+}
+
 void TFMain::wire(QAction *action, std::function<void()> handler) {
     action->setProperty("lqtWired", true);
     connect(action, &QAction::triggered, this, [h = std::move(handler)] { h(); });
@@ -476,6 +493,7 @@ void TFMain::FormActivate() {
         m_ui->SchL1->setText(S(u"Alle Personen aus Klassenstufe ") + QString::number(g.JgEnde + 1) +
                              S(u" löschen ..."));
     }
+    UpdateKlassenausleiheHinweis();
     if (hooks.reportsAfterSettings)
         hooks.reportsAfterSettings();
     g.DataFilePath = g.StandardFilePath();

@@ -27,6 +27,8 @@ class FileOps;
 class Help;
 class PageChangeGuard;
 class Printers;
+class PrintDevice;
+class PrintTarget;
 class Prompts;
 class QLabel;
 class QMenu;
@@ -93,6 +95,7 @@ struct MainServices {
     Printers *printers = nullptr;
     MainDialogs *dialogs = nullptr; // nullptr: the program's own dialogs
     FileOps *fileOps = nullptr;     // nullptr: the real file system
+    PrintTarget *printTarget = nullptr; // nullptr: the system's printers (PDF without one)
     QStringList args;               // command-line arguments (without the program)
 };
 
@@ -108,6 +111,16 @@ public:
     // The two passwords, read at creation.
     TPasswoerter &passwoerter() { return m_pw; }
     MainHooks hooks;
+
+    // --- services shared with the command families ---
+    Prompts &prompts() const { return *m_s.prompts; }
+    SettingsStore &settingsStore() const { return *m_s.settings; }
+    Sound &sound() const { return *m_s.sound; }
+    Help &help() const { return *m_s.help; }
+    PrintTarget &printTarget() const { return *m_s.printTarget; }
+    PrintDevice &printDevice() const { return *m_printDevice; }
+    // The captions of the class-lending group on TS1 from JahrgangsAusleihe.
+    void UpdateKlassenausleiheHinweis();
 
     // --- lifecycle ---
     // Reads the passwords and asks the start password; false: the program ends.
@@ -260,6 +273,8 @@ private:
     TGlobals &g;
     std::unique_ptr<MainDialogs> m_ownDialogs;
     std::unique_ptr<FileOps> m_ownFileOps;
+    std::unique_ptr<PrintTarget> m_ownPrintTarget;
+    std::unique_ptr<PrintDevice> m_printDevice;
     std::unique_ptr<DataFileController> m_files;
     TPasswoerter m_pw;
     QMenu *m_pmSchu1 = nullptr;

@@ -102,6 +102,7 @@ bool GuiHarness::start(const QStringList &args) {
     s.help = &help;
     s.printers = &printers;
     s.dialogs = &dialogs;
+    s.printTarget = printTarget;
     s.args = args;
     m_main = std::make_unique<TFMain>(s);
     if (!startPassword.isEmpty())

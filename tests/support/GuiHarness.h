@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 
+class PrintTarget;
 class QSettingsStore;
 class ReportListView;
 class TGlobals;
@@ -103,6 +104,9 @@ public:
     NullHelp help;
     FixedPrinters printers{QStringList{QStringLiteral("Testdrucker")}};
     ScriptedMainDialogs dialogs;
+    // Where print jobs go; nullptr: the window's own (PDF without a printer).
+    // Tests set a RecordingPrintTarget here before start().
+    PrintTarget *printTarget = nullptr;
     // Typed at the start question; empty: no answer is scripted (the start
     // password is expected to be empty).
     QString startPassword = QStringLiteral("kolm");
