@@ -44,19 +44,7 @@ void ClickTab(QTabWidget *pages, int index) {
 struct Wiring : ::testing::Test {
     GuiHarness h;
     Ui::TFMain *ui = nullptr;
-    QTimer modalPoll;
-    // Runs `act` on the next modal dialog of type T once it is up.
-    template <class T> void onModal(std::function<void(T *)> act) {
-        modalPoll.disconnect();
-        modalPoll.setInterval(10);
-        QObject::connect(&modalPoll, &QTimer::timeout, [this, act] {
-            if (auto *d = qobject_cast<T *>(QApplication::activeModalWidget())) {
-                modalPoll.stop();
-                act(d);
-            }
-        });
-        modalPoll.start();
-    }
+    template <class T> void onModal(std::function<void(T *)> act) { h.onModal<T>(std::move(act)); }
     void SetUp() override {
         h.writeDataFile(BuildMainFixture);
         ASSERT_TRUE(h.start());

@@ -15,8 +15,10 @@
 #include "platform/Services.h"
 #include "tests/support/FakePrompts.h"
 
+#include <QApplication>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -92,6 +94,20 @@ public:
     void processEvents(int ms = 0);
     bool waitFor(const std::function<bool()> &cond, int timeoutMs = 3000);
 
+    // Runs `act` on the next modal dialog of type T once it is up (the
+    // dialog's exec() is then running; `act` fills it and closes it).
+    template <class T> void onModal(std::function<void(T *)> act) {
+        m_modalPoll.disconnect();
+        m_modalPoll.setInterval(10);
+        QObject::connect(&m_modalPoll, &QTimer::timeout, [this, act] {
+            if (auto *d = qobject_cast<T *>(QApplication::activeModalWidget())) {
+                m_modalPoll.stop();
+                act(d);
+            }
+        });
+        m_modalPoll.start();
+    }
+
     // --- reading the lists back ---
     QStringList column(ReportListView *list, int col) const;
     QStringList row(ReportListView *list, int r) const;
@@ -112,6 +128,7 @@ public:
     QString startPassword = QStringLiteral("kolm");
 
 private:
+    QTimer m_modalPoll;
     QTemporaryDir m_dir;
     std::unique_ptr<TGlobals> m_g;
     std::unique_ptr<QSettingsStore> m_settings;
