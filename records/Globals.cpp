@@ -1,6 +1,7 @@
 #include "records/Globals.h"
 
 #include "platform/TextRules.h"
+#include "platform/Version.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,6 +19,7 @@ TGlobals::TGlobals(const Clock *clock, const QString &progDir)
     DatenPfad = ProgDir;
     ImportPfad = ProgDir;
     Today = Heute();
+    VersionString = GetFileVersionString();
     SetNummernFormate();
 }
 

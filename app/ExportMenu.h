@@ -1,0 +1,8 @@
+#pragma once
+// Wires the "Datenexport" items and "Auf Update prüfen" of the main window.
+
+class ExportCommands;
+class TFMain;
+
+// Connects the menu items; the commands live as long as the window.
+ExportCommands &installExportCommands(TFMain &w);

@@ -1,0 +1,44 @@
+#pragma once
+// The commands of the "Datenexport" menu and the update check, free of
+// widgets: questions and file choice through Prompts, files through FileOps.
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class FileOps;
+class Prompts;
+class SettingsStore;
+class TGlobals;
+
+class ExportCommands {
+public:
+    ExportCommands(TGlobals &g, Prompts &prompts, SettingsStore &settings, FileOps &ops)
+        : m_g(g), m_prompts(prompts), m_settings(settings), m_ops(ops) {}
+
+    // "MySQL-Dump ...": question, file choice, the script written whole.
+    void MySQLDump1Click();
+    // "Text-Tabellen ...": questions, folder, the tables written whole.
+    void DExpClick();
+    // "Auf Update prüfen".
+    void Version1Click();
+
+    // The folder dialog (caption, prompt, start folder); nullopt when cancelled.
+    std::function<std::optional<QString>(const QString &, const QString &, const QString &)>
+        chooseFolder;
+    // Fetches the update script; HttpGetText unless set (tests).
+    std::function<QString(const QString &url)> fetch;
+    // Hourglass cursor while the update check waits.
+    std::function<void(bool)> hourglass;
+
+private:
+    bool writeOrReport(const QString &path, const QByteArray &bytes);
+    // Asks before replacing an existing table; true: write it.
+    bool mayWrite(const QString &path);
+
+    TGlobals &m_g;
+    Prompts &m_prompts;
+    SettingsStore &m_settings;
+    FileOps &m_ops;
+};
