@@ -265,7 +265,7 @@ TEST_F(OptCh, ANewFileIsNotMadeWhenTheOldDataCannotBeSavedFirst) {
     const QString neu = h.path(QStringLiteral("Neu.bd"));
     w.Edit1 = neu;
     w.NewDefaultFile = true;
-    h.ops.failCreate = true;
+    h.ops.fault = FaultyFileOps::Fault::Create;
     h.fake.expect(QStringLiteral("Fehler beim Speichern!"));
     h.fake.expect(S(u"Die aktuellen Daten konnten nicht gespeichert werden.\rDie Büchereidatei "
                     u"wird deshalb nicht gewechselt."));
@@ -274,6 +274,24 @@ TEST_F(OptCh, ANewFileIsNotMadeWhenTheOldDataCannotBeSavedFirst) {
     EXPECT_EQ(h.g.Schuelerliste.Count(), 2);
     EXPECT_TRUE(h.g.Modified);
     EXPECT_FALSE(QFileInfo::exists(neu));
+}
+
+TEST_F(OptCh, ANewFileThatCannotBeWrittenLeavesTheOldLibraryInPlace) {
+    const QString neu = h.path(QStringLiteral("Neu.bd"));
+    w.Edit1 = neu;
+    w.NewDefaultFile = true;
+    h.ops.fault = FaultyFileOps::Fault::Create;
+    h.ops.onlyPathPart = QStringLiteral("Neu.bd");
+    h.fake.expect(QStringLiteral("Fehler beim Speichern!"));
+    h.fake.expect(S(u"Die neue Büchereidatei konnte nicht angelegt werden.\rEs bleibt bei der "
+                    u"bisherigen Büchereidatei."));
+    EXPECT_EQ(ok(), OptChOk::Close);
+    EXPECT_EQ(h.g.DefName, QStringLiteral("Biblioth.bd"));
+    EXPECT_EQ(h.g.DataFilePath, dataFile());
+    EXPECT_EQ(h.g.Schuelerliste.Count(), 2); // the old file opened again
+    EXPECT_EQ(h.g.Buchliste.Count(), 1);
+    EXPECT_FALSE(QFileInfo::exists(neu));
+    EXPECT_FALSE(h.store.keyExists());
 }
 
 TEST_F(OptCh, AnExistingNameIsOpenedAsTheStandardFile) {

@@ -9,37 +9,13 @@
 #include "records/DataFileController.h"
 #include "records/Passwords.h"
 #include "settings/OptionsHost.h"
+#include "tests/records/DataFileTestSupport.h"
 #include "tests/support/FakePrompts.h"
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
 
 #include <array>
-
-class NoWindow : public DataFileHost {
-public:
-    void setWindowTitle(const QString &) override {}
-    void setStatusText(const QString &) override {}
-    void setStatusBarWide(bool) override {}
-    void setHourglass(bool) override {}
-    void setStandardFileItemsVisible(bool) override {}
-    void showDeskPage() override {}
-    void refreshReportsPage() override {}
-    void refillLists() override { ++refills; }
-    Frage1Result askFrage1(const Frage1Texts &) override { return Frage1Result::Cancel; }
-    bool askAdminPassword() override { return true; }
-    bool askTempFiles(QList<TempFileEntry> &, const QString &) override { return false; }
-    int refills = 0;
-};
-
-// The real file system, with a switch that makes every new file fail.
-class SwitchableFileOps : public QtFileOps {
-public:
-    std::unique_ptr<FileWriter> create(const QString &path) override {
-        return failCreate ? nullptr : QtFileOps::create(path);
-    }
-    bool failCreate = false;
-};
 
 class FakeOptionsHost : public OptionsHost {
 public:
@@ -82,8 +58,8 @@ public:
     FakePrompts fake;
     MemorySettingsStore store;
     TPasswoerter pw;
-    SwitchableFileOps ops;
-    NoWindow window;
+    FaultyFileOps ops;
+    RecordingHost window;
     DataFileController controller{g, fake, store, window, &ops};
     NullHelp helpShown;
     std::array<int, 4> fonts{9, 9, 10, 9};
