@@ -1,6 +1,7 @@
 #include "settings/UOpt.h"
 
 #include "platform/Services.h"
+#include "platform/gui/QtPrompts.h"
 #include "ui_UOpt.h"
 
 #include <QColorDialog>
@@ -14,10 +15,6 @@ QColor colourOf(quint32 c) {
 }
 quint32 bgrOf(const QColor &c) {
     return quint32(c.red()) | (quint32(c.green()) << 8) | (quint32(c.blue()) << 16);
-}
-// Line breaks written as "\r" or "\r\n" shown as such.
-QString lines(QString s) {
-    return s.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
 }
 } // namespace
 
@@ -73,7 +70,7 @@ int TFOptionen::run() {
 }
 
 void TFOptionen::FormActivate() {
-    m_ui->Label3->setText(lines(QStringLiteral(
+    m_ui->Label3->setText(QtPrompts::displayText(QStringLiteral(
         "Welche Klassen-Bezeichnung möchten Sie für Lehrerinnen und Lehrer verwenden?\r\nDiese "
         "Gruppe finden Sie dann auch bei den Jahrgangsstufen, wenn Sie die Ausleihe oder Rückgabe "
         "für einen Kurs bearbeiten.\r\n\r\n(Empfehlenswert: 01 oder Le oder Leh - jedenfalls kurz "

@@ -1,6 +1,7 @@
 #include "settings/UOptCh.h"
 
 #include "platform/Services.h"
+#include "platform/gui/QtPrompts.h"
 #include "records/Globals.h"
 #include "ui_UOptCh.h"
 
@@ -11,10 +12,6 @@
 #include <QTabBar>
 
 namespace {
-QString lines(QString s) {
-    return s.replace(u'\r', u'\n');
-}
-
 // The page tabs: the caption on one line, bold on the active tab.
 class BoldTabStyle : public QProxyStyle {
 public:
@@ -86,7 +83,7 @@ TFOptCh::TFOptCh(OptionsHost &host, QWidget *parent)
         "wenn auf dieser noch Bücher ausgeliehen sind, obwohl es die Person nicht gibt. Wenn Sie "
         "aber eine versehentlich gelöschte Person, die noch Bücher hatte, wieder neu eingeben "
         "möchten, können Sie hier diese Sperre aufheben."));
-    m_ui->CB_neueSNR->setToolTip(lines(QStringLiteral(
+    m_ui->CB_neueSNR->setToolTip(QtPrompts::displayText(QStringLiteral(
         "Empfehlung:\rSetzen Sie diese Option bei Verwendung eines Barcode-Scanners für "
         "dieSchülernummer.\r(Siehe auch Hilfetext zu Chefoptionen.)")));
 }
@@ -125,7 +122,7 @@ void TFOptCh::toControls(const OptChWerte &w, const OptChAnsicht &a) {
     m_ui->UpDown3->setValue(w.UpDown3);
     m_ui->UpDown4->setValue(w.UpDown4);
     m_ui->L3->setText(a.L3);
-    m_ui->Label17->setText(lines(QStringLiteral(
+    m_ui->Label17->setText(QtPrompts::displayText(QStringLiteral(
         "Legen Sie hier fest, ab wann die Schüler statt einer Klasse einer Jahrgangstufe "
         "zugeordnet werden. Beispiele:\rGymnasium G9: Jahrganganfang=12 und "
         "Jahrgangende=13,\rGymnasium G8: Jahrganganfang=11, Jahrgangende=12.\rRealschulen mit "

@@ -51,6 +51,9 @@ struct Options : ::testing::Test {
     OptionCommands *commands = nullptr;
     void SetUp() override {
         h.writeDataFile(BuildMainFixture);
+        // A settings file that exists, so "nothing written" is a byte comparison.
+        ASSERT_TRUE(h.settings().setValue(QString(), QStringLiteral("JgEnde"),
+                                          RegValue{RegType::DWord, QByteArray("\x0d\0\0\0", 4)}));
         ASSERT_TRUE(h.start());
         ui = h.ui();
         commands = h.main()->findChild<OptionCommands *>();
@@ -90,6 +93,7 @@ TEST_F(Options, TheAdministratorItemsShowOnlyWhileShiftIsHeldAsTheMenuOpens) {
 
 TEST_F(Options, UserOptionsWriteNothingUnchangedAndTheChosenColourWithItsPaletteFlag) {
     const QByteArray before = fileBytes(h.settingsFile());
+    ASSERT_TRUE(before.contains("JgEnde"));
     bool shown = false;
     h.onModal<TFOptionen>([&](TFOptionen *d) {
         shown = true;
@@ -202,6 +206,33 @@ TEST_F(Options, ANewDataFileKeepsTheDialogOpenOnTheSignaturePageAfterTheOldFileW
     QtFileOps ops;
     LoadDataFile(old, h.dataFile(), ops);
     EXPECT_EQ(old.Buchliste.FindBySignatur(QStringLiteral("EN000005"))->Exemplare[0]->Schueler, 4);
+}
+
+TEST_F(Options, AdministratorOptionsWithoutChangesWriteNothing) {
+    const QByteArray before = fileBytes(h.settingsFile());
+    ASSERT_TRUE(before.contains("JgEnde"));
+    bool shown = false;
+    openChefOptions([&](TFOptCh *d) {
+        shown = true;
+        EXPECT_EQ(d->windowTitle(), S(u"Optionen nur für die Chefs und Chefinnen der Bücherei"));
+        EXPECT_EQ(child<QLineEdit>(d, "Edit1")->text(), h.g().DataFilePath);
+        EXPECT_EQ(child<QSpinBox>(d, "UpDown3")->minimum(), 3);
+        child<QPushButton>(d, "BtOk")->click();
+    });
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(fileBytes(h.settingsFile()), before);
+}
+
+TEST(OptionsShort, InShortSignatureModeTheScannerStartChoiceIsHidden) {
+    GuiHarness h(true);
+    ASSERT_TRUE(h.start());
+    bool hidden = false;
+    h.onModal<TFOptionen>([&](TFOptionen *d) {
+        hidden = child(d, "RGSc")->isHidden() && child(d, "Label9")->isHidden();
+        child<QPushButton>(d, "BOk")->click();
+    });
+    h.ui()->Opt1->trigger();
+    EXPECT_TRUE(hidden);
 }
 
 TEST_F(Options, AGradeRangeChangeLetsEveryYearEndCaptionFollow) {
