@@ -124,14 +124,10 @@ void OptionCommands::updateKlassenausleiheHinweis() {
 }
 
 // The reports page's grade-year choices: CBJ always; C1 and CBWahl while they
-// show grade years (their lists are the old grade list).
-void OptionCommands::refillGradeChoices() {
-    TGlobals &g = w.globals();
-    QStringList neu, alt;
-    g.FillJahrgangList(neu);
-    g.Stufenwahl = !g.Stufenwahl;
-    g.FillJahrgangList(alt);
-    g.Stufenwahl = !g.Stufenwahl;
+// show grade years (their lists are the previous grade list).
+void OptionCommands::refillGradeChoices(const QStringList &previous) {
+    QStringList neu;
+    w.globals().FillJahrgangList(neu);
     auto items = [](QComboBox *c) {
         QStringList l;
         for (int i = 0; i < c->count(); ++i)
@@ -141,7 +137,7 @@ void OptionCommands::refillGradeChoices() {
     if (auto *cbj = w.findChild<QComboBox *>(QStringLiteral("CBJ")))
         refill(cbj, neu);
     for (const char *name : {"C1", "CBWahl"})
-        if (auto *c = w.findChild<QComboBox *>(QLatin1String(name)); c && items(c) == alt)
+        if (auto *c = w.findChild<QComboBox *>(QLatin1String(name)); c && items(c) == previous)
             refill(c, neu);
 }
 

@@ -38,7 +38,7 @@ public:
     bool groupsTabVisible() const override;
     void setGroupsTabVisible(bool visible) override;
     void updateKlassenausleiheHinweis() override;
-    void refillGradeChoices() override;
+    void refillGradeChoices(const QStringList &previous) override;
     void refillGroupChoices() override;
     void playHinweisTon(bool pcSpeaker) override;
     TPasswoerter &passwoerter() override;

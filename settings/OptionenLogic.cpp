@@ -116,6 +116,8 @@ bool ApplyOptionen(OptionsHost &host, OptionenWerte &w) {
     }
 
     bool changed = false;
+    QStringList gradesBefore;
+    g.FillJahrgangList(gradesBefore);
     // 1. the switches
     changed |= take(g.M1R, w.RadioGroup1 == 0);
     if (w.RGScVisible) // hidden in short-signature mode: kept as it is
@@ -128,11 +130,8 @@ bool ApplyOptionen(OptionsHost &host, OptionenWerte &w) {
     changed |= take(g.ScannerYZ, w.CB_YZ);
     changed |= take(g.PCSpeakerTon, w.CBsound);
     changed |= take(g.KommBearbErlauben, w.KommBearbErlauben);
-    // 2. grades by label
-    if (take(g.Stufenwahl, w.RG_jhgWahl == 1)) {
-        changed = true;
-        host.refillGradeChoices();
-    }
+    // 2. grades by label (the choices follow after the labels, step 8)
+    changed |= take(g.Stufenwahl, w.RG_jhgWahl == 1);
     // 3. colours
     const quint32 a = StoredColour(w.Shape1), r = StoredColour(w.Shape2);
     if (a != g.ColA || r != g.ColR) {
@@ -168,6 +167,10 @@ bool ApplyOptionen(OptionsHost &host, OptionenWerte &w) {
         for (int i = 0; i < 4; ++i)
             g.GradeLabels[i] = w.aliases[size_t(i)];
     }
+    QStringList grades;
+    g.FillJahrgangList(grades);
+    if (grades != gradesBefore)
+        host.refillGradeChoices(gradesBefore);
     // 9. everything is written when anything changed
     if (changed &&
         !WriteOptionSettings(host.settingsStore(), g,

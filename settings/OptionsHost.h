@@ -4,6 +4,8 @@
 // the group page, captions that follow a setting, the data file commands).
 // The main window implements it (app/OptionCommands); tests give a fake.
 
+#include <QStringList>
+
 class DataFileController;
 class FileOps;
 class Help;
@@ -32,8 +34,9 @@ public:
     virtual void setGroupsTabVisible(bool visible) = 0;
     // The captions of the class-lending group after JahrgangsAusleihe changed.
     virtual void updateKlassenausleiheHinweis() = 0;
-    // The reports page's grade-year choices after Stufenwahl changed.
-    virtual void refillGradeChoices() = 0;
+    // The reports page's grade-year choices after the grade list changed
+    // (Stufenwahl or the grade labels); `previous` is the list they showed.
+    virtual void refillGradeChoices(const QStringList &previous) = 0;
     // The reports page's group choice (CBS) after the teachers' class changed.
     virtual void refillGroupChoices() = 0;
     // The notice sound, played as with the PC-speaker option `pcSpeaker`.

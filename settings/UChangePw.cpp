@@ -5,6 +5,7 @@
 #include "ui_UChangePw.h"
 
 #include <QKeyEvent>
+#include <QPushButton>
 
 TFChangePw::TFChangePw(TPasswoerter &pw, SettingsStore &store, Prompts &prompts, Help *help,
                        QWidget *parent)
@@ -33,9 +34,13 @@ void TFChangePw::keyPressEvent(QKeyEvent *e) {
         m_help->showContext(7515);
         return;
     }
-    // Enter presses Ok wherever the focus is (Ok decides by the focus).
+    // Enter presses Ok from the fields (Ok decides by the focus), a focused
+    // button presses that button.
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        Button2Click();
+        if (auto *b = qobject_cast<QPushButton *>(focusWidget()))
+            b->click();
+        else
+            Button2Click();
         return;
     }
     QDialog::keyPressEvent(e);

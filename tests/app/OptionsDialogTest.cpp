@@ -25,7 +25,9 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTabWidget>
 #include <QTest>
 
@@ -131,6 +133,37 @@ TEST_F(Options, UserOptionsWriteNothingUnchangedAndTheChosenColourWithItsPalette
     const auto stored = h.settings().value(QString(), QStringLiteral("ColA"));
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(stored->data, QByteArray("\x00\x00\xff\x02", 4));
+}
+
+TEST_F(Options, GradesByLabelRefillTheGradeChoicesAndATeachersClassTheGroupChoice) {
+    // Stand-ins for the reports page's combos, as that page will have them.
+    QStringList grades;
+    h.g().FillJahrgangList(grades);
+    auto *cbj = new QComboBox(ui->TS4);
+    cbj->setObjectName(QStringLiteral("CBJ"));
+    cbj->addItems(grades);
+    cbj->setCurrentIndex(6); // grade 11
+    auto *cbs = new QComboBox(ui->TS4);
+    cbs->setObjectName(QStringLiteral("CBS"));
+    const bool before = h.g().Stufenwahl;
+    h.onModal<TFOptionen>([&](TFOptionen *d) {
+        child<QRadioButton>(d, "RG_jhgWahlItem1")->setChecked(true);
+        child<QLineEdit>(d, "Edit1")->setText(QStringLiteral("Leh"));
+        child<QTableWidget>(d, "ValueListEditor1")->item(0, 1)->setText(QStringLiteral("E"));
+        child<QPushButton>(d, "BOk")->click();
+    });
+    ui->Opt1->trigger();
+    ASSERT_FALSE(before); // the stored key has no "Stufenwahl"
+    EXPECT_TRUE(h.g().Stufenwahl);
+    QStringList now;
+    h.g().FillJahrgangList(now);
+    EXPECT_NE(now, grades);
+    ASSERT_EQ(cbj->count(), now.size());
+    EXPECT_EQ(cbj->itemText(5), QStringLiteral("E"));
+    EXPECT_EQ(cbj->currentIndex(), 6);
+    ASSERT_GE(cbs->count(), 2);
+    EXPECT_EQ(cbs->itemText(0), QStringLiteral("alle"));
+    EXPECT_EQ(cbs->itemText(1), QStringLiteral("Leh"));
 }
 
 TEST_F(Options, TheTestButtonPlaysWithTheBoxNotTheSetting) {

@@ -96,11 +96,29 @@ TEST_F(Optionen, ChangesCallTheWindowForWhatFollowsThem) {
     w.ChKlausMitJg = !w.ChKlausMitJg;
     w.RG_jhgWahl = 1 - w.RG_jhgWahl;
     w.CBsound = true;
+    QStringList before;
+    h.g.FillJahrgangList(before);
     ASSERT_TRUE(ok());
     EXPECT_EQ(h.hinweis, 1);
     EXPECT_EQ(h.gradeChoices, 1);
+    EXPECT_EQ(h.previousGrades, before);
     EXPECT_TRUE(h.g.PCSpeakerTon);
     EXPECT_TRUE(h.store.keyExists());
+}
+
+TEST_F(Optionen, EditedGradeLabelsRefillTheGradeChoicesOnlyWhenTheListChanges) {
+    h.g.Stufenwahl = true;
+    w = LoadOptionen(h);
+    w.aliases[3] = QStringLiteral("Q4"); // grade 13 by its label now
+    w.AliasesEdited = true;
+    ASSERT_TRUE(ok());
+    EXPECT_EQ(h.gradeChoices, 1);
+    EXPECT_EQ(h.previousGrades.value(8), QStringLiteral("13"));
+    w = LoadOptionen(h);
+    w.AliasesEdited = true; // edited back to the same texts
+    ASSERT_TRUE(ok());
+    EXPECT_EQ(h.gradeChoices, 1);
+    EXPECT_TRUE(h.store.keyExists()); // still written
 }
 
 TEST(OptionenShort, InShortSignatureModeTheScannerStartIsHiddenAndKept) {

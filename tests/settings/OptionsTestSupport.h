@@ -32,7 +32,10 @@ public:
     bool groupsTabVisible() const override { return groupsTab; }
     void setGroupsTabVisible(bool v) override { groupsTab = v; }
     void updateKlassenausleiheHinweis() override { ++hinweis; }
-    void refillGradeChoices() override { ++gradeChoices; }
+    void refillGradeChoices(const QStringList &previous) override {
+        ++gradeChoices;
+        previousGrades = previous;
+    }
     void refillGroupChoices() override { ++groupChoices; }
     void playHinweisTon(bool pcSpeaker) override { tones.push_back(pcSpeaker); }
     TPasswoerter &passwoerter() override { return pw; }
@@ -67,4 +70,5 @@ public:
     int hinweis = 0, gradeChoices = 0, groupChoices = 0, resorted = 0, replaced = 0,
         testphase = 0, gradeRange = 0, format = 0;
     std::vector<bool> tones;
+    QStringList previousGrades;
 };
