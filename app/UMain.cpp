@@ -2,6 +2,7 @@
 
 #include "app/ExportMenu.h"
 #include "app/MainListViews.h"
+#include "app/OptionCommands.h"
 #include "app/PageGuard.h"
 #include "app/UFrage1.h"
 #include "app/UHinweisSp.h"
@@ -277,6 +278,8 @@ void TFMain::setUpMenus() {
     wire(m_ui->ImpNeuS, [this] { ImpNeuSClick(); });
     wire(m_ui->SchImp1, [this] { ImpNeuSClick(); });
     installExportCommands(*this);
+    // Options: user and administrator options, the administrator password.
+    installOptionCommands(*this);
     // The menus follow every page change; the page handlers run for the user's only.
     connect(m_ui->PC, &QTabWidget::currentChanged, this, [this] {
         UpdatePersonMenus();
@@ -349,6 +352,13 @@ void TFMain::UpdateKlassenausleiheHinweis() {
         box->setTitle(t.caption);
     if (auto *label = findChild<QLabel *>(QStringLiteral("Label8")))
         label->setText(t.label);
+}
+
+void TFMain::UpdateGradeCaptions() {
+    m_ui->alleNach14->setText(S(u"Alle Schüler nach Klasse ") + QString::number(g.JgEnde + 1) +
+                              S(u" versetzen ..."));
+    m_ui->SchL1->setText(S(u"Alle Personen aus Klassenstufe ") + QString::number(g.JgEnde + 1) +
+                         S(u" löschen ..."));
 }
 
 void TFMain::wire(QAction *action, std::function<void()> handler) {
@@ -489,12 +499,8 @@ void TFMain::FormActivate() {
 
     setHourglass(true);
     const bool keyOpened = LoadSettingsOnActivate(g, *m_s.settings);
-    if (keyOpened) {
-        m_ui->alleNach14->setText(S(u"Alle Schüler nach Klasse ") + QString::number(g.JgEnde + 1) +
-                                  S(u" versetzen ..."));
-        m_ui->SchL1->setText(S(u"Alle Personen aus Klassenstufe ") + QString::number(g.JgEnde + 1) +
-                             S(u" löschen ..."));
-    }
+    if (keyOpened)
+        UpdateGradeCaptions();
     UpdateKlassenausleiheHinweis();
     if (hooks.reportsAfterSettings)
         hooks.reportsAfterSettings();

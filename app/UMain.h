@@ -121,6 +121,10 @@ public:
     PrintDevice &printDevice() const { return *m_printDevice; }
     // The captions of the class-lending group on TS1 from JahrgangsAusleihe.
     void UpdateKlassenausleiheHinweis();
+    // --- options ---
+    FileOps &fileOps() const { return *m_s.fileOps; }
+    // The year-end captions that name the leavers' grade (JgEnde + 1).
+    void UpdateGradeCaptions();
 
     // --- lifecycle ---
     // Reads the passwords and asks the start password; false: the program ends.

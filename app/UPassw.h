@@ -50,8 +50,9 @@ public:
     std::optional<QString> saveFile(const FileRequest &req) override {
         return m_inner.saveFile(req);
     }
-    std::optional<QString> chooseFolder(const QString &caption, const QString &start) override {
-        return m_inner.chooseFolder(caption, start);
+    std::optional<QString> chooseFolder(const QString &caption, const QString &start,
+                                        const QString &prompt, bool allowNewFolder) override {
+        return m_inner.chooseFolder(caption, start, prompt, allowNewFolder);
     }
     std::optional<QString> password(const QString &caption, const QString &prompt) override;
 

@@ -21,7 +21,8 @@ public:
     }
     std::optional<QString> openFile(const FileRequest &) override { return std::nullopt; }
     std::optional<QString> saveFile(const FileRequest &) override { return std::nullopt; }
-    std::optional<QString> chooseFolder(const QString &, const QString &) override {
+    std::optional<QString> chooseFolder(const QString &, const QString &, const QString &,
+                                        bool) override {
         return std::nullopt;
     }
     std::optional<QString> password(const QString &, const QString &) override {

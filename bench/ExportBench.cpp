@@ -28,7 +28,10 @@ public:
         return req.buttons == MsgButtons::YesNo ? MsgButton::Yes : MsgButton::Ok;
     }
     std::optional<QString> saveFile(const FileRequest &) override { return file; }
-    QString file;
+    std::optional<QString> chooseFolder(const QString &, const QString &, const QString &, bool) override {
+        return folder;
+    }
+    QString file, folder;
 };
 
 void BM_SqlDumpBuild(benchmark::State &state) {
@@ -60,10 +63,8 @@ void BM_TextExportCommand(benchmark::State &state) {
     QTemporaryDir dir;
     YesPrompts prompts;
     MemorySettingsStore store;
+    prompts.folder = dir.path();
     ExportCommands c(g, prompts, store, DefaultFileOps());
-    c.chooseFolder = [&](const QString &, const QString &, const QString &) {
-        return std::optional<QString>(dir.path());
-    };
     for (auto _ : state)
         c.DExpClick();
     state.counters["files"] = double(g.Buchliste.Count() + 2);

@@ -31,6 +31,8 @@ struct FileRequest {
     QString defaultExt;  // without dot
     bool mustExist = false;
     bool overwritePrompt = true;
+    QString acceptLabel; // text of the dialog's accept button; empty: "Öffnen"/"Speichern"
+    QString folderLabel; // label of the folder choice; empty: the dialog's own
 };
 
 class Prompts {
@@ -42,7 +44,10 @@ public:
     // File and folder choice; nullopt when cancelled.
     virtual std::optional<QString> openFile(const FileRequest &req) = 0;
     virtual std::optional<QString> saveFile(const FileRequest &req) = 0;
-    virtual std::optional<QString> chooseFolder(const QString &caption, const QString &start) = 0;
+    // The folder dialog: `prompt` is shown above the folders; `allowNewFolder`
+    // offers a button that makes a new folder.
+    virtual std::optional<QString> chooseFolder(const QString &caption, const QString &start,
+                                                const QString &prompt, bool allowNewFolder) = 0;
     // Password entry (masked); nullopt when cancelled.
     virtual std::optional<QString> password(const QString &caption, const QString &prompt) = 0;
 

@@ -245,6 +245,36 @@ bool WritePasswort(SettingsStore &store, PasswortArt art, const TPasswort &value
     return ok;
 }
 
+bool WritePasswoerter(SettingsStore &store, const QList<QPair<PasswortArt, TPasswort>> &values,
+                      Prompts *prompts) {
+    // What the store holds now, to put back when a later write fails.
+    struct Held {
+        QString name;
+        std::optional<RegValue> value;
+    };
+    QList<Held> before;
+    const QString sub = QString(); // the program's key
+    for (const auto &v : values)
+        for (const QString &n : {hashName(v.first), oldName(v.first)})
+            before.append({n, store.keyExists(sub) ? store.value(sub, n) : std::nullopt});
+    bool ok = true;
+    for (const auto &v : values)
+        if (!WritePasswort(store, v.first, v.second, nullptr)) {
+            ok = false;
+            break;
+        }
+    if (!ok) {
+        for (const Held &h : before) {
+            if (h.value)
+                store.setValue(sub, h.name, *h.value);
+            else
+                store.removeValue(sub, h.name);
+        }
+        report(prompts, QStringLiteral("Das Passwort konnte nicht gespeichert werden."));
+    }
+    return ok;
+}
+
 bool SetPasswort(TPasswoerter &pw, SettingsStore &store, PasswortArt art, const QString &text,
                  Prompts *prompts) {
     const TPasswort value = TPasswort::Neu(text, pw.Iterationen);

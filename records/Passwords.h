@@ -19,6 +19,8 @@
 #include "platform/SettingsStore.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <optional>
@@ -88,6 +90,12 @@ void ReadPasswoerter(TPasswoerter &pw, SettingsStore &store, Prompts *prompts);
 // removes an old block of the same password. A failure is reported through
 // `prompts` (when given) with "Das Passwort konnte nicht gespeichert werden."
 bool WritePasswort(SettingsStore &store, PasswortArt art, const TPasswort &value, Prompts *prompts);
+
+// Stores several passwords together: either every one is stored, or the
+// store is left as it was (a write that fails after others succeeded takes
+// those back). A failure is reported once, as with WritePasswort.
+bool WritePasswoerter(SettingsStore &store, const QList<QPair<PasswortArt, TPasswort>> &values,
+                      Prompts *prompts);
 
 // Sets a password in memory and stores it (hashed with pw.Iterationen).
 // The password holds for this run even when storing fails (which is reported).

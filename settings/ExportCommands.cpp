@@ -57,9 +57,7 @@ void ExportCommands::DExpClick() {
         return;
     const QString caption = QStringLiteral("DatenExport");
     const QString prompt = QStringLiteral("Wählen Sie den Ordner für die Textdateien.");
-    const std::optional<QString> chosen =
-        chooseFolder ? chooseFolder(caption, prompt, m_g.DatenPfad)
-                     : m_prompts.chooseFolder(caption, m_g.DatenPfad);
+    const std::optional<QString> chosen = m_prompts.chooseFolder(caption, m_g.DatenPfad, prompt, true);
     if (!chosen || chosen->isEmpty())
         return;
     const QString folder = TGlobals::AddBackslash(*chosen);

@@ -24,9 +24,6 @@ public:
     // "Auf Update prüfen".
     void Version1Click();
 
-    // The folder dialog (caption, prompt, start folder); nullopt when cancelled.
-    std::function<std::optional<QString>(const QString &, const QString &, const QString &)>
-        chooseFolder;
     // Fetches the update script; HttpGetText unless set (tests).
     std::function<QString(const QString &url)> fetch;
     // Hourglass cursor while the update check waits.

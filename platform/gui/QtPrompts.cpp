@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -194,11 +196,14 @@ std::optional<QString> QtPrompts::fileDialog(const FileRequest &req, bool save) 
     if (!req.fileName.isEmpty())
         dlg.selectFile(req.fileName);
     dlg.setLabelText(QFileDialog::Accept,
-                     save ? QStringLiteral("&Speichern") : QStringLiteral("Ö&ffnen"));
+                     !req.acceptLabel.isEmpty()
+                         ? req.acceptLabel
+                         : (save ? QStringLiteral("&Speichern") : QStringLiteral("Ö&ffnen")));
     dlg.setLabelText(QFileDialog::Reject, QStringLiteral("Abbrechen"));
     dlg.setLabelText(QFileDialog::FileName, QStringLiteral("Datei&name:"));
     dlg.setLabelText(QFileDialog::FileType, QStringLiteral("Datei&typ:"));
-    dlg.setLabelText(QFileDialog::LookIn, QStringLiteral("Suchen &in:"));
+    dlg.setLabelText(QFileDialog::LookIn, req.folderLabel.isEmpty() ? QStringLiteral("Suchen &in:")
+                                                                    : req.folderLabel);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return std::nullopt;
     return dlg.selectedFiles().first();
@@ -212,12 +217,28 @@ std::optional<QString> QtPrompts::saveFile(const FileRequest &req) {
     return fileDialog(req, true);
 }
 
-std::optional<QString> QtPrompts::chooseFolder(const QString &caption, const QString &start) {
+// The folder dialog: folders only, the prompt under the folder view, the new-folder
+// button only where a new folder may be made, shown at (150, 50).
+std::optional<QString> QtPrompts::chooseFolder(const QString &caption, const QString &start,
+                                               const QString &prompt, bool allowNewFolder) {
     QFileDialog dlg(m_parent ? m_parent : QApplication::activeWindow(), caption, start);
+    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
     dlg.setFileMode(QFileDialog::Directory);
     dlg.setOption(QFileDialog::ShowDirsOnly, true);
+    dlg.setOption(QFileDialog::ReadOnly, !allowNewFolder);
     dlg.setLabelText(QFileDialog::Accept, QStringLiteral("OK"));
     dlg.setLabelText(QFileDialog::Reject, QStringLiteral("Abbrechen"));
+    dlg.setLabelText(QFileDialog::LookIn, QStringLiteral("Ordner:"));
+    if (!prompt.isEmpty()) {
+        if (auto *grid = qobject_cast<QGridLayout *>(dlg.layout())) {
+            auto *label = new QLabel(displayText(prompt), &dlg);
+            label->setObjectName(QStringLiteral("FolderPrompt"));
+            label->setTextFormat(Qt::PlainText);
+            label->setWordWrap(true);
+            grid->addWidget(label, grid->rowCount(), 0, 1, grid->columnCount());
+        }
+    }
+    dlg.move(150, 50);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return std::nullopt;
     return dlg.selectedFiles().first();

@@ -17,7 +17,8 @@ public:
     MsgButton message(const MessageRequest &req) override;
     std::optional<QString> openFile(const FileRequest &req) override;
     std::optional<QString> saveFile(const FileRequest &req) override;
-    std::optional<QString> chooseFolder(const QString &caption, const QString &start) override;
+    std::optional<QString> chooseFolder(const QString &caption, const QString &start,
+                                        const QString &prompt, bool allowNewFolder) override;
     std::optional<QString> password(const QString &caption, const QString &prompt) override;
 
     // The one place where the answers of Qt's message box become the

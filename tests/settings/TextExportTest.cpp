@@ -65,22 +65,22 @@ struct TextExport : ::testing::Test {
         folder = w.path(QStringLiteral("export"));
         QDir().mkpath(folder);
         c = std::make_unique<ExportCommands>(*w.g, prompts, store, DefaultFileOps());
-        c->chooseFolder = [this](const QString &caption, const QString &prompt, const QString &start) {
-            EXPECT_EQ(caption, QStringLiteral("DatenExport"));
-            EXPECT_EQ(prompt, QStringLiteral("Wählen Sie den Ordner für die Textdateien."));
-            EXPECT_EQ(start, w.g->DatenPfad);
-            return std::optional<QString>(folder);
-        };
     }
     QString file(const QString &name) const { return folder + QLatin1Char('/') + name; }
 };
 
 TEST_F(TextExport, EveryCellReadsBackThroughACsvParser) {
+    prompts.folderAnswers.push_back(folder);
     prompts.expectFull({question, MsgButton::Yes, QStringLiteral("EXPORT in Form vieler Tabellen"),
                         MsgButtons::YesNo, std::nullopt});
     prompts.expectFull({copiesQuestion(2), MsgButton::Ok, QStringLiteral("Rückfrage..."),
                         MsgButtons::OkCancel, std::nullopt});
     c->DExpClick();
+    ASSERT_EQ(prompts.folderRequests.size(), 1u);
+    EXPECT_EQ(prompts.folderRequests[0].caption, QStringLiteral("DatenExport"));
+    EXPECT_EQ(prompts.folderRequests[0].prompt, QStringLiteral("Wählen Sie den Ordner für die Textdateien."));
+    EXPECT_EQ(prompts.folderRequests[0].start, w.g->DatenPfad);
+    EXPECT_TRUE(prompts.folderRequests[0].allowNewFolder);
 
     const TGlobals &g = *w.g;
     QList<QStringList> persons{{QStringLiteral("Nachname"), QStringLiteral("Vorname"), QStringLiteral("SNR"),
@@ -133,6 +133,7 @@ TEST_F(TextExport, DeclinedOverwriteKeepsThatFileAndSubFolderFallsBackToTheFolde
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
+    prompts.folderAnswers.push_back(folder);
     prompts.expect(question, MsgButton::Yes);
     prompts.expectFull({QStringLiteral("Soll die bestehende Datei Schü2026.txt überschrieben werden?"),
                         MsgButton::No, QStringLiteral("Überschreiben?"), MsgButtons::YesNo, std::nullopt});
@@ -147,6 +148,7 @@ TEST_F(TextExport, DeclinedOverwriteKeepsThatFileAndSubFolderFallsBackToTheFolde
 
 TEST_F(TextExport, BadSignatureIsSkippedAndReportedAndFailedWriteStopsWithItsName) {
     w.g->Buchliste[0]->Signatur = QStringLiteral("../../x");
+    prompts.folderAnswers.push_back(folder);
     prompts.expect(question, MsgButton::Yes);
     prompts.expect(copiesQuestion(2), MsgButton::Ok);
     prompts.expect(QStringLiteral("Für diese Buchsätze wurde keine Exemplartabelle angelegt, weil ihre "
@@ -157,6 +159,7 @@ TEST_F(TextExport, BadSignatureIsSkippedAndReportedAndFailedWriteStopsWithItsNam
 
     // A folder that is gone: the first file is named, nothing is claimed done.
     folder = w.path(QStringLiteral("weg"));
+    prompts.folderAnswers.push_back(folder);
     prompts.expect(question, MsgButton::Yes);
     prompts.expect(QStringLiteral("Die Datei \"") + file(QStringLiteral("Schü2026.txt")) +
                    QStringLiteral("\" konnte nicht geschrieben werden."));

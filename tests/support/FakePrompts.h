@@ -63,7 +63,9 @@ public:
         fileRequests.push_back(req);
         return takeAnswer(fileAnswers, "saveFile");
     }
-    std::optional<QString> chooseFolder(const QString &, const QString &) override {
+    std::optional<QString> chooseFolder(const QString &caption, const QString &start,
+                                        const QString &prompt, bool allowNewFolder) override {
+        folderRequests.push_back({caption, start, prompt, allowNewFolder});
         return takeAnswer(folderAnswers, "chooseFolder");
     }
     std::optional<QString> password(const QString &caption, const QString &) override {
@@ -74,6 +76,11 @@ public:
     std::deque<Expect> expected;
     std::vector<MessageRequest> shown;
     std::vector<FileRequest> fileRequests;
+    struct FolderRequest {
+        QString caption, start, prompt;
+        bool allowNewFolder = false;
+    };
+    std::vector<FolderRequest> folderRequests;
     std::deque<std::optional<QString>> fileAnswers, folderAnswers, passwordAnswers;
     std::vector<QString> passwordCaptions;
 

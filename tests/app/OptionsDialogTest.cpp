@@ -1,0 +1,326 @@
+// The options menu on the running main window: the Shift rule, the user
+// options, the administrator options with a new data file, and the
+// password change typed key by key.
+
+#include "app/OptionCommands.h"
+#include "app/MainListViews.h"
+#include "platform/FileOps.h"
+#include "platform/QSettingsStore.h"
+#include "records/DataFile.h"
+#include "records/Passwords.h"
+#include "settings/OptChLogic.h"
+#include "settings/UChangePw.h"
+#include "settings/UOpt.h"
+#include "settings/UOptCh.h"
+#include "tests/app/MainFixture.h"
+#include "tests/support/GuiHarness.h"
+#include "ui_UMain.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+QString S(const char16_t *s) {
+    return QString::fromUtf16(s);
+}
+
+template <class T = QWidget> T *child(QWidget *d, const char *name) {
+    T *w = d->findChild<T *>(QLatin1String(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+QByteArray fileBytes(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+struct Options : ::testing::Test {
+    GuiHarness h;
+    Ui::TFMain *ui = nullptr;
+    OptionCommands *commands = nullptr;
+    void SetUp() override {
+        h.writeDataFile(BuildMainFixture);
+        // A settings file that exists, so "nothing written" is a byte comparison.
+        ASSERT_TRUE(h.settings().setValue(QString(), QStringLiteral("JgEnde"),
+                                          RegValue{RegType::DWord, QByteArray("\x0d\0\0\0", 4)}));
+        ASSERT_TRUE(h.start());
+        ui = h.ui();
+        commands = h.main()->findChild<OptionCommands *>();
+        ASSERT_NE(commands, nullptr);
+        h.main()->passwoerter().Iterationen = 2;
+    }
+    QStringList visibleOptionItems() {
+        QStringList names;
+        emit ui->Extras1->aboutToShow();
+        for (QAction *a : ui->Extras1->actions())
+            if (a->isVisible())
+                names << a->objectName();
+        return names;
+    }
+    void openChefOptions(std::function<void(TFOptCh *)> act) {
+        h.prompts.passwordAnswers.push_back(QStringLiteral("kolm"));
+        h.onModal<TFOptCh>(std::move(act));
+        ui->ChefOptionen1->trigger();
+    }
+};
+} // namespace
+
+TEST_F(Options, TheAdministratorItemsShowOnlyWhileShiftIsHeldAsTheMenuOpens) {
+    commands->shiftHeld = [] { return false; };
+    EXPECT_EQ(visibleOptionItems(), QStringList{"Opt1"});
+    commands->shiftHeld = [] { return true; };
+    // The signature-change item stays hidden while it has no command.
+    EXPECT_EQ(visibleOptionItems(), (QStringList{"Opt1", "ChefOptionen1", "Pw2"}));
+    h.main()->wire(ui->SigAendZulassen, [] {});
+    EXPECT_EQ(visibleOptionItems(), (QStringList{"Opt1", "ChefOptionen1", "Pw2", "SigAendZulassen"}));
+    commands->shiftHeld = [] { return false; };
+    EXPECT_EQ(visibleOptionItems(), QStringList{"Opt1"});
+    EXPECT_EQ(ui->Opt1->property("helpContext").toInt(), 7505);
+    EXPECT_EQ(ui->ChefOptionen1->property("helpContext").toInt(), 7510);
+    EXPECT_EQ(ui->Pw2->property("helpContext").toInt(), 7515);
+}
+
+TEST_F(Options, UserOptionsWriteNothingUnchangedAndTheChosenColourWithItsPaletteFlag) {
+    const QByteArray before = fileBytes(h.settingsFile());
+    ASSERT_TRUE(before.contains("JgEnde"));
+    bool shown = false;
+    h.onModal<TFOptionen>([&](TFOptionen *d) {
+        shown = true;
+        EXPECT_EQ(d->windowTitle(), S(u"Anwender-Optionen"));
+        EXPECT_EQ(child<QTabWidget>(d, "PageControl1")->currentIndex(), 0);
+        EXPECT_EQ(child<QLineEdit>(d, "Edit1")->text(), QStringLiteral("Le"));
+        child<QPushButton>(d, "BOk")->click();
+    });
+    ui->Opt1->trigger();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(fileBytes(h.settingsFile()), before);
+
+    // A font size and the "Gruppen" tab: applied, not stored.
+    h.onModal<TFOptionen>([&](TFOptionen *d) {
+        child<QComboBox>(d, "ComboBox3")->setCurrentText(QStringLiteral("14"));
+        child<QCheckBox>(d, "CheckBox1")->setChecked(false);
+        child<QPushButton>(d, "BOk")->click();
+    });
+    ui->Opt1->trigger();
+    EXPECT_EQ(fileBytes(h.settingsFile()), before);
+    EXPECT_EQ(ui->BLV1->fontHeight(), qRound(14 * 96.0 / 72.0));
+    EXPECT_FALSE(ui->PC->isTabVisible(ui->PC->indexOf(ui->TS1)));
+
+    // Blue ($00FF0000) from the colour dialog is stored as $02FF0000.
+    h.onModal<TFOptionen>([&](TFOptionen *d) {
+        h.onModal<QColorDialog>([](QColorDialog *c) {
+            c->setCurrentColor(QColor(0, 0, 255));
+            c->accept();
+        });
+        QTest::mouseClick(child(d, "Shape1"), Qt::LeftButton);
+        child<QPushButton>(d, "BOk")->click();
+    });
+    ui->Opt1->trigger();
+    EXPECT_EQ(h.g().ColA, 0x02FF0000u);
+    const auto stored = h.settings().value(QString(), QStringLiteral("ColA"));
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->data, QByteArray("\x00\x00\xff\x02", 4));
+}
+
+TEST_F(Options, GradesByLabelRefillTheGradeChoicesAndATeachersClassTheGroupChoice) {
+    // Stand-ins for the reports page's combos, as that page will have them.
+    QStringList grades;
+    h.g().FillJahrgangList(grades);
+    auto *cbj = new QComboBox(ui->TS4);
+    cbj->setObjectName(QStringLiteral("CBJ"));
+    cbj->addItems(grades);
+    cbj->setCurrentIndex(6); // grade 11
+    auto *cbs = new QComboBox(ui->TS4);
+    cbs->setObjectName(QStringLiteral("CBS"));
+    const bool before = h.g().Stufenwahl;
+    h.onModal<TFOptionen>([&](TFOptionen *d) {
+        child<QRadioButton>(d, "RG_jhgWahlItem1")->setChecked(true);
+        child<QLineEdit>(d, "Edit1")->setText(QStringLiteral("Leh"));
+        child<QTableWidget>(d, "ValueListEditor1")->item(0, 1)->setText(QStringLiteral("E"));
+        child<QPushButton>(d, "BOk")->click();
+    });
+    ui->Opt1->trigger();
+    ASSERT_FALSE(before); // the stored key has no "Stufenwahl"
+    EXPECT_TRUE(h.g().Stufenwahl);
+    QStringList now;
+    h.g().FillJahrgangList(now);
+    EXPECT_NE(now, grades);
+    ASSERT_EQ(cbj->count(), now.size());
+    EXPECT_EQ(cbj->itemText(5), QStringLiteral("E"));
+    EXPECT_EQ(cbj->currentIndex(), 6);
+    ASSERT_GE(cbs->count(), 2);
+    EXPECT_EQ(cbs->itemText(0), QStringLiteral("alle"));
+    EXPECT_EQ(cbs->itemText(1), QStringLiteral("Leh"));
+}
+
+TEST_F(Options, TheTestButtonPlaysWithTheBoxNotTheSetting) {
+    h.onModal<TFOptionen>([&](TFOptionen *d) {
+        child<QCheckBox>(d, "CBsound")->setChecked(true);
+        child<QPushButton>(d, "Button1")->click();
+        child<QCheckBox>(d, "CBsound")->setChecked(false);
+        child<QPushButton>(d, "Button1")->click();
+        child<QPushButton>(d, "BCanc")->click();
+    });
+    ui->Opt1->trigger();
+    ASSERT_EQ(h.sound.events.size(), 2u);
+    EXPECT_EQ(h.sound.events[0].frequency, 500);
+    EXPECT_EQ(h.sound.events[0].durationMs, 200);
+    EXPECT_EQ(h.sound.events[1].frequency, 0);
+    EXPECT_FALSE(h.g().PCSpeakerTon);
+}
+
+TEST_F(Options, AnOrdinaryClassAsTeachersClassIsRefusedAndTheDialogStaysOpen) {
+    h.prompts.expect(S(u"„7b“ ist der Name einer Klasse der Klassenstufe 7 und kann nicht die "
+                       u"Lehrerinnen und Lehrer bezeichnen, sonst würden alle Personen dieser Klasse "
+                       u"zu Lehrern.\rEs bleibt bei „Le“."));
+    h.onModal<TFOptionen>([&](TFOptionen *d) {
+        child<QLineEdit>(d, "Edit1")->setText(QStringLiteral("7b"));
+        child<QPushButton>(d, "BOk")->click();
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(child<QLineEdit>(d, "Edit1")->text(), QStringLiteral("Le"));
+        EXPECT_EQ(child<QTabWidget>(d, "PageControl1")->currentWidget()->objectName(),
+                  QStringLiteral("TabLehrer"));
+        child<QPushButton>(d, "BCanc")->click();
+    });
+    ui->Opt1->trigger();
+    EXPECT_EQ(h.g().LehrerKlasse, QStringLiteral("Le"));
+}
+
+TEST_F(Options, ANewDataFileKeepsTheDialogOpenOnTheSignaturePageAfterTheOldFileWasSaved) {
+    // A loan not yet saved to the data file.
+    TBuchSatz *set = h.g().Buchliste.FindBySignatur(QStringLiteral("EN000005"));
+    ASSERT_NE(set, nullptr);
+    set->Exemplare[0]->Ausleihen(4, h.g().Heute());
+    h.main()->saveTemp(*set);
+    h.g().Modified = true;
+
+    const QString neu = QDir(h.dir()).filePath(QStringLiteral("Neu.bd"));
+    h.prompts.fileAnswers = {neu};
+    h.prompts.expect(S(u"Sie haben den Namen für eine neue Büchereidatei gewählt.\r\rHinweis\rDie "
+                       u"neue Datei wird erst mit dem 'OK' des Chef-Optionen-Fensters eingerichtet.\r"
+                       u"Anschließend legen Sie auf der Registerkarte 'Exemplarbezeichnung' das "
+                       u"Format\rfür die Buchsignaturen fest - das ist nur bei einer noch leeren "
+                       u"Bücherliste möglich!"));
+    bool stayedOpen = false;
+    openChefOptions([&](TFOptCh *d) {
+        EXPECT_EQ(child<QTabWidget>(d, "PageControl1")->currentWidget()->objectName(),
+                  QStringLiteral("TabDatei"));
+        EXPECT_FALSE(child(d, "RGSig")->isEnabled());
+        child<QPushButton>(d, "BtnFile")->click();
+        EXPECT_EQ(child<QLineEdit>(d, "Edit1")->text(), neu);
+        child<QPushButton>(d, "BtOk")->click();
+        stayedOpen = d->isVisible();
+        EXPECT_EQ(child<QTabWidget>(d, "PageControl1")->currentWidget()->objectName(),
+                  QStringLiteral("TabExemplar"));
+        EXPECT_TRUE(child(d, "RGSig")->isEnabled());
+        EXPECT_TRUE(QFileInfo(child<QLineEdit>(d, "Edit1")->text()).isFile());
+        child<QPushButton>(d, "BtCa")->click();
+    });
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(h.g().DefName, QStringLiteral("Neu.bd"));
+    EXPECT_EQ(ui->LVSchue->rowCount(), 0);
+    EXPECT_EQ(ui->BLV1->rowCount(), 0);
+    EXPECT_TRUE(QFileInfo(neu).isFile());
+    // The old file holds the loan.
+    TGlobals old(&h.clock, h.dir());
+    QtFileOps ops;
+    LoadDataFile(old, h.dataFile(), ops);
+    EXPECT_EQ(old.Buchliste.FindBySignatur(QStringLiteral("EN000005"))->Exemplare[0]->Schueler, 4);
+}
+
+TEST_F(Options, AdministratorOptionsWithoutChangesWriteNothing) {
+    const QByteArray before = fileBytes(h.settingsFile());
+    ASSERT_TRUE(before.contains("JgEnde"));
+    bool shown = false;
+    openChefOptions([&](TFOptCh *d) {
+        shown = true;
+        EXPECT_EQ(d->windowTitle(), S(u"Optionen nur für die Chefs und Chefinnen der Bücherei"));
+        EXPECT_EQ(child<QLineEdit>(d, "Edit1")->text(), h.g().DataFilePath);
+        EXPECT_EQ(child<QSpinBox>(d, "UpDown3")->minimum(), 3);
+        child<QPushButton>(d, "BtOk")->click();
+    });
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(fileBytes(h.settingsFile()), before);
+}
+
+TEST(OptionsShort, InShortSignatureModeTheScannerStartChoiceIsHidden) {
+    GuiHarness h(true);
+    ASSERT_TRUE(h.start());
+    bool hidden = false;
+    h.onModal<TFOptionen>([&](TFOptionen *d) {
+        hidden = child(d, "RGSc")->isHidden() && child(d, "Label9")->isHidden();
+        child<QPushButton>(d, "BOk")->click();
+    });
+    h.ui()->Opt1->trigger();
+    EXPECT_TRUE(hidden);
+}
+
+TEST_F(Options, AGradeRangeChangeLetsEveryYearEndCaptionFollow) {
+    openChefOptions([&](TFOptCh *d) {
+        auto *jge = child<QSpinBox>(d, "UpDownJGE");
+        auto *jga = child<QSpinBox>(d, "UpDownJGA");
+        EXPECT_EQ(jge->minimum(), 5);
+        EXPECT_EQ(jge->maximum(), 20);
+        jge->setValue(10);
+        EXPECT_EQ(jga->maximum(), 11);
+        jga->setValue(11);
+        child<QPushButton>(d, "BtOk")->click();
+    });
+    EXPECT_EQ(h.g().JgEnde, 10);
+    EXPECT_EQ(ui->SchL1->text(), S(u"Alle Personen aus Klassenstufe 11 löschen ..."));
+    EXPECT_EQ(ui->alleNach14->text(), S(u"Alle Schüler nach Klasse 11 versetzen ..."));
+}
+
+TEST_F(Options, TheStartPasswordIsNeverShownAndDelEmptiesTheBackupFolder) {
+    openChefOptions([&](TFOptCh *d) {
+        auto *e7 = child<QLineEdit>(d, "Edit7");
+        EXPECT_EQ(e7->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(e7->text(), kStartPasswortPlatzhalter);
+        EXPECT_EQ(e7->maxLength(), 10);
+        // Typing into the placeholder replaces it.
+        e7->setFocus();
+        e7->end(false);
+        QTest::keyClicks(e7, QStringLiteral("x"));
+        EXPECT_EQ(e7->text(), QStringLiteral("x"));
+        auto *e3 = child<QLineEdit>(d, "Edit3");
+        e3->setText(QStringLiteral("/irgendwo/"));
+        QTest::keyClick(e3, Qt::Key_Delete);
+        EXPECT_EQ(e3->text(), QString());
+        child<QPushButton>(d, "BtCa")->click();
+    });
+    EXPECT_TRUE(h.main()->passwoerter().ProgrammstartPasswort.Matches(QStringLiteral("kolm")));
+}
+
+TEST_F(Options, ThePasswordChangeTakesEnterFieldByField) {
+    h.prompts.passwordAnswers.push_back(QStringLiteral("kolm"));
+    bool accepted = false;
+    h.onModal<TFChangePw>([&](TFChangePw *d) {
+        EXPECT_EQ(d->windowTitle(), S(u"Passwort ändern"));
+        EXPECT_TRUE(child<QLineEdit>(d, "Edit2")->hasFocus());
+        h.type(QStringLiteral("geheim\r"));
+        EXPECT_TRUE(child<QLineEdit>(d, "Edit3")->hasFocus());
+        EXPECT_TRUE(d->isVisible());
+        h.type(QStringLiteral("geheim\r"));
+        accepted = d->result() == QDialog::Accepted;
+    });
+    ui->Pw2->trigger();
+    EXPECT_TRUE(accepted);
+    EXPECT_TRUE(h.main()->passwoerter().ChefPasswort.Matches(QStringLiteral("geheim")));
+    TPasswoerter read;
+    ReadPasswoerter(read, h.settings(), nullptr);
+    EXPECT_TRUE(read.ChefPasswort.Matches(QStringLiteral("geheim")));
+    EXPECT_TRUE(read.ProgrammstartPasswort.Matches(QStringLiteral("kolm")));
+}

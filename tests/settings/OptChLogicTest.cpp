@@ -1,0 +1,460 @@
+// The administrator options: limits, backup renames, the data file, the
+// folders, the start password and what Ok writes.
+
+#include "records/DataFile.h"
+#include "records/Globals.h"
+#include "records/RegFunc.h"
+#include "records/SettingsLoad.h"
+#include "records/TempFiles.h"
+#include "settings/OptChLogic.h"
+#include "tests/settings/OptionsTestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+QString S(const char16_t *s) {
+    return QString::fromUtf16(s);
+}
+
+const QStringList kWritten = {"BkC",        "BkH",        "JgStart", "JgEnde", "DefName",
+                              "DatenPfad",  "ImportPfad", "SichrgPfad", "SNL", "ScaYZ",
+                              "MinSch",     "PwV",        "PwL",     "PwB"};
+
+struct OptCh : ::testing::Test {
+    FakeOptionsHost h;
+    OptChWerte w;
+    OptChAnsicht a;
+    // A library of one set and two borrowers saved as the standard file.
+    void SetUp() override {
+        h.world.addSet(QStringLiteral("DE000010"), 3);
+        h.world.addSchueler(1, QStringLiteral("Anna"), QStringLiteral("Zander"), QStringLiteral("5a"));
+        h.world.addSchueler(2, QStringLiteral("Bernd"), QStringLiteral("Meyer"), QStringLiteral("7b"));
+        h.g.DataFilePath = h.g.StandardFilePath();
+        ASSERT_TRUE(SaveDataFile(h.g, h.g.DataFilePath, h.ops, nullptr));
+        h.g.Modified = false;
+        reload();
+    }
+    void reload() { w = LoadOptCh(h, &a); }
+    OptChOk ok() { return ApplyOptCh(h, w, &a); }
+    QString dataFile() const { return h.g.StandardFilePath(); }
+    // The borrowers a data file holds.
+    int borrowersIn(const QString &file) {
+        TestWorld other;
+        LoadDataFile(*other.g, file, h.ops);
+        return other.g->Schuelerliste.Count();
+    }
+};
+} // namespace
+
+TEST_F(OptCh, OkWithoutChangesWritesNothingButEndsTheNumberUnlockUnlessTicked) {
+    h.g.NummerSperreAus = true;
+    EXPECT_EQ(ok(), OptChOk::Close);
+    EXPECT_FALSE(h.store.keyExists());
+    EXPECT_FALSE(h.g.NummerSperreAus);
+    EXPECT_FALSE(h.g.Modified);
+    reload();
+    w.CB9 = true;
+    EXPECT_EQ(ok(), OptChOk::Close);
+    EXPECT_TRUE(h.g.NummerSperreAus);
+    EXPECT_FALSE(h.store.keyExists());
+}
+
+TEST_F(OptCh, ActivationShowsTheStateAndItsStartPage) {
+    EXPECT_EQ(a.startPage, OptChPage::Dateizugriff); // book sets present
+    EXPECT_FALSE(a.RGSigEnabled);
+    EXPECT_EQ(a.Label16,
+              S(u"Bei einer bestehenden Buchdatei können Sie das Signatur-Format nicht ändern."));
+    EXPECT_EQ(a.L3, QStringLiteral("Letzte Versetzung: 30.12.1899"));
+    EXPECT_EQ(w.Edit1, dataFile());
+    EXPECT_EQ(w.Edit7, kStartPasswortPlatzhalter); // "kolm" is never shown
+    h.g.Buchliste.Clear();
+    reload();
+    EXPECT_EQ(a.startPage, OptChPage::Exemplarbezeichnung);
+    EXPECT_TRUE(a.RGSigEnabled);
+    EXPECT_EQ(Label20Text(1), QStringLiteral("Die Exemplarnummern sind 3-stellig."));
+}
+
+TEST_F(OptCh, OneChangeWritesEveryValueWithItsStoredTypeAndAFreshLoadReadsThemBack) {
+    w.UpDown4 = 120; // MinSch
+    ASSERT_EQ(ok(), OptChOk::Close);
+    for (const QString &n : kWritten)
+        EXPECT_TRUE(h.store.value(QString(), n).has_value()) << n.toStdString();
+    EXPECT_EQ(h.store.value(QString(), "SNL")->type, RegType::Binary);
+    EXPECT_EQ(h.store.value(QString(), "SNL")->data.size(), 1);
+    EXPECT_EQ(h.store.value(QString(), "BkC")->type, RegType::DWord);
+    EXPECT_EQ(h.store.value(QString(), "DefName")->type, RegType::String);
+    TestWorld fresh;
+    ASSERT_TRUE(LoadSettingsOnActivate(*fresh.g, h.store));
+    EXPECT_EQ(fresh.g->MinSch, 120);
+    EXPECT_EQ(fresh.g->StandardFilePath(), dataFile());
+    EXPECT_EQ(fresh.g->BkC, 5);
+    EXPECT_EQ(fresh.g->JgEnde, 13);
+}
+
+TEST_F(OptCh, SettingsTheStoreRefusesAreReported) {
+    h.store.failWrites = true;
+    w.Ch1 = false;
+    h.fake.expect(S(u"Die Einstellungen konnten nicht gespeichert werden.\rSie gelten nur bis zum "
+                    u"Ende des Programms."));
+    EXPECT_EQ(ok(), OptChOk::Close);
+    EXPECT_FALSE(h.g.PwV);
+}
+
+// --- limits ---
+
+TEST_F(OptCh, ValuesOutsideTheLimitsAreRefusedAndNothingIsTakenOver) {
+    struct Case {
+        std::function<void(OptChWerte &)> set;
+        const char16_t *message; // nullptr: accepted
+    } cases[] = {
+        {[](OptChWerte &v) { v.UpDownJGE = 4; }, u"Jahrgangende: erlaubt sind die Werte von 5 bis 20."},
+        {[](OptChWerte &v) { v.UpDownJGE = 21; }, u"Jahrgangende: erlaubt sind die Werte von 5 bis 20."},
+        {[](OptChWerte &v) { v.UpDownJGE = 20; }, nullptr},
+        {[](OptChWerte &v) { v.UpDownJGA = 4; }, u"Jahrganganfang: erlaubt sind die Werte von 5 bis 14."},
+        {[](OptChWerte &v) { v.UpDownJGA = 15; }, u"Jahrganganfang: erlaubt sind die Werte von 5 bis 14."},
+        {[](OptChWerte &v) { v.UpDownJGA = 14; }, nullptr}, // no upper grades
+        {[](OptChWerte &v) { v.UpDownJGE = 10; v.UpDownJGA = 11; }, nullptr}, // Realschule
+        {[](OptChWerte &v) { v.UpDownJGE = 10; }, u"Jahrganganfang: erlaubt sind die Werte von 5 bis 11."},
+        {[](OptChWerte &v) { v.UpDown2 = 27; }, u"Anzahl der Backup-Dateien für heute: erlaubt sind die Werte von 1 bis 26."},
+        {[](OptChWerte &v) { v.UpDown1 = 0; }, u"Anzahl der Backup-Dateien der letzten Tage: erlaubt sind die Werte von 1 bis 60."},
+        {[](OptChWerte &v) { v.UpDown3 = 6; }, u"Stellen der FT-Nr.: erlaubt sind die Werte von 3 bis 5."},
+        {[](OptChWerte &v) { v.UpDown4 = 1001; }, u"Kleinste Schülernummer beim Import: erlaubt sind die Werte von 1 bis 1000."},
+    };
+    for (const Case &c : cases) {
+        reload();
+        const OptChWerte before = w;
+        c.set(w);
+        h.store = MemorySettingsStore();
+        if (c.message) {
+            h.fake.expect(QString::fromUtf16(c.message));
+            EXPECT_EQ(ok(), OptChOk::Refused);
+            EXPECT_EQ(h.g.JgEnde, 13);
+            EXPECT_EQ(h.g.JgStart, 12);
+            EXPECT_FALSE(h.store.keyExists());
+        } else {
+            EXPECT_EQ(ok(), OptChOk::Close);
+            EXPECT_EQ(h.g.JgEnde, w.UpDownJGE);
+            EXPECT_EQ(h.g.JgStart, w.UpDownJGA);
+            h.g.JgEnde = before.UpDownJGE; // back for the next case
+            h.g.JgStart = before.UpDownJGA;
+        }
+    }
+}
+
+TEST_F(OptCh, TheBorrowerNumberLengthNeverDropsBelowTheHighestNumberInUse) {
+    h.world.addSchueler(1234, QStringLiteral("Carl"), QStringLiteral("Hoch"), QStringLiteral("6a"));
+    h.g.SNL = 5;
+    EXPECT_EQ(SnlMinimum(h.g), 4);
+    reload();
+    EXPECT_EQ(a.snlMin, 4);
+    w.UpDown3 = 3;
+    h.fake.expect(QStringLiteral("Stellen der FT-Nr.: erlaubt sind die Werte von 4 bis 5."));
+    EXPECT_EQ(ok(), OptChOk::Refused);
+    w.UpDown3 = 4;
+    EXPECT_EQ(ok(), OptChOk::Close);
+    EXPECT_EQ(h.g.SchuelerNrFormat, QStringLiteral("%.4d"));
+    // A length already below it may stay, but not go lower.
+    h.g.SNL = 3;
+    EXPECT_EQ(SnlMinimum(h.g), 3);
+}
+
+TEST_F(OptCh, AGradeChangeLetsTheCaptionsFollow) {
+    w.UpDownJGE = 12;
+    w.UpDownJGA = 11;
+    ASSERT_EQ(ok(), OptChOk::Close);
+    EXPECT_EQ(h.gradeRange, 1);
+    EXPECT_EQ(h.store.value(QString(), "JgEnde")->data, QByteArray("\x0c\0\0\0", 4));
+}
+
+// --- backups ---
+
+namespace {
+struct BackupCase {
+    bool lettered;
+    int from, to;
+    QStringList present;              // suffix numbers present before
+    QList<QPair<int, int>> expected;  // (suffix, original suffix) afterwards
+};
+} // namespace
+
+TEST_F(OptCh, ChangingABackupCountRenamesTheChainOnRealFiles) {
+    const BackupCase cases[] = {
+        {false, 5, 3, {"1", "2", "3", "4", "5"}, {{1, 3}, {2, 4}, {3, 5}}},
+        {false, 3, 5, {"1", "2", "3"}, {{3, 1}, {4, 2}, {5, 3}}},
+        {true, 3, 2, {"1", "2", "3"}, {{1, 2}, {2, 3}}},
+        {false, 5, 3, {"2", "5"}, {{3, 5}}}, // gaps are passed over silently
+    };
+    for (const BackupCase &c : cases) {
+        for (const QString &f : QDir(h.world.dir.path()).entryList({"Biblioth.~*"}, QDir::Files))
+            QFile::remove(h.world.dir.filePath(f));
+        auto name = [&](int i) {
+            return c.lettered ? h.controller.LetteredBackupName(i)
+                              : h.controller.NumberedBackupName(i);
+        };
+        for (const QString &n : c.present)
+            FakeOptionsHost::touch(name(n.toInt()), n.toLatin1());
+        h.g.BkC = 5;
+        h.g.BkH = 3;
+        (c.lettered ? h.g.BkH : h.g.BkC) = quint16(c.from);
+        reload();
+        (c.lettered ? w.UpDown2 : w.UpDown1) = c.to;
+        ASSERT_EQ(ok(), OptChOk::Close);
+        EXPECT_EQ(c.lettered ? h.g.BkH : h.g.BkC, c.to);
+        const int files =
+            int(QDir(h.world.dir.path()).entryList({"Biblioth.~*"}, QDir::Files).size());
+        EXPECT_EQ(files, c.expected.size());
+        for (const auto &[suffix, origin] : c.expected) {
+            QFile f(name(suffix));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name(suffix).toStdString();
+            EXPECT_EQ(f.readAll(), QByteArray::number(origin));
+        }
+    }
+    EXPECT_TRUE(h.controller.LetteredBackupName(1).endsWith(QStringLiteral("Biblioth.~ A")));
+}
+
+// --- the data file ---
+
+TEST_F(OptCh, ANewNameMakesAnEmptyLibraryAfterTheOldFileGotEveryBooking) {
+    // A booking not yet saved: in memory and in its temporary file.
+    TBuchSatz *set = h.g.Buchliste[0];
+    set->Exemplare[0]->Ausleihen(2, h.g.Heute());
+    ASSERT_TRUE(SaveTemp(h.g, *set, h.ops));
+    h.g.Modified = true;
+
+    const QString neu = h.path(QStringLiteral("daten2/Neu.bd"));
+    QDir().mkpath(QFileInfo(neu).absolutePath());
+    h.fake.fileAnswers = {neu};
+    h.fake.expect(S(u"Sie haben den Namen für eine neue Büchereidatei gewählt.\r\rHinweis\rDie neue "
+                    u"Datei wird erst mit dem 'OK' des Chef-Optionen-Fensters eingerichtet.\r"
+                    u"Anschließend legen Sie auf der Registerkarte 'Exemplarbezeichnung' das "
+                    u"Format\rfür die Buchsignaturen fest - das ist nur bei einer noch leeren "
+                    u"Bücherliste möglich!"));
+    OptChBtnFile(h, w);
+    EXPECT_TRUE(w.NewDefaultFile);
+    EXPECT_EQ(h.fake.fileRequests.back().title, S(u"Dateiname für Büchereidatei festlegen:"));
+    EXPECT_EQ(h.fake.fileRequests.back().acceptLabel, QStringLiteral("OK"));
+    EXPECT_FALSE(h.fake.fileRequests.back().mustExist);
+
+    const QString old = dataFile();
+    ASSERT_EQ(ok(), OptChOk::StayOpen);
+    EXPECT_EQ(a.startPage, OptChPage::Exemplarbezeichnung);
+    EXPECT_TRUE(a.RGSigEnabled);
+    EXPECT_FALSE(w.NewDefaultFile);
+    EXPECT_EQ(h.g.DefName, QStringLiteral("Neu.bd"));
+    EXPECT_TRUE(SamePath(h.g.DatenPfad, QFileInfo(neu).absolutePath()));
+    EXPECT_TRUE(h.g.DatenPfad.endsWith(kPathSep));
+    EXPECT_TRUE(h.g.Buchliste.IsEmpty());
+    EXPECT_TRUE(h.g.Schuelerliste.IsEmpty());
+    EXPECT_EQ(h.g.NummerZaehler, 1);
+    EXPECT_FALSE(h.g.Modified);
+    EXPECT_TRUE(QFileInfo::exists(neu));
+    EXPECT_EQ(borrowersIn(neu), 0);
+    // The old file holds the booking; its temporary file went with that save.
+    TestWorld other;
+    LoadDataFile(*other.g, old, h.ops);
+    EXPECT_EQ(other.g->Buchliste[0]->Exemplare[0]->Schueler, 2);
+    EXPECT_TRUE(QDir(h.world.dir.path()).entryList({"~*.tmp"}, QDir::Files).isEmpty());
+    EXPECT_EQ(h.store.value(QString(), "DefName")->data, QByteArray("Neu.bd"));
+}
+
+TEST_F(OptCh, ANewFileIsNotMadeWhenTheOldDataCannotBeSavedFirst) {
+    h.g.Modified = true;
+    const QString neu = h.path(QStringLiteral("Neu.bd"));
+    w.Edit1 = neu;
+    w.NewDefaultFile = true;
+    h.ops.fault = FaultyFileOps::Fault::Create;
+    h.fake.expect(QStringLiteral("Fehler beim Speichern!"));
+    h.fake.expect(S(u"Die aktuellen Daten konnten nicht gespeichert werden.\rDie Büchereidatei "
+                    u"wird deshalb nicht gewechselt."));
+    EXPECT_EQ(ok(), OptChOk::Close);
+    EXPECT_EQ(h.g.DefName, QStringLiteral("Biblioth.bd"));
+    EXPECT_EQ(h.g.Schuelerliste.Count(), 2);
+    EXPECT_TRUE(h.g.Modified);
+    EXPECT_FALSE(QFileInfo::exists(neu));
+}
+
+TEST_F(OptCh, ANewFileThatCannotBeWrittenLeavesTheOldLibraryInPlace) {
+    const QString neu = h.path(QStringLiteral("Neu.bd"));
+    w.Edit1 = neu;
+    w.NewDefaultFile = true;
+    h.ops.fault = FaultyFileOps::Fault::Create;
+    h.ops.onlyPathPart = QStringLiteral("Neu.bd");
+    h.fake.expect(QStringLiteral("Fehler beim Speichern!"));
+    h.fake.expect(S(u"Die neue Büchereidatei konnte nicht angelegt werden.\rEs bleibt bei der "
+                    u"bisherigen Büchereidatei."));
+    EXPECT_EQ(ok(), OptChOk::Close);
+    EXPECT_EQ(h.g.DefName, QStringLiteral("Biblioth.bd"));
+    EXPECT_EQ(h.g.DataFilePath, dataFile());
+    EXPECT_EQ(h.g.Schuelerliste.Count(), 2); // the old file opened again
+    EXPECT_EQ(h.g.Buchliste.Count(), 1);
+    EXPECT_FALSE(QFileInfo::exists(neu));
+    EXPECT_FALSE(h.store.keyExists());
+}
+
+TEST_F(OptCh, AnExistingNameIsOpenedAsTheStandardFile) {
+    TestWorld other;
+    other.addSchueler(7, QStringLiteral("Gustav"), QStringLiteral("Gans"), QStringLiteral("9c"));
+    const QString file = h.path(QStringLiteral("Andere.bd"));
+    ASSERT_TRUE(SaveDataFile(*other.g, file, h.ops, nullptr));
+    h.fake.fileAnswers = {file};
+    h.fake.expectFull({S(u"Sie haben den Namen einer existierenden Büchereidatei gewählt,\rdiese "
+                         u"wird mit dem 'OK' des Chef-Optionen-Fensters geöffnet und als Standard "
+                         u"festgelegt.\r\rUm eine neue (leere) Büchereidatei einzurichten,\rmüssen "
+                         u"Sie einen noch nicht existierenden Dateinamen wählen."),
+                       MsgButton::Ok, S(u"Vorhandene Datei als Standard festlegen"), std::nullopt,
+                       std::nullopt});
+    OptChBtnFile(h, w);
+    EXPECT_FALSE(w.NewDefaultFile);
+    ASSERT_EQ(ok(), OptChOk::Close);
+    EXPECT_EQ(h.g.DefName, QStringLiteral("Andere.bd"));
+    EXPECT_TRUE(SamePath(h.g.DataFilePath, file));
+    EXPECT_FALSE(h.g.ReadOnlyFile);
+    ASSERT_EQ(h.g.Schuelerliste.Count(), 1);
+    EXPECT_EQ(h.g.Schuelerliste[0]->Nummer, 7);
+    EXPECT_EQ(borrowersIn(dataFile()), 1);
+    EXPECT_TRUE(h.store.keyExists());
+}
+
+TEST_F(OptCh, AMissingStandardFileAtOkIsReportedAndChangesNothing) {
+    QFile::rename(dataFile(), h.path(QStringLiteral("weg.bd"))); // the share is gone
+    const QString missing = dataFile();
+    h.fake.expect(S(u"Die Büchereidatei\r") + missing +
+                  S(u"\rwurde nicht gefunden (ist z.B. ein Netzlaufwerk nicht verbunden?).\rDie "
+                    u"Einstellungen zur Büchereidatei bleiben unverändert."));
+    EXPECT_EQ(ok(), OptChOk::Close);
+    EXPECT_EQ(h.g.Schuelerliste.Count(), 2);
+    EXPECT_EQ(h.g.Buchliste.Count(), 1);
+    EXPECT_EQ(h.g.DataFilePath, missing);
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    EXPECT_FALSE(h.store.keyExists());
+}
+
+// --- folders ---
+
+TEST_F(OptCh, FoldersAreTakenWithTheirSeparatorWhenTheyExist) {
+    const QString sub = h.path(QStringLiteral("import"));
+    QDir().mkpath(sub);
+    struct Case {
+        QString edit;
+        QString expected;
+        bool changed;
+    } cases[] = {
+        {sub, sub + kPathSep, true},
+        {sub + kPathSep, sub + kPathSep, false}, // the same folder
+        {h.path(QStringLiteral("fehlt")), sub + kPathSep, false},
+        {QString(), QString(), true},
+    };
+    h.g.ImportPfad.clear();
+    h.g.ImportPfad = h.g.ProgDir;
+    for (const Case &c : cases) {
+        reload();
+        w.Edit2 = c.edit;
+        h.store = MemorySettingsStore();
+        ASSERT_EQ(ok(), OptChOk::Close);
+        EXPECT_EQ(h.g.ImportPfad, c.expected) << c.edit.toStdString();
+        EXPECT_EQ(h.store.keyExists(), c.changed) << c.edit.toStdString();
+    }
+}
+
+TEST_F(OptCh, TheFolderDialogsAskWithTheirTextsAndWarnAboutTheSameDrive) {
+    h.fake.folderAnswers = {std::nullopt, h.world.dir.path(), h.world.dir.path()};
+    EXPECT_FALSE(OptChImportOrdner(h, QString()));
+    EXPECT_EQ(h.fake.folderRequests[0].caption, S(u"Ordner für Import"));
+    EXPECT_EQ(h.fake.folderRequests[0].start, h.g.ProgDir);
+    EXPECT_EQ(h.fake.folderRequests[0].prompt, S(u"Legen Sie hier den gewünschten Pfad fest."));
+    EXPECT_FALSE(h.fake.folderRequests[0].allowNewFolder);
+    EXPECT_EQ(OptChImportOrdner(h, QString()), h.g.ProgDir);
+
+    h.fake.expect(S(u"Sie haben dasselbe Laufwerk wie für normales Speichern gewählt.\rFür den Fall "
+                    u"eines Festplattendefekts bringt dies kaum zusätzliche Sicherheit.\r\rIhre "
+                    u"Auswahl wird dennoch akzeptiert."));
+    EXPECT_EQ(OptChSicherungsOrdner(h, QStringLiteral("/alt/")), h.g.ProgDir);
+    EXPECT_EQ(h.fake.folderRequests[2].caption, S(u"Ordner für Sicherungskopie"));
+    EXPECT_EQ(h.fake.folderRequests[2].start, QStringLiteral("/alt/"));
+    EXPECT_TRUE(h.fake.folderRequests[2].allowNewFolder);
+    EXPECT_FALSE(IsFloppyFolder(QStringLiteral("A:/Sicherung"))); // no floppy drives here
+}
+
+// --- the start password ---
+
+TEST_F(OptCh, TheStartPasswordIsRefusedWhileTheAdministratorPasswordIsEmpty) {
+    h.pw.ChefPasswort = TPasswort();
+    h.pw.ProgrammstartPasswort = TPasswort();
+    reload();
+    EXPECT_EQ(w.Edit7, QString());
+    w.Edit7 = QStringLiteral("start");
+    h.fake.expectFull({S(u"Richten Sie erst ein Chef-Passwort ein, bevor Sie ein "
+                         u"Programmstart-Passwort festlegen.\rIhr Programmstart-Passwort bleibt bis "
+                         u"dahin leer!"),
+                       MsgButton::Ok, S(u"Aufgemerkt:"), std::nullopt, std::nullopt});
+    EXPECT_EQ(ok(), OptChOk::Close);
+    EXPECT_TRUE(h.pw.ProgrammstartPasswort.IsEmpty());
+    EXPECT_EQ(w.Edit7, QString());
+    EXPECT_FALSE(h.store.keyExists());
+}
+
+TEST_F(OptCh, ThePlaceholderKeepsTheStartPasswordAndAnyOtherTextReplacesIt) {
+    h.pw.ChefPasswort = TPasswort::Neu(QStringLiteral("chef"), 2);
+    h.pw.ProgrammstartPasswort = TPasswort::Neu(QStringLiteral("alt"), 2);
+    reload();
+    EXPECT_EQ(ok(), OptChOk::Close); // placeholder left as it is
+    EXPECT_FALSE(h.store.keyExists());
+    EXPECT_TRUE(h.pw.ProgrammstartPasswort.Matches(QStringLiteral("alt")));
+
+    reload();
+    w.Edit7 = QStringLiteral("neu");
+    EXPECT_EQ(ok(), OptChOk::Close);
+    TPasswoerter read;
+    ReadPasswoerter(read, h.store, nullptr);
+    EXPECT_TRUE(read.ProgrammstartPasswort.Matches(QStringLiteral("neu")));
+    EXPECT_TRUE(h.pw.ProgrammstartPasswort.Matches(QStringLiteral("neu")));
+    EXPECT_FALSE(h.store.value(QString(), "ps").has_value()); // never the scrambled form
+
+    reload();
+    w.Edit7.clear(); // no start password
+    EXPECT_EQ(ok(), OptChOk::Close);
+    EXPECT_TRUE(h.pw.ProgrammstartPasswort.IsEmpty());
+    ReadPasswoerter(read, h.store, nullptr);
+    EXPECT_TRUE(read.ProgrammstartPasswort.IsEmpty());
+}
+
+TEST_F(OptCh, AStartPasswordThatCannotBeStoredIsReportedAndTheOldOneStays) {
+    h.store.failWrites = true;
+    w.Edit7 = QStringLiteral("neu");
+    h.fake.expect(QStringLiteral("Das Passwort konnte nicht gespeichert werden."));
+    EXPECT_EQ(ok(), OptChOk::Close);
+    EXPECT_TRUE(h.pw.ProgrammstartPasswort.Matches(QStringLiteral("kolm")));
+}
+
+// --- the other steps ---
+
+TEST_F(OptCh, SortFormatNumberCounterAndTestPhaseReachTheWindow) {
+    h.g.Buchliste.Clear();
+    reload();
+    w.CB_SortZ = true;
+    w.RGSig = 1;
+    w.CB_neueSNR = !w.CB_neueSNR;
+    w.C2 = true;
+    w.C1 = true;
+    ASSERT_EQ(ok(), OptChOk::Close);
+    EXPECT_EQ(h.resorted, 1);
+    EXPECT_EQ(h.format, 1);
+    EXPECT_TRUE(h.g.ShortSignatureMode);
+    EXPECT_EQ(h.g.SigLen, 5); // the number layouts follow
+    EXPECT_TRUE(h.g.Modified); // the counter lives in the data file
+    EXPECT_TRUE(h.g.Testphase);
+    EXPECT_TRUE(h.g.VersetzungImmer);
+    EXPECT_EQ(h.testphase, 1);
+    reload();
+    EXPECT_TRUE(w.C2);
+}
+
+TEST_F(OptCh, TheSignatureFormatStaysWhileBookSetsExist) {
+    w.RGSig = 1;
+    ASSERT_EQ(ok(), OptChOk::Close);
+    EXPECT_FALSE(h.g.ShortSignatureMode);
+    EXPECT_EQ(h.format, 0);
+}
