@@ -1,5 +1,6 @@
 #include "app/UMain.h"
 
+#include "app/BarcodeCommands.h"
 #include "app/MainListViews.h"
 #include "app/PageGuard.h"
 #include "app/UFrage1.h"
@@ -275,6 +276,8 @@ void TFMain::setUpMenus() {
     wire(m_ui->Hi1, [this] { Hi1Click(); });
     wire(m_ui->ImpNeuS, [this] { ImpNeuSClick(); });
     wire(m_ui->SchImp1, [this] { ImpNeuSClick(); });
+    // barcode labels and card pictures
+    installBarcodeCommands(*this);
     // The menus follow every page change; the page handlers run for the user's only.
     connect(m_ui->PC, &QTabWidget::currentChanged, this, [this] {
         UpdatePersonMenus();
