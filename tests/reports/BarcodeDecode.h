@@ -5,7 +5,6 @@
 
 #include <QImage>
 #include <QProcess>
-#include <QRect>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -36,41 +35,32 @@ inline QByteArray RunTool(const QString &tool, const QStringList &args, int time
     return p.readAllStandardOutput();
 }
 
-struct DecodedSymbol {
-    QString text;
-    QRect box; // bounding box of the symbol's outline, in image pixels
-};
-
-// Every Code 128 symbol zbarimg finds in a picture, with its place.
-inline std::vector<DecodedSymbol> DecodeBarcodes(const QString &imageFile) {
-    std::vector<DecodedSymbol> r;
+// The texts of the Code 128 symbols that zbarimg finds in each picture, in
+// the order of the files.
+inline std::vector<QStringList> DecodeBarcodes(const QStringList &imageFiles) {
+    std::vector<QStringList> r(size_t(imageFiles.size()));
     const QString zbar = NeededTool("zbarimg", "zbar-tools");
-    if (zbar.isEmpty())
+    if (zbar.isEmpty() || imageFiles.isEmpty())
         return r;
     const QString xml = QString::fromUtf8(
-        RunTool(zbar, {QStringLiteral("--xml"), QStringLiteral("--nodbus"), QStringLiteral("-q"),
-                       QStringLiteral("-Sdisable"), QStringLiteral("-Scode128.enable"), imageFile}));
-    qsizetype pos = 0;
-    while ((pos = xml.indexOf(QStringLiteral("<symbol "), pos)) >= 0) {
-        const qsizetype end = xml.indexOf(QStringLiteral("</symbol>"), pos);
-        const QString sym = xml.mid(pos, end - pos);
-        pos = end;
-        DecodedSymbol d;
-        const qsizetype cdata = sym.indexOf(QStringLiteral("<![CDATA["));
-        if (cdata >= 0)
-            d.text = sym.mid(cdata + 9, sym.indexOf(QStringLiteral("]]>"), cdata) - cdata - 9);
-        const qsizetype pts = sym.indexOf(QStringLiteral("points='"));
-        if (pts >= 0) {
-            const QString list = sym.mid(pts + 8, sym.indexOf(u'\'', pts + 8) - pts - 8);
-            int x1 = INT_MAX, y1 = INT_MAX, x2 = INT_MIN, y2 = INT_MIN;
-            for (const QString &pt : list.split(u' ', Qt::SkipEmptyParts)) {
-                const QStringList xy = pt.split(u',');
-                const int x = xy.value(0).toInt(), y = xy.value(1).toInt();
-                x1 = std::min(x1, x), y1 = std::min(y1, y), x2 = std::max(x2, x), y2 = std::max(y2, y);
-            }
-            d.box = QRect(QPoint(x1, y1), QPoint(x2, y2));
+        RunTool(zbar, QStringList{QStringLiteral("--xml"), QStringLiteral("--nodbus"),
+                                  QStringLiteral("-q"), QStringLiteral("-Sdisable"),
+                                  QStringLiteral("-Scode128.enable")} +
+                          imageFiles));
+    // <source href='file'> ... <symbol ...><data><![CDATA[text]]></data></symbol> ... </source>
+    for (const QString &src : xml.split(QStringLiteral("<source href='"), Qt::SkipEmptyParts)) {
+        const qsizetype q = src.indexOf(u'\'');
+        if (q < 0)
+            continue;
+        const qsizetype i = imageFiles.indexOf(src.left(q));
+        if (i < 0)
+            continue;
+        qsizetype pos = 0;
+        while ((pos = src.indexOf(QStringLiteral("<![CDATA["), pos)) >= 0) {
+            const qsizetype end = src.indexOf(QStringLiteral("]]>"), pos);
+            r[size_t(i)].append(src.mid(pos + 9, end - pos - 9));
+            pos = end;
         }
-        r.push_back(d);
     }
     return r;
 }
@@ -92,8 +82,5 @@ inline QStringList DecodePadded(const QImage &img, const QString &scratchDir, in
     }
     const QString file = scratchDir + QStringLiteral("/padded.png");
     EXPECT_TRUE(padded.save(file));
-    QStringList texts;
-    for (const DecodedSymbol &d : DecodeBarcodes(file))
-        texts.append(d.text);
-    return texts;
+    return DecodeBarcodes({file}).front();
 }
