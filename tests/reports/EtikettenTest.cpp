@@ -83,18 +83,19 @@ int NewPages(const RecordingCanvas &c) {
 // a symbol of 448 pixels, bars of 142 pixels and a 12-point line.
 TEST(Etiketten, WorkedExample) {
     LabelWorld l(true, Printer(300, 2480, 3508));
-    l.margins(0.5, 0.5, 21.0 - 0.5 - 20.0 + (2480 / 300.0 * 2.54 - 21.0), 29.7 - 0.5 - 30.0 +
-              (3508 / 300.0 * 2.54 - 29.7));
+    // Margins that leave 20 × 20 cm: 4 columns and 10 rows of 5.0 × 2.0 cm.
+    const double paperW = 2480 / 300.0 * 2.54, paperH = 3508 / 300.0 * 2.54;
+    l.margins(0.5, 0.5, paperW - 20.5, paperH - 20.5);
     TBuchSatz *set = l.w.addSet(QStringLiteral("AB123"), 0);
     ASSERT_TRUE(l.dev.ReadPrinterMetrics(l.target));
-    const EtikettenLayout lay = BerechneEtikettenLayout(l.dev, l.w.g->SigLen, 15, 4);
+    const EtikettenLayout lay = BerechneEtikettenLayout(l.dev, l.w.g->SigLen, 10, 4);
     EXPECT_NEAR(lay.W, 5.0, 1e-9);
     EXPECT_NEAR(lay.H, 2.0, 1e-9);
     EXPECT_EQ(lay.ModuleWidth, 4);
     EXPECT_EQ(lay.BarHeight, 142);
 
     ReportEnv env{*l.w.g, l.dev, l.target, l.prompts, QString()};
-    ASSERT_TRUE(PrintExemplarBarcodes(env, *set, 1, 1, 1, 1, 15, 4));
+    ASSERT_TRUE(PrintExemplarBarcodes(env, *set, 1, 1, 1, 1, 10, 4));
     const RecordingCanvas &c = l.canvas();
     EXPECT_EQ(l.target.jobs[0].title, QStringLiteral("Barcodes für AB123"));
     int left = INT_MAX, right = INT_MIN;
@@ -206,6 +207,14 @@ TEST(Etiketten, TooSmallLayoutIsRefused) {
             << c.rows << "x" << c.columns;
         EXPECT_EQ(l.target.jobs.size(), c.ok ? 1u : 0u);
     }
+    // No printer answers: no job either.
+    LabelWorld l;
+    l.target.deviceCaps = std::nullopt;
+    TBuchSatz *set = l.w.addSet(QStringLiteral("AB123"), 0);
+    ReportEnv env{*l.w.g, l.dev, l.target, l.prompts, QString()};
+    l.prompts.expect(QStringLiteral("Es konnte kein Drucker erkannt werden!"));
+    EXPECT_FALSE(PrintExemplarBarcodes(env, *set, 1, 3, 1, 1, 15, 4));
+    EXPECT_TRUE(l.target.jobs.empty());
 }
 
 // The label values are read in order up to the first that is missing or of
