@@ -12,20 +12,19 @@ namespace {
 class BarcodeCommands : public QObject {
 public:
     explicit BarcodeCommands(TFMain &w)
-        : QObject(&w), m_w(w),
-          m_etiketten(BarcodeEnv{w.globals(), w.printDevice(), w.printTarget(), w.settingsStore(),
-                                 w.prompts()}),
+        : QObject(&w), m_w(w), m_etiketten(BarcodeEnv{w.globals(), w.printDevice(), w.printTarget(),
+                                                      w.settingsStore(), w.prompts()}),
           m_bild(w.globals(), DefaultFileOps(), w.prompts()) {}
 
     void BarcodeEtiketten1Click() {
-        TFBarcode dlg(m_etiketten, m_bild, m_w.globals(), m_w.prompts(), m_w.help(),
-                      m_w.printTarget(),
-                      [this](const QString &preset) -> std::optional<QString> {
-                          if (!m_w.hooks.buchsatzWaehlen)
-                              return std::nullopt;
-                          return m_w.hooks.buchsatzWaehlen(preset);
-                      },
-                      &m_w);
+        TFBarcode dlg(
+            m_etiketten, m_bild, m_w.globals(), m_w.prompts(), m_w.help(), m_w.printTarget(),
+            [this](const QString &preset) -> std::optional<QString> {
+                if (!m_w.hooks.buchsatzWaehlen)
+                    return std::nullopt;
+                return m_w.hooks.buchsatzWaehlen(preset);
+            },
+            &m_w);
         dlg.exec();
     }
 

@@ -54,8 +54,8 @@ static void BM_EtikettenPdf1000(benchmark::State &state) {
     }
     state.counters["pages"] = PdfPages(pdf);
     state.counters["kB"] = double(QFileInfo(pdf).size()) / 1024.0;
-    state.counters["labels/s"] = benchmark::Counter(1000.0 * double(state.iterations()),
-                                                    benchmark::Counter::kIsRate);
+    state.counters["labels/s"] =
+        benchmark::Counter(1000.0 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_EtikettenPdf1000)->Unit(benchmark::kMillisecond);
 
@@ -78,8 +78,8 @@ static void BM_SchuelerBilder1000(benchmark::State &state) {
         bytes += f.size();
     state.counters["files"] = double(QDir(dir.path()).entryList(QDir::Files).size());
     state.counters["kB"] = double(bytes) / 1024.0;
-    state.counters["pictures/s"] = benchmark::Counter(1000.0 * double(state.iterations()),
-                                                      benchmark::Counter::kIsRate);
+    state.counters["pictures/s"] =
+        benchmark::Counter(1000.0 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SchuelerBilder1000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -43,8 +43,8 @@ void SchuelerBarcodeBild::DrawPreview(Canvas &c, int nummer, QRgb hintergrund) c
         // A white margin of 3 modules on either side.
         const TBalkenobjekt *letztes = symbol.Objekte[symbol.Objekte.Count() - 1];
         symbol.Objekte.Insert(0, std::make_unique<TBalken>(0, 0, 3, BarHeight, kWeiss));
-        symbol.Objekte.Add(std::make_unique<TBalken>(letztes->X + 2 * kModul, 0, 3, BarHeight,
-                                                     kWeiss));
+        symbol.Objekte.Add(
+            std::make_unique<TBalken>(letztes->X + 2 * kModul, 0, 3, BarHeight, kWeiss));
     }
     symbol.Draw(c, kModul, false);
     if (Klarschrift) {

@@ -20,8 +20,7 @@ bool EtikettenLayout::lesbar() const {
     return ModuleWidth >= 1 && BarHeight >= int(std::nearbyint(0.12 * py));
 }
 
-EtikettenLayout BerechneEtikettenLayout(const PrintDevice &dev, int sigLen, int rows,
-                                        int columns) {
+EtikettenLayout BerechneEtikettenLayout(const PrintDevice &dev, int sigLen, int rows, int columns) {
     EtikettenLayout l;
     l.px = dev.DpiX / 2.54;
     l.py = dev.DpiY / 2.54;

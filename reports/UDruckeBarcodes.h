@@ -16,12 +16,12 @@ QString EtikettText(const TGlobals &g, const QString &signatur, int nummer);
 
 // The geometry of one label field and its symbol, in cm and printer pixels.
 struct EtikettenLayout {
-    double px = 0, py = 0;       // printer pixels per cm
-    double W = 0, H = 0;         // label field, cm
-    double bw = 0, bh = 0;       // bar area (bw: the symbol's real width), cm
-    int n = 0;                   // symbol characters of a label text
-    int ModuleWidth = 0;         // pixels
-    int BarHeight = 0;           // pixels
+    double px = 0, py = 0; // printer pixels per cm
+    double W = 0, H = 0;   // label field, cm
+    double bw = 0, bh = 0; // bar area (bw: the symbol's real width), cm
+    int n = 0;             // symbol characters of a label text
+    int ModuleWidth = 0;   // pixels
+    int BarHeight = 0;     // pixels
     // Whether a symbol fits a field and can still be scanned: at least one
     // pixel per module, and bars at least 1.2 mm high (the text line covers
     // their lowest 0.2 mm).

@@ -165,7 +165,8 @@ int MetafileCanvas::textWidth(const QString &text) const {
     long sum = 0;
     for (QChar c : text)
         sum += ArialAdvance(c);
-    return int(std::nearbyint(double(sum) * std::max(1, pointsToPixels(m_font.pointSize)) / 2048.0));
+    return int(
+        std::nearbyint(double(sum) * std::max(1, pointsToPixels(m_font.pointSize)) / 2048.0));
 }
 
 // --- Windows metafile ---
@@ -262,9 +263,9 @@ QByteArray WmfCanvas::bytes() const {
     const quint32 totalWords = 9 + quint32(records.size()) / 2;
 
     Bytes place;
-    place.u32(0x9AC6CDD7).u16(0);                                 // key, handle
-    place.i16(0).i16(0).i16(m_width).i16(m_height);               // bounding box in pixels
-    place.u16(96).u32(0);                                         // units per inch, reserved
+    place.u32(0x9AC6CDD7).u16(0);                   // key, handle
+    place.i16(0).i16(0).i16(m_width).i16(m_height); // bounding box in pixels
+    place.u16(96).u32(0);                           // units per inch, reserved
     quint16 check = 0;
     for (int i = 0; i < 10; ++i)
         check ^= qFromLittleEndian<quint16>(place.b.constData() + 2 * i);
@@ -299,7 +300,8 @@ void EmfCanvas::record(quint32 type, const QByteArray &params) {
 
 void EmfCanvas::emitBrush(QRgb colour) {
     const int slot = takeSlot() + 1; // handle 0 is the metafile itself
-    record(Emf::CreateBrushIndirect, Bytes().u32(quint32(slot)).u32(0).u32(ColorRef(colour)).u32(0).b);
+    record(Emf::CreateBrushIndirect,
+           Bytes().u32(quint32(slot)).u32(0).u32(ColorRef(colour)).u32(0).b);
     record(Emf::SelectObject, Bytes().u32(quint32(slot)).b);
     if (m_brushSlot >= 0) {
         record(Emf::DeleteObject, Bytes().u32(quint32(m_brushSlot)).b);
@@ -405,10 +407,10 @@ QByteArray EmfCanvas::bytes() const {
     h.i32(0).i32(0).i32(frameW - 1).i32(frameH - 1);    // frame in 0.01 mm, inclusive
     h.u32(0x464D4520).u32(0x10000).u32(total).u32(m_count + 2);
     h.u16(quint16(maxSlots() + 1)).u16(0);
-    h.u32(0).u32(0).u32(0);                                   // description, palette
-    h.i32(Emf::DevicePixels).i32(Emf::DevicePixels);          // reference device in pixels
-    h.i32(Emf::DeviceMm).i32(Emf::DeviceMm);                  // and in millimetres
-    h.u32(0).u32(0).u32(0);                                   // pixel format, OpenGL
-    h.i32(Emf::DeviceMm * 1000).i32(Emf::DeviceMm * 1000);    // and in micrometres
+    h.u32(0).u32(0).u32(0);                                // description, palette
+    h.i32(Emf::DevicePixels).i32(Emf::DevicePixels);       // reference device in pixels
+    h.i32(Emf::DeviceMm).i32(Emf::DeviceMm);               // and in millimetres
+    h.u32(0).u32(0).u32(0);                                // pixel format, OpenGL
+    h.i32(Emf::DeviceMm * 1000).i32(Emf::DeviceMm * 1000); // and in micrometres
     return h.b + records;
 }

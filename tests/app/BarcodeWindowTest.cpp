@@ -89,11 +89,11 @@ TEST_F(BarcodeWindow, ChooseARangePrintAndKeepItForTheNextShowing) {
             a->ui()->Edit1->setFocus();
             a->ui()->Edit1->setText(QStringLiteral("2"));
             // Enter in the first field goes on to the second.
-            a->ui()->Button1->click();
+            QTest::keyClick(a->ui()->Edit1, Qt::Key_Return);
             EXPECT_TRUE(a->isVisible());
             EXPECT_EQ(a->focusWidget(), a->ui()->Edit2);
             a->ui()->Edit2->setText(QStringLiteral("2"));
-            a->ui()->Button1->click();
+            QTest::keyClick(a->ui()->Edit2, Qt::Key_Return);
         });
         d->ui()->BitBtn1->click();
         EXPECT_EQ(presets, QStringList{QString()});

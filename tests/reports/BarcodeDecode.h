@@ -31,7 +31,8 @@ inline QByteArray RunTool(const QString &tool, const QStringList &args, int time
         return {};
     }
     if (p.exitCode() != 0 && !tool.endsWith(QStringLiteral("zbarimg")))
-        ADD_FAILURE() << tool.toStdString() << " failed: " << p.readAllStandardError().toStdString();
+        ADD_FAILURE() << tool.toStdString()
+                      << " failed: " << p.readAllStandardError().toStdString();
     return p.readAllStandardOutput();
 }
 
@@ -42,11 +43,10 @@ inline std::vector<QStringList> DecodeBarcodes(const QStringList &imageFiles) {
     const QString zbar = NeededTool("zbarimg", "zbar-tools");
     if (zbar.isEmpty() || imageFiles.isEmpty())
         return r;
-    const QString xml = QString::fromUtf8(
-        RunTool(zbar, QStringList{QStringLiteral("--xml"), QStringLiteral("--nodbus"),
-                                  QStringLiteral("-q"), QStringLiteral("-Sdisable"),
-                                  QStringLiteral("-Scode128.enable")} +
-                          imageFiles));
+    const QString xml = QString::fromUtf8(RunTool(
+        zbar, QStringList{QStringLiteral("--xml"), QStringLiteral("--nodbus"), QStringLiteral("-q"),
+                          QStringLiteral("-Sdisable"), QStringLiteral("-Scode128.enable")} +
+                  imageFiles));
     // <source href='file'> ... <symbol ...><data><![CDATA[text]]></data></symbol> ... </source>
     for (const QString &src : xml.split(QStringLiteral("<source href='"), Qt::SkipEmptyParts)) {
         const qsizetype q = src.indexOf(u'\'');

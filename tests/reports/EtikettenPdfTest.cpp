@@ -6,7 +6,6 @@
 
 #include <QImageReader>
 
-
 namespace {
 struct SheetCase {
     const char *name;
@@ -34,8 +33,8 @@ void CheckSheet(const SheetCase &c) {
     TBuchSatz *set = r.w.addSet(sig, 0);
     const QString pdf = r.w.path(QStringLiteral("etiketten.pdf"));
     r.prompts.fileAnswers.push_back(pdf);
-    ASSERT_TRUE(PrintExemplarBarcodes(env, *set, c.first, c.last, c.startColumn, c.startRow,
-                                      c.rows, c.columns));
+    ASSERT_TRUE(PrintExemplarBarcodes(env, *set, c.first, c.last, c.startColumn, c.startRow, c.rows,
+                                      c.columns));
     ASSERT_EQ(target.lastPdfFile(), pdf);
 
     const double W = r.dev.DruckbereichBreite / c.columns, H = r.dev.DruckbereichHoehe / c.rows;
@@ -54,15 +53,29 @@ void CheckSheet(const SheetCase &c) {
         const int y0 = int((c.top + firstSlot / c.columns * H) * px);
         const int y1 = int((c.top + (lastSlot / c.columns + 1) * H) * px) + 1;
         const QString prefix = r.w.path(QStringLiteral("seite%1").arg(p + 1));
-        RunTool(pdftoppm,
-                {QStringLiteral("-f"), QString::number(p + 1), QStringLiteral("-l"),
-                 QString::number(p + 1), QStringLiteral("-singlefile"), QStringLiteral("-r"),
-                 QString::number(c.dpi), QStringLiteral("-x"), QStringLiteral("0"),
-                 QStringLiteral("-y"), QString::number(y0), QStringLiteral("-W"),
-                 QString::number(pageWidth), QStringLiteral("-H"), QString::number(y1 - y0),
-                 QStringLiteral("-gray"), QStringLiteral("-aa"), QStringLiteral("no"),
-                 QStringLiteral("-aaVector"), QStringLiteral("no"), QStringLiteral("-png"), pdf,
-                 prefix});
+        RunTool(pdftoppm, {QStringLiteral("-f"),
+                           QString::number(p + 1),
+                           QStringLiteral("-l"),
+                           QString::number(p + 1),
+                           QStringLiteral("-singlefile"),
+                           QStringLiteral("-r"),
+                           QString::number(c.dpi),
+                           QStringLiteral("-x"),
+                           QStringLiteral("0"),
+                           QStringLiteral("-y"),
+                           QString::number(y0),
+                           QStringLiteral("-W"),
+                           QString::number(pageWidth),
+                           QStringLiteral("-H"),
+                           QString::number(y1 - y0),
+                           QStringLiteral("-gray"),
+                           QStringLiteral("-aa"),
+                           QStringLiteral("no"),
+                           QStringLiteral("-aaVector"),
+                           QStringLiteral("no"),
+                           QStringLiteral("-png"),
+                           pdf,
+                           prefix});
         const QString pageFile = prefix + QStringLiteral(".png");
 
         // The whole page: every label of the page once, with its exact text.
@@ -84,9 +97,9 @@ void CheckSheet(const SheetCase &c) {
         for (int slot = firstSlot / c.columns * c.columns; slot <= lastSlot; ++slot) {
             const int k = c.first + p * perSheet + slot - offset;
             const int row = slot / c.columns, col = slot % c.columns;
-            const QRect field = QRectF((c.left + col * W) * px, (c.top + row * H) * px - y0,
-                                       W * px, H * px)
-                                    .toRect();
+            const QRect field =
+                QRectF((c.left + col * W) * px, (c.top + row * H) * px - y0, W * px, H * px)
+                    .toRect();
             const QString crop = r.w.path(QStringLiteral("feld-%1-%2.png").arg(p).arg(slot));
             ASSERT_TRUE(page.copy(field).save(crop));
             crops.append(crop);
@@ -100,13 +113,14 @@ void CheckSheet(const SheetCase &c) {
 } // namespace
 
 TEST(EtikettenPdf, DefaultSheetFromAPartlyUsedStart) {
-    CheckSheet({"short, 4 × 15 from (3, 2)", true, 2.0, 1.5, 1.5, 2.0, 15, 4, 3, 2, 1, 120,
-                {54, 60, 6}});
+    CheckSheet(
+        {"short, 4 × 15 from (3, 2)", true, 2.0, 1.5, 1.5, 2.0, 15, 4, 3, 2, 1, 120, {54, 60, 6}});
 }
 
 TEST(EtikettenPdf, LongSignaturesAndSmallestFields) {
     CheckSheet({"long, 4 × 15", false, 2.0, 1.5, 1.5, 2.0, 15, 4, 1, 1, 1, 12, {12}});
-    CheckSheet({"short, smallest fields", true, 1.5, 1.5, 1.5, 2.0, 28, 12, 1, 1, 1, 40, {40}, 1200});
-    CheckSheet({"long, smallest fields", false, 1.5, 1.5, 1.5, 2.0, 28, 12, 5, 3, 998, 1030,
-                {33}, 1200});
+    CheckSheet(
+        {"short, smallest fields", true, 1.5, 1.5, 1.5, 2.0, 28, 12, 1, 1, 1, 40, {40}, 1200});
+    CheckSheet(
+        {"long, smallest fields", false, 1.5, 1.5, 1.5, 2.0, 28, 12, 5, 3, 998, 1030, {33}, 1200});
 }

@@ -156,7 +156,8 @@ TEST(Etiketten, LongModeAndWideNumbers) {
         const auto *t = l.canvas().findText(QStringLiteral("AB 123456 - 0001"));
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->font.pointSize, 10);
-        EXPECT_EQ(EtikettText(*l.w.g, QStringLiteral("ab123456"), 1), QStringLiteral("AB1234560001"));
+        EXPECT_EQ(EtikettText(*l.w.g, QStringLiteral("ab123456"), 1),
+                  QStringLiteral("AB1234560001"));
     }
     LabelWorld l;
     TBuchSatz *set = l.w.addSet(QStringLiteral("AB123"), 0);
@@ -243,7 +244,8 @@ TEST(Etiketten, SettingsAtOpening) {
         EXPECT_EQ(l.logic.Spalten, wantSp);
         EXPECT_EQ(l.logic.Zeilen, wantZe);
         const auto t = l.logic.ShowLayout();
-        EXPECT_EQ(t.Edit9, QString::number(wantSp) + QStringLiteral(" × ") + QString::number(wantZe));
+        EXPECT_EQ(t.Edit9,
+                  QString::number(wantSp) + QStringLiteral(" × ") + QString::number(wantZe));
         EXPECT_EQ(t.Edit10, QStringLiteral("(1 | 1)"));
     }
 }
@@ -274,10 +276,9 @@ TEST(Etiketten, PageSetupWarningSettingsAndMargins) {
     EXPECT_EQ(l.settings.value(QString(), QStringLiteral("EtSp"))->type, RegType::DWord);
     const auto t = l.logic.ShowLayout();
     EXPECT_EQ(t.Edit10, QStringLiteral("(2 | 1)"));
-    EXPECT_EQ(t.Edit8, QLocale().toString(l.dev.DruckbereichBreite / 4, 'f', 2) +
-                           QStringLiteral("cm × ") +
-                           QLocale().toString(l.dev.DruckbereichHoehe / 15, 'f', 2) +
-                           QStringLiteral("cm"));
+    EXPECT_EQ(t.Edit8,
+              QLocale().toString(l.dev.DruckbereichBreite / 4, 'f', 2) + QStringLiteral("cm × ") +
+                  QLocale().toString(l.dev.DruckbereichHoehe / 15, 'f', 2) + QStringLiteral("cm"));
     // (1, 1): no warning.
     l.logic.EinrichtOk(4, 15, 5, 16);
     EXPECT_EQ(l.logic.StartSpalte, 1);
@@ -348,12 +349,12 @@ TEST(Etiketten, RangeDialogRules) {
     } cases[] = {
         {"3", "12", std::pair(3, 12), false, false, "003", "012"},
         {"-4", "4", std::pair(4, 4), false, false, "004", "004"},
-        {"9", "5", std::nullopt, false, false, "009", "005"},      // stays open silently
-        {"", "", std::nullopt, true, false, "", ""},               // closes as cancelled
-        {"", "5", std::nullopt, false, true, "", "5"},             // one empty field
-        {"x", "5", std::nullopt, false, true, "x", "5"},           // not a number
+        {"9", "5", std::nullopt, false, false, "009", "005"}, // stays open silently
+        {"", "", std::nullopt, true, false, "", ""},          // closes as cancelled
+        {"", "5", std::nullopt, false, true, "", "5"},        // one empty field
+        {"x", "5", std::nullopt, false, true, "x", "5"},      // not a number
         {"1", "65535", std::pair(1, 65535), false, false, "001", "65535"},
-        {"1", "65536", std::nullopt, false, true, "1", "65536"},   // would spool for hours
+        {"1", "65536", std::nullopt, false, true, "1", "65536"}, // would spool for hours
         {"1", "123456789", std::nullopt, false, true, "1", "123456789"},
     };
     for (const Case &c : cases) {
@@ -386,7 +387,11 @@ TEST(Etiketten, MarginMillimetres) {
     EXPECT_EQ(RandMmText(1.12), QStringLiteral("11,2"));
     EXPECT_DOUBLE_EQ(RandAusMm(QStringLiteral("1,7"), 11.2), 0.17);
     EXPECT_DOUBLE_EQ(RandAusMm(QStringLiteral(" 12.5 "), 11.2), 1.25);
-    for (auto [text, def] : {std::pair("abc", 11.2), {"abc", 10.1}, {"", 10.0}, {"-3", 11.0},
-                             {"nan", 11.0}, {"inf", 11.0}})
+    for (auto [text, def] : {std::pair("abc", 11.2),
+                             {"abc", 10.1},
+                             {"", 10.0},
+                             {"-3", 11.0},
+                             {"nan", 11.0},
+                             {"inf", 11.0}})
         EXPECT_DOUBLE_EQ(RandAusMm(QString::fromLatin1(text), def), def / 10) << text;
 }

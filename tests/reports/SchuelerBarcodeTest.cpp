@@ -64,7 +64,8 @@ TEST(SchuelerBarcode, EmfRendersAndDecodes) {
         const QString svg = b.w.path(QStringLiteral("karte.svg"));
         const QString png = b.w.path(QStringLiteral("karte.png"));
         RunTool(conv, {QStringLiteral("-i"), file, QStringLiteral("-o"), svg});
-        RunTool(rsvg, {QStringLiteral("-b"), QStringLiteral("white"), QStringLiteral("-o"), png, svg});
+        RunTool(rsvg,
+                {QStringLiteral("-b"), QStringLiteral("white"), QStringLiteral("-o"), png, svg});
         const QImage img(png);
         ASSERT_FALSE(img.isNull());
         EXPECT_EQ(DecodePadded(img, b.w.dir.path()), QStringList{QStringLiteral("0042")}) << klar;
@@ -81,10 +82,10 @@ TEST(SchuelerBarcode, FormatSchuelerNr) {
         const char *text;
         int maxLength;
     } cases[] = {
-        {5, true, false, 42, "00042", 5},  {5, false, false, 42, "0042", 5},
-        {5, true, true, 42, "%0042", 5},   {5, false, true, 42, "%0042", 5},
-        {3, true, false, 7, "007", 3},     {3, true, false, 12345, "12345", 3},
-        {4, true, false, 42, "0042", 4},   {3, false, false, 42, "0042", 5},
+        {5, true, false, 42, "00042", 5}, {5, false, false, 42, "0042", 5},
+        {5, true, true, 42, "%0042", 5},  {5, false, true, 42, "%0042", 5},
+        {3, true, false, 7, "007", 3},    {3, true, false, 12345, "12345", 3},
+        {4, true, false, 42, "0042", 4},  {3, false, false, 42, "0042", 5},
     };
     for (const Case &c : cases) {
         BildWorld b;
@@ -157,27 +158,35 @@ TEST(SchuelerBarcode, SeriesAndRefusals) {
     EXPECT_EQ(QDir(karten).entryList(QDir::Files).size(), 3);
     // A last number below the first writes the first only; a first below 1 nothing.
     EXPECT_EQ(b.bild.Speichern(QStringLiteral("9"), QStringLiteral("3"), true,
-                               karten + QStringLiteral("/neun.wmf")), 1);
+                               karten + QStringLiteral("/neun.wmf")),
+              1);
     EXPECT_EQ(b.bild.Speichern(QStringLiteral("0"), QStringLiteral("3"), true,
-                               karten + QStringLiteral("/null.wmf")), 0);
+                               karten + QStringLiteral("/null.wmf")),
+              0);
     // With "%" the series' names carry it too.
     b.bild.Prozent = true;
     EXPECT_EQ(b.bild.Speichern(QStringLiteral("11"), QStringLiteral("12"), true,
-                               karten + QStringLiteral("/a.wmf")), 2);
+                               karten + QStringLiteral("/a.wmf")),
+              2);
     EXPECT_TRUE(QFile::exists(karten + QStringLiteral("/%0012.wmf")));
     b.bild.Prozent = false;
 
     // Numbers above 32767 are refused before anything is written.
     const int before = int(QDir(karten).entryList(QDir::Files).size());
-    b.prompts.expect(QStringLiteral("Die Nummer 40000 ist zu groß: FT-Nummern reichen höchstens bis 32767."));
+    b.prompts.expect(
+        QStringLiteral("Die Nummer 40000 ist zu groß: FT-Nummern reichen höchstens bis 32767."));
     EXPECT_EQ(b.bild.Speichern(QStringLiteral("40000"), QString(), false,
-                               karten + QStringLiteral("/gross.wmf")), 0);
-    b.prompts.expect(QStringLiteral("Die Nummer 99999 ist zu groß: FT-Nummern reichen höchstens bis 32767."));
+                               karten + QStringLiteral("/gross.wmf")),
+              0);
+    b.prompts.expect(
+        QStringLiteral("Die Nummer 99999 ist zu groß: FT-Nummern reichen höchstens bis 32767."));
     EXPECT_EQ(b.bild.Speichern(QStringLiteral("32760"), QStringLiteral("99999"), true,
-                               karten + QStringLiteral("/32760.wmf")), 0);
+                               karten + QStringLiteral("/32760.wmf")),
+              0);
     EXPECT_EQ(QDir(karten).entryList(QDir::Files).size(), before);
     // An empty field saves the number 0.
-    EXPECT_EQ(b.bild.Speichern(QString(), QString(), false, karten + QStringLiteral("/leer.wmf")), 1);
+    EXPECT_EQ(b.bild.Speichern(QString(), QString(), false, karten + QStringLiteral("/leer.wmf")),
+              1);
 }
 
 // A file that cannot be written is reported; a series stops there and the
@@ -195,7 +204,8 @@ TEST(SchuelerBarcode, UnwritableFiles) {
     b.prompts.expect(QStringLiteral("Die Datei \"") + dir + QStringLiteral("/0021.wmf") +
                      QStringLiteral("\" konnte nicht geschrieben werden."));
     EXPECT_EQ(b.bild.Speichern(QStringLiteral("20"), QStringLiteral("23"), true,
-                               dir + QStringLiteral("/0020.wmf")), 1);
+                               dir + QStringLiteral("/0020.wmf")),
+              1);
     EXPECT_TRUE(QFile::exists(dir + QStringLiteral("/0020.wmf")));
     EXPECT_FALSE(QFile::exists(dir + QStringLiteral("/0022.wmf")));
     EXPECT_FALSE(QFile::exists(dir + QStringLiteral("/0021.wmf.neu")));
