@@ -8,7 +8,8 @@ cd "$(dirname "$0")"
 PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
           libgtest-dev libgmock-dev libbenchmark-dev
           zbar-tools poppler-utils fonts-liberation xvfb xauth
-          mariadb-server python3)
+          mariadb-server python3
+          libwmf-bin librsvg2-bin emf2svg)
 
 install_missing() {
   local missing=()

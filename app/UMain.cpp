@@ -1,6 +1,7 @@
 #include "app/UMain.h"
 
 #include "app/ExportMenu.h"
+#include "app/BarcodeCommands.h"
 #include "app/MainListViews.h"
 #include "app/OptionCommands.h"
 #include "app/PageGuard.h"
@@ -280,6 +281,8 @@ void TFMain::setUpMenus() {
     installExportCommands(*this);
     // Options: user and administrator options, the administrator password.
     installOptionCommands(*this);
+    // barcode labels and card pictures
+    installBarcodeCommands(*this);
     // The menus follow every page change; the page handlers run for the user's only.
     connect(m_ui->PC, &QTabWidget::currentChanged, this, [this] {
         UpdatePersonMenus();

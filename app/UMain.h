@@ -83,6 +83,10 @@ struct MainHooks {
     // after (the caption of RGr3's item 1 from JgStart).
     std::function<void()> reportsBeforeSettings;
     std::function<void()> reportsAfterSettings;
+    // Barcode labels: the book-set search (TFBSuch) in its choosing mode, given
+    // the signature chosen so far; the chosen signature on Ok (empty: none),
+    // nullopt when cancelled.
+    std::function<std::optional<QString>(const QString &preset)> buchsatzWaehlen;
 };
 
 // What the window works with. Every pointer must outlive the window.
