@@ -2,6 +2,7 @@
 
 #include "app/MainListViews.h"
 #include "app/PageGuard.h"
+#include "app/ReviewCommands.h"
 #include "app/UFrage1.h"
 #include "app/UHinweisSp.h"
 #include "app/UMTimer.h"
@@ -18,6 +19,8 @@
 #include "records/TempFiles.h"
 #include "reports/PrintDevice.h"
 #include "reports/QtPrintTarget.h"
+#include "reports/UDruckenAusleihe.h"
+#include "reports/UPruef.h"
 #include "settings/KlassenHinweis.h"
 #include "settings/UImport.h"
 #include "ui_UMain.h"
@@ -114,6 +117,8 @@ TFMain::TFMain(const MainServices &services, QWidget *parent)
         m_s.printTarget = m_ownPrintTarget.get();
     }
     m_printDevice = std::make_unique<PrintDevice>(g);
+    m_reportEnv = std::make_unique<ReportEnv>(
+        ReportEnv{g, *m_printDevice, *m_s.printTarget, *m_s.prompts, QString()});
     m_files =
         std::make_unique<DataFileController>(g, *m_s.prompts, *m_s.settings, *this, m_s.fileOps);
     m_files->setFirstArgument(m_s.args.value(0));
@@ -138,6 +143,7 @@ TFMain::~TFMain() {
     QObject::disconnect(m_ui->PC, nullptr, this, nullptr);
     m_pageGuard->changing = nullptr;
     m_pageGuard->changed = nullptr;
+    m_review.reset();
     delete m_soPage;
     delete m_desk;
     m_timer.reset();
@@ -283,11 +289,15 @@ void TFMain::setUpMenus() {
     m_pageGuard = new PageChangeGuard(m_ui->PC);
     m_pageGuard->changing = [this](int from, int) { return PCChanging(from); };
     m_pageGuard->changed = [this](int index) { PCChange(index); };
+    // review lists
+    m_review = installReviewCommands(*this);
 }
 
 bool TFMain::PCChanging(int from) {
     if (m_ui->PC->widget(from) == m_ui->TS2)
         return CheckPendingInput(2);
+    if (m_ui->PC->widget(from) == m_ui->TS5 && m_review)
+        m_review->PageLeave();
     return true;
 }
 
@@ -301,6 +311,8 @@ void TFMain::PCChange(int index) {
     } else if (page == m_ui->TS6 && m_soPage) {
         BusyGuard busy(*this);
         m_soPage->PageEnter();
+    } else if (page == m_ui->TS5 && m_review) {
+        m_review->PageEnter();
     }
     if (hooks.pageChanged)
         hooks.pageChanged(index);
@@ -698,6 +710,8 @@ void TFMain::refillLists() {
     FillBuchsatzList(QString());
     RefillSchuelerListSorted(0);
     FillAusleiheList();
+    if (m_review)
+        m_review->DataChanged();
 }
 
 Frage1Result TFMain::askFrage1(const Frage1Texts &texts) {

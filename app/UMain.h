@@ -40,6 +40,8 @@ class TMTimer;
 class TFDesk;
 class TFSoPage;
 class ReportListView;
+class ReviewCommands;
+struct ReportEnv;
 
 namespace Ui {
 class TFMain;
@@ -83,6 +85,9 @@ struct MainHooks {
     // after (the caption of RGr3's item 1 from JgStart).
     std::function<void()> reportsBeforeSettings;
     std::function<void()> reportsAfterSettings;
+    // Review lists: the single-person delete command (SchuelerLoeschenClick)
+    // for the person selected in the person list.
+    std::function<void()> schuelerLoeschen;
 };
 
 // What the window works with. Every pointer must outlive the window.
@@ -119,6 +124,10 @@ public:
     Help &help() const { return *m_s.help; }
     PrintTarget &printTarget() const { return *m_s.printTarget; }
     PrintDevice &printDevice() const { return *m_printDevice; }
+    // The program state with the printer and the prompts, for print jobs.
+    ReportEnv *reportEnv() override { return m_reportEnv.get(); }
+    // Review lists: the "Extras" page and its menu items.
+    ReviewCommands *reviewCommands() const { return m_review.get(); }
     // The captions of the class-lending group on TS1 from JahrgangsAusleihe.
     void UpdateKlassenausleiheHinweis();
 
@@ -275,6 +284,8 @@ private:
     std::unique_ptr<FileOps> m_ownFileOps;
     std::unique_ptr<PrintTarget> m_ownPrintTarget;
     std::unique_ptr<PrintDevice> m_printDevice;
+    std::unique_ptr<ReportEnv> m_reportEnv;
+    std::unique_ptr<ReviewCommands> m_review; // review lists
     std::unique_ptr<DataFileController> m_files;
     TPasswoerter m_pw;
     QMenu *m_pmSchu1 = nullptr;
