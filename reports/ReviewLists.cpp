@@ -4,6 +4,8 @@
 #include "platform/TextRules.h"
 #include "records/RegFunc.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cmath>
 
@@ -56,6 +58,18 @@ PruefRow ExemplarRow(const TGlobals &g, const TExemplar &e, const QString &third
 int CompareText(const QString &a, const QString &b) {
     const int r = TextRules::compareLocale(a, b, false);
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
+}
+
+// Every lent copy by its borrower (the signed number of the copy record), in
+// the order of the book list and of each set's copies: one pass instead of a
+// search of every set for every person.
+QHash<int, QList<const TExemplar *>> AusleihenJeSchueler(const TGlobals &g) {
+    QHash<int, QList<const TExemplar *>> r;
+    for (const auto &b : g.Buchliste)
+        for (const auto &e : b->Exemplare)
+            if (!e->Zurueck && e->Schueler != kAusgeschieden)
+                r[e->Schueler].append(e.get());
+    return r;
 }
 
 QDate DayOfMonthOrNext(int y, int m, int d) {
@@ -142,10 +156,9 @@ QDate LangzeitFaelligkeit(const QDate &l, int k) {
     k = LangzeitIndex(k);
     if (k <= 2)
         return l.addDays(7 * (k + 1));
-    const QString text = LangzeitChoices().at(k);
-    int n = text.isEmpty() ? 1 : text.at(0).digitValue();
-    if (n < 1)
-        n = 1;
+    // The number the choice's text begins with: "1 Monat", "2 Monaten", ..., "8 Jahren".
+    static const int kZahl[15] = {1, 2, 3, 1, 2, 3, 6, 1, 2, 3, 4, 5, 6, 7, 8};
+    const int n = kZahl[k];
     if (k <= 6) {
         int m = l.month() + n, y = l.year();
         if (m > 12) {
@@ -164,15 +177,14 @@ bool IsLangzeitAusleihe(const QDate &l, int k, const QDate &heute) {
 
 QList<PruefRow> FillOhneAusleihe(const TGlobals &g, const QList<int> &personen, bool nurKlassen) {
     QList<PruefRow> rows;
-    QList<TExemplar *> loans;
+    const auto loans = AusleihenJeSchueler(g);
     QList<TSoEintrag *> entries;
     for (int nummer : personen) {
         const TSchueler *p = g.Schuelerliste.FindByNummer(nummer);
         if (!p || Ausgeschlossen(g, p->Klasse, nurKlassen))
             continue;
-        loans.clear();
         entries.clear();
-        if (g.Buchliste.CollectAusleihen(loans, p->SignedNummer()) ||
+        if (loans.contains(p->SignedNummer()) ||
             g.Sonderliste.CollectForSchueler(entries, p->Nummer, true))
             continue;
         PruefRow r;
@@ -187,14 +199,12 @@ QList<PruefRow> FillLangzeitAusleihe(const TGlobals &g, const QList<int> &person
                                      bool nurKlassen, int k) {
     QList<PruefRow> rows;
     const QDate heute = g.CurrentDate();
-    QList<TExemplar *> loans;
+    const auto loans = AusleihenJeSchueler(g);
     for (int nummer : personen) {
         const TSchueler *p = g.Schuelerliste.FindByNummer(nummer);
         if (!p || Ausgeschlossen(g, p->Klasse, nurKlassen))
             continue;
-        loans.clear();
-        g.Buchliste.CollectAusleihen(loans, p->SignedNummer());
-        for (const TExemplar *e : loans)
+        for (const TExemplar *e : loans.value(p->SignedNummer()))
             if (e->Ausleihdatum != 0 &&
                 IsLangzeitAusleihe(DateTimeToDate(e->Ausleihdatum), k, heute))
                 rows.append(PersonExemplarRow(g, p->Nummer, p, *e));
