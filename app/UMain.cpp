@@ -710,8 +710,6 @@ void TFMain::refillLists() {
     FillBuchsatzList(QString());
     RefillSchuelerListSorted(0);
     FillAusleiheList();
-    if (m_review)
-        m_review->DataChanged();
 }
 
 Frage1Result TFMain::askFrage1(const Frage1Texts &texts) {
@@ -752,6 +750,13 @@ void TFMain::FillSchuelerList(quint16 selectNummer) {
     UpdatePersonMenus();
     m_ui->LVSchue->makeVisible(m_ui->LVSchue->selectedRow());
     setHourglass(false);
+    refreshReviewList();
+}
+
+// review lists: a list shown on TS5 is built again from the changed records.
+void TFMain::refreshReviewList() {
+    if (m_review && m_ui->PC->currentWidget() == m_ui->TS5)
+        m_review->DataChanged();
 }
 
 void TFMain::ResetSchuelerSort() {
@@ -842,6 +847,7 @@ void TFMain::FillBuchsatzList(const QString &selectSignatur) {
     m_panels[2]->setText(S(u"Anzahl der Buchsätze: ") + QString::number(g.Buchliste.Count()));
     m_panels[3]->setText(S(u"Bücheranzahl: ") + QString::number(g.Buchliste.ExemplarCount()));
     UpdateBuchsatzMenus();
+    refreshReviewList();
 }
 
 void TFMain::FillExemplarList() {

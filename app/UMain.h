@@ -276,6 +276,7 @@ private:
     // The row of LVSchue that shows this borrower number, -1 with none.
     int schuelerRowOf(int nummer) const;
     MainDialogs &dialogs();
+    void refreshReviewList(); // review lists
 
     std::unique_ptr<Ui::TFMain> m_ui;
     MainServices m_s;

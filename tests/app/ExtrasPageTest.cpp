@@ -270,6 +270,12 @@ TEST_F(Extras, OpeningAFileRefillsTheShownList) {
                        "Abgängerklasse verlegt werden?"),
                      MsgButton::No);
     doubleClickRow(0); // the row's person is the new file's
+    // A person deleted by another command: the list follows the refilled person list.
+    DeleteSchueler(h.g(), h.g().Schuelerliste.FindByNummer(42));
+    h.main()->RefillSchuelerListSorted(0);
+    EXPECT_EQ(list()->topLevelItemCount(), 0);
+    EXPECT_EQ(label31(), U("0 Einträge"));
+    EXPECT_FALSE(printable());
 }
 
 TEST_F(Extras, MenuItemsJumpToTheirList) {
