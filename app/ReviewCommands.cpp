@@ -25,8 +25,8 @@ ReviewCommands::ReviewCommands(TFMain &w) : w(w) {
     m_page = new TFPruefPage(*w.reportEnv(), w.settingsStore(), *this, ui->TS5);
     lay->addWidget(m_page);
 
-    for (QAction *a : {ui->ExSch1, ui->ExSch2, ui->ExSch3, ui->Mehrf3, ui->B_0001, ui->B_0002,
-                       ui->B_0003})
+    for (QAction *a :
+         {ui->ExSch1, ui->ExSch2, ui->ExSch3, ui->Mehrf3, ui->B_0001, ui->B_0002, ui->B_0003})
         w.wire(a, [this, n = a->objectName()] { ExSch1Click(n); });
     for (QAction *a : {ui->ExBu1, ui->ExBu2, ui->ExBu3, ui->D_001, ui->D_002, ui->D_003})
         w.wire(a, [this, n = a->objectName()] { ExBu1Click(n); });

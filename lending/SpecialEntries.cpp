@@ -201,17 +201,29 @@ QString DruckenFrageText(const TGlobals &g, const TSoEintrag &e) {
            QStringLiteral(",\rProblem: Buch ") + problem + QStringLiteral(")\rausgedruckt werden?");
 }
 
-void DruckeSondereintrag(DeskServices &s, quint16 id) {
+namespace {
+// The host's printer, ready for a job; "Druckerproblem" when there is none.
+ReportEnv *BereiterDrucker(DeskServices &s) {
     ReportEnv *env = s.host.reportEnv();
-    if (!env || !DruckerBereit(*env))
+    if (!env) {
+        s.prompts.info(QStringLiteral("Druckerproblem"));
+        return nullptr;
+    }
+    return DruckerBereit(*env) ? env : nullptr;
+}
+} // namespace
+
+void DruckeSondereintrag(DeskServices &s, quint16 id) {
+    ReportEnv *env = BereiterDrucker(s);
+    if (!env)
         return;
     if (const TSoEintrag *e = s.g.Sonderliste.FindById(id))
         PrintSondereintrag(*env, *e);
 }
 
 void DruckeSondereintraege(DeskServices &s, const QList<quint16> &ids) {
-    ReportEnv *env = s.host.reportEnv();
-    if (!env || !DruckerBereit(*env))
+    ReportEnv *env = BereiterDrucker(s);
+    if (!env)
         return;
     PrintSondereintraege(*env, ids);
 }

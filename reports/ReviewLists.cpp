@@ -103,9 +103,9 @@ QString PrueLBCaption(int tab) {
 }
 
 QStringList LangzeitChoices() {
-    return {S(u"1 Woche"),   S(u"2 Wochen"),  S(u"3 Wochen"),  S(u"1 Monat"),   S(u"2 Monaten"),
-            S(u"3 Monaten"), S(u"6 Monaten"), S(u"1 Jahr"),    S(u"2 Jahren"),  S(u"3 Jahren"),
-            S(u"4 Jahren"),  S(u"5 Jahren"),  S(u"6 Jahren"),  S(u"7 Jahren"),  S(u"8 Jahren")};
+    return {S(u"1 Woche"),   S(u"2 Wochen"),  S(u"3 Wochen"), S(u"1 Monat"),  S(u"2 Monaten"),
+            S(u"3 Monaten"), S(u"6 Monaten"), S(u"1 Jahr"),   S(u"2 Jahren"), S(u"3 Jahren"),
+            S(u"4 Jahren"),  S(u"5 Jahren"),  S(u"6 Jahren"), S(u"7 Jahren"), S(u"8 Jahren")};
 }
 
 QStringList ProzentChoices() {
@@ -195,8 +195,8 @@ QList<PruefRow> FillOhneAusleihe(const TGlobals &g, const QList<int> &personen, 
     return rows;
 }
 
-QList<PruefRow> FillLangzeitAusleihe(const TGlobals &g, const QList<int> &personen,
-                                     bool nurKlassen, int k) {
+QList<PruefRow> FillLangzeitAusleihe(const TGlobals &g, const QList<int> &personen, bool nurKlassen,
+                                     int k) {
     QList<PruefRow> rows;
     const QDate heute = g.CurrentDate();
     const auto loans = AusleihenJeSchueler(g);
@@ -354,8 +354,12 @@ QList<PruefRow> FillPruefListe(const TGlobals &g, int tab, int item, const QList
 
 int CompareLvprueItems(const TGlobals &g, int tab, const PruefRow &a, const PruefRow &b,
                        int column) {
-    auto sig = [](const PruefRow &x, const PruefRow &y) { return CompareText(x.signatur, y.signatur); };
-    auto nr = [](const PruefRow &x, const PruefRow &y) { return CompareInt(x.exemplar, y.exemplar); };
+    auto sig = [](const PruefRow &x, const PruefRow &y) {
+        return CompareText(x.signatur, y.signatur);
+    };
+    auto nr = [](const PruefRow &x, const PruefRow &y) {
+        return CompareInt(x.exemplar, y.exemplar);
+    };
     if (tab == Pruef::Personen) {
         const TSchueler *pa = g.Schuelerliste.FindByNummer(a.schueler);
         const TSchueler *pb = g.Schuelerliste.FindByNummer(b.schueler);
@@ -483,8 +487,8 @@ PruefAktion PruefDoppelklick(TGlobals &g, Prompts &prompts, PruefHost &host, int
         }
         if (prompts.ask(S(u"Diese Person hat kein Buch ausgeliehen.\rSoll sie in die "
                           u"Abgängerklasse verlegt werden?"),
-                        S(u"Vielleicht Abgänger?"), MsgButtons::YesNo, MsgButton::No) !=
-            MsgButton::Yes)
+                        S(u"Vielleicht Abgänger?"), MsgButtons::YesNo,
+                        MsgButton::No) != MsgButton::Yes)
             return PruefAktion::Nichts;
         if (!host.ensureStandardFile())
             return PruefAktion::Nichts;
@@ -517,10 +521,9 @@ PruefAktion PruefDoppelklick(TGlobals &g, Prompts &prompts, PruefHost &host, int
         }
         const QString text = S(u"Titel:\r") + b->Titel + S(u"\r\rAutor:\r") + b->Autor +
                              S(u"\r\rausgeliehen:\t") + QString::number(l) + S(u" von ") +
-                             QString::number(c - w) + S(u"\rausgemustert:\t") +
-                             QString::number(w) + S(u"\rverfügbar:\t") +
-                             QString::number(c - w - l) + S(u"\rinsgesamt:\t") +
-                             QString::number(c);
+                             QString::number(c - w) + S(u"\rausgemustert:\t") + QString::number(w) +
+                             S(u"\rverfügbar:\t") + QString::number(c - w - l) +
+                             S(u"\rinsgesamt:\t") + QString::number(c);
         prompts.info(text, S(u"Buchsatz: ") + b->Signatur, MsgIcon::Information);
         return PruefAktion::Nichts;
     }

@@ -28,14 +28,14 @@ struct PruefColumn {
 };
 
 struct PruefRow {
-    QStringList texts;     // caption, then the sub-items
-    bool hasData = true;   // false: the "keins" row of an empty list
-    int schueler = 0;      // person lists: the borrower number
-    QString signatur;      // the book set (book-set lists) or the copy's set
-    int exemplar = 0;      // the copy's number (0: the row has no copy)
-    qint64 wert = 0;       // sort value: the fourth column's number (book sets), the
-                           // date's day number (copies), the lending day (persons)
-    qint64 anzahl = 0;     // copies: the lending count
+    QStringList texts;   // caption, then the sub-items
+    bool hasData = true; // false: the "keins" row of an empty list
+    int schueler = 0;    // person lists: the borrower number
+    QString signatur;    // the book set (book-set lists) or the copy's set
+    int exemplar = 0;    // the copy's number (0: the row has no copy)
+    qint64 wert = 0;     // sort value: the fourth column's number (book sets), the
+                         // date's day number (copies), the lending day (persons)
+    qint64 anzahl = 0;   // copies: the lending count
 };
 
 // The choices of the page's radio group, the combo box and the check box.
@@ -59,8 +59,8 @@ bool IsLangzeitAusleihe(const QDate &ausleihe, int k, const QDate &heute);
 // The fills. `personen` is the person list's shown order (borrower numbers);
 // `nurKlassen` is CB100.
 QList<PruefRow> FillOhneAusleihe(const TGlobals &g, const QList<int> &personen, bool nurKlassen);
-QList<PruefRow> FillLangzeitAusleihe(const TGlobals &g, const QList<int> &personen,
-                                     bool nurKlassen, int k);
+QList<PruefRow> FillLangzeitAusleihe(const TGlobals &g, const QList<int> &personen, bool nurKlassen,
+                                     int k);
 QList<PruefRow> FillMehrfachAusleihe(const TGlobals &g, bool nurKlassen);
 QList<PruefRow> FillBuchsaetze(const TGlobals &g, bool ausgemustert);
 QList<PruefRow> FillAusleiheBisProzent(const TGlobals &g, int prozent);

@@ -133,8 +133,8 @@ void PrintSondereintrag(ReportEnv &env, const TSoEintrag &e) {
     pl.ZeileY += line;
 
     const TBuchSatz *b = g.Buchliste.FindBySignatur(e.Signatur);
-    pl.PrintCell(((e.Art & 2) ? S(u"RÜCKGABE") : S(u"AUSLEIHE")) + S(u" des Buches ") +
-                     e.Signatur + u'-' + TextRules::padNumber(e.Exemplar, 3) + S(u" „") +
+    pl.PrintCell(((e.Art & 2) ? S(u"RÜCKGABE") : S(u"AUSLEIHE")) + S(u" des Buches ") + e.Signatur +
+                     u'-' + TextRules::padNumber(e.Exemplar, 3) + S(u" „") +
                      (b ? b->Titel : S(u"Ungültige Signatur!")) + S(u"“"),
                  0, W);
     pl.ZeileY += 1.2 * line;
@@ -284,8 +284,7 @@ QString KategorieKopf(int tab, int item, const QString &text) {
             return S(u"Ausgemusterte ") + S(u"Buchsätze ");
         return S(u"Buchsätze ") + S(u"ohne Ausleihe");
     }
-    return item == 1 ? S(u"Ausleihen mit ungültiger Schülernummer")
-                     : S(u"Ausgemusterte Exemplare");
+    return item == 1 ? S(u"Ausleihen mit ungültiger Schülernummer") : S(u"Ausgemusterte Exemplare");
 }
 
 void PrintKategorieListe(ReportEnv &env, int tab, int item, const QList<PruefRow> &rows,
@@ -346,9 +345,8 @@ void PrintKategorieListe(ReportEnv &env, int tab, int item, const QList<PruefRow
                 pl.SetFont(kArial, 10);
                 pl.PrintCell(x ? x->BuchSatz->Titel : r.texts.value(4), 10.3, W - 1.8);
                 pl.SetTextAlign(TextAlign::Right);
-                pl.PrintTextAt(x && x->Ausleihdatum != 0 ? Datum(x->Ausleihdatum, false)
-                                                         : S(u"unbekannt"),
-                               W);
+                pl.PrintTextAt(
+                    x && x->Ausleihdatum != 0 ? Datum(x->Ausleihdatum, false) : S(u"unbekannt"), W);
                 pl.SetTextAlign(TextAlign::Left);
             }
         } else if (tab == Pruef::Buchsaetze) {

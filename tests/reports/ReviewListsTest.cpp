@@ -1,5 +1,5 @@
-#include "records/RegFunc.h"
 #include "reports/ReviewLists.h"
+#include "records/RegFunc.h"
 #include "tests/reports/ReviewSchool.h"
 #include "tests/support/FakePrompts.h"
 
@@ -65,8 +65,7 @@ TEST_F(ReviewTest, LongAndMultipleLoans) {
                                           U("Chemie"), U("10.12.2026")}));
     EXPECT_EQ(mehr[3].texts, (QStringList{U("099"), U("unbekannt"), QString(), U("EF003-001"),
                                           U("Englisch"), U("05.05.2026")}));
-    EXPECT_EQ(Col(FillMehrfachAusleihe(g, true), 0),
-              (QStringList{U("006"), U("006"), U("006")}));
+    EXPECT_EQ(Col(FillMehrfachAusleihe(g, true), 0), (QStringList{U("006"), U("006"), U("006")}));
 }
 
 TEST_F(ReviewTest, BookSetLists) {
@@ -102,8 +101,8 @@ TEST_F(ReviewTest, CopyLists) {
 
     const auto verwaist = FillVerwaisteAusleihen(g);
     EXPECT_EQ(Col(verwaist, 0), (QStringList{U("EF003 - 001"), U("EF003 - 003")}));
-    EXPECT_EQ(verwaist[0].texts, (QStringList{U("EF003 - 001"), U("Englisch"), U("099"),
-                                              U("05.05.2026"), U("1")}));
+    EXPECT_EQ(verwaist[0].texts,
+              (QStringList{U("EF003 - 001"), U("Englisch"), U("099"), U("05.05.2026"), U("1")}));
     // Without orphan loans: one row without a record.
     g.Schuelerliste.AddSorted(std::make_unique<TSchueler>(U("X"), QString(), U("Y"), U("5a"), 99));
     const auto ok = FillVerwaisteAusleihen(g);
@@ -164,7 +163,8 @@ TEST_F(ReviewTest, EveryColumnSortsAscending) {
     };
     for (const Case &c : cases) {
         // The long-term lists with "1 Monat", the percentage list with "100%".
-        QList<PruefRow> rows = FillPruefListe(g, c.tab, c.item, personen, false, c.tab == 1 ? 6 : 3);
+        QList<PruefRow> rows =
+            FillPruefListe(g, c.tab, c.item, personen, false, c.tab == 1 ? 6 : 3);
         std::reverse(rows.begin(), rows.end());
         SortPruefListe(g, c.tab, rows, c.column);
         EXPECT_EQ(Col(rows, c.tab == 0 && c.column >= 3 ? 3 : 0), c.firstColumn)
@@ -235,8 +235,8 @@ TEST_F(ReviewTest, DoubleClickActions) {
     };
     const auto ohne = FillOhneAusleihe(g, personen, false);
     // No: nothing changes.
-    prompts.expectFull({leaverQ, MsgButton::No, U("Vielleicht Abgänger?"), MsgButtons::YesNo,
-                        MsgButton::No});
+    prompts.expectFull(
+        {leaverQ, MsgButton::No, U("Vielleicht Abgänger?"), MsgButtons::YesNo, MsgButton::No});
     EXPECT_EQ(PruefDoppelklick(g, prompts, host, 0, 0, rowOf(ohne, 0, U("002"))),
               PruefAktion::Nichts);
     EXPECT_EQ(g.Schuelerliste.FindByNummer(2)->Klasse, U("7a"));

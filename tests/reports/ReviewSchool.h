@@ -30,9 +30,9 @@ inline void Lend(TGlobals &g, const QString &sig, int nr, int schueler, TDateTim
 
 inline void BuildReviewSchool(TGlobals &g) {
     auto person = [&](int n, const char *v, const char *nn, const char *k) {
-        g.Schuelerliste.AddSorted(std::make_unique<TSchueler>(
-            QString::fromUtf8(v), QString(), QString::fromUtf8(nn), QString::fromUtf8(k),
-            quint16(n)));
+        g.Schuelerliste.AddSorted(std::make_unique<TSchueler>(QString::fromUtf8(v), QString(),
+                                                              QString::fromUtf8(nn),
+                                                              QString::fromUtf8(k), quint16(n)));
     };
     person(1, "Anna", "Alt", "7a");
     person(2, "Bert", "Bach", "7a");

@@ -140,14 +140,17 @@ TEST_F(SonderDruck, ListDescriptions) {
     };
     Withdraw(g.Buchliste.FindBySignatur("GH004")->FindExemplar(2)); // not in stock, not lent
     const Case cases[] = {
-        {{"AB001", 1, 0, 0, 1, 2}, U("Bert Bach (002), Klasse 7a wollte dieses Exemplar ausleihen.")},
+        {{"AB001", 1, 0, 0, 1, 2},
+         U("Bert Bach (002), Klasse 7a wollte dieses Exemplar ausleihen.")},
         {{"AB001", 1, 2, 0, 1, 2},
          U("Bert Bach (002), Klasse 7a hat dieses Exemplar angeblich zurückgegeben.")},
-        {{"GH004", 1, 2, 1, 1, 2}, U("Bert Bach (002), Klasse 7a hat dieses Exemplar zurückgegeben.")},
+        {{"GH004", 1, 2, 1, 1, 2},
+         U("Bert Bach (002), Klasse 7a hat dieses Exemplar zurückgegeben.")},
         {{"AB001", 1, 1, 0, 2, 1},
          U("Das Exemplar war bereits ausgeliehen an Anna Alt (001), Klasse 7a.")},
         {{"AB001", 1, 1, 0, 2, 77}, U("Das Exemplar war bereits ausgeliehen an UNBEKANNT! (077).")},
-        {{"GH004", 1, 3, 0, 2, 8}, U("Das Exemplar war bei Hans Hahn (008), Klasse 10a (jetzt verfügbar).")},
+        {{"GH004", 1, 3, 0, 2, 8},
+         U("Das Exemplar war bei Hans Hahn (008), Klasse 10a (jetzt verfügbar).")},
         {{"AB001", 3, 3, 0, 2, 8}, U("Das Exemplar ist bei Hans Hahn (008), Klasse 10a.")},
         {{"GH004", 2, 3, 0, 2, 8}, U("Das Exemplar war bei Hans Hahn (008), Klasse 10a.")},
         {{"MN007", 1, 3, 1, 2, 8}, U("Das Exemplar war nicht ausgeliehen.")},
@@ -174,10 +177,29 @@ TEST_F(SonderDruck, ListWithLegendPartnerColumnAndPageBreaks) {
     QStringList texts;
     for (const auto *k : c.texts())
         texts << k->text;
-    for (const char *s : {"Sondereinträge", "Typ-Erklärung:", "® A -", "® R -", "® a -", "® r -",
-                          "Typ", "ID", "Datum", "Buch", "Schüler", "Kommentar", "® A", "003",
-                          "AB001-001", "01.10.26", "Bert Bach (002), Klasse 7a", "Kommentar A",
-                          "Algebra (Adam)", "® a", "007", "ZZ999-002", "Die Signatur ist ungültig."})
+    for (const char *s : {"Sondereinträge",
+                          "Typ-Erklärung:",
+                          "® A -",
+                          "® R -",
+                          "® a -",
+                          "® r -",
+                          "Typ",
+                          "ID",
+                          "Datum",
+                          "Buch",
+                          "Schüler",
+                          "Kommentar",
+                          "® A",
+                          "003",
+                          "AB001-001",
+                          "01.10.26",
+                          "Bert Bach (002), Klasse 7a",
+                          "Kommentar A",
+                          "Algebra (Adam)",
+                          "® a",
+                          "007",
+                          "ZZ999-002",
+                          "Die Signatur ist ungültig."})
         EXPECT_TRUE(texts.contains(U(s))) << s;
     // The legend: the kinds in Courier New at 2.7 cm, their texts beside them.
     const auto *A = c.findText(U("® A -"));
@@ -226,19 +248,43 @@ TEST_F(SonderDruck, ReviewListsPrintTheirRows) {
         QStringList expected;
     };
     const Case cases[] = {
-        {0, 0, 0, QString(), U("Schüler ohne Ausleihe"),
+        {0,
+         0,
+         0,
+         QString(),
+         U("Schüler ohne Ausleihe"),
          {U("Schüler"), U("Klasse"), U("002"), U("Bach, Bert"), U("7a")}},
-        {0, 2, 4, QString(), U("Schüler mit Mehrfachausleihe"),
+        {0,
+         2,
+         4,
+         QString(),
+         U("Schüler mit Mehrfachausleihe"),
          {U("Sign/Exempl"), U("Titel"), U("seit"), U("006"), U("Fink, Fritz"), U("CD002-001"),
           U("Chemie"), U("10.12.26"), U("099"), U("unbekannt"), U("EF003-003"), U("05.05.26")}},
-        {1, 1, 2, U("10%"), U("Buchsätze mit Ausleihe bis zu 10%"),
+        {1,
+         1,
+         2,
+         U("10%"),
+         U("Buchsätze mit Ausleihe bis zu 10%"),
          {U("Signatur"), U("Ausleihe"), U("GH004"), U("Geschichte"), U("Golo"), U("0,00%")}},
-        {1, 2, 2, U("10%"), U("Ausgemusterte Buchsätze "),
+        {1,
+         2,
+         2,
+         U("10%"),
+         U("Ausgemusterte Buchsätze "),
          {U("seit"), U("IJ005"), U("Anfang"), U("KL006"), U("03.03.2020")}},
-        {2, 0, 0, QString(), U("Ausgemusterte Exemplare"),
+        {2,
+         0,
+         0,
+         QString(),
+         U("Ausgemusterte Exemplare"),
          {U("Exemplar"), U("Autor"), U("Ausleihanzahl"), U("KL006-001"), U("Kunst"), U("Klee"),
           U("03.03.2020"), U("0")}},
-        {2, 1, 0, QString(), U("Ausleihen mit ungültiger Schülernummer"),
+        {2,
+         1,
+         0,
+         QString(),
+         U("Ausleihen mit ungültiger Schülernummer"),
          {U("Schülernummer"), U("EF003-001"), U("Englisch"), U("099"), U("05.05.2026"), U("1")}},
     };
     size_t job = 0;
@@ -295,12 +341,13 @@ TEST_F(SonderDruck, PdfReadsBack) {
         ids << id;
     }
     const QString liste = pdf(U("liste.pdf"), [&] { PrintSondereintraege(env, ids); });
-    for (const char *s :
-         {"Sondereinträge", "Typ-Erklärung:", "® A -", "Ausleihe war nicht möglich (Exemplar "
-          "nicht verfügbar).", "® r -", "Bei diesem Schüler befand sich das Exemplar", "↔", "a8",
-          "A7", "Das Exemplar war bereits ausgeliehen an Anna Alt (001), Klasse 7a.",
-          "Bert Bach (002), Klasse 7a wollte dieses Exemplar ausleihen.", "Seite 2",
-          "Das Exemplar ist bei Fritz Fink (006), Klasse 9c."})
+    for (const char *s : {"Sondereinträge", "Typ-Erklärung:", "® A -",
+                          "Ausleihe war nicht möglich (Exemplar "
+                          "nicht verfügbar).",
+                          "® r -", "Bei diesem Schüler befand sich das Exemplar", "↔", "a8", "A7",
+                          "Das Exemplar war bereits ausgeliehen an Anna Alt (001), Klasse 7a.",
+                          "Bert Bach (002), Klasse 7a wollte dieses Exemplar ausleihen.", "Seite 2",
+                          "Das Exemplar ist bei Fritz Fink (006), Klasse 9c."})
         EXPECT_TRUE(liste.contains(U(s))) << s << "\n" << liste.toStdString();
     EXPECT_GE(liste.count(u'\f'), 2); // at least two pages
 
@@ -311,17 +358,18 @@ TEST_F(SonderDruck, PdfReadsBack) {
     };
     const Case cases[] = {
         {0, 0, {U("Schüler ohne Ausleihe"), U("Stand: 12.12.2026"), U("002"), U("Bach, Bert")}},
-        {1, 0, {U("Buchsätze ohne Ausleihe"), U("GH004"), U("Geschichte"), U("Anfang"),
-                U("15.06.2026")}},
-        {2, 1, {U("Ausleihen mit ungültiger Schülernummer"), U("EF003-001"), U("099"),
-                U("05.05.2026")}},
+        {1,
+         0,
+         {U("Buchsätze ohne Ausleihe"), U("GH004"), U("Geschichte"), U("Anfang"), U("15.06.2026")}},
+        {2,
+         1,
+         {U("Ausleihen mit ungültiger Schülernummer"), U("EF003-001"), U("099"), U("05.05.2026")}},
     };
     int n = 0;
     for (const Case &c : cases) {
         const QList<PruefRow> rows = FillPruefListe(g, c.tab, c.item, personen, false, 0);
-        const QString text = pdf(QStringLiteral("pruef%1.pdf").arg(n++), [&] {
-            PrintKategorieListe(env, c.tab, c.item, rows, QString());
-        });
+        const QString text = pdf(QStringLiteral("pruef%1.pdf").arg(n++),
+                                 [&] { PrintKategorieListe(env, c.tab, c.item, rows, QString()); });
         for (const QString &s : c.expected)
             EXPECT_TRUE(text.contains(s)) << s.toStdString() << "\n" << text.toStdString();
     }
