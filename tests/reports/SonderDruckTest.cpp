@@ -373,6 +373,24 @@ TEST_F(SonderDruck, PdfReadsBack) {
         for (const QString &s : c.expected)
             EXPECT_TRUE(text.contains(s)) << s.toStdString() << "\n" << text.toStdString();
     }
+
+    // A long review list goes on over pages with its head and the page number.
+    QList<int> viele;
+    for (int n = 200; n < 300; ++n) {
+        g.Schuelerliste.AddSorted(std::make_unique<TSchueler>(
+            QStringLiteral("V%1").arg(n), QString(), QStringLiteral("N%1").arg(n), U("6a"),
+            quint16(n)));
+        viele << n;
+    }
+    const QList<PruefRow> rows = FillOhneAusleihe(g, viele, false);
+    const QString lang = pdf(U("lang.pdf"), [&] { PrintKategorieListe(env, 0, 0, rows, QString()); });
+    const QStringList pages = lang.split(u'\f', Qt::SkipEmptyParts);
+    ASSERT_GE(pages.size(), 2);
+    EXPECT_TRUE(pages[0].contains(U("200")) && pages[0].contains(U("N200, V200")));
+    EXPECT_TRUE(pages[1].contains(U("Schüler ohne Ausleihe")));
+    EXPECT_TRUE(pages[1].contains(U("Seite 2")));
+    EXPECT_TRUE(pages.last().contains(U("N299, V299")));
+    EXPECT_FALSE(pages[0].contains(U("N299, V299")));
 }
 
 TEST_F(SonderDruck, UnusablePrinterSaysSo) {
