@@ -44,9 +44,10 @@ ReviewCommands::ReviewCommands(TFMain &w) : w(w) {
 QAction *ReviewCommands::action(const QString &name, const QString &text, const QString &menu) {
     if (auto *a = w.findChild<QAction *>(name))
         return a;
-    auto *m = w.findChild<QMenu *>(menu);
-    QAction *a = m->addAction(text);
+    auto *a = new QAction(text, &w);
     a->setObjectName(name);
+    if (auto *m = w.findChild<QMenu *>(menu))
+        m->addAction(a);
     return a;
 }
 
@@ -144,6 +145,10 @@ void ReviewCommands::deletePerson(int nummer) {
     // Started from this page the delete command shows the person page, where
     // the person is selected and can be deleted.
     w.pageGuard()->requestChange(w.ui()->PC->indexOf(w.ui()->TS2));
+}
+
+void ReviewCommands::copiesChanged() {
+    w.FillExemplarList();
 }
 
 std::unique_ptr<ReviewCommands> installReviewCommands(TFMain &w) {

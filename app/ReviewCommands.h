@@ -35,6 +35,7 @@ public:
     void refillPersonList() override;
     void showExemplar(TExemplar &copy, bool nurLesen) override;
     void deletePerson(int nummer) override;
+    void copiesChanged() override;
 
 private:
     // Brings page TS5 to the front as the user's click would; false when refused.

@@ -143,6 +143,8 @@ TFMain::~TFMain() {
     QObject::disconnect(m_ui->PC, nullptr, this, nullptr);
     m_pageGuard->changing = nullptr;
     m_pageGuard->changed = nullptr;
+    if (m_review) // the page first: it calls into its host
+        delete m_review->page();
     m_review.reset();
     delete m_soPage;
     delete m_desk;

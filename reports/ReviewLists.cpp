@@ -547,6 +547,7 @@ PruefAktion PruefDoppelklick(TGlobals &g, Prompts &prompts, PruefHost &host, int
             e->BuchSatz->Exemplare.SortExemplare();
             g.Modified = true;
             host.saveWithBackups();
+            host.copiesChanged();
             return PruefAktion::Refill;
         }
     }

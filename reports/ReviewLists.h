@@ -98,6 +98,8 @@ public:
     virtual void showExemplar(TExemplar &copy, bool nurLesen) = 0;
     // A leaver without books: selected in the person list for the person delete command.
     virtual void deletePerson(int nummer) = 0;
+    // A copy was withdrawn: lists that show copies follow.
+    virtual void copiesChanged() {}
 };
 
 // What a double click on a row did.
