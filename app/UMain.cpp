@@ -5,6 +5,7 @@
 #include "app/MainListViews.h"
 #include "app/OptionCommands.h"
 #include "app/PageGuard.h"
+#include "app/ReviewCommands.h"
 #include "app/UFrage1.h"
 #include "app/UHinweisSp.h"
 #include "app/UMTimer.h"
@@ -21,6 +22,8 @@
 #include "records/TempFiles.h"
 #include "reports/PrintDevice.h"
 #include "reports/QtPrintTarget.h"
+#include "reports/UDruckenAusleihe.h"
+#include "reports/UPruef.h"
 #include "settings/KlassenHinweis.h"
 #include "settings/UImport.h"
 #include "ui_UMain.h"
@@ -117,6 +120,8 @@ TFMain::TFMain(const MainServices &services, QWidget *parent)
         m_s.printTarget = m_ownPrintTarget.get();
     }
     m_printDevice = std::make_unique<PrintDevice>(g);
+    m_reportEnv = std::make_unique<ReportEnv>(
+        ReportEnv{g, *m_printDevice, *m_s.printTarget, *m_s.prompts, QString()});
     m_files =
         std::make_unique<DataFileController>(g, *m_s.prompts, *m_s.settings, *this, m_s.fileOps);
     m_files->setFirstArgument(m_s.args.value(0));
@@ -141,6 +146,9 @@ TFMain::~TFMain() {
     QObject::disconnect(m_ui->PC, nullptr, this, nullptr);
     m_pageGuard->changing = nullptr;
     m_pageGuard->changed = nullptr;
+    if (m_review) // the page first: it calls into its host
+        delete m_review->page();
+    m_review.reset();
     delete m_soPage;
     delete m_desk;
     m_timer.reset();
@@ -291,11 +299,15 @@ void TFMain::setUpMenus() {
     m_pageGuard = new PageChangeGuard(m_ui->PC);
     m_pageGuard->changing = [this](int from, int) { return PCChanging(from); };
     m_pageGuard->changed = [this](int index) { PCChange(index); };
+    // review lists
+    m_review = installReviewCommands(*this);
 }
 
 bool TFMain::PCChanging(int from) {
     if (m_ui->PC->widget(from) == m_ui->TS2)
         return CheckPendingInput(2);
+    if (m_ui->PC->widget(from) == m_ui->TS5 && m_review)
+        m_review->PageLeave();
     return true;
 }
 
@@ -309,6 +321,8 @@ void TFMain::PCChange(int index) {
     } else if (page == m_ui->TS6 && m_soPage) {
         BusyGuard busy(*this);
         m_soPage->PageEnter();
+    } else if (page == m_ui->TS5 && m_review) {
+        m_review->PageEnter();
     }
     if (hooks.pageChanged)
         hooks.pageChanged(index);
@@ -351,9 +365,9 @@ bool TFMain::FormCreate() {
 
 void TFMain::UpdateKlassenausleiheHinweis() {
     const KlassenHinweisTexts t = KlassenausleiheHinweis(g.JahrgangsAusleihe);
-    if (auto *box = findChild<QGroupBox *>(QStringLiteral("GroupBox3")))
+    if (auto *box = m_ui->TS1->findChild<QGroupBox *>(QStringLiteral("GroupBox3")))
         box->setTitle(t.caption);
-    if (auto *label = findChild<QLabel *>(QStringLiteral("Label8")))
+    if (auto *label = m_ui->TS1->findChild<QLabel *>(QStringLiteral("Label8")))
         label->setText(t.label);
 }
 
@@ -749,6 +763,13 @@ void TFMain::FillSchuelerList(quint16 selectNummer) {
     UpdatePersonMenus();
     m_ui->LVSchue->makeVisible(m_ui->LVSchue->selectedRow());
     setHourglass(false);
+    refreshReviewList();
+}
+
+// review lists: a list shown on TS5 is built again from the changed records.
+void TFMain::refreshReviewList() {
+    if (m_review && m_ui->PC->currentWidget() == m_ui->TS5)
+        m_review->DataChanged();
 }
 
 void TFMain::ResetSchuelerSort() {
@@ -839,6 +860,7 @@ void TFMain::FillBuchsatzList(const QString &selectSignatur) {
     m_panels[2]->setText(S(u"Anzahl der Buchsätze: ") + QString::number(g.Buchliste.Count()));
     m_panels[3]->setText(S(u"Bücheranzahl: ") + QString::number(g.Buchliste.ExemplarCount()));
     UpdateBuchsatzMenus();
+    refreshReviewList();
 }
 
 void TFMain::FillExemplarList() {

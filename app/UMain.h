@@ -40,6 +40,8 @@ class TMTimer;
 class TFDesk;
 class TFSoPage;
 class ReportListView;
+class ReviewCommands;
+struct ReportEnv;
 
 namespace Ui {
 class TFMain;
@@ -87,6 +89,9 @@ struct MainHooks {
     // the signature chosen so far; the chosen signature on Ok (empty: none),
     // nullopt when cancelled.
     std::function<std::optional<QString>(const QString &preset)> buchsatzWaehlen;
+    // Review lists: the single-person delete command (SchuelerLoeschenClick)
+    // for the person selected in the person list.
+    std::function<void()> schuelerLoeschen;
 };
 
 // What the window works with. Every pointer must outlive the window.
@@ -123,6 +128,10 @@ public:
     Help &help() const { return *m_s.help; }
     PrintTarget &printTarget() const { return *m_s.printTarget; }
     PrintDevice &printDevice() const { return *m_printDevice; }
+    // The program state with the printer and the prompts, for print jobs.
+    ReportEnv *reportEnv() override { return m_reportEnv.get(); }
+    // Review lists: the "Extras" page and its menu items.
+    ReviewCommands *reviewCommands() const { return m_review.get(); }
     // The captions of the class-lending group on TS1 from JahrgangsAusleihe.
     void UpdateKlassenausleiheHinweis();
     // --- options ---
@@ -275,6 +284,7 @@ private:
     // The row of LVSchue that shows this borrower number, -1 with none.
     int schuelerRowOf(int nummer) const;
     MainDialogs &dialogs();
+    void refreshReviewList(); // review lists
 
     std::unique_ptr<Ui::TFMain> m_ui;
     MainServices m_s;
@@ -283,6 +293,8 @@ private:
     std::unique_ptr<FileOps> m_ownFileOps;
     std::unique_ptr<PrintTarget> m_ownPrintTarget;
     std::unique_ptr<PrintDevice> m_printDevice;
+    std::unique_ptr<ReportEnv> m_reportEnv;
+    std::unique_ptr<ReviewCommands> m_review; // review lists
     std::unique_ptr<DataFileController> m_files;
     TPasswoerter m_pw;
     QMenu *m_pmSchu1 = nullptr;

@@ -26,6 +26,7 @@ class TSchueler;
 class TSoEintrag;
 class IrrtumLogic;
 class SonderRueckLogic;
+struct ReportEnv;
 
 // One row of the loan list LVBue, by key: a loan (signature + copy number) or a
 // special entry (entry id).
@@ -95,6 +96,10 @@ public:
     virtual PendingAnswer askPendingInput(int tag, const QString &aktion) = 0;
     // Processes pending messages (after a booking from the pending-input question).
     virtual void processEvents() {}
+
+    // --- printing (special-entry notes and lists) ---
+    // The printer and the program state for a print job; nullptr: nothing is printed.
+    virtual ReportEnv *reportEnv() { return nullptr; }
 };
 
 // A host that keeps the two lists in memory the way the main window shows them.
@@ -134,6 +139,7 @@ public:
     int showIrrtum(IrrtumLogic &logic) override;
     void showSonderRueck(SonderRueckLogic &logic) override;
     PendingAnswer askPendingInput(int tag, const QString &aktion) override;
+    ReportEnv *reportEnv() override { return env; }
 
     // Selects loan rows by index into `rows`.
     void selectLoanRows(const QList<int> &indexes);
@@ -163,4 +169,6 @@ public:
     std::function<void(SonderRueckLogic &)> onSonderRueck;
     std::function<PendingAnswer(int, const QString &)> onPending;
     int irrtumCount = 0, sonderRueckCount = 0, pendingCount = 0;
+    // Where print jobs go (unset: none).
+    ReportEnv *env = nullptr;
 };

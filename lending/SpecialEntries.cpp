@@ -4,6 +4,7 @@
 #include "platform/Prompts.h"
 #include "platform/Services.h"
 #include "platform/TextRules.h"
+#include "reports/UDruckenSonder.h"
 
 #include <memory>
 #include <vector>
@@ -157,10 +158,80 @@ int AskFehlendesExemplar(DeskServices &s, TBuchSatz &b, QString &nummerText,
     return DeskResult::Discard;
 }
 
-void NotifySondereintragAdded(DeskServices &s, quint16) {
+void NotifySondereintragAdded(DeskServices &s, quint16 eintrag) {
     s.host.saveSonderTemp();
     s.host.setSonderPageVisible(!s.g.Sonderliste.IsEmpty());
     s.g.Modified = true;
+    if (!s.g.SondereintragDrucken)
+        return;
+    const TSoEintrag *e = s.g.Sonderliste.FindById(eintrag);
+    if (!e)
+        return;
+    if (s.prompts.ask(DruckenFrageText(s.g, *e), QStringLiteral("Drucken?"), MsgButtons::YesNo,
+                      MsgButton::No, MsgIcon::Question) == MsgButton::Yes)
+        DruckeSondereintrag(s, eintrag);
+}
+
+QString DruckenFrageText(const TGlobals &g, const TSoEintrag &e) {
+    const bool vorhanden = e.Schueler2 < kKeinSchueler2;
+    QString richtung, problem;
+    if (e.Art <= 1) {
+        richtung = QStringLiteral("entliehen an");
+        if (e.Zustand != 2 && vorhanden)
+            problem = QString::fromUtf16(u"ist nicht verfügbar");
+        else if (e.Zustand == 2)
+            problem = QStringLiteral("existiert nicht");
+        else
+            problem = QStringLiteral("ist ausgemustert");
+    } else {
+        richtung = QString::fromUtf16(u"zurück von");
+        if (e.Zustand == 1)
+            problem = QStringLiteral("ist nicht ausgeliehen");
+        else if (e.Zustand == 0 && vorhanden)
+            problem = QString::fromUtf16(u"ist von anderem Schüler entliehen");
+        else if (e.Zustand == 2)
+            problem = QStringLiteral("existiert nicht");
+        else
+            problem = QStringLiteral("ist ausgemustert");
+    }
+    const TSchueler *p = g.Schuelerliste.FindByNummer(e.Schueler);
+    return QStringLiteral("Soll der Sachverhalt des soeben erzeugten Sondereintrags\r(") +
+           e.Signatur + u'-' + formatInt(QStringLiteral("%.3d"), e.Exemplar) + u' ' + richtung +
+           u' ' + (p ? p->GetName() : QStringLiteral("Unbekannt")) +
+           QStringLiteral(",\rProblem: Buch ") + problem + QStringLiteral(")\rausgedruckt werden?");
+}
+
+namespace {
+// The host's printer, ready for a job; "Druckerproblem" when there is none.
+ReportEnv *BereiterDrucker(DeskServices &s) {
+    ReportEnv *env = s.host.reportEnv();
+    if (!env) {
+        s.prompts.info(QStringLiteral("Druckerproblem"));
+        return nullptr;
+    }
+    return DruckerBereit(*env) ? env : nullptr;
+}
+} // namespace
+
+void DruckeSondereintrag(DeskServices &s, quint16 id) {
+    ReportEnv *env = BereiterDrucker(s);
+    if (!env)
+        return;
+    if (const TSoEintrag *e = s.g.Sonderliste.FindById(id))
+        PrintSondereintrag(*env, *e);
+}
+
+void DruckeSondereintraege(DeskServices &s, const QList<quint16> &ids) {
+    ReportEnv *env = BereiterDrucker(s);
+    if (!env)
+        return;
+    PrintSondereintraege(*env, ids);
+}
+
+QString GewaehlterDruckerHinweis(DeskServices &s) {
+    ReportEnv *env = s.host.reportEnv();
+    return QString::fromUtf16(u"Gewählter Drucker: ") +
+           (env ? env->target.currentPrinter() : QString());
 }
 
 ExemplarColumns FillExemplarColumns(const TGlobals &g, const TSchueler &person,

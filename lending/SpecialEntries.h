@@ -55,8 +55,19 @@ bool AskRueckgabeEintrag(DeskServices &s, const TExemplar &e, const TSchueler &p
 int AskFehlendesExemplar(DeskServices &s, TBuchSatz &b, QString &nummerText,
                          const TSchueler &person, const QString &kommentar, quint16 &eintrag,
                          bool isAusleihe);
-// After every creation: temporary file, page TS6, Modified.
+// After every creation: temporary file, page TS6, Modified, and (with the
+// option SondereintragDrucken) the offer to print the entry's note.
 void NotifySondereintragAdded(DeskServices &s, quint16 eintrag);
+
+// --- printing ---
+// The question "Drucken?" after a new entry.
+QString DruckenFrageText(const TGlobals &g, const TSoEintrag &e);
+// The note of one entry; "Druckerproblem" when the printer cannot be used.
+void DruckeSondereintrag(DeskServices &s, quint16 id);
+// The list of entries in the given order; "Druckerproblem" as above.
+void DruckeSondereintraege(DeskServices &s, const QList<quint16> &ids);
+// The hint of a print button: "Gewählter Drucker: " + the current printer.
+QString GewaehlterDruckerHinweis(DeskServices &s);
 
 // Logic of the conflict dialog TFIrrtum. Person and copy are held by key.
 class IrrtumLogic {

@@ -11,6 +11,10 @@ TFSoAnz::TFSoAnz(DeskServices &s, QWidget *parent, Help *help)
     ui->setupUi(this);
     m_list = new SoListView(ui->Lview, s, sortColumn);
     connect(ui->Ok, &QPushButton::clicked, this, [this] { done(1); });
+    connect(ui->Button1, &QPushButton::clicked, this, [this, &s] {
+        DruckeSondereintraege(s, m_list->rowIds());
+        ui->Ok->setFocus();
+    });
     connect(m_list, &SoListView::refillWanted, this, [this] {
         m_list->FillList(filter);
         m_list->Sort(sortColumn);

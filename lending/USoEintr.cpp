@@ -16,6 +16,10 @@ TFSoEintr::TFSoEintr(SoEintrLogic &logic, QWidget *parent)
     };
     connect(ui->bEditComment, &QPushButton::clicked, this, &TFSoEintr::bEditCommentClick);
     connect(ui->Button1, &QPushButton::clicked, this, &TFSoEintr::Button1Click);
+    connect(ui->BDr, &QPushButton::clicked, this, [this] {
+        DruckeSondereintrag(this->logic.s, this->logic.Eintrag);
+        ui->Button2->setFocus();
+    });
     connect(ui->Button4, &QPushButton::clicked, this, [this] { done(this->logic.Button4Click()); });
     connect(ui->Button2, &QPushButton::clicked, this, [this] { done(DeskResult::Cancel); });
 }

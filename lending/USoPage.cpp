@@ -1,5 +1,6 @@
 #include "lending/USoPage.h"
 
+#include "platform/Prompts.h"
 #include "platform/TextRules.h"
 #include "ui_USoPage.h"
 
@@ -23,6 +24,7 @@ TFSoPage::TFSoPage(DeskServices &s, int &sortColumn, QWidget *parent)
             m_ui->leExmFilt->setCursorPosition(pos);
         }
     });
+    connect(m_ui->Button1, &QPushButton::clicked, this, &TFSoPage::Button1Click);
     // "kein Filter" empties the filters whatever its own state.
     connect(m_ui->CheckBox2, &QCheckBox::clicked, this, [this] {
         if (busy)
@@ -44,6 +46,17 @@ void TFSoPage::PageEnter() {
     m_filter = SoAnzFilter{};
     m_list->FillList(m_filter);
     m_list->Sort(sortColumn);
+    m_ui->Button1->setToolTip(GewaehlterDruckerHinweis(s));
+}
+
+void TFSoPage::Button1Click() {
+    const QList<quint16> ids = m_list->rowIds();
+    if (ids.isEmpty()) {
+        s.prompts.info(QStringLiteral("Eine leere Liste zu drucken ist nicht vorgesehen!"),
+                       QStringLiteral("Drucken ..."));
+        return;
+    }
+    DruckeSondereintraege(s, ids);
 }
 
 TFSoPage::~TFSoPage() = default;

@@ -26,6 +26,8 @@ public:
     // Entering the page: the filters are emptied and reset, the list filled
     // and sorted by the remembered column.
     void PageEnter();
+    // The print button (TFMain.Button1Click): the list as shown.
+    void Button1Click();
     Ui::TFSoPage *ui() const { return m_ui.get(); }
 
 private:
