@@ -1,5 +1,6 @@
 #include "app/UMain.h"
 
+#include "app/BookSetMenus.h"
 #include "app/MainListViews.h"
 #include "app/PageGuard.h"
 #include "app/UFrage1.h"
@@ -283,6 +284,8 @@ void TFMain::setUpMenus() {
     m_pageGuard = new PageChangeGuard(m_ui->PC);
     m_pageGuard->changing = [this](int from, int) { return PCChanging(from); };
     m_pageGuard->changed = [this](int index) { PCChange(index); };
+    // Book sets and copies: adding, editing, properties, withdrawing, deleting.
+    installBookSetCommands(*this);
 }
 
 bool TFMain::PCChanging(int from) {
