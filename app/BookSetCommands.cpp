@@ -87,9 +87,9 @@ qint64 NumberOf(const QString &digits) {
     for (QChar c : digits) {
         if (c < u'0' || c > u'9')
             continue;
-        v = v * 10 + (c.unicode() - u'0');
-        if (v >= kHuge)
+        if (v >= kHuge / 10)
             return kHuge;
+        v = v * 10 + (c.unicode() - u'0');
     }
     return v;
 }
