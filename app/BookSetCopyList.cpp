@@ -163,9 +163,9 @@ int CompareBLV3Items(const TGlobals &g, const TExemplar &a, const TSchueler *pa,
             return CompareExemplarByAusleiher(&a, &b, pa, d, pb);
         // A copy in stock with a borrower number before a copy not in stock;
         // one with borrower number 0 after every other copy.
-        const TExemplar &inStock = outA ? b : a;
-        const int sign = outA ? 1 : -1; // a first when a is the one in stock
-        return inStock.Schueler != 0 ? -sign : sign;
+        if (!outA)
+            return a.Schueler != 0 ? -1 : 1;
+        return b.Schueler != 0 ? 1 : -1;
     }
     default:
         return Numbers(a, b);
