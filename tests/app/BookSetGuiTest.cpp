@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
 
 namespace {
@@ -265,6 +266,14 @@ TEST_F(BookSetGui, BookSetDialogEditsTitleSignatureAndCopies) {
 TEST_F(BookSetGui, DeletedCopiesLeaveEveryListAndTheirEntriesGoToo) {
     selectPerson(S(u"Zander, Anna"));
     ASSERT_EQ(ui->LVBue->rowCount(), 4);
+    // The desk shows the copy about to go.
+    auto *edSig = h.main()->desk()->findChild<QLineEdit *>("EdSig");
+    auto *edNum = h.main()->desk()->findChild<QLineEdit *>("EdNum");
+    edSig->setFocus();
+    h.processEvents();
+    h.type("MA000002");
+    h.type("0003");
+    ASSERT_EQ(edNum->text(), "0003");
     selectSet("MA000002");
     h.onModal<TFBearbB>([&](TFBearbB *d) {
         ReportListView *lv = d->ui()->BLV3;
@@ -285,6 +294,8 @@ TEST_F(BookSetGui, DeletedCopiesLeaveEveryListAndTheirEntriesGoToo) {
     EXPECT_EQ(h.column(ui->LVBue, 0), (QStringList{"DE000010", S(u" ® a")}));
     EXPECT_EQ(ui->BLV2->rowCount(), 0);
     EXPECT_EQ(h.g().Buchliste.FindBySignatur("MA000002")->Exemplare.Count(), 1);
+    EXPECT_EQ(edSig->text(), "");
+    EXPECT_EQ(edNum->text(), "");
 }
 
 TEST_F(BookSetGui, CopyWithdrawnFromTheLoanList) {
