@@ -139,6 +139,7 @@ void BookSetFamily::BHinzuClick() {
     TGlobals &g = m_main.globals();
     TFBuchHinzu dlg(g, &m_main);
     dlg.setObjectName(QStringLiteral("FBuchHinzu"));
+    dlg.help = &m_main.help();
     if (dlg.exec() != QDialog::Accepted)
         return;
     const BookSet::NewSetData d = dlg.data();

@@ -10,6 +10,7 @@
 #include "records/RegFunc.h"
 #include "ui_UBearbB.h"
 
+#include <QKeyEvent>
 #include <QMenu>
 
 namespace {
@@ -83,6 +84,14 @@ TFBearbB::~TFBearbB() = default;
 void TFBearbB::showEvent(QShowEvent *e) {
     QDialog::showEvent(e);
     FormActivate();
+}
+
+bool TFBearbB::event(QEvent *e) {
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_F1) {
+        m_main.help().showContext(4115);
+        return true;
+    }
+    return QDialog::event(e);
 }
 
 void TFBearbB::hideEvent(QHideEvent *e) {

@@ -61,6 +61,7 @@ public:
 protected:
     void showEvent(QShowEvent *e) override;
     void hideEvent(QHideEvent *e) override;
+    bool event(QEvent *e) override;
 
 private:
     void FormActivate();

@@ -1,5 +1,6 @@
 #include "app/UBuchHinzu.h"
 
+#include "platform/Services.h"
 #include "platform/TextRules.h"
 #include "ui_UBuchHinzu.h"
 
@@ -56,6 +57,15 @@ void TFBuchHinzu::showEvent(QShowEvent *e) {
         m_activated = true;
         FormActivate();
     }
+}
+
+bool TFBuchHinzu::event(QEvent *e) {
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_F1 &&
+        help) {
+        help->showContext(4120);
+        return true;
+    }
+    return QDialog::event(e);
 }
 
 void TFBuchHinzu::FormActivate() {

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class Help;
 class QLineEdit;
 
 namespace Ui {
@@ -24,9 +25,12 @@ public:
     // What the fields hold (for the creation after Ok).
     BookSet::NewSetData data() const;
     bool RangeValid() const;
+    // F1 opens the dialog's help topic when set.
+    Help *help = nullptr;
 
 protected:
     void showEvent(QShowEvent *e) override;
+    bool event(QEvent *e) override;
     bool eventFilter(QObject *obj, QEvent *ev) override;
 
 private:

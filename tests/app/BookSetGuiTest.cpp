@@ -10,7 +10,9 @@
 #include "app/UExmplCmmt.h"
 #include "lending/UDesk.h"
 #include "platform/FileOps.h"
+#include "platform/QSettingsStore.h"
 #include "records/DataFile.h"
+#include "records/RegFunc.h"
 #include "records/TempFiles.h"
 #include "tests/app/MainFixture.h"
 #include "tests/support/GuiHarness.h"
@@ -217,7 +219,8 @@ TEST_F(BookSetGui, BookSetDialogEditsTitleSignatureAndCopies) {
         h.clickRow(lv, rowOfCopy(lv, 5));
         h.clickRow(lv, rowOfCopy(lv, 6), Qt::ControlModifier);
         h.prompts.expectFull({S(u"Sie beabsichtigen, die 2 markierten Exemplare auszumustern."),
-                              MsgButton::Ok, S(u"Ausmusterung"), MsgButtons::OkCancel});
+                              MsgButton::Ok, S(u"Ausmusterung"), MsgButtons::OkCancel,
+                              MsgButton::None});
         h.prompts.passwordAnswers.push_back(QStringLiteral("kolm"));
         u->BBAusmust->click();
         EXPECT_EQ(u->BLExAusm->text(), "3");
@@ -335,7 +338,7 @@ TEST_F(BookSetGui, CopyWithdrawnFromTheLoanList) {
     h.g().ReadOnlyFile = true;
     h.clickRow(ui->LVBue, 0);
     h.prompts.expectFull({S(u"Sie können hier keine Änderungen vornehmen."), MsgButton::Ok,
-                          S(u"Datei nur zur Ansicht!")});
+                          S(u"Datei nur zur Ansicht!"), MsgButtons::Ok, MsgButton::None});
     action("aus_must1")->trigger();
     EXPECT_FALSE(h.g().Buchliste.FindBySignatur("MA000002")->FindExemplar(2)->IsAusgeschieden());
 }
@@ -414,7 +417,8 @@ TEST_F(BookSetGui, WholeSetDeletedAndWithdrawnFromTheMenu) {
     h.prompts.expectFull({S(u"Es gibt Sondereinträge zu dem jetzt ausgemusterten Buchsatz.\r"
                             u"Möchten Sie alle auf diesen Buchsatz bezogenenen Sondereinträge "
                             u"löschen?"),
-                          MsgButton::Yes, S(u"Sondereinträge zum Buchsatz EN000005")});
+                          MsgButton::Yes, S(u"Sondereinträge zum Buchsatz EN000005"), MsgButtons::YesNo,
+                          MsgButton::None});
     action("BuLoe1")->trigger();
     EXPECT_EQ(h.row(ui->BLV1, 1).value(2), "ausgemustert am 12.12.2026");
     EXPECT_TRUE(h.g().Sonderliste.IsEmpty());
@@ -445,4 +449,41 @@ TEST_F(BookSetGui, SignatureSwitchAndEditMenuItem) {
     h.prompts.expect(S(u"Wählen Sie den Buchsatz aus, den Sie bearbeiten möchten."));
     action("Buchbearb1")->trigger();
     EXPECT_EQ(ui->PC->currentWidget(), ui->TS3);
+}
+
+TEST_F(BookSetGui, CopyListDisplaySwitchesAreStoredAtOnceAndARefusedPasswordChangesNothing) {
+    selectSet("DE000010");
+    h.onModal<TFBearbB>([&](TFBearbB *d) {
+        ReportListView *lv = d->ui()->BLV3;
+        ReportListModel *m = lv->listModel();
+        EXPECT_EQ(m->columns().value(1).caption, "Kl.");
+        EXPECT_EQ(h.row(lv, rowOfCopy(lv, 1)).value(1), "5a");
+        d->findChild<QAction *>("SNRKL")->trigger();
+        EXPECT_TRUE(h.g().SNR_KL);
+        EXPECT_EQ(m->columns().value(1).caption, "S.-Nr.");
+        EXPECT_EQ(d->findChild<QAction *>("SNRKL")->text(), "Klasse anzeigen");
+        EXPECT_EQ(h.row(lv, rowOfCopy(lv, 1)).value(1), "001");
+        EXPECT_EQ(h.row(lv, rowOfCopy(lv, 4)).value(1), "-1");
+        // Withdrawn copies last, whatever the column.
+        d->findChild<QAction *>("AusgEnd1")->trigger();
+        EXPECT_TRUE(h.g().Ausg_End);
+        EXPECT_TRUE(d->findChild<QAction *>("AusgEnd1")->isChecked());
+        h.clickHeader(lv, 0);
+        h.clickHeader(lv, 0);
+        EXPECT_EQ(h.column(lv, 0), (QStringList{"0005", "0003", "0002", "0001", "0004"}));
+        // A refused password leaves the copies as they are.
+        h.clickRow(lv, rowOfCopy(lv, 1));
+        h.prompts.expect(S(u"Sie beabsichtigen, das markierte Exemplar auszumustern."));
+        h.prompts.passwordAnswers.push_back(std::nullopt);
+        d->ui()->BBAusmust->click();
+        EXPECT_EQ(h.row(lv, rowOfCopy(lv, 1)).value(2), "Zander, Anna");
+        EXPECT_FALSE(h.g().Modified);
+        d->reject();
+    });
+    ui->BBestand->click();
+    RegKey key;
+    ASSERT_TRUE(RegOpenKeyRead(key, h.settings(), RegKeyPath()));
+    EXPECT_EQ(RegReadByte(key, "SNR_KL", 0), 1);
+    EXPECT_EQ(RegReadByte(key, "Ausg_End", 0), 1);
+    EXPECT_EQ(h.g().Buchliste.FindBySignatur("DE000010")->FindExemplar(1)->Schueler, 1);
 }
