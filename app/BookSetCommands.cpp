@@ -69,8 +69,8 @@ TBuchSatz *CreateBuchSatz(TGlobals &g, const NewSetData &d) {
     const TDateTime heute = std::trunc(g.Heute());
     const QString kommentar = d.kommentar.trimmed();
     for (int n = std::max(1, d.von); n <= d.bis && n <= MaxNummer(g); ++n)
-        set->AddExemplar(std::make_unique<TExemplar>(n, 0, kommentar, 0, heute, counter, true,
-                                                     nullptr));
+        set->AddExemplar(
+            std::make_unique<TExemplar>(n, 0, kommentar, 0, heute, counter, true, nullptr));
     TBuchSatz *b = g.Buchliste.Add(std::move(set));
     g.SortBuchliste();
     return b;
@@ -139,8 +139,8 @@ int AddExemplare(TBuchSatz &set, int von, int bis, const QString &kommentar, TDa
     int n = 0;
     const QString k = kommentar.trimmed();
     for (int nr = std::max(1, von); nr <= bis; ++nr, ++n)
-        set.AddExemplar(std::make_unique<TExemplar>(nr, 0, k, 0, std::trunc(heute), 0, true,
-                                                    nullptr));
+        set.AddExemplar(
+            std::make_unique<TExemplar>(nr, 0, k, 0, std::trunc(heute), 0, true, nullptr));
     set.Exemplare.SortExemplare();
     return n;
 }
@@ -183,8 +183,8 @@ ExemplarTexts MakeExemplarTexts(const TGlobals &g, const TExemplar &e) {
     if (!e.Zurueck)
         t.LState = S(u"Ausgeliehen an");
     else
-        t.LState = t.ST1.isEmpty() ? S(u"Das Buch ist verfügbar.")
-                                   : S(u"Verfügbar, zurückgegeben von:");
+        t.LState =
+            t.ST1.isEmpty() ? S(u"Das Buch ist verfügbar.") : S(u"Verfügbar, zurückgegeben von:");
     t.Edit1 = e.Kommentar;
     return t;
 }
@@ -334,8 +334,8 @@ AcceptResult AcceptBuchSatz(TGlobals &g, TBuchSatz &set, const BuchSatzFelder &f
         r.message = S(u"Der Buchtitel darf nicht leer sein.");
         return r;
     }
-    const bool sigChange = g.SigAendZulassen && !g.ReadOnlyFile && f.signaturModified &&
-                           f.signatur != set.Signatur;
+    const bool sigChange =
+        g.SigAendZulassen && !g.ReadOnlyFile && f.signaturModified && f.signatur != set.Signatur;
     if (sigChange) {
         const bool wellFormed = f.signatur.size() == g.SigLen && IsValidSignatur(f.signatur);
         if (!wellFormed) {

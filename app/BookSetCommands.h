@@ -120,7 +120,7 @@ enum class AcceptError { None, TitelLeer, SignaturFormat, SignaturExistiert };
 struct AcceptResult {
     AcceptError error = AcceptError::None;
     QString message;
-    bool geaendert = false;        // title or signature changed
+    bool geaendert = false; // title or signature changed
     bool signaturChanged = false;
 };
 // BBOkClick: checks and takes the fields over (title trimmed, the signature

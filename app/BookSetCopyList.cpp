@@ -27,9 +27,12 @@ int FirstIf(bool a, bool b) {
 } // namespace
 
 QList<ListColumn> Columns() {
-    return {{S(u"Nr."), 44, Qt::AlignLeft},         {S(u"Kl."), 44, Qt::AlignLeft},
-            {S(u"Ausgeliehen an"), 150, Qt::AlignLeft}, {S(u"Kommentar"), 110, Qt::AlignLeft},
-            {S(u"seit"), 64, Qt::AlignLeft},        {S(u"zurück von"), 150, Qt::AlignLeft}};
+    return {{S(u"Nr."), 44, Qt::AlignLeft},
+            {S(u"Kl."), 44, Qt::AlignLeft},
+            {S(u"Ausgeliehen an"), 150, Qt::AlignLeft},
+            {S(u"Kommentar"), 110, Qt::AlignLeft},
+            {S(u"seit"), 64, Qt::AlignLeft},
+            {S(u"zurück von"), 150, Qt::AlignLeft}};
 }
 
 QString Column1Caption(bool snrKl) {
@@ -85,8 +88,8 @@ Rows Build(const TGlobals &g, const TBuchSatz &set) {
                 c5 = S(u"war ausgemustert");
             ++out.counters.verfuegbar;
         }
-        r.texts = QStringList{g.FormatExemplarNr(e.Nummer), Column1Text(g, e, p), c2, e.Kommentar,
-                              c4, c5};
+        r.texts = QStringList{
+            g.FormatExemplarNr(e.Nummer), Column1Text(g, e, p), c2, e.Kommentar, c4, c5};
         out.rows.push_back(std::move(r));
     }
     out.counters.anzahl = set.Exemplare.Count();
@@ -97,8 +100,8 @@ const TSchueler *PersonOf(const TGlobals &g, const ListRow &r) {
     return r.key.holderFound ? g.Schuelerliste.FindByNummer(r.key.schueler) : nullptr;
 }
 
-int CompareBLV3Items(const TGlobals &g, const TExemplar &a, const TSchueler *pa,
-                     const TExemplar &b, const TSchueler *pb, int column, int d) {
+int CompareBLV3Items(const TGlobals &g, const TExemplar &a, const TSchueler *pa, const TExemplar &b,
+                     const TSchueler *pb, int column, int d) {
     if (g.Ausg_End) {
         const bool wa = a.IsAusgeschieden(), wb = b.IsAusgeschieden();
         if (wa && wb)

@@ -27,15 +27,16 @@ struct Rows {
 Rows Build(const TGlobals &g, const TBuchSatz &set);
 // Column 1 of one row for the current SNR_KL. `beep` is set when a class of
 // an unknown person is wanted ("???").
-QString Column1Text(const TGlobals &g, const TExemplar &e, const TSchueler *p, bool *beep = nullptr);
+QString Column1Text(const TGlobals &g, const TExemplar &e, const TSchueler *p,
+                    bool *beep = nullptr);
 
 // The person of a row (its column-2 object), nullptr when none was found.
 const TSchueler *PersonOf(const TGlobals &g, const ListRow &r);
 
 // CompareBLV3Items: copies A and B with their row persons, column `column`
 // in direction d (+1/-1); a negative result puts A first.
-int CompareBLV3Items(const TGlobals &g, const TExemplar &a, const TSchueler *pa,
-                     const TExemplar &b, const TSchueler *pb, int column, int d);
+int CompareBLV3Items(const TGlobals &g, const TExemplar &a, const TSchueler *pa, const TExemplar &b,
+                     const TSchueler *pb, int column, int d);
 
 // The order of the rows for a column and direction (indexes into rows, stable).
 std::vector<int> SortOrder(const TGlobals &g, const TBuchSatz &set,

@@ -23,10 +23,9 @@ QAction *AddItem(QMenu *menu, const char *name, const QString &text) {
 }
 void AttachPopup(ReportListView *list, QMenu *menu) {
     list->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(list, &QWidget::customContextMenuRequested, menu,
-                     [list, menu](const QPoint &p) {
-                         menu->popup(list->viewport()->mapToGlobal(p));
-                     });
+    QObject::connect(
+        list, &QWidget::customContextMenuRequested, menu,
+        [list, menu](const QPoint &p) { menu->popup(list->viewport()->mapToGlobal(p)); });
 }
 } // namespace
 
@@ -201,17 +200,24 @@ void BookSetFamily::afterEntriesRemoved(const QList<quint16> &ids) {
     m_main.setSonderPageVisible(!m_main.globals().Sonderliste.IsEmpty());
 }
 
-void BookSetFamily::Buchsatzloeschen1Click() {
+TBuchSatz *BookSetFamily::setForWholeSetCommand() {
     Ui::TFMain *ui = m_main.ui();
     if (ui->PC->currentWidget() != ui->TS3) {
         ui->PC->setCurrentWidget(ui->TS3);
-        return;
+        return nullptr;
     }
-    TGlobals &g = m_main.globals();
+    if (!ui->BLV1->hasSelection() || !m_main.EnsureStandardFile())
+        return nullptr;
+    // Looked up after the question: it may have opened the standard file.
     const int row = ui->BLV1->selectedRow();
-    TBuchSatz *set = row >= 0 ? BuchSatzOfRow(g, ui->BLV1->row(row)) : nullptr;
-    if (!set || !m_main.EnsureStandardFile())
+    return row >= 0 ? BuchSatzOfRow(m_main.globals(), ui->BLV1->row(row)) : nullptr;
+}
+
+void BookSetFamily::Buchsatzloeschen1Click() {
+    TBuchSatz *set = setForWholeSetCommand();
+    if (!set)
         return;
+    TGlobals &g = m_main.globals();
     const QString sig = set->Signatur;
     if (m_main.prompts().ask(BookSet::BuchsatzLoeschFrage(*set, m_main.SondereintraegeExist(sig)),
                              S(u"Buchsatz komplett löschen"), MsgButtons::YesNo,
@@ -228,18 +234,13 @@ void BookSetFamily::Buchsatzloeschen1Click() {
 }
 
 void BookSetFamily::Ausmust1Click() {
-    Ui::TFMain *ui = m_main.ui();
-    if (ui->PC->currentWidget() != ui->TS3) {
-        ui->PC->setCurrentWidget(ui->TS3);
+    TBuchSatz *set = setForWholeSetCommand();
+    if (!set)
         return;
-    }
     TGlobals &g = m_main.globals();
-    const int row = ui->BLV1->selectedRow();
-    TBuchSatz *set = row >= 0 ? BuchSatzOfRow(g, ui->BLV1->row(row)) : nullptr;
-    if (!set || !m_main.EnsureStandardFile())
-        return;
-    if (m_main.prompts().ask(BookSet::BuchsatzAusmustFrage(*set), S(u"Buchsatz komplett ausmustern"),
-                             MsgButtons::YesNo, MsgButton::No) != MsgButton::Yes ||
+    if (m_main.prompts().ask(BookSet::BuchsatzAusmustFrage(*set),
+                             S(u"Buchsatz komplett ausmustern"), MsgButtons::YesNo,
+                             MsgButton::No) != MsgButton::Yes ||
         !m_main.askAdminPassword())
         return;
     BookSet::AusmusternBuchSatz(*set, g.Heute());
@@ -248,12 +249,12 @@ void BookSetFamily::Ausmust1Click() {
         m_main.prompts().ask(S(u"Es gibt Sondereinträge zu dem jetzt ausgemusterten Buchsatz.\r"
                                u"Möchten Sie alle auf diesen Buchsatz bezogenenen Sondereinträge "
                                u"löschen?"),
-                             S(u"Sondereinträge zum Buchsatz ") + sig, MsgButtons::YesNo) ==
-            MsgButton::Yes) {
+                             S(u"Sondereinträge zum Buchsatz ") + sig,
+                             MsgButtons::YesNo) == MsgButton::Yes) {
         m_main.DeleteSondereintraegeOfSignatur(sig);
         m_main.setSonderPageVisible(!g.Sonderliste.IsEmpty());
     }
-    ui->BLV1->listModel()->setText(ui->BLV1->selectedRow(), 2, set->Bemerkung);
+    m_main.ui()->BLV1->listModel()->setText(m_main.ui()->BLV1->selectedRow(), 2, set->Bemerkung);
     m_main.UpdateBuchsatzMenus();
     m_main.SaveWithBackups();
     m_main.FillExemplarList();
@@ -279,18 +280,17 @@ void BookSetFamily::aus_must1Click(bool fromLoanList) {
     }
     const bool hasEntries = ExemplarHasSondereintrag(g.Sonderliste, e);
     const MsgButton answer =
-        hasEntries
-            ? p.ask(BookSet::EinzelAusmustFrage(true, !fromLoanList),
-                    BookSet::EinzelAusmustCaption(g, *e), MsgButtons::YesNoCancel)
-            : p.ask(BookSet::EinzelAusmustFrage(false, !fromLoanList),
-                    BookSet::EinzelAusmustCaption(g, *e), MsgButtons::OkCancel, MsgButton::Cancel,
-                    MsgIcon::Information);
+        hasEntries ? p.ask(BookSet::EinzelAusmustFrage(true, !fromLoanList),
+                           BookSet::EinzelAusmustCaption(g, *e), MsgButtons::YesNoCancel)
+                   : p.ask(BookSet::EinzelAusmustFrage(false, !fromLoanList),
+                           BookSet::EinzelAusmustCaption(g, *e), MsgButtons::OkCancel,
+                           MsgButton::Cancel, MsgIcon::Information);
     if (answer == MsgButton::Cancel || answer == MsgButton::None)
         return;
     TBuchSatz &set = *e->BuchSatz;
     const int former = e->Schueler;
-    const BookSet::CopyChange c = BookSet::AusmusternExemplare(g, set, {e->Nummer},
-                                                               answer == MsgButton::Yes, g.Heute());
+    const BookSet::CopyChange c =
+        BookSet::AusmusternExemplare(g, set, {e->Nummer}, answer == MsgButton::Yes, g.Heute());
     g.Modified = true;
     // A withdrawal is a booking: its temporary file at once, the autosave after it.
     m_main.saveTemp(set);

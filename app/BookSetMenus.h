@@ -6,6 +6,7 @@
 #include <QObject>
 
 class QMenu;
+class TBuchSatz;
 class TExemplar;
 class TFBearbB;
 class TFExmplCmmt;
@@ -33,6 +34,9 @@ public:
 
 private:
     void setUpPopups();
+    // The set selected on TS3 for a whole-set command (after switching to
+    // TS3 and the standard-file question); nullptr: nothing to do.
+    TBuchSatz *setForWholeSetCommand();
     // After copies left their set: no list or desk field may show them.
     void clearDeskCopyFields();
     void afterEntriesRemoved(const QList<quint16> &ids);

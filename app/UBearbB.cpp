@@ -53,18 +53,18 @@ TFBearbB::TFBearbB(TFMain &main, std::function<bool(TExemplar &, bool)> eigensch
     add("Ex1", S(u"Exemplareigenschaften"), [this] { BBearbClick(); });
     add("ein_must", S(u"Exemplar wieder einmustern"), [this] { ein_mustClick(); });
     add("SNRKL", S(u"FT-Nummer anzeigen"), [this] { SNRKLClick(); });
-    add("AusgEnd1", S(u"ausgemusterte stets ans Ende sortieren"), [this] { AusgEnd1Click(); })
-        ->setCheckable(true);
+    add("AusgEnd1", S(u"ausgemusterte stets ans Ende sortieren"), [this] {
+        AusgEnd1Click();
+    })->setCheckable(true);
     // Printing the copy list is not part of this program yet.
     add("ExDru1", S(u"Exemplarliste drucken ..."), [] {})->setVisible(false);
     connect(m_poMenu, &QMenu::aboutToShow, this, &TFBearbB::PoMenuPopup);
     lv->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(lv, &QWidget::customContextMenuRequested, this, [this, lv](const QPoint &p) {
-        m_poMenu->popup(lv->viewport()->mapToGlobal(p));
-    });
+    connect(lv, &QWidget::customContextMenuRequested, this,
+            [this, lv](const QPoint &p) { m_poMenu->popup(lv->viewport()->mapToGlobal(p)); });
 
-    for (QLineEdit *e : {m_ui->BETitel, m_ui->BEAutor, m_ui->BEVerlag, m_ui->BEPreis,
-                         m_ui->BEBemerk, m_ui->EdSig})
+    for (QLineEdit *e :
+         {m_ui->BETitel, m_ui->BEAutor, m_ui->BEVerlag, m_ui->BEPreis, m_ui->BEBemerk, m_ui->EdSig})
         connect(e, &QLineEdit::textEdited, this, &TFBearbB::fieldChanged);
     connect(m_ui->BBOk, &QPushButton::clicked, this, [this] { BBOkClick(m_ui->BBOk); });
     connect(m_ui->BUebenehm, &QPushButton::clicked, this, [this] { BBOkClick(m_ui->BUebenehm); });
@@ -150,8 +150,7 @@ void TFBearbB::sortList() {
         return;
     ReportListView *lv = m_ui->BLV3;
     lv->listModel()->applyOrder(CopyList::SortOrder(g, *BuchSatz, lv->listModel()->rows(),
-                                                    SortSpalte,
-                                                    SortRichtung[size_t(SortSpalte)]));
+                                                    SortSpalte, SortRichtung[size_t(SortSpalte)]));
     lv->makeVisible(lv->selectedRow());
 }
 
@@ -324,9 +323,9 @@ void TFBearbB::BBAusmustClick(bool loeschen) {
     if (loeschen) {
         m_main.sound().beep();
         m_main.sound().beep();
-        answer = p.ask(BookSet::LoeschFrage(int(nummern.size()), hasEntries),
-                       S(u"Exemplar(e) unwiederbringlich entfernen"), MsgButtons::YesNo,
-                       MsgButton::No);
+        answer =
+            p.ask(BookSet::LoeschFrage(int(nummern.size()), hasEntries),
+                  S(u"Exemplar(e) unwiederbringlich entfernen"), MsgButtons::YesNo, MsgButton::No);
         if (answer != MsgButton::Yes)
             return;
     } else {

@@ -60,8 +60,7 @@ void TFBuchHinzu::showEvent(QShowEvent *e) {
 }
 
 bool TFBuchHinzu::event(QEvent *e) {
-    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_F1 &&
-        help) {
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_F1 && help) {
         help->showContext(4120);
         return true;
     }

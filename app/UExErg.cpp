@@ -95,8 +95,8 @@ QString TFExErg::kommentar() const {
 }
 
 void TFExErg::BOkClick() {
-    if (auto msg = BookSet::ExErgCheck(g, BuchSatz, MinStart,
-                                       m_ui->Edit1->text(), m_ui->Edit2->text())) {
+    if (auto msg =
+            BookSet::ExErgCheck(g, BuchSatz, MinStart, m_ui->Edit1->text(), m_ui->Edit2->text())) {
         m_prompts.info(*msg);
         return;
     }

@@ -45,8 +45,8 @@ void TFExmplCmmt::FormActivate() {
     m_ui->Edit1->setText(t.Edit1);
     m_ui->Edit1->setReadOnly(NurLesen);
     QPalette pal = m_ui->Edit1->palette();
-    pal.setColor(QPalette::Base, NurLesen ? QColor(0xD0, 0xD0, 0xD0)
-                                          : palette().color(QPalette::Base));
+    pal.setColor(QPalette::Base,
+                 NurLesen ? QColor(0xD0, 0xD0, 0xD0) : palette().color(QPalette::Base));
     m_ui->Edit1->setPalette(pal);
     if (NurLesen) {
         m_ui->Button1->setVisible(false);

@@ -26,9 +26,11 @@ TBuchSatz *AddBigSet(TGlobals &g, int copies, const QString &sig = QStringLitera
         const int who = 1 + (c * 37) % 2000;
         const QString k = c % 7 == 0 ? QStringLiteral("Kommentar %1").arg(c % 13) : QString();
         if (c % 10 == 0)
-            b->AddExemplar(std::make_unique<TExemplar>(c, -1, k, day - c % 50, 0, 1, false, nullptr));
+            b->AddExemplar(
+                std::make_unique<TExemplar>(c, -1, k, day - c % 50, 0, 1, false, nullptr));
         else if (c % 3 == 0)
-            b->AddExemplar(std::make_unique<TExemplar>(c, who, k, day - c % 40, 0, 1, false, nullptr));
+            b->AddExemplar(
+                std::make_unique<TExemplar>(c, who, k, day - c % 40, 0, 1, false, nullptr));
         else
             b->AddExemplar(std::make_unique<TExemplar>(c, c % 2 ? who : 0, k, 0, day - c % 60, 1,
                                                        true, nullptr));
@@ -37,6 +39,12 @@ TBuchSatz *AddBigSet(TGlobals &g, int copies, const QString &sig = QStringLitera
     TBuchSatz *p = g.Buchliste.Add(std::move(b));
     g.SortBuchliste();
     return p;
+}
+// A fresh 100-copy set for each round of a benchmark that removes it again.
+TBuchSatz *NextSet(TGlobals &g, const char *prefix, int &round) {
+    const QString sig = QLatin1String(prefix) +
+                        QStringLiteral("%1").arg(++round % 1000000, 6, 10, QLatin1Char('0'));
+    return AddBigSet(g, 100, sig);
 }
 } // namespace
 
@@ -72,12 +80,12 @@ static void BM_WithdrawAndDeleteSet100(benchmark::State &state) {
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const QString sig = QStringLiteral("ZY%1").arg(++round % 1000000, 6, 10, QLatin1Char('0'));
-        TBuchSatz *b = AddBigSet(*s.g, 100, sig);
+        TBuchSatz *b = NextSet(*s.g, "ZY", round);
+        const QString sig = b->Signatur;
         for (int c = 1; c <= 5; ++c)
             s.g->Sonderliste.Add(std::make_unique<TSoEintrag>(
-                sig, quint16(c * 3), quint16(60000 + c), 0, s.g->Heute(), quint16(c), kKeinSchueler2,
-                QStringLiteral("x"), 0, 1));
+                sig, quint16(c * 3), quint16(60000 + c), 0, s.g->Heute(), quint16(c),
+                kKeinSchueler2, QStringLiteral("x"), 0, 1));
         state.ResumeTiming();
         BookSet::AusmusternBuchSatz(*b, s.g->Heute());
         QList<int> all;
@@ -96,8 +104,8 @@ static void BM_WithdrawThenDelete100Copies(benchmark::State &state) {
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const QString sig = QStringLiteral("ZX%1").arg(++round % 1000000, 6, 10, QLatin1Char('0'));
-        TBuchSatz *b = AddBigSet(*s.g, 100, sig);
+        TBuchSatz *b = NextSet(*s.g, "ZX", round);
+        const QString sig = b->Signatur;
         QList<int> all;
         for (int c = 1; c <= 100; ++c)
             all << c;

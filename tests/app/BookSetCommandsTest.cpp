@@ -31,9 +31,14 @@ TEST(BookSetNew, SignatureIsPaddedOnLeavingInBothModes) {
     struct Case {
         bool shortMode;
         const char *typed, *expected;
-    } cases[] = {{false, "DE12", "DE000012"}, {true, "DE12", "DE012"},   {false, "DE000012", "DE000012"},
-                 {true, "DE1", "DE001"},      {false, "D1", "D1"},       {false, "DE", "DE"},
-                 {false, "", ""},             {true, "DE012", "DE012"}};
+    } cases[] = {{false, "DE12", "DE000012"},
+                 {true, "DE12", "DE012"},
+                 {false, "DE000012", "DE000012"},
+                 {true, "DE1", "DE001"},
+                 {false, "D1", "D1"},
+                 {false, "DE", "DE"},
+                 {false, "", ""},
+                 {true, "DE012", "DE012"}};
     for (const Case &c : cases) {
         TestWorld w(c.shortMode);
         EXPECT_EQ(NormalizeSignatur(*w.g, QLatin1String(c.typed)), QLatin1String(c.expected))
@@ -56,7 +61,8 @@ TEST(BookSetNew, SignatureKeysFollowTheCaret) {
                  {u'1', 1, false}, {u'1', 2, true},  {u'9', 7, true},  {u'-', 3, false},
                  {u' ', 0, false}, {u'\b', 0, true}, {u'\b', 5, true}, {u'ä', 0, false}};
     for (const Case &c : cases)
-        EXPECT_EQ(SignaturKeyAccepted(c.ch, c.caret), c.ok) << QString(c.ch).toStdString() << c.caret;
+        EXPECT_EQ(SignaturKeyAccepted(c.ch, c.caret), c.ok)
+            << QString(c.ch).toStdString() << c.caret;
 }
 
 TEST(BookSetNew, OkStateNeedsRangeSignatureTitleAndNoExistingSet) {
@@ -73,7 +79,7 @@ TEST(BookSetNew, OkStateNeedsRangeSignatureTitleAndNoExistingSet) {
         {"DE000012", "0000", "0003", "Titel", false, false}, // copies start at 1
         {"DE000012", "0001", "0003", "   ", false, false},   // a title of blanks
         {"DE000012", "0001", "0003", "", false, false},
-        {"DE000012", "0001", "0003", "Titel", true, false},  // "Diese Signatur gibt es bereits"
+        {"DE000012", "0001", "0003", "Titel", true, false}, // "Diese Signatur gibt es bereits"
         {"D1", "0001", "0003", "Titel", false, false},
         {"DE", "0001", "0003", "Titel", false, false},
     };
@@ -153,8 +159,9 @@ TEST(BookSetCopies, LinkedNumberFieldsNeverOverflowNorCutTheEnd) {
     struct Ok {
         const char *start, *end, *count;
         bool ok;
-    } oks[] = {{"0013", "0015", "3", true}, {"0013", "0012", "0", true}, {"", "0015", "3", false},
-               {"0013", "", "3", false},    {"0013", "0015", "", false}, {"0000", "0000", "1", false}};
+    } oks[] = {{"0013", "0015", "3", true}, {"0013", "0012", "0", true},
+               {"", "0015", "3", false},    {"0013", "", "3", false},
+               {"0013", "0015", "", false}, {"0000", "0000", "1", false}};
     for (const Ok &o : oks)
         EXPECT_EQ(ExErgOkEnabled(o.start, o.end, o.count), o.ok) << o.start << o.end << o.count;
 }
@@ -176,20 +183,22 @@ TEST(BookSetCopies, RangeRulesOfTheAddCopiesDialog) {
     struct Case {
         const char *start, *end;
         QString msg; // empty: accepted
-    } cases[] = {{"0013", "0015", ""},          {"0005", "0005", ""},
-                 {"0005", "0006", highest},     {"0004", "0004", highest}, // copy 4 exists
-                 {"0020", "0018", range},       {"", "0018", range},
-                 {"0013", "", range},           {"0000", "0000", range},   // copies start at 1
-                 {"9998", "9999", ""},          {"9998", "10000", tooHigh},
-                 {"0013", "1000000000012", tooHigh}};
+    } cases[] = {
+        {"0013", "0015", ""},      {"0005", "0005", ""},       {"0005", "0006", highest},
+        {"0004", "0004", highest}, // copy 4 exists
+        {"0020", "0018", range},   {"", "0018", range},        {"0013", "", range},
+        {"0000", "0000", range}, // copies start at 1
+        {"9998", "9999", ""},      {"9998", "10000", tooHigh}, {"0013", "1000000000012", tooHigh}};
     for (const Case &c : cases) {
         const auto m = ExErgCheck(*w.g, b, 13, QLatin1String(c.start), QLatin1String(c.end));
-        EXPECT_EQ(m.value_or(QString()).toStdString(), c.msg.toStdString()) << c.start << "-" << c.end;
+        EXPECT_EQ(m.value_or(QString()).toStdString(), c.msg.toStdString())
+            << c.start << "-" << c.end;
     }
     TestWorld s(true);
     TBuchSatz *sb = s.addSet("DE010", 1);
-    EXPECT_EQ(ExErgCheck(*s.g, sb, 2, "998", "1000").value_or(QString()),
-              S(u"Die Endnummer darf höchstens 999 sein,\rExemplarnummern haben höchstens 3 Ziffern."));
+    EXPECT_EQ(
+        ExErgCheck(*s.g, sb, 2, "998", "1000").value_or(QString()),
+        S(u"Die Endnummer darf höchstens 999 sein,\rExemplarnummern haben höchstens 3 Ziffern."));
     EXPECT_FALSE(ExErgCheck(*s.g, sb, 2, "998", "999"));
 
     // The copies: counted, in stock, returned today, in copy order.
@@ -232,12 +241,12 @@ TEST(BookSetCopies, PropertyTexts) {
          u"unbekannt", u"01.09.2026", u"1"},
         {3, true, u"Ausgeliehen an", u"unbekannt", u"", u"99", u"Rückgabedatum:", u"unbekannt",
          u"01.09.2026", u"1"},
-        {4, false, u"Ausgeliehen an", u"ausgemustert", u"", u"-1", u"Rückgabedatum:",
-         u"unbekannt", u"12.12.2026", u"0"},
+        {4, false, u"Ausgeliehen an", u"ausgemustert", u"", u"-1", u"Rückgabedatum:", u"unbekannt",
+         u"12.12.2026", u"0"},
         {5, true, u"Verfügbar, zurückgegeben von:", u"Zander, Anna", u"5a", u"007",
          u"Rückgabedatum:", u"01.10.2026", u"01.09.2026", u"2"},
-        {6, false, u"Das Buch ist verfügbar.", u"", u"", u"-1",
-         u"Rückgabedatum:", u"02.10.2026", u"01.09.2026", u"unbekannt"},
+        {6, false, u"Das Buch ist verfügbar.", u"", u"", u"-1", u"Rückgabedatum:", u"02.10.2026",
+         u"01.09.2026", u"unbekannt"},
     };
     for (const Row &r : rows) {
         const ExemplarTexts t = MakeExemplarTexts(*w.g, *copy(r.nr));
@@ -354,21 +363,24 @@ TEST(BookSetWithdraw, QuestionTexts) {
     EXPECT_EQ(LoeschFrage(2, true), S(u"Möchten Sie wirklich die 2 markierten Exemplare LÖSCHEN?"
                                       u"\r\r(Sondereinträge zum Exemplar werden gelöscht.)"));
     EXPECT_EQ(LoeschFrage(1, false), S(u"Möchten Sie wirklich das markierte Exemplar LÖSCHEN?"));
-    EXPECT_EQ(AusmustFrage(1, false), S(u"Sie beabsichtigen, das markierte Exemplar auszumustern."));
+    EXPECT_EQ(AusmustFrage(1, false),
+              S(u"Sie beabsichtigen, das markierte Exemplar auszumustern."));
     EXPECT_EQ(AusmustFrage(3, true),
               S(u"Sie beabsichtigen, die 3 markierten Exemplare auszumustern.\r\rMöchten Sie beim "
                 u"Ausmustern alle Sondereinträge zum betroffenen Exemplar löschen?"));
     EXPECT_EQ(BuchsatzLoeschFrage(*b, true),
               S(u"Möchten Sie den Buchsatz\r\rDeutsch\r\r(Signatur DE000010) wirklich löschen?\r\r"
                 u"(Alle Sondereinträge zu diesem Buchsatz werden ebenfalls gelöscht.)"));
-    EXPECT_EQ(BuchsatzAusmustFrage(*b),
-              S(u"Möchten Sie den Buchsatz\r\rDeutsch\r\r(Signatur DE000010) komplett ausmustern?"));
+    EXPECT_EQ(
+        BuchsatzAusmustFrage(*b),
+        S(u"Möchten Sie den Buchsatz\r\rDeutsch\r\r(Signatur DE000010) komplett ausmustern?"));
     EXPECT_EQ(EinzelAusmustFrage(false, false), S(u"Das gewählte Exemplar wird ausgemustert."));
     EXPECT_EQ(EinzelAusmustFrage(true, true),
               S(u"Zu diesem Exemplar gibt es Sondereinträge.\rMöchten Sie diese beim Ausmustern "
                 u"löschen?\r\r(siehe auch Kontextmenü der Buchsatzliste und\rSchalter 'Buchsatz "
                 u"bearbeiten')"));
-    EXPECT_EQ(EinzelAusmustCaption(*w.g, *b->FindExemplar(2)), "Exemplar DE000010-0002 ausmustern:");
+    EXPECT_EQ(EinzelAusmustCaption(*w.g, *b->FindExemplar(2)),
+              "Exemplar DE000010-0002 ausmustern:");
 }
 
 TEST(BookSetAccept, TitleAndSignatureRules) {
@@ -401,7 +413,7 @@ TEST(BookSetAccept, TitleAndSignatureRules) {
         w.addSet("MA000001", 1);
         w.g->SigAendZulassen = c.zulassen;
         BuchSatzFelder f{QLatin1String(c.titel), " Autorin ", " V ", " 1,00 ", " B ",
-                         QLatin1String(c.sig), c.modified};
+                         QLatin1String(c.sig),   c.modified};
         const AcceptResult r = AcceptBuchSatz(*w.g, *b, f);
         SCOPED_TRACE(c.sig);
         EXPECT_EQ(r.error, c.error);

@@ -132,8 +132,7 @@ TEST_F(BookSetGui, NewSetTypedKeyByKey) {
     EXPECT_EQ(b->Exemplare[0]->Nummer, 7);
     EXPECT_EQ(b->Exemplare[0]->Kommentar, "neu");
     // Listed, selected and saved at once.
-    EXPECT_EQ(h.column(ui->BLV1, 0),
-              (QStringList{"DE000010", "DE000012", "EN000005", "MA000002"}));
+    EXPECT_EQ(h.column(ui->BLV1, 0), (QStringList{"DE000010", "DE000012", "EN000005", "MA000002"}));
     EXPECT_EQ(h.selectedRows(ui->BLV1), (QList<int>{1}));
     EXPECT_EQ(h.main()->statusPanelText(2), S(u"Anzahl der Buchsätze: 4"));
     EXPECT_NE(saved()->Buchliste.FindBySignatur("DE000012"), nullptr);
@@ -280,7 +279,7 @@ TEST_F(BookSetGui, DeletedCopiesLeaveEveryListAndTheirEntriesGoToo) {
     selectSet("MA000002");
     h.onModal<TFBearbB>([&](TFBearbB *d) {
         ReportListView *lv = d->ui()->BLV3;
-        h.clickRow(lv, rowOfCopy(lv, 2)); // Anna's loan
+        h.clickRow(lv, rowOfCopy(lv, 2));                      // Anna's loan
         h.clickRow(lv, rowOfCopy(lv, 3), Qt::ControlModifier); // with special entry 1
         h.prompts.expect(S(u"Möchten Sie wirklich die 2 markierten Exemplare LÖSCHEN?\r\r"
                            u"(Sondereinträge zum Exemplar werden gelöscht.)"),
@@ -417,8 +416,8 @@ TEST_F(BookSetGui, WholeSetDeletedAndWithdrawnFromTheMenu) {
     h.prompts.expectFull({S(u"Es gibt Sondereinträge zu dem jetzt ausgemusterten Buchsatz.\r"
                             u"Möchten Sie alle auf diesen Buchsatz bezogenenen Sondereinträge "
                             u"löschen?"),
-                          MsgButton::Yes, S(u"Sondereinträge zum Buchsatz EN000005"), MsgButtons::YesNo,
-                          MsgButton::None});
+                          MsgButton::Yes, S(u"Sondereinträge zum Buchsatz EN000005"),
+                          MsgButtons::YesNo, MsgButton::None});
     action("BuLoe1")->trigger();
     EXPECT_EQ(h.row(ui->BLV1, 1).value(2), "ausgemustert am 12.12.2026");
     EXPECT_TRUE(h.g().Sonderliste.IsEmpty());
