@@ -63,7 +63,8 @@ BookSetFamily::BookSetFamily(TFMain &main) : QObject(&main), m_main(main) {
         // The main list's rows know the set by its signature.
         if (m_bearbB->SignaturGeaendert)
             m_main.FillBuchsatzList(set.Signatur);
-        if (m_bearbB->ExemplareGeloescht)
+        // The desk knows its copy by signature and number too.
+        if (m_bearbB->ExemplareGeloescht || m_bearbB->SignaturGeaendert)
             clearDeskCopyFields();
         return ok;
     };

@@ -7,7 +7,8 @@
 #include <QKeyEvent>
 
 namespace {
-// Typed start and end numbers have at most four digits.
+// Typed start and end numbers have at most four digits (the proposed start
+// of a full set, 10000, is shown whole and then refused).
 constexpr int kTypedDigits = 4;
 } // namespace
 
@@ -119,7 +120,7 @@ bool TFExErg::eventFilter(QObject *obj, QEvent *ev) {
             if (ch < u'0' || ch > u'9')
                 return true;
             auto *e = static_cast<QLineEdit *>(obj);
-            if (obj == m_ui->Edit2 && e->text().size() - e->selectedText().size() >= kTypedDigits)
+            if (obj != m_ui->Edit3 && e->text().size() - e->selectedText().size() >= kTypedDigits)
                 return true;
         }
     }

@@ -486,3 +486,53 @@ TEST_F(BookSetGui, CopyListDisplaySwitchesAreStoredAtOnceAndARefusedPasswordChan
     EXPECT_EQ(RegReadByte(key, "Ausg_End", 0), 1);
     EXPECT_EQ(h.g().Buchliste.FindBySignatur("DE000010")->FindExemplar(1)->Schueler, 1);
 }
+
+TEST_F(BookSetGui, AddCopiesDialogLinksItsFieldsAndRefusesBadRanges) {
+    selectSet("EN000005");
+    h.onModal<TFBearbB>([&](TFBearbB *d) {
+        h.onModal<TFExErg>([&](TFExErg *x) {
+            Ui::TFExErg *u = x->ui();
+            EXPECT_EQ(u->Edit1->text(), "0003");
+            EXPECT_EQ(u->Edit2->text(), "0002");
+            EXPECT_EQ(u->Edit3->text(), "0");
+            EXPECT_TRUE(h.waitFor([] { return FocusName() == "Edit3"; }));
+            h.type("x99999"); // letters are dropped; the count has no limit
+            EXPECT_EQ(u->Edit3->text(), "99999");
+            EXPECT_EQ(u->Edit2->text(), "100001"); // never cut to the field's length
+            EXPECT_TRUE(u->BOk->isDefault());
+            h.prompts.expect(S(u"Die Endnummer darf höchstens 9999 sein,\rExemplarnummern haben "
+                               u"höchstens 4 Ziffern."));
+            u->BOk->click();
+            EXPECT_TRUE(x->isVisible());
+            // Typed end numbers stop at four digits.
+            u->Edit2->setFocus();
+            u->Edit2->selectAll();
+            h.type("123456");
+            EXPECT_EQ(u->Edit2->text(), "1234");
+            EXPECT_EQ(u->Edit3->text(), "1232");
+            u->Edit1->setFocus();
+            u->Edit1->selectAll();
+            h.type("2");
+            EXPECT_EQ(u->Edit2->text(), "1233");
+            u->Edit3->setFocus(); // leaving rewrites the number
+            h.processEvents();
+            EXPECT_EQ(u->Edit1->text(), "0002");
+            h.prompts.expect(S(u"Die bisherige größte Exemplarnummer ist 2\rWenn Sie ein Exemplar "
+                               u"mit einer kleineren einfügen wollen,\rersetzen Sie offenbar ein "
+                               u"ausgemustertes Exemplar. Sie müssen dann\reine noch nicht "
+                               u"existierende Startnummer wählen und können nur 1\rExemplar zur "
+                               u"Zeit ergänzen!"));
+            u->BOk->click();
+            u->Edit3->clear();
+            EXPECT_FALSE(u->BOk->isEnabled());
+            EXPECT_TRUE(u->BCa->isDefault());
+            u->BCa->click();
+        });
+        d->ui()->BExHinzu->click();
+        EXPECT_EQ(d->ui()->BLV3->rowCount(), 2);
+        d->reject();
+    });
+    ui->BBestand->click();
+    EXPECT_EQ(h.g().Buchliste.FindBySignatur("EN000005")->Exemplare.Count(), 2);
+    EXPECT_FALSE(h.g().Modified);
+}
