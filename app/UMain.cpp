@@ -2,6 +2,7 @@
 
 #include "app/ExportMenu.h"
 #include "app/BarcodeCommands.h"
+#include "app/BookSetMenus.h"
 #include "app/MainListViews.h"
 #include "app/OptionCommands.h"
 #include "app/PageGuard.h"
@@ -301,6 +302,8 @@ void TFMain::setUpMenus() {
     m_pageGuard->changed = [this](int index) { PCChange(index); };
     // review lists
     m_review = installReviewCommands(*this);
+    // Book sets and copies: adding, editing, properties, withdrawing, deleting.
+    installBookSetCommands(*this);
 }
 
 bool TFMain::PCChanging(int from) {

@@ -82,9 +82,6 @@ TEST_F(Options, TheAdministratorItemsShowOnlyWhileShiftIsHeldAsTheMenuOpens) {
     commands->shiftHeld = [] { return false; };
     EXPECT_EQ(visibleOptionItems(), QStringList{"Opt1"});
     commands->shiftHeld = [] { return true; };
-    // The signature-change item stays hidden while it has no command.
-    EXPECT_EQ(visibleOptionItems(), (QStringList{"Opt1", "ChefOptionen1", "Pw2"}));
-    h.main()->wire(ui->SigAendZulassen, [] {});
     EXPECT_EQ(visibleOptionItems(), (QStringList{"Opt1", "ChefOptionen1", "Pw2", "SigAendZulassen"}));
     commands->shiftHeld = [] { return false; };
     EXPECT_EQ(visibleOptionItems(), QStringList{"Opt1"});
