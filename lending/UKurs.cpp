@@ -1,0 +1,512 @@
+#include "lending/UKurs.h"
+
+#include "lending/UMultiRueck.h"
+#include "lending/USoAnz.h"
+#include "lending/DeskDialogs.h"
+#include "platform/Services.h"
+#include "ui_UKurs.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+#include <QToolTip>
+
+namespace {
+QString colorName(quint32 c) {
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)).name();
+}
+} // namespace
+
+QPixmap KursGlyph(bool ausleihe) {
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    // A book ...
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(ausleihe ? QColor(0, 120, 215) : QColor(200, 60, 60));
+    p.drawRect(3, 8, 12, 18);
+    // ... and an arrow leaving it (lending) or coming back to it (return).
+    p.setPen(QPen(Qt::black, 2));
+    p.drawLine(17, 17, 29, 17);
+    const int tip = ausleihe ? 29 : 17;
+    const int back = ausleihe ? 24 : 22;
+    p.drawLine(tip, 17, back, 12);
+    p.drawLine(tip, 17, back, 22);
+    return pm;
+}
+
+TFKurs::TFKurs(DeskServices &s, Help &help, QWidget *parent)
+    : QDialog(parent), s(s), help(help), m_ui(std::make_unique<Ui::TFKurs>()),
+      m_logic(std::make_unique<KursLogic>(s, *this)) {
+    m_ui->setupUi(this);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    m_ui->LTitel->clear();
+    QTreeWidget *lv = m_ui->LV;
+    lv->setHeaderLabels({QStringLiteral("SchNr."), QStringLiteral("Name"),
+                         QStringLiteral("Exmpl."), QString(QChar(0x00AE))});
+    lv->setRootIsDecorated(false);
+    lv->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lv->setSelectionMode(QAbstractItemView::SingleSelection);
+    lv->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lv->headerItem()->setTextAlignment(0, Qt::AlignCenter);
+    lv->setColumnWidth(0, 60);
+    lv->setColumnWidth(1, 200);
+    lv->setColumnWidth(2, 70);
+    lv->setColumnWidth(3, 40);
+    lv->setMinimumWidth(420);
+    lv->setMouseTracking(true);
+    lv->viewport()->installEventFilter(this);
+
+    m_popup = new QMenu(this);
+    m_popup->setObjectName(QStringLiteral("PopM1"));
+    Sond1 = m_popup->addAction(QStringLiteral("Sondereintrag anzeigen"));
+    Sond1->setObjectName(QStringLiteral("Sond1"));
+    Wechs1 = m_popup->addAction(QString());
+    Wechs1->setObjectName(QStringLiteral("Wechs1"));
+    m_popup->addSeparator();
+    AuslDr1 = m_popup->addAction(QStringLiteral("Ausleihe des Buchsatzes in diesem Jahrgang drucken"));
+    AuslDr1->setObjectName(QStringLiteral("AuslDr1"));
+    lv->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(lv, &QWidget::customContextMenuRequested, this,
+            [this, lv](const QPoint &p) { m_popup->popup(lv->viewport()->mapToGlobal(p)); });
+    auto act = [this](auto f) {
+        return [this, f] {
+            pull();
+            f();
+            after();
+        };
+    };
+    connect(Sond1, &QAction::triggered, this, act([this] { m_logic->Sond1Click(); }));
+    connect(Wechs1, &QAction::triggered, this, act([this] { m_logic->Wechs1Click(); }));
+    connect(AuslDr1, &QAction::triggered, this,
+            act([this] { m_logic->AuslDr1Click(printJahrgangsausleihe); }));
+
+    shiftPressed = [] {
+        return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+    };
+    for (QWidget *w : {static_cast<QWidget *>(m_ui->ComboBox1),
+                       static_cast<QWidget *>(m_ui->Edit1), static_cast<QWidget *>(m_ui->Edit2),
+                       static_cast<QWidget *>(m_ui->LV), static_cast<QWidget *>(m_ui->Edit3),
+                       static_cast<QWidget *>(m_ui->Edit4), static_cast<QWidget *>(m_ui->Edit6),
+                       static_cast<QWidget *>(m_ui->Edit8),
+                       static_cast<QWidget *>(m_ui->ChBKoConstA),
+                       static_cast<QWidget *>(m_ui->ChBxKomment)})
+        w->installEventFilter(this);
+    for (KursField f : {KursField::Edit1, KursField::Edit2, KursField::Edit3, KursField::Edit4,
+                        KursField::Edit6, KursField::Edit8}) {
+        QLineEdit *e = lineEditOf(f);
+        connect(e, &QLineEdit::textEdited, this, [this, f, e](const QString &text) {
+            if (m_syncing)
+                return;
+            pull();
+            m_logic->TextEdited(f, text, e->cursorPosition());
+            after();
+        });
+    }
+    connect(m_ui->ComboBox1, &QComboBox::activated, this, [this](int index) {
+        if (m_syncing)
+            return;
+        pull();
+        m_logic->ComboBox1Change(index);
+        after();
+    });
+    connect(lv, &QTreeWidget::itemSelectionChanged, this, [this, lv] {
+        if (m_syncing)
+            return;
+        const QList<QTreeWidgetItem *> sel = lv->selectedItems();
+        pull();
+        m_logic->LVChange(sel.isEmpty() ? -1 : lv->indexOfTopLevelItem(sel.first()));
+        after();
+    });
+    connect(lv, &QTreeWidget::itemClicked, this, [this] {
+        m_logic->LVClick();
+        after();
+    });
+    auto click = [this](QAbstractButton *b, auto f) {
+        connect(b, &QAbstractButton::clicked, this, [this, f](bool checked) {
+            pull();
+            f(checked);
+            after();
+        });
+    };
+    click(m_ui->ChBKoConstA, [this](bool c) { m_logic->ChBKoConstAClick(c); });
+    click(m_ui->ChBxKomment, [this](bool c) { m_logic->ChBxKommentClick(c); });
+    click(m_ui->ChKommRueck, [this](bool c) { m_logic->ChKommRueckClick(c); });
+    click(m_ui->BAusl, [this](bool) { m_logic->BAuslClick(); });
+    click(m_ui->BRueckg, [this](bool) { m_logic->BRueckgClick(); });
+    click(m_ui->BKorr, [this](bool) { m_logic->BKorrClick(); });
+    click(m_ui->SpeedButton1, [this](bool) { m_logic->SpeedButton1Click(); });
+    connect(m_ui->BClos, &QPushButton::clicked, this, [this] { closeWith(1); });
+    connect(qApp, &QApplication::focusChanged, this, &TFKurs::onFocusChanged);
+}
+
+TFKurs::~TFKurs() {
+    disconnect(qApp, &QApplication::focusChanged, this, &TFKurs::onFocusChanged);
+    m_syncing = true;
+}
+
+int TFKurs::run(bool isAusleihe) {
+    m_closing = false;
+    m_syncing = true;
+    m_logic->FormShow(isAusleihe);
+    m_syncing = false;
+    m_ui->Panel1->setStyleSheet(QStringLiteral("QFrame#Panel1 { background: ") +
+                                colorName(s.g.ColA) + QStringLiteral("; }"));
+    m_ui->Panel2->setStyleSheet(QStringLiteral("QFrame#Panel2 { background: ") +
+                                colorName(s.g.ColR) + QStringLiteral("; }"));
+    m_seenFocusSerial = -1;
+    sync();
+    const int r = exec();
+    m_ui->SB->clearMessage();
+    return r;
+}
+
+// --- KursDialogs ---
+
+int TFKurs::showMultiRueck(MultiRueckLogic &logic) {
+    TFMultiRueck d(logic, this);
+    if (multiRueckInput)
+        d.inputQuery = multiRueckInput;
+    return d.run();
+}
+
+void TFKurs::showSoEintr(quint16 id) {
+    ShowSoEintrDialog(s, id, this, {});
+}
+
+void TFKurs::showSoAnz(const SoAnzFilter &filter) {
+    TFSoAnz d(s, this, &help);
+    d.filter = filter;
+    d.run();
+}
+
+// --- closing ---
+
+bool TFKurs::closeWith(int result) {
+    if (m_closing)
+        return true;
+    pull();
+    const bool may = m_logic->FormCloseQuery();
+    sync();
+    if (!may) {
+        m_logic->model.modalResult = 0;
+        return false;
+    }
+    m_closing = true;
+    done(result);
+    return true;
+}
+
+void TFKurs::closeEvent(QCloseEvent *e) {
+    if (m_closing || closeWith(2))
+        e->accept();
+    else
+        e->ignore();
+}
+
+void TFKurs::reject() {
+    closeWith(2);
+}
+
+void TFKurs::after() {
+    sync();
+    if (m_logic->model.modalResult == KursLogic::AusleiheWechsel && !m_closing)
+        closeWith(KursLogic::AusleiheWechsel);
+}
+
+// --- model <-> widgets ---
+
+KursField TFKurs::fieldOf(QObject *obj) const {
+    for (KursField f : {KursField::ComboBox1, KursField::Edit1, KursField::Edit2, KursField::LV,
+                        KursField::Edit3, KursField::Edit4, KursField::Edit6, KursField::Edit8,
+                        KursField::ChBKoConstA, KursField::ChBxKomment, KursField::ChKommRueck})
+        if (obj && obj == widgetOf(f))
+            return f;
+    return KursField::None;
+}
+
+QWidget *TFKurs::widgetOf(KursField f) const {
+    switch (f) {
+    case KursField::ComboBox1:
+        return m_ui->ComboBox1;
+    case KursField::Edit1:
+        return m_ui->Edit1;
+    case KursField::Edit2:
+        return m_ui->Edit2;
+    case KursField::LV:
+        return m_ui->LV;
+    case KursField::Edit3:
+        return m_ui->Edit3;
+    case KursField::Edit4:
+        return m_ui->Edit4;
+    case KursField::Edit6:
+        return m_ui->Edit6;
+    case KursField::Edit8:
+        return m_ui->Edit8;
+    case KursField::ChBKoConstA:
+        return m_ui->ChBKoConstA;
+    case KursField::ChBxKomment:
+        return m_ui->ChBxKomment;
+    case KursField::ChKommRueck:
+        return m_ui->ChKommRueck;
+    default:
+        return nullptr;
+    }
+}
+
+QLineEdit *TFKurs::lineEditOf(KursField f) const {
+    return qobject_cast<QLineEdit *>(widgetOf(f));
+}
+
+void TFKurs::pull() {
+    for (KursField f : {KursField::Edit1, KursField::Edit2, KursField::Edit3, KursField::Edit4,
+                        KursField::Edit6, KursField::Edit8}) {
+        QLineEdit *e = lineEditOf(f);
+        const int selLen = int(e->selectedText().size());
+        m_logic->SetCaret(f, e->cursorPosition(),
+                          selLen > 0 ? e->selectionStart() : e->cursorPosition(), selLen);
+    }
+}
+
+void TFKurs::fillRows() {
+    QTreeWidget *lv = m_ui->LV;
+    const QList<GroupRow> &rows = m_logic->model.rows;
+    if (lv->topLevelItemCount() != rows.size()) {
+        lv->clear();
+        QList<QTreeWidgetItem *> items;
+        items.reserve(rows.size());
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            auto *it = new QTreeWidgetItem;
+            it->setTextAlignment(0, Qt::AlignCenter);
+            items.append(it);
+        }
+        lv->addTopLevelItems(items);
+    }
+    for (int i = 0; i < rows.size(); ++i) {
+        QTreeWidgetItem *it = lv->topLevelItem(i);
+        const GroupRow &r = rows[i];
+        const QString texts[4] = {r.nr, r.name, r.exemplare, r.sonder};
+        for (int c = 0; c < 4; ++c)
+            if (it->text(c) != texts[c])
+                it->setText(c, texts[c]);
+    }
+    const int sel = m_logic->model.selected;
+    QTreeWidgetItem *want = sel >= 0 ? lv->topLevelItem(sel) : nullptr;
+    const QList<QTreeWidgetItem *> now = lv->selectedItems();
+    if (now.size() != (want ? 1 : 0) || (want && now.first() != want)) {
+        lv->clearSelection();
+        if (want) {
+            want->setSelected(true);
+            lv->setCurrentItem(want, 0, QItemSelectionModel::NoUpdate);
+        }
+    }
+    if (want && m_logic->model.scrollSerial != m_seenScrollSerial)
+        lv->scrollToItem(want);
+    m_seenScrollSerial = m_logic->model.scrollSerial;
+}
+
+void TFKurs::sync() {
+    if (m_syncing)
+        return;
+    m_syncing = true;
+    const KursModel &m = m_logic->model;
+    setWindowTitle(m.caption);
+    m_ui->Image1->setPixmap(KursGlyph(m.isAusleihe));
+    Wechs1->setText(m.Wechs1Caption);
+    Sond1->setVisible(m.Sond1Visible);
+    AuslDr1->setVisible(bool(printJahrgangsausleihe));
+    m_ui->Label3->setText(m.Label3);
+    m_ui->Label3->setBuddy(m.isAusleihe ? static_cast<QWidget *>(m_ui->Edit2) : m_ui->Edit6);
+    if (m_ui->ComboBox1->count() != m.jahrgaenge.size()) {
+        m_ui->ComboBox1->clear();
+        m_ui->ComboBox1->addItems(m.jahrgaenge);
+    }
+    m_ui->ComboBox1->setCurrentIndex(m.jahrgang);
+    auto edit = [&](KursField f, const DeskEdit &d) {
+        QLineEdit *e = lineEditOf(f);
+        e->setMaxLength(d.maxLength > 0 ? std::max<int>(d.maxLength, int(d.text.size())) : 32767);
+        if (e->text() != d.text)
+            e->setText(d.text);
+        e->setReadOnly(d.readOnly);
+        if (d.selLength > 0)
+            e->setSelection(d.selStart, d.selLength);
+        else
+            e->setCursorPosition(std::min<int>(d.cursor, int(e->text().size())));
+    };
+    edit(KursField::Edit1, m.Edit1);
+    edit(KursField::Edit2, m.Edit2);
+    edit(KursField::Edit3, m.Edit3);
+    edit(KursField::Edit4, m.Edit4);
+    edit(KursField::Edit6, m.Edit6);
+    edit(KursField::Edit8, m.Edit8);
+    m_ui->Edit5->setText(m.Edit5);
+    m_ui->Edit7->setText(m.Edit7);
+    m_ui->Label4->setVisible(m.isAusleihe);
+    m_ui->Edit2->setVisible(true);
+    m_ui->LTitel->setText(m.LTitel);
+    m_ui->LError->setVisible(m.LErrorVisible);
+    m_ui->Label12->setText(m.Label12);
+    m_ui->LSu->setText(m.LSu);
+    m_ui->Label18->setVisible(m.Label18Visible);
+    m_ui->Stack->setCurrentWidget(m.isAusleihe ? m_ui->Panel1 : m_ui->Panel2);
+    m_ui->Label15->setVisible(m.Label15Visible);
+    m_ui->Panel3->setVisible(m.Panel3Visible);
+    m_ui->Label16->setText(m.Label16);
+    m_ui->Label7->setText(m.Label7);
+    m_ui->Label17->setText(m.Label17);
+    m_ui->ChBKoConstA->setChecked(m.ChBKoConstAChecked);
+    m_ui->ChBxKomment->setChecked(m.ChBxKommentChecked);
+    m_ui->ChBxKomment->setEnabled(m.ChBxKommentEnabled);
+    m_ui->BKorr->setEnabled(m.BKorrEnabled);
+    m_ui->L10->setText(m.L10);
+    m_ui->Panel4->setVisible(m.Panel4Visible);
+    m_ui->L19->setText(m.L19);
+    m_ui->Label10->setText(m.Label10);
+    m_ui->L20->setText(m.L20);
+    m_ui->ChKommRueck->setChecked(m.ChKommRueckChecked);
+    m_ui->Edit8->setEnabled(m.Edit8Enabled);
+    fillRows();
+    if (m_ui->SB->currentMessage() != m.status)
+        m_ui->SB->showMessage(m.status);
+    if (m.focusSerial != m_seenFocusSerial) {
+        m_seenFocusSerial = m.focusSerial;
+        if (QWidget *w = widgetOf(m.focus))
+            if (QApplication::focusWidget() != w)
+                w->setFocus(Qt::OtherFocusReason);
+    }
+    m_syncing = false;
+}
+
+void TFKurs::onFocusChanged(QWidget *, QWidget *now) {
+    if (m_syncing || !isVisible())
+        return;
+    if (!now || now->window() != this)
+        return;
+    const KursField f = fieldOf(now);
+    pull();
+    m_logic->FocusChanged(f == KursField::None ? KursField::Other : f);
+    after();
+}
+
+// --- keys and mouse ---
+
+bool TFKurs::eventFilter(QObject *obj, QEvent *ev) {
+    if (m_bypass)
+        return false;
+    if (obj == m_ui->LV->viewport() && ev->type() == QEvent::MouseMove) {
+        LVMouseMove(m_ui->LV, static_cast<QMouseEvent *>(ev)->position().toPoint());
+        return false;
+    }
+    if (ev->type() == QEvent::KeyPress)
+        return handleKey(obj, static_cast<QKeyEvent *>(ev));
+    if (ev->type() == QEvent::KeyRelease && obj == m_ui->LV) {
+        m_logic->KeyUp(KursField::LV, static_cast<QKeyEvent *>(ev)->key());
+        sync();
+    }
+    if (ev->type() == QEvent::MouseButtonRelease && obj == m_ui->Edit1)
+        m_ui->Edit1->selectAll();
+    return false;
+}
+
+bool TFKurs::handleKey(QObject *obj, QKeyEvent *ev) {
+    if (ev->key() == Qt::Key_F1) {
+        help.showContext(m_logic->HelpContext());
+        return true;
+    }
+    const KursField f = fieldOf(obj);
+    if (f == KursField::None || ev->key() == Qt::Key_Tab || ev->key() == Qt::Key_Backtab)
+        return false;
+    pull();
+    if (m_logic->model.focus != f)
+        m_logic->FocusChanged(f);
+    const bool shift =
+        ev->modifiers().testFlag(Qt::ShiftModifier) || (shiftPressed && shiftPressed());
+    int key = ev->key();
+    if (m_logic->KeyDown(f, key, shift)) {
+        after();
+        return true;
+    }
+    QChar ch;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        ch = u'\r';
+    else if (key == Qt::Key_Backspace)
+        ch = u'\b';
+    else if (ev->text().size() == 1 && ev->text()[0].isPrint())
+        ch = ev->text()[0];
+    if (ch.isNull()) {
+        sync();
+        return false; // arrows, Home, ... act as usual
+    }
+    if (m_logic->KeyPress(f, ch)) {
+        after();
+        return true;
+    }
+    if (f == KursField::LV || f == KursField::ComboBox1 || f == KursField::ChBKoConstA ||
+        f == KursField::ChBxKomment) {
+        sync();
+        return true; // no type-ahead of their own
+    }
+    sync();
+    QWidget *target = widgetOf(f);
+    const QString text = (ch == u'\r' || ch == u'\b') ? ev->text() : QString(ch);
+    QKeyEvent copy(QEvent::KeyPress,
+                   ch == u'\b' ? int(Qt::Key_Backspace) : int(ch.toUpper().unicode()),
+                   ev->modifiers() & ~Qt::ShiftModifier, text);
+    m_bypass = true;
+    QCoreApplication::sendEvent(target, &copy);
+    m_bypass = false;
+    after();
+    return true;
+}
+
+// The hint of a cell whose text is wider than its column.
+void TFKurs::LVMouseMove(QTreeWidget *lv, const QPoint &pos) {
+    QTreeWidgetItem *item = lv->itemAt(pos);
+    const bool free = QGuiApplication::mouseButtons() == Qt::NoButton &&
+                      QGuiApplication::keyboardModifiers() == Qt::NoModifier;
+    if (!item || !free) {
+        QToolTip::hideText();
+        m_hintRow = m_hintColumn = -1;
+        m_hintText.clear();
+        return;
+    }
+    const int row = lv->indexOfTopLevelItem(item);
+    const int w0 = lv->columnWidth(0), w1 = lv->columnWidth(1), w2 = lv->columnWidth(2);
+    const bool checks = item->flags().testFlag(Qt::ItemIsUserCheckable);
+    const int o = checks ? 16 : 0;
+    const int x0 = -lv->horizontalScrollBar()->value();
+    const int x = pos.x();
+    int column = -1;
+    if (x > x0 + w0 + w1 + w2 - 3 - o)
+        column = 3;
+    else if (x > x0 + w0 + w1 - 3 - o)
+        column = 2;
+    else if (x > x0 + w0 - 3 - o)
+        column = 1;
+    if (column >= lv->columnCount())
+        column = -1;
+    if (row == m_hintRow && column == m_hintColumn)
+        return;
+    m_hintRow = row;
+    m_hintColumn = column;
+    const QString text = column >= 1 ? item->text(column) : QString();
+    if (column >= 1 && lv->fontMetrics().horizontalAdvance(text) > lv->columnWidth(column) - 12) {
+        int left = w0 + x0 + 1 - o;
+        for (int c = 1; c < column; ++c)
+            left += lv->columnWidth(c);
+        const QRect r = lv->visualItemRect(item);
+        const QPoint at = lv->viewport()->mapToGlobal(
+            QPoint(left, r.top() - lv->fontMetrics().height() + 12));
+        m_hintText = text;
+        QToolTip::showText(at, text, lv->viewport());
+    } else {
+        QToolTip::hideText();
+        m_hintRow = m_hintColumn = -1;
+        m_hintText.clear();
+    }
+}
