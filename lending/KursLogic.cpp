@@ -1123,7 +1123,9 @@ void KursLogic::BAuslClick() {
     q.person = r->nummer;
     q.kommentar = model.Edit4.text;
     q.kommentarSetzen = !s.g.KommentarKonstant;
-    q.hatSchonExemplar = !r->exemplare.isEmpty();
+    // The person's copies as the records have them now, not as the row last showed them.
+    const TSchueler *p = s.g.Schuelerliste.FindByNummer(r->nummer);
+    q.hatSchonExemplar = p && !FillExemplarColumns(s.g, *p, b).exemplare.isEmpty();
     apply(core.Lend(q), KursField::Edit4);
 }
 
