@@ -118,6 +118,12 @@ struct KursBench {
     void returnOnce(int i) { scan(back, code(i) + u'\r'); }
 };
 
+double P99(const std::vector<double> &v) {
+    std::vector<double> s = v;
+    std::sort(s.begin(), s.end());
+    return s[std::min(s.size() - 1, size_t(double(s.size()) * 0.99))];
+}
+
 // One school for every repetition: building it takes longer than the bookings.
 KursBench &bench() {
     static KursBench b;
@@ -150,11 +156,7 @@ BENCHMARK(BM_KursLendAndReturn)
     ->Iterations(1)
     ->Repetitions(400)
     ->ReportAggregatesOnly(true)
-    ->ComputeStatistics("p99", [](const std::vector<double> &v) {
-        std::vector<double> s = v;
-        std::sort(s.begin(), s.end());
-        return s[std::min(s.size() - 1, size_t(double(s.size()) * 0.99))];
-    });
+    ->ComputeStatistics("p99", P99);
 
 static void BM_KursColumnRefresh(benchmark::State &state) {
     KursBench &b = bench();
@@ -167,10 +169,6 @@ BENCHMARK(BM_KursColumnRefresh)
     ->Iterations(1)
     ->Repetitions(400)
     ->ReportAggregatesOnly(true)
-    ->ComputeStatistics("p99", [](const std::vector<double> &v) {
-        std::vector<double> s = v;
-        std::sort(s.begin(), s.end());
-        return s[std::min(s.size() - 1, size_t(double(s.size()) * 0.99))];
-    });
+    ->ComputeStatistics("p99", P99);
 
 BENCHMARK_MAIN();

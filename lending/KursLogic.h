@@ -115,6 +115,13 @@ public:
     void RefreshExemplarColumns();
 
 private:
+    // Clears Bereit for the program's own changes of fields and list.
+    struct NotReady {
+        explicit NotReady(bool &b) : b(b), old(b) { b = false; }
+        ~NotReady() { b = old; }
+        bool &b;
+        bool old;
+    };
     DeskEdit &edit(KursField f);
     void setText(KursField f, const QString &text);
     void runChange(KursField f);
@@ -151,6 +158,7 @@ private:
     void Edit6Change();
     void Edit6Enter();
     void CopyExit(KursField f);
+    TBuchSatz *setOrTell(const QString &vorgang);
     void apply(const GroupBooking &b, KursField comment);
     void finish();
 
