@@ -3,6 +3,7 @@
 #include "lending/UMultiRueck.h"
 #include "lending/USoAnz.h"
 #include "lending/DeskDialogs.h"
+#include "lending/DeskWidgets.h"
 #include "platform/Services.h"
 #include "ui_UKurs.h"
 
@@ -266,10 +267,8 @@ QLineEdit *TFKurs::lineEditOf(KursField f) const {
 void TFKurs::pull() {
     for (KursField f : {KursField::Edit1, KursField::Edit2, KursField::Edit3, KursField::Edit4,
                         KursField::Edit6, KursField::Edit8}) {
-        QLineEdit *e = lineEditOf(f);
-        const int selLen = int(e->selectedText().size());
-        m_logic->SetCaret(f, e->cursorPosition(),
-                          selLen > 0 ? e->selectionStart() : e->cursorPosition(), selLen);
+        const EditCaret c = ReadCaret(lineEditOf(f));
+        m_logic->SetCaret(f, c.cursor, c.selStart, c.selLength);
     }
 }
 
@@ -328,15 +327,8 @@ void TFKurs::sync() {
     }
     m_ui->ComboBox1->setCurrentIndex(m.jahrgang);
     auto edit = [&](KursField f, const DeskEdit &d) {
-        QLineEdit *e = lineEditOf(f);
-        e->setMaxLength(d.maxLength > 0 ? std::max<int>(d.maxLength, int(d.text.size())) : 32767);
-        if (e->text() != d.text)
-            e->setText(d.text);
-        e->setReadOnly(d.readOnly);
-        if (d.selLength > 0)
-            e->setSelection(d.selStart, d.selLength);
-        else
-            e->setCursorPosition(std::min<int>(d.cursor, int(e->text().size())));
+        ShowDeskEdit(lineEditOf(f), d);
+        ShowDeskCaret(lineEditOf(f), d);
     };
     edit(KursField::Edit1, m.Edit1);
     edit(KursField::Edit2, m.Edit2);
@@ -452,14 +444,7 @@ bool TFKurs::handleKey(QObject *obj, QKeyEvent *ev) {
         return true; // no type-ahead of their own
     }
     sync();
-    QWidget *target = widgetOf(f);
-    const QString text = (ch == u'\r' || ch == u'\b') ? ev->text() : QString(ch);
-    QKeyEvent copy(QEvent::KeyPress,
-                   ch == u'\b' ? int(Qt::Key_Backspace) : int(ch.toUpper().unicode()),
-                   ev->modifiers() & ~Qt::ShiftModifier, text);
-    m_bypass = true;
-    QCoreApplication::sendEvent(target, &copy);
-    m_bypass = false;
+    SendCharKey(widgetOf(f), *ev, ch, m_bypass);
     after();
     return true;
 }
