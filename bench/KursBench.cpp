@@ -108,7 +108,9 @@ struct KursBench {
         returnOnce(0);
         host.tempWrites.clear();
     }
-    QString code(int i) const { return QStringLiteral("$") + set->Signatur + g->FormatExemplarNr(copies[i % copies.size()]); }
+    QString code(int i) const {
+        return QStringLiteral("$") + set->Signatur + g->FormatExemplarNr(copies[i % copies.size()]);
+    }
     void lendOnce(int i) {
         scan(lend, QStringLiteral("%") + g->FormatSchuelerNr(persons[i % persons.size()]) + u'\r');
         scan(lend, code(i) + u'\r');
@@ -143,8 +145,9 @@ static void BM_KursLendAndReturn(benchmark::State &state) {
     if (b.prompts.count != 0 || b.host.tempWrites.size() != 2 * pairs ||
         !b.set->FindExemplar(b.copies[0])->Zurueck)
         state.SkipWithError(("a booking did not go through: " + b.lend.model.status + " / " +
-                             b.back.model.status + " prompts " + QString::number(b.prompts.count) + b.prompts.last +
-                             " writes " + QString::number(b.host.tempWrites.size()))
+                             b.back.model.status + " prompts " + QString::number(b.prompts.count) +
+                             b.prompts.last + " writes " +
+                             QString::number(b.host.tempWrites.size()))
                                 .toStdString()
                                 .c_str());
     state.counters["rows"] = double(b.lend.model.rows.size());

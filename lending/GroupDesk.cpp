@@ -285,9 +285,9 @@ GroupBooking GroupDeskCore::Return(const GroupReturnRequest &r) {
                 caption = QStringLiteral("Ausgemustertes Exemplar!");
             else if (const TSchueler *h = s.g.Schuelerliste.FindByNummer(x->Schueler))
                 caption = h->GetNameKlasse(s.g);
-            if (s.prompts.ask(QStringLiteral(
-                                  "Soll dieses Buch wieder in den Bestand übernommen werden?"),
-                              caption, MsgButtons::YesNo, MsgButton::No) == MsgButton::Yes)
+            if (s.prompts.ask(
+                    QStringLiteral("Soll dieses Buch wieder in den Bestand übernommen werden?"),
+                    caption, MsgButtons::YesNo, MsgButton::No) == MsgButton::Yes)
                 return regularReturn(r, *x);
             out.finish = true;
             return out;

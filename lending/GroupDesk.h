@@ -37,22 +37,22 @@ struct GroupBooking {
     bool clearCopy = false;   // the copy field is emptied
     bool clearPerson = false; // the person field is emptied (list deselected)
     Focus focus = Copy;
-    bool changed = false;     // loans or entries changed: recompute the columns
-    bool booked = false;      // a copy was lent or returned
-    bool deselect = false;    // the person list loses its selection
-    bool finish = false;      // restart and enable the idle autosave when Modified
-    QString status;           // the "Letzte Aktion" text; empty: unchanged
+    bool changed = false;             // loans or entries changed: recompute the columns
+    bool booked = false;              // a copy was lent or returned
+    bool deselect = false;            // the person list loses its selection
+    bool finish = false;              // restart and enable the idle autosave when Modified
+    QString status;                   // the "Letzte Aktion" text; empty: unchanged
     std::optional<QString> kommentar; // new text of the comment field
 };
 
 // A lending of the shown set to one person (the conflict part: the desk has
 // checked set, person and copy number before).
 struct GroupLendRequest {
-    QString signatur;          // the shown set
-    QString nummerText;        // the copy field
-    int person = 0;            // borrower number
-    QString kommentar;         // the new comment
-    bool kommentarSetzen = true; // the copy gets the comment (off: comment kept)
+    QString signatur;                // the shown set
+    QString nummerText;              // the copy field
+    int person = 0;                  // borrower number
+    QString kommentar;               // the new comment
+    bool kommentarSetzen = true;     // the copy gets the comment (off: comment kept)
     bool fragenWennSchonEins = true; // "2 Exemplare für eine Person" when the row has copies
     bool hatSchonExemplar = false;
 };
@@ -61,11 +61,11 @@ struct GroupLendRequest {
 struct GroupReturnRequest {
     QString signatur;
     QString nummerText;
-    std::optional<int> person;   // the person chosen at the desk
-    QString kommentar;           // the new comment field
+    std::optional<int> person; // the person chosen at the desk
+    QString kommentar;         // the new comment field
     bool kommentarErsetzen = false;
-    bool problemShown = false;   // the problem panel is visible
-    bool offerEntries = true;    // special entries when copy or person do not fit
+    bool problemShown = false; // the problem panel is visible
+    bool offerEntries = true;  // special entries when copy or person do not fit
 };
 
 class GroupDeskCore {

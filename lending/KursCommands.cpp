@@ -174,14 +174,15 @@ void KursLogic::AuslDr1Click(
     const std::function<bool(const QString &jahrgang, const QString &signatur)> &print) {
     TBuchSatz *b = AktBuchSatz();
     if (!b) {
-        s.prompts.info(
-            QStringLiteral("Wählen Sie die gültige Signatur,\rfür die Sie die Ausleihe drucken möchten."));
+        s.prompts.info(QStringLiteral(
+            "Wählen Sie die gültige Signatur,\rfür die Sie die Ausleihe drucken möchten."));
         SetFocus(KursField::Edit1);
         return;
     }
     if (model.rows.isEmpty()) {
-        s.prompts.info(QStringLiteral("Im gewählten Jahrgang sind keine Schüler registriert,\rdaher "
-                                      "wird der Druckauftrag abgelehnt."));
+        s.prompts.info(
+            QStringLiteral("Im gewählten Jahrgang sind keine Schüler registriert,\rdaher "
+                           "wird der Druckauftrag abgelehnt."));
         SetFocus(KursField::Edit1);
         return;
     }

@@ -60,7 +60,7 @@ TExemplar *KursLogic::AktExemplar() const {
 
 const GroupRow *KursLogic::selectedRow() const {
     return model.selected >= 0 && model.selected < model.rows.size() ? &model.rows[model.selected]
-                                                                      : nullptr;
+                                                                     : nullptr;
 }
 
 DeskEdit &KursLogic::edit(KursField f) {
@@ -741,10 +741,11 @@ void KursLogic::PromptSchuelerNotFound() {
         caption = QStringLiteral("Person nicht gefunden");
         first = QStringLiteral("Diese FT-Nr. gibt es nicht.");
     }
-    const QString text = first + QStringLiteral("\rSie müssen die Nummer") + x +
-                         QStringLiteral(" korrigieren.\r\n\r\nOder möchten Sie zur Einzel") +
-                         (model.isAusleihe ? QStringLiteral("ausleihe") : QStringLiteral("rückgabe")) +
-                         QStringLiteral(" wechseln?");
+    const QString text =
+        first + QStringLiteral("\rSie müssen die Nummer") + x +
+        QStringLiteral(" korrigieren.\r\n\r\nOder möchten Sie zur Einzel") +
+        (model.isAusleihe ? QStringLiteral("ausleihe") : QStringLiteral("rückgabe")) +
+        QStringLiteral(" wechseln?");
     if (s.prompts.message({text, caption, MsgIcon::Information, MsgButtons::YesNo,
                            MsgButton::No}) == MsgButton::Yes)
         model.modalResult = AusleiheWechsel;
@@ -809,8 +810,8 @@ void KursLogic::Edit3Change() {
     model.Label17.clear();
     switch (c.state) {
     case CopyState::Lent: {
-        model.Label16 = QStringLiteral("Ausgeliehen von Nr. ") +
-                        formatInt(g.SchuelerNrFormat, x->Schueler);
+        model.Label16 =
+            QStringLiteral("Ausgeliehen von Nr. ") + formatInt(g.SchuelerNrFormat, x->Schueler);
         const TSchueler *h = g.Schuelerliste.FindByNummer(x->Schueler);
         model.Label7 = h ? h->GetName() : QStringLiteral("Unbekannt");
         if (h)
@@ -885,7 +886,8 @@ void KursLogic::Edit6Change() {
     }
     const TSchueler *h = g.Schuelerliste.FindByNummer(x->Schueler);
     if (!h) {
-        model.L19 = QStringLiteral("Das Exemplar ist ausgeliehen von ") + QString::number(x->Schueler);
+        model.L19 =
+            QStringLiteral("Das Exemplar ist ausgeliehen von ") + QString::number(x->Schueler);
         model.Label10 = QStringLiteral("UNBEKANNT");
         return;
     }
@@ -933,12 +935,11 @@ bool KursLogic::scannedCopy(KursField f, const QString &verb) {
     TBuchSatz *b = AktBuchSatz();
     if (b && b->Signatur != c.signatur) {
         setText(f, QString());
-        s.prompts.info(QStringLiteral("Das eingescannte Exemplar (") + c.signatur + u'-' +
-                           c.nummer +
-                           QStringLiteral(") hat nicht die Signatur des aktuellen Buchsatzes.") +
-                           QStringLiteral("\rDiese ") + verb +
-                           QStringLiteral(" wird nicht ausgeführt."),
-                       QStringLiteral("Signaturfehler"), MsgIcon::Information);
+        s.prompts.info(
+            QStringLiteral("Das eingescannte Exemplar (") + c.signatur + u'-' + c.nummer +
+                QStringLiteral(") hat nicht die Signatur des aktuellen Buchsatzes.") +
+                QStringLiteral("\rDiese ") + verb + QStringLiteral(" wird nicht ausgeführt."),
+            QStringLiteral("Signaturfehler"), MsgIcon::Information);
         return false;
     }
     if (!b) {
@@ -1041,4 +1042,3 @@ void KursLogic::SpeedButton1Click() {
                        "werden), können Sie die Rückgabe mit Umschalt-Eingabe sofort ausführen."),
         QStringLiteral("Hinweis zur Wirkung der Eingabetaste"), MsgIcon::Information);
 }
-

@@ -1,9 +1,9 @@
 #include "lending/UKurs.h"
 
-#include "lending/UMultiRueck.h"
-#include "lending/USoAnz.h"
 #include "lending/DeskDialogs.h"
 #include "lending/DeskWidgets.h"
+#include "lending/UMultiRueck.h"
+#include "lending/USoAnz.h"
 #include "platform/Services.h"
 #include "ui_UKurs.h"
 
@@ -48,8 +48,8 @@ TFKurs::TFKurs(DeskServices &s, Help &help, QWidget *parent)
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     m_ui->LTitel->clear();
     QTreeWidget *lv = m_ui->LV;
-    lv->setHeaderLabels({QStringLiteral("SchNr."), QStringLiteral("Name"),
-                         QStringLiteral("Exmpl."), QString(QChar(0x00AE))});
+    lv->setHeaderLabels({QStringLiteral("SchNr."), QStringLiteral("Name"), QStringLiteral("Exmpl."),
+                         QString(QChar(0x00AE))});
     lv->setRootIsDecorated(false);
     lv->setSelectionBehavior(QAbstractItemView::SelectRows);
     lv->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -70,7 +70,8 @@ TFKurs::TFKurs(DeskServices &s, Help &help, QWidget *parent)
     Wechs1 = m_popup->addAction(QString());
     Wechs1->setObjectName(QStringLiteral("Wechs1"));
     m_popup->addSeparator();
-    AuslDr1 = m_popup->addAction(QStringLiteral("Ausleihe des Buchsatzes in diesem Jahrgang drucken"));
+    AuslDr1 =
+        m_popup->addAction(QStringLiteral("Ausleihe des Buchsatzes in diesem Jahrgang drucken"));
     AuslDr1->setObjectName(QStringLiteral("AuslDr1"));
     lv->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(lv, &QWidget::customContextMenuRequested, this,
@@ -90,13 +91,12 @@ TFKurs::TFKurs(DeskServices &s, Help &help, QWidget *parent)
     shiftPressed = [] {
         return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
     };
-    for (QWidget *w : {static_cast<QWidget *>(m_ui->ComboBox1),
-                       static_cast<QWidget *>(m_ui->Edit1), static_cast<QWidget *>(m_ui->Edit2),
-                       static_cast<QWidget *>(m_ui->LV), static_cast<QWidget *>(m_ui->Edit3),
-                       static_cast<QWidget *>(m_ui->Edit4), static_cast<QWidget *>(m_ui->Edit6),
-                       static_cast<QWidget *>(m_ui->Edit8),
-                       static_cast<QWidget *>(m_ui->ChBKoConstA),
-                       static_cast<QWidget *>(m_ui->ChBxKomment)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(m_ui->ComboBox1), static_cast<QWidget *>(m_ui->Edit1),
+          static_cast<QWidget *>(m_ui->Edit2), static_cast<QWidget *>(m_ui->LV),
+          static_cast<QWidget *>(m_ui->Edit3), static_cast<QWidget *>(m_ui->Edit4),
+          static_cast<QWidget *>(m_ui->Edit6), static_cast<QWidget *>(m_ui->Edit8),
+          static_cast<QWidget *>(m_ui->ChBKoConstA), static_cast<QWidget *>(m_ui->ChBxKomment)})
         w->installEventFilter(this);
     for (KursField f : {KursField::Edit1, KursField::Edit2, KursField::Edit3, KursField::Edit4,
                         KursField::Edit6, KursField::Edit8}) {
@@ -485,8 +485,8 @@ void TFKurs::LVMouseMove(QTreeWidget *lv, const QPoint &pos) {
         for (int c = 1; c < column; ++c)
             left += lv->columnWidth(c);
         const QRect r = lv->visualItemRect(item);
-        const QPoint at = lv->viewport()->mapToGlobal(
-            QPoint(left, r.top() - lv->fontMetrics().height() + 12));
+        const QPoint at =
+            lv->viewport()->mapToGlobal(QPoint(left, r.top() - lv->fontMetrics().height() + 12));
         m_hintText = text;
         QToolTip::showText(at, text, lv->viewport());
     } else {

@@ -8,8 +8,8 @@ TFMultiRueck::TFMultiRueck(MultiRueckLogic &logic, QWidget *parent)
     : QDialog(parent), m_ui(std::make_unique<Ui::TFMultiRueck>()), logic(logic) {
     m_ui->setupUi(this);
     auto *lv = m_ui->ListView1;
-    lv->setHeaderLabels({QStringLiteral("Exemplar"), QStringLiteral("Ausleihdatum"),
-                         QStringLiteral("Kommentar")});
+    lv->setHeaderLabels(
+        {QStringLiteral("Exemplar"), QStringLiteral("Ausleihdatum"), QStringLiteral("Kommentar")});
     lv->setColumnWidth(0, 110);
     lv->setColumnWidth(1, 100);
     lv->setColumnWidth(2, 120);

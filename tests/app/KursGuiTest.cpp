@@ -56,8 +56,10 @@ struct KursGui : ::testing::Test {
         h.onModal<TFKurs>([&, act](TFKurs *d) {
             ran = true;
             d->activateWindow();
-            EXPECT_TRUE(h.waitFor([&] { return QApplication::focusWidget() != nullptr &&
-                                               QApplication::focusWidget()->window() == d; }));
+            EXPECT_TRUE(h.waitFor([&] {
+                return QApplication::focusWidget() != nullptr &&
+                       QApplication::focusWidget()->window() == d;
+            }));
             act(d);
             if (d->isVisible())
                 d->findChild<QPushButton *>(QStringLiteral("BClos"))->click();
@@ -224,4 +226,26 @@ TEST_F(KursGui, MultipleReturnDialog) {
     EXPECT_FALSE(copy(3)->Zurueck);
     EXPECT_TRUE(copy(7)->Zurueck);
     EXPECT_TRUE(copy(7)->Kommentar.isEmpty());
+}
+
+// A copy column too narrow for its text shows it as a hint; F1 opens the help
+// of the shown panel.
+TEST_F(KursGui, CellHintAndHelp) {
+    for (int nr = 1; nr <= 9; ++nr)
+        copy(nr)->Ausleihen(17, DateToDateTime(QDate(2026, 9, 1)));
+    open(h.ui()->Button2, [&](TFKurs *d) {
+        h.key(Qt::Key_F1);
+        h.type(QStringLiteral("\rMA012\r"));
+        auto *lv = child<QTreeWidget>(d, "LV");
+        QTreeWidgetItem *berg = lv->topLevelItem(0);
+        ASSERT_EQ(berg->text(2), QStringLiteral("001, 002, 003, 004, 005, 006, 007, 008, 009"));
+        const int y = lv->visualItemRect(berg).center().y();
+        d->LVMouseMove(lv, QPoint(lv->columnWidth(0) + lv->columnWidth(1) + 10, y));
+        EXPECT_EQ(d->cellHintText(), berg->text(2));
+        d->LVMouseMove(lv, QPoint(lv->columnWidth(0) + 10, y)); // the name fits
+        EXPECT_TRUE(d->cellHintText().isEmpty());
+        d->Wechs1->trigger();
+        h.key(Qt::Key_F1);
+    });
+    EXPECT_EQ(h.help.shown, (QList<int>{2105, 2106}));
 }

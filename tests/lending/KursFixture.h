@@ -23,12 +23,18 @@ struct KursWorld {
     explicit KursWorld(bool shortMode = true) : w(shortMode) {
         sig = shortMode ? QStringLiteral("MA012") : QStringLiteral("MA000012");
         ma = w.addSet(sig, 10, QStringLiteral("Mathematik 12"));
-        anna = w.addSchueler(17, QStringLiteral("Anna"), QStringLiteral("Berg"), QStringLiteral("12"));
-        carl = w.addSchueler(23, QStringLiteral("Carl"), QStringLiteral("Dorn"), QStringLiteral("12"));
-        ida = w.addSchueler(25, QStringLiteral("Ida"), QStringLiteral("Bohm"), QStringLiteral("12"));
-        eva = w.addSchueler(30, QStringLiteral("Eva"), QStringLiteral("Fink"), QStringLiteral("13"));
-        lena = w.addSchueler(40, QStringLiteral("Lena"), QStringLiteral("Lehr"), QStringLiteral("LE"));
-        tim = w.addSchueler(41, QStringLiteral("Tim"), QStringLiteral("Klein"), QStringLiteral("4a"));
+        anna =
+            w.addSchueler(17, QStringLiteral("Anna"), QStringLiteral("Berg"), QStringLiteral("12"));
+        carl =
+            w.addSchueler(23, QStringLiteral("Carl"), QStringLiteral("Dorn"), QStringLiteral("12"));
+        ida =
+            w.addSchueler(25, QStringLiteral("Ida"), QStringLiteral("Bohm"), QStringLiteral("12"));
+        eva =
+            w.addSchueler(30, QStringLiteral("Eva"), QStringLiteral("Fink"), QStringLiteral("13"));
+        lena =
+            w.addSchueler(40, QStringLiteral("Lena"), QStringLiteral("Lehr"), QStringLiteral("LE"));
+        tim =
+            w.addSchueler(41, QStringLiteral("Tim"), QStringLiteral("Klein"), QStringLiteral("4a"));
         k = std::make_unique<KursLogic>(s, dialogs);
     }
 

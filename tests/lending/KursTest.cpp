@@ -148,14 +148,16 @@ TEST(Kurs, ForeignScanAndDollarCommentAreHeldBack) {
                              MsgButton::Ok, QStringLiteral("Signaturfehler")));
     k.scan(QStringLiteral("$DE005001"));
     EXPECT_TRUE(k.m().Edit3.text.isEmpty());
-    EXPECT_EQ(k.w.g->Buchliste.FindBySignatur(QStringLiteral("DE005"))->FindExemplar(1)->Schueler, 0);
+    EXPECT_EQ(k.w.g->Buchliste.FindBySignatur(QStringLiteral("DE005"))->FindExemplar(1)->Schueler,
+              0);
     k.type(QStringLiteral("5\r")); // first lending: to the comment
     k.type(QStringLiteral("Preis $3"));
-    k.prompts.expectFull(ask(QStringLiteral("Wenn der Kommentar ein $-Zeichen enthält, kann er "
-                                            "nicht mit der Eingabetaste übernommen werden.\rWeitere "
-                                            "Info erhalten Sie in der Hilfe zum Einsatz eines "
-                                            "Barcode-Scanners."),
-                             MsgButton::Ok, QStringLiteral("Hinweis")));
+    k.prompts.expectFull(
+        ask(QStringLiteral("Wenn der Kommentar ein $-Zeichen enthält, kann er "
+                           "nicht mit der Eingabetaste übernommen werden.\rWeitere "
+                           "Info erhalten Sie in der Hilfe zum Einsatz eines "
+                           "Barcode-Scanners."),
+            MsgButton::Ok, QStringLiteral("Hinweis")));
     k.type(QStringLiteral("\r"));
     EXPECT_EQ(k.copy(5)->Schueler, 0);
     k.type(QStringLiteral("\r"));
@@ -168,12 +170,13 @@ TEST(Kurs, PersonNotInGradeYearOffersTheSingleDesk) {
     KursWorld k;
     k.show(true);
     k.focus(KursField::Edit2);
-    k.prompts.expectFull(ask(
-        QStringLiteral("Zur Nummer 30 gehört Eva Fink aus der Klasse 13.\rSie müssen die Nummer oder "
-                       "den Jahrgang korrigieren.\r\n\r\nOder möchten Sie zur Einzelausleihe "
-                       "wechseln?"),
-        MsgButton::No, QStringLiteral("Person nicht im gewählten Jahrgang"), MsgButtons::YesNo,
-        MsgButton::No));
+    k.prompts.expectFull(
+        ask(QStringLiteral(
+                "Zur Nummer 30 gehört Eva Fink aus der Klasse 13.\rSie müssen die Nummer oder "
+                "den Jahrgang korrigieren.\r\n\r\nOder möchten Sie zur Einzelausleihe "
+                "wechseln?"),
+            MsgButton::No, QStringLiteral("Person nicht im gewählten Jahrgang"), MsgButtons::YesNo,
+            MsgButton::No));
     k.type(QStringLiteral("030\r"));
     EXPECT_EQ(k.m().modalResult, 0);
     EXPECT_EQ(k.m().Label12, QStringLiteral("Eva Fink, 13"));
