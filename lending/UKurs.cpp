@@ -109,8 +109,8 @@ TFKurs::TFKurs(DeskServices &s, Help &help, QWidget *parent)
             after();
         });
     }
-    connect(m_ui->ComboBox1, &QComboBox::activated, this, [this](int index) {
-        if (m_syncing)
+    connect(m_ui->ComboBox1, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (m_syncing || index < 0 || index == m_logic->model.jahrgang)
             return;
         pull();
         m_logic->ComboBox1Change(index);
@@ -438,10 +438,13 @@ bool TFKurs::handleKey(QObject *obj, QKeyEvent *ev) {
         after();
         return true;
     }
-    if (f == KursField::LV || f == KursField::ComboBox1 || f == KursField::ChBKoConstA ||
-        f == KursField::ChBxKomment) {
+    if (f == KursField::LV) {
         sync();
-        return true; // no type-ahead of their own
+        return true; // the list's own search is the logic's
+    }
+    if (!lineEditOf(f)) {
+        sync();
+        return false; // the combo box and the check boxes handle the key themselves
     }
     sync();
     SendCharKey(widgetOf(f), *ev, ch, m_bypass);

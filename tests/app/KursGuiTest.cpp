@@ -11,6 +11,7 @@
 #include "ui_UMain.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -248,4 +249,17 @@ TEST_F(KursGui, CellHintAndHelp) {
         h.key(Qt::Key_F1);
     });
     EXPECT_EQ(h.help.shown, (QList<int>{2105, 2106}));
+}
+
+// Another grade year chosen with the keyboard lists its persons.
+TEST_F(KursGui, GradeYearChoice) {
+    open(h.ui()->Button2, [&](TFKurs *d) {
+        auto *lv = child<QTreeWidget>(d, "LV");
+        EXPECT_EQ(lv->topLevelItemCount(), 3);
+        h.key(Qt::Key_Down);
+        EXPECT_EQ(child<QComboBox>(d, "ComboBox1")->currentIndex(), 9);
+        ASSERT_EQ(lv->topLevelItemCount(), 1);
+        EXPECT_EQ(lv->topLevelItem(0)->text(1), QStringLiteral("Fink, Eva"));
+        EXPECT_EQ(lv->topLevelItem(0)->text(0), QStringLiteral("030"));
+    });
 }
