@@ -55,8 +55,10 @@ TFKurs::TFKurs(DeskServices &s, Help &help, QWidget *parent)
     lv->setSelectionMode(QAbstractItemView::SingleSelection);
     lv->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lv->headerItem()->setTextAlignment(0, Qt::AlignCenter);
+    // "Name" takes the room the other columns leave.
+    lv->header()->setStretchLastSection(false);
+    lv->header()->setSectionResizeMode(1, QHeaderView::Stretch);
     lv->setColumnWidth(0, 60);
-    lv->setColumnWidth(1, 200);
     lv->setColumnWidth(2, 70);
     lv->setColumnWidth(3, 40);
     lv->setMinimumWidth(420);

@@ -295,3 +295,15 @@ TEST(Kurs, CloseQueryBooksThePendingInput) {
     EXPECT_EQ(k.copy(6)->Schueler, 17);
     EXPECT_EQ(k.host.saveWithBackupsCount, 1);
 }
+
+// A scanner with Y and Z swapped: the scanned signature is read back as printed.
+TEST(Kurs, ScannerYZSwapInUpperCaseMode) {
+    KursWorld k;
+    TBuchSatz *za = k.w.addSet(QStringLiteral("ZA012"), 3);
+    k.w.g->ScanStartGross = true;
+    k.w.g->ScannerYZ = true;
+    k.show(true);
+    k.scan(QStringLiteral("YA012002"));
+    EXPECT_EQ(k.k->AktBuchSatz(), za);
+    EXPECT_EQ(k.m().Edit3.text, QStringLiteral("002"));
+}
