@@ -11,6 +11,8 @@
 
 #include <functional>
 
+// The fields of the window; the widgets carry these names (the window finds
+// them in this order).
 enum class KursField {
     None,
     ComboBox1,

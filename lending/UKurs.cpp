@@ -46,6 +46,10 @@ TFKurs::TFKurs(DeskServices &s, Help &help, QWidget *parent)
       m_logic(std::make_unique<KursLogic>(s, *this)) {
     m_ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    // The widget of each field, by the field's order; each has the field's name.
+    for (const char *name : {"", "ComboBox1", "Edit1", "Edit2", "LV", "Edit3", "Edit4", "Edit6",
+                             "Edit8", "ChBKoConstA", "ChBxKomment", "ChKommRueck"})
+        m_fieldWidgets.append(*name ? findChild<QWidget *>(QLatin1String(name)) : nullptr);
     m_ui->LTitel->clear();
     QTreeWidget *lv = m_ui->LV;
     lv->setHeaderLabels({QStringLiteral("SchNr."), QStringLiteral("Name"), QStringLiteral("Exmpl."),
@@ -225,41 +229,12 @@ void TFKurs::after() {
 // --- model <-> widgets ---
 
 KursField TFKurs::fieldOf(QObject *obj) const {
-    for (KursField f : {KursField::ComboBox1, KursField::Edit1, KursField::Edit2, KursField::LV,
-                        KursField::Edit3, KursField::Edit4, KursField::Edit6, KursField::Edit8,
-                        KursField::ChBKoConstA, KursField::ChBxKomment, KursField::ChKommRueck})
-        if (obj && obj == widgetOf(f))
-            return f;
-    return KursField::None;
+    const qsizetype i = obj ? m_fieldWidgets.indexOf(obj) : -1;
+    return i > 0 ? KursField(i) : KursField::None;
 }
 
 QWidget *TFKurs::widgetOf(KursField f) const {
-    switch (f) {
-    case KursField::ComboBox1:
-        return m_ui->ComboBox1;
-    case KursField::Edit1:
-        return m_ui->Edit1;
-    case KursField::Edit2:
-        return m_ui->Edit2;
-    case KursField::LV:
-        return m_ui->LV;
-    case KursField::Edit3:
-        return m_ui->Edit3;
-    case KursField::Edit4:
-        return m_ui->Edit4;
-    case KursField::Edit6:
-        return m_ui->Edit6;
-    case KursField::Edit8:
-        return m_ui->Edit8;
-    case KursField::ChBKoConstA:
-        return m_ui->ChBKoConstA;
-    case KursField::ChBxKomment:
-        return m_ui->ChBxKomment;
-    case KursField::ChKommRueck:
-        return m_ui->ChKommRueck;
-    default:
-        return nullptr;
-    }
+    return static_cast<QWidget *>(m_fieldWidgets.value(qsizetype(f)));
 }
 
 QLineEdit *TFKurs::lineEditOf(KursField f) const {

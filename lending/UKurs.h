@@ -77,6 +77,7 @@ private:
     std::unique_ptr<Ui::TFKurs> m_ui;
     std::unique_ptr<KursLogic> m_logic;
     QMenu *m_popup = nullptr;
+    QList<QObject *> m_fieldWidgets; // by KursField
     bool m_syncing = false;
     bool m_bypass = false;
     bool m_closing = false;
