@@ -23,6 +23,16 @@ EditCaret ReadCaret(const QLineEdit *e) {
     return {e->cursorPosition(), selLen > 0 ? e->selectionStart() : e->cursorPosition(), selLen};
 }
 
+QChar KeyChar(int key, const QKeyEvent &ev) {
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        return u'\r';
+    if (key == Qt::Key_Backspace)
+        return u'\b';
+    if (ev.text().size() == 1 && ev.text()[0].isPrint())
+        return ev.text()[0];
+    return QChar();
+}
+
 void SendCharKey(QWidget *target, const QKeyEvent &ev, QChar ch, bool &bypass) {
     const int key = ch == u'\b'   ? int(Qt::Key_Backspace)
                     : ch == u'\r' ? ev.key()

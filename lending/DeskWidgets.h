@@ -18,6 +18,9 @@ struct EditCaret {
     int cursor = 0, selStart = 0, selLength = 0;
 };
 EditCaret ReadCaret(const QLineEdit *e);
+// The character of a key as the desks' logic takes it: '\r' for Enter, '\b'
+// for Backspace, the printable text otherwise; none for keys without one.
+QChar KeyChar(int key, const QKeyEvent &ev);
 // Sends the character `ch` (maybe changed by the logic; '\r' Enter, '\b'
 // Backspace) of the key event `ev` to `target`, past the desk's own filter.
 void SendCharKey(QWidget *target, const QKeyEvent &ev, QChar ch, bool &bypass);

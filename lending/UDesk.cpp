@@ -289,13 +289,7 @@ bool TFDesk::handleKey(QObject *obj, QKeyEvent *ev) {
         sync();
         return true;
     }
-    QChar ch;
-    if (key == Qt::Key_Return || key == Qt::Key_Enter)
-        ch = u'\r';
-    else if (key == Qt::Key_Backspace)
-        ch = u'\b';
-    else if (ev->text().size() == 1 && ev->text()[0].isPrint())
-        ch = ev->text()[0];
+    QChar ch = KeyChar(key, *ev);
     if (ch.isNull()) {
         sync();
         return false; // keys without a character (arrows, Home, ...) act as usual

@@ -400,13 +400,7 @@ bool TFKurs::handleKey(QObject *obj, QKeyEvent *ev) {
         after();
         return true;
     }
-    QChar ch;
-    if (key == Qt::Key_Return || key == Qt::Key_Enter)
-        ch = u'\r';
-    else if (key == Qt::Key_Backspace)
-        ch = u'\b';
-    else if (ev->text().size() == 1 && ev->text()[0].isPrint())
-        ch = ev->text()[0];
+    QChar ch = KeyChar(key, *ev);
     if (ch.isNull()) {
         sync();
         return false; // arrows, Home, ... act as usual
