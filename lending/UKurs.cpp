@@ -97,13 +97,9 @@ TFKurs::TFKurs(DeskServices &s, Help &help, QWidget *parent)
     shiftPressed = [] {
         return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
     };
-    for (QWidget *w :
-         {static_cast<QWidget *>(m_ui->ComboBox1), static_cast<QWidget *>(m_ui->Edit1),
-          static_cast<QWidget *>(m_ui->Edit2), static_cast<QWidget *>(m_ui->LV),
-          static_cast<QWidget *>(m_ui->Edit3), static_cast<QWidget *>(m_ui->Edit4),
-          static_cast<QWidget *>(m_ui->Edit6), static_cast<QWidget *>(m_ui->Edit8),
-          static_cast<QWidget *>(m_ui->ChBKoConstA), static_cast<QWidget *>(m_ui->ChBxKomment)})
-        w->installEventFilter(this);
+    for (QObject *w : m_fieldWidgets)
+        if (w && w != m_ui->ChKommRueck)
+            w->installEventFilter(this);
     for (KursField f : {KursField::Edit1, KursField::Edit2, KursField::Edit3, KursField::Edit4,
                         KursField::Edit6, KursField::Edit8}) {
         QLineEdit *e = lineEditOf(f);
