@@ -191,7 +191,10 @@ void KursLogic::AuslDr1Click(
 }
 
 bool KursLogic::FormCloseQuery() {
-    if (model.modalResult != AusleiheWechsel && AktExemplar()) {
+    // Without a pending copy the idle autosave keeps the data; with one the
+    // user decides about it and the data are saved at once.
+    const bool pending = model.modalResult != AusleiheWechsel && AktExemplar();
+    if (pending) {
         const QString aktion =
             model.isAusleihe ? QStringLiteral("Ausleihe") : QStringLiteral("Rückgabe");
         switch (s.host.askPendingInput(0, aktion)) {
@@ -210,7 +213,7 @@ bool KursLogic::FormCloseQuery() {
     }
     model.rows.clear();
     model.selected = -1;
-    if (s.g.Modified)
+    if (pending && s.g.Modified)
         s.host.saveWithBackups();
     return true;
 }

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -126,8 +127,11 @@ TEST_F(KursGui, ScannerSessionLendsToThreeAndTakesBack) {
         EXPECT_TRUE(copy(nr)->Zurueck) << nr;
         EXPECT_EQ(copy(nr)->Schueler, nr == 1 ? 17 : (nr == 2 ? 23 : 25));
     }
-    EXPECT_FALSE(h.g().Modified); // saved when the desk closed with changes
-    EXPECT_EQ(savedCopy(2)->Schueler, 23);
+    // Closed without pending input: the temporary file holds the bookings and
+    // the idle autosave will save them.
+    EXPECT_TRUE(h.g().Modified);
+    EXPECT_TRUE(h.main()->autosaveActive());
+    EXPECT_TRUE(QFile::exists(h.dir() + QStringLiteral("~MA012.tmp")));
 }
 
 // A person outside the grade year: the answer Yes leads to the single desk's return tab.
@@ -202,6 +206,8 @@ TEST_F(KursGui, CancelledCommentEditIsSaved) {
         child<QPushButton>(d, "BKorr")->click();
     });
     EXPECT_FALSE(copy(3)->Zurueck);
+    ASSERT_TRUE(h.main()->autosaveActive());
+    h.main()->Timer1Timer(); // the idle autosave
     EXPECT_EQ(savedCopy(4)->Kommentar, QStringLiteral("Rücken lose"));
 }
 

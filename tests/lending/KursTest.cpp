@@ -294,6 +294,9 @@ TEST(Kurs, CloseQueryBooksThePendingInput) {
     EXPECT_TRUE(k.k->FormCloseQuery());
     EXPECT_EQ(k.copy(6)->Schueler, 17);
     EXPECT_EQ(k.host.saveWithBackupsCount, 1);
+    k.host.onPending = nullptr;
+    EXPECT_TRUE(k.k->FormCloseQuery()); // nothing pending: the idle autosave saves
+    EXPECT_EQ(k.host.saveWithBackupsCount, 1);
 }
 
 // A scanner with Y and Z swapped: the scanned signature is read back as printed.
