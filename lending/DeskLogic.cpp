@@ -231,16 +231,14 @@ bool DeskLogic::KeyPress(DeskField f, QChar &ch) {
 }
 
 bool DeskLogic::DetectScanStart(QChar &key) {
+    if (!DeskRules::IsScanStartKey(g, key))
+        return false;
     if (!g.ScanStartGross) {
-        if (key != u'$')
-            return false;
         setText(DeskField::EdSig, QString());
         SetFocus(DeskField::EdSig);
         g.ScanLaeuft = true;
         return true;
     }
-    if (!isCapital(key))
-        return false;
     setText(DeskField::EdSig, QString(key));
     SetFocus(DeskField::EdSig);
     model.EdSig.caretAt(1);

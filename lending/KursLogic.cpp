@@ -405,16 +405,11 @@ void KursLogic::KeyUp(KursField f, int key) {
 
 bool KursLogic::DetectScanStart(QChar &key) {
     TGlobals &g = s.g;
-    bool taken = false;
-    if (g.ScanStartGross) {
-        if (IsCapitalLetter(key)) {
-            SetFocus(KursField::Edit1);
-            setText(KursField::Edit1, QString(g.FixScannerYZ(key)));
-            model.Edit1.caretAt(1);
-            taken = true;
-        }
-    } else {
-        taken = key == u'$';
+    const bool taken = DeskRules::IsScanStartKey(g, key);
+    if (taken && g.ScanStartGross) { // the capital is the scan's first character
+        SetFocus(KursField::Edit1);
+        setText(KursField::Edit1, QString(g.FixScannerYZ(key)));
+        model.Edit1.caretAt(1);
     }
     m_scanGestartet = taken;
     if (!taken)
