@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QToolTip>
 
@@ -164,6 +165,13 @@ int TFKurs::run(bool isAusleihe) {
                                 colorName(s.g.ColR) + QStringLiteral("; }"));
     m_seenFocusSerial = -1;
     sync();
+    // The desk takes the screen's full height: the person list shows as many rows as it can.
+    if (QScreen *sc = screen()) {
+        const QRect a = sc->availableGeometry();
+        const int frame = frameGeometry().height() - geometry().height();
+        resize(width(), std::max(minimumSizeHint().height(), a.height() - frame));
+        move(a.left() + std::max(0, (a.width() - frameGeometry().width()) / 2), a.top());
+    }
     const int r = exec();
     m_ui->SB->clearMessage();
     return r;
