@@ -12,6 +12,7 @@
 #include "app/UMTimer.h"
 #include "app/UTemp.h"
 #include "lending/DeskDialogs.h"
+#include "lending/KursDesk.h"
 #include "lending/UDesk.h"
 #include "lending/USoPage.h"
 #include "platform/FileOps.h"
@@ -150,6 +151,7 @@ TFMain::~TFMain() {
     if (m_review) // the page first: it calls into its host
         delete m_review->page();
     m_review.reset();
+    m_kurs.reset();
     delete m_soPage;
     delete m_desk;
     m_timer.reset();
@@ -304,6 +306,24 @@ void TFMain::setUpMenus() {
     m_review = installReviewCommands(*this);
     // Book sets and copies: adding, editing, properties, withdrawing, deleting.
     installBookSetCommands(*this);
+    // Group desks: the course desk on page TS1.
+    m_kurs = std::make_unique<KursDesk>(g, *m_s.prompts, *m_s.sound, *m_s.help, *this, this);
+    connect(m_ui->Button2, &QPushButton::clicked, this, [this] { Button2Click(true); });
+    connect(m_ui->Button3, &QPushButton::clicked, this, [this] { Button2Click(false); });
+}
+
+// Group desks: the course desk; its answer 500 leads to the single desk.
+void TFMain::Button2Click(bool ausleihe) {
+    if (!EnsureStandardFile())
+        return;
+    m_kurs->printJahrgangsausleihe = hooks.printJahrgangsausleihe;
+    if (m_kurs->open(ausleihe) != 500)
+        return;
+    m_ui->PC->setCurrentWidget(m_ui->TS2);
+    selectPerson(std::nullopt);
+    m_desk->setMode(m_kurs->isAusleihe() ? 0 : 1);
+    m_desk->logic().SetFocus(DeskField::ESuchNumm);
+    m_desk->refresh();
 }
 
 bool TFMain::PCChanging(int from) {

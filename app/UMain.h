@@ -25,6 +25,7 @@
 
 class FileOps;
 class Help;
+class KursDesk;
 class PageChangeGuard;
 class Printers;
 class PrintDevice;
@@ -92,6 +93,10 @@ struct MainHooks {
     // Review lists: the single-person delete command (SchuelerLoeschenClick)
     // for the person selected in the person list.
     std::function<void()> schuelerLoeschen;
+    // Group desks: the grade-year sheet of one set (PrintJahrgangsausleihe
+    // with the grade-year text and the set's signature); false when the
+    // printer cannot be read. Unset: the course desk hides its print item.
+    std::function<bool(const QString &jahrgang, const QString &signatur)> printJahrgangsausleihe;
 };
 
 // What the window works with. Every pointer must outlive the window.
@@ -151,6 +156,9 @@ public:
     void Hi1Click();
     // "Personen aus Datei importieren ..." (ImpNeuS, SchImp1).
     void ImpNeuSClick();
+    // Group desks: "Ausleihe" (Button2) and "Rückgabe" (Button3) of the course desk.
+    void Button2Click(bool ausleihe);
+    KursDesk &kursDesk() { return *m_kurs; }
 
     // --- pages ---
     // Before the user leaves page `from`: false keeps the page.
@@ -326,4 +334,5 @@ private:
     std::function<void()> m_deskLVSchueSelectItem; // the desk's person selection
     std::function<void()> m_deskLVBueSelectItem;   // the desk's loan selection
     std::function<void()> m_sonderSortReset;       // special-entry list sort column := 1
+    std::unique_ptr<KursDesk> m_kurs;              // group desks: the course desk
 };

@@ -1,5 +1,7 @@
 #include "lending/DeskLogic.h"
 
+#include "lending/DeskRules.h"
+
 #include "platform/Prompts.h"
 #include "platform/Services.h"
 #include "platform/TextRules.h"
@@ -15,8 +17,9 @@ using TextRules::formatInt;
 namespace {
 constexpr int KeyEnter = Qt::Key_Return;
 
+using DeskRules::IsDigit;
 bool isDigit(QChar c) {
-    return c >= u'0' && c <= u'9';
+    return IsDigit(c);
 }
 bool allDigits(const QString &s) {
     if (s.isEmpty())
@@ -30,7 +33,11 @@ QString shortDate(TDateTime t) {
     return DateTimeToDate(t).toString(QStringLiteral("dd.MM.yyyy"));
 }
 bool isCapital(QChar c) {
-    return c.isLetter() && TextRules::upperChar(c) == c;
+    return DeskRules::IsCapitalLetter(c);
+}
+// A copy-number field read as a number; no number (or one out of range) is -1.
+int numberOf(const QString &text) {
+    return DeskRules::ParseNumber(text).value_or(-1);
 }
 } // namespace
 
@@ -224,16 +231,14 @@ bool DeskLogic::KeyPress(DeskField f, QChar &ch) {
 }
 
 bool DeskLogic::DetectScanStart(QChar &key) {
+    if (!DeskRules::IsScanStartKey(g, key))
+        return false;
     if (!g.ScanStartGross) {
-        if (key != u'$')
-            return false;
         setText(DeskField::EdSig, QString());
         SetFocus(DeskField::EdSig);
         g.ScanLaeuft = true;
         return true;
     }
-    if (!isCapital(key))
-        return false;
     setText(DeskField::EdSig, QString(key));
     SetFocus(DeskField::EdSig);
     model.EdSig.caretAt(1);
@@ -367,14 +372,15 @@ bool DeskLogic::EdNumKeyDown(int &key, bool shift) {
 }
 
 bool DeskLogic::EdKommentKeyPress(QChar &key) {
-    if (key == u'$' && !g.ScanStartGross) {
-        if (!model.EdKomment.text.isEmpty()) {
-            m_dollarImKommentar = true;
-            return false;
-        }
+    switch (DeskRules::CommentDollarKey(g, key, model.EdKomment.text.isEmpty())) {
+    case DeskRules::CommentDollar::Kept:
+        m_dollarImKommentar = true;
+        return false;
+    case DeskRules::CommentDollar::ScanStart:
         return DetectScanStart(key);
+    default:
+        return key == u'\r';
     }
-    return key == u'\r';
 }
 
 bool DeskLogic::EdKommentKeyDown(int &key) {
@@ -456,7 +462,7 @@ void DeskLogic::EdSigChange() {
         m_aktSig = b->Signatur;
         model.STTitel = b->Titel;
         model.STTitelColor = DeskColor::Navy;
-        if (model.EdNum.text.toInt() > 0)
+        if (numberOf(model.EdNum.text) > 0)
             EdNumChange();
         else
             m_aktNr.reset();
@@ -512,7 +518,7 @@ void DeskLogic::EdNumEnter() {
             model.EdSig.text = b->Signatur;
         }
         m_aktSig = b->Signatur;
-        const int nr = model.EdNum.text.toInt();
+        const int nr = numberOf(model.EdNum.text);
         if (nr >= 1 && b->FindExemplar(nr))
             m_aktNr = nr;
         else
@@ -531,7 +537,8 @@ void DeskLogic::EdNumExit() {
     DeskEdit &e = model.EdNum;
     if (!e.text.isEmpty()) {
         BusyGuard busy(*this);
-        e.text = formatInt(g.NrFormat, e.text.toInt());
+        if (const auto n = DeskRules::ParseNumber(e.text))
+            e.text = formatInt(g.NrFormat, *n);
         e.caretAt(int(e.text.size()));
     }
     e.maxLength = g.NrLen;
@@ -554,21 +561,31 @@ void DeskLogic::EdNumChange() {
     m_aktNr.reset();
     TBuchSatz *b = AktBuchSatz();
     TExemplar *x = nullptr;
+    // 0 nothing, 1 lent, 2 in stock, 3 withdrawn, 4 number too high, 5 no such copy
     int state = 0;
-    if (b && !model.EdNum.text.isEmpty()) {
-        const int nr = model.EdNum.text.toInt();
-        x = b->FindExemplar(nr);
-        if (x) {
-            m_aktNr = nr;
-            state = x->Zurueck ? 2 : (x->Schueler >= 1 ? 1 : 3);
-            model.LabelK = x->Kommentar;
-        } else {
-            model.LabelK.clear();
-            state = nr >= b->MaxExemplarNummer() ? 4 : 5;
-        }
-    } else {
-        model.LabelK.clear();
+    const DeskRules::CopyLookup c = b ? DeskRules::LookupCopy(b, model.EdNum.text)
+                                      : DeskRules::CopyLookup{};
+    x = c.exemplar;
+    switch (c.state) {
+    case DeskRules::CopyState::InStock:
+        state = 2;
+        break;
+    case DeskRules::CopyState::Lent:
+    case DeskRules::CopyState::Withdrawn:
+        state = x->Schueler >= 1 ? 1 : 3;
+        break;
+    case DeskRules::CopyState::TooHigh:
+        state = 4;
+        break;
+    case DeskRules::CopyState::Missing:
+        state = 5;
+        break;
+    default:
+        break;
     }
+    if (x)
+        m_aktNr = x->Nummer;
+    model.LabelK = x ? x->Kommentar : QString();
     auto lentText = [&] {
         return x->Ausleihdatum == 0
                    ? QStringLiteral("OK")
@@ -906,9 +923,9 @@ void DeskLogic::BActionClick() {
         TBuchSatz *b = nullptr;
         FindBuchSatzByText(g, b, model.EdSig.text);
         m_aktSig = b ? b->Signatur : QString();
-        const int nr = model.EdNum.text.toInt();
+        const int nr = numberOf(model.EdNum.text);
         m_aktNr.reset();
-        if (b && !model.EdNum.text.isEmpty() && b->FindExemplar(nr))
+        if (b && nr >= 0 && b->FindExemplar(nr))
             m_aktNr = nr;
     }
     if (lendingMode())

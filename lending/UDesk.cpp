@@ -1,5 +1,7 @@
 #include "lending/UDesk.h"
 
+#include "lending/DeskWidgets.h"
+
 #include "ui_UDesk.h"
 
 #include <QApplication>
@@ -162,10 +164,8 @@ QLineEdit *TFDesk::lineEditOf(DeskField f) const {
 void TFDesk::pull() {
     for (DeskField f :
          {DeskField::ESuchNumm, DeskField::EdSig, DeskField::EdNum, DeskField::EdKomment}) {
-        QLineEdit *e = lineEditOf(f);
-        const int selLen = int(e->selectedText().size());
-        m_logic->SetCaret(f, e->cursorPosition(),
-                          selLen > 0 ? e->selectionStart() : e->cursorPosition(), selLen);
+        const EditCaret c = ReadCaret(lineEditOf(f));
+        m_logic->SetCaret(f, c.cursor, c.selStart, c.selLength);
     }
 }
 
@@ -174,14 +174,7 @@ void TFDesk::sync() {
         return;
     m_syncing = true;
     const DeskModel &m = m_logic->model;
-    auto edit = [&](DeskField f, const DeskEdit &d) {
-        QLineEdit *e = lineEditOf(f);
-        // A maximum length of 0 means no limit; a text set by the program is never cut.
-        e->setMaxLength(d.maxLength > 0 ? std::max<int>(d.maxLength, int(d.text.size())) : 32767);
-        if (e->text() != d.text)
-            e->setText(d.text);
-        e->setReadOnly(d.readOnly);
-    };
+    auto edit = [&](DeskField f, const DeskEdit &d) { ShowDeskEdit(lineEditOf(f), d); };
     edit(DeskField::ESuchNumm, m.ESuchNumm);
     edit(DeskField::EdSig, m.EdSig);
     edit(DeskField::EdNum, m.EdNum);
@@ -230,11 +223,7 @@ void TFDesk::sync() {
                             : f == DeskField::EdSig   ? m.EdSig
                             : f == DeskField::EdNum   ? m.EdNum
                                                       : m.EdKomment;
-        QLineEdit *e = lineEditOf(f);
-        if (d.selLength > 0)
-            e->setSelection(d.selStart, d.selLength);
-        else
-            e->setCursorPosition(std::min<int>(d.cursor, int(e->text().size())));
+        ShowDeskCaret(lineEditOf(f), d);
     }
     m_syncing = false;
 }
@@ -300,13 +289,7 @@ bool TFDesk::handleKey(QObject *obj, QKeyEvent *ev) {
         sync();
         return true;
     }
-    QChar ch;
-    if (key == Qt::Key_Return || key == Qt::Key_Enter)
-        ch = u'\r';
-    else if (key == Qt::Key_Backspace)
-        ch = u'\b';
-    else if (ev->text().size() == 1 && ev->text()[0].isPrint())
-        ch = ev->text()[0];
+    QChar ch = KeyChar(key, *ev);
     if (ch.isNull()) {
         sync();
         return false; // keys without a character (arrows, Home, ...) act as usual
@@ -320,10 +303,8 @@ bool TFDesk::handleKey(QObject *obj, QKeyEvent *ev) {
         sync();
         return true;
     }
-    const QString text = (ch == u'\r' || ch == u'\b') ? ev->text() : QString(ch);
-    deliver(ch == u'\b' ? int(Qt::Key_Backspace)
-                        : (ch == u'\r' ? key : int(ch.toUpper().unicode())),
-            text);
+    sync();
+    SendCharKey(widgetOf(f), *ev, ch, m_bypass);
     sync();
     return true;
 }

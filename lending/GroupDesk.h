@@ -1,0 +1,89 @@
+#pragma once
+// The core shared by the group desks (course desk, class desk): the person
+// rows with their two copy columns, and the lending and return chains with
+// their conflict questions. Records are held by key (borrower number,
+// signature + copy number); what differs between the desks comes in as input.
+// GUI-free: the windows show what the desks compute.
+
+#include "lending/SpecialEntries.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+// One row of a group desk's person list.
+struct GroupRow {
+    int nummer = 0;    // borrower number
+    QString nr;        // SchuelerNrFormat of the number
+    QString name;      // GetNameKomma
+    QString exemplare; // "Exmpl.": copies of the shown set lent to the person
+    QString sonder;    // "®": open main entries of the person for the set
+};
+
+// The persons of a grade-year choice of the course desk: item 0 is the
+// teachers (and grade 4), item i >= 1 grade i + 4; sorted by name.
+QList<GroupRow> GroupRowsForJahrgang(const TGlobals &g, int itemIndex);
+// Recomputes both copy columns of every row from the records.
+void RefreshGroupColumns(const TGlobals &g, QList<GroupRow> &rows, const TBuchSatz *b);
+// The copy numbers of a column text that are exactly one: the number, else none.
+std::optional<int> SingleCopyOf(const QString &exemplare);
+// The entry ids named by a "®" text ("A05, R07").
+QList<quint16> EntryIdsOf(const QString &sonder);
+
+// What a booking asks of the desk around it afterwards.
+struct GroupBooking {
+    enum Focus { Copy, Person };
+    bool clearCopy = false;   // the copy field is emptied
+    bool clearPerson = false; // the person field is emptied (list deselected)
+    Focus focus = Copy;
+    bool changed = false;             // loans or entries changed: recompute the columns
+    bool booked = false;              // a copy was lent or returned
+    bool deselect = false;            // the person list loses its selection
+    bool finish = false;              // restart and enable the idle autosave when Modified
+    QString status;                   // the "Letzte Aktion" text; empty: unchanged
+    std::optional<QString> kommentar; // new text of the comment field
+};
+
+// A lending of the shown set to one person (the conflict part: the desk has
+// checked set, person and copy number before).
+struct GroupLendRequest {
+    QString signatur;                // the shown set
+    QString nummerText;              // the copy field
+    int person = 0;                  // borrower number
+    QString kommentar;               // the new comment
+    bool kommentarSetzen = true;     // the copy gets the comment (off: comment kept)
+    bool fragenWennSchonEins = true; // "2 Exemplare für eine Person" when the row has copies
+    bool hatSchonExemplar = false;
+};
+
+// A return of the shown set.
+struct GroupReturnRequest {
+    QString signatur;
+    QString nummerText;
+    std::optional<int> person; // the person chosen at the desk
+    QString kommentar;         // the new comment field
+    bool kommentarErsetzen = false;
+    bool problemShown = false; // the problem panel is visible
+    bool offerEntries = true;  // special entries when copy or person do not fit
+};
+
+class GroupDeskCore {
+public:
+    explicit GroupDeskCore(DeskServices &s) : s(s) {}
+
+    GroupBooking Lend(const GroupLendRequest &r);
+    GroupBooking Return(const GroupReturnRequest &r);
+
+    // The status texts of the bookings.
+    QString LendStatus(const TExemplar &x, const TSchueler &p) const;
+    QString ReturnStatus(const TExemplar &x) const;
+    QString EntryStatus(QChar art, const QString &signatur, const QString &nummer,
+                        const TSchueler &p) const;
+
+    DeskServices &s;
+
+private:
+    void saveSet(const QString &signatur);
+    GroupBooking regularReturn(const GroupReturnRequest &r, TExemplar &x);
+};

@@ -1,0 +1,219 @@
+// The course desk's bookings and commands: lending, return, correction,
+// special entries, the print item and the close query.
+
+#include "lending/KursLogic.h"
+
+#include "platform/Prompts.h"
+#include "platform/Services.h"
+
+// ---------------------------------------------------------------- bookings
+
+void KursLogic::finish() {
+    if (s.g.Modified) {
+        restart();
+        s.host.enableTimer();
+    }
+}
+
+void KursLogic::apply(const GroupBooking &b, KursField comment) {
+    if (!b.status.isEmpty())
+        model.status = QStringLiteral("Letzte Aktion: ") + b.status;
+    if (b.kommentar) {
+        NotReady nr(m_bereit);
+        setText(comment, *b.kommentar);
+        if (comment == KursField::Edit8)
+            model.Edit8.selectAll();
+    }
+    if (b.clearCopy)
+        setText(copyField(), QString());
+    if (b.clearPerson || b.deselect) {
+        NotReady nr(m_bereit);
+        if (b.clearPerson)
+            setText(KursField::Edit2, QString());
+        model.Label12.clear();
+        if (!model.isAusleihe)
+            model.Label18Visible = true;
+        selectQuiet(-1);
+    }
+    if (b.changed)
+        RefreshExemplarColumns();
+    if (model.isAusleihe && b.booked)
+        m_ersteAusleihe = false;
+    SetFocus(b.focus == GroupBooking::Person ? KursField::Edit2 : copyField());
+    // Bookings and new entries alike: the idle autosave counts afresh.
+    if (b.finish || b.changed)
+        finish();
+}
+
+// The shown set; without one the user is told (special entries for an
+// unknown signature are not offered at the group desks) and the signature
+// field gets the focus.
+TBuchSatz *KursLogic::setOrTell(const QString &vorgang) {
+    if (TBuchSatz *b = AktBuchSatz())
+        return b;
+    s.prompts.info(model.Edit1.text.isEmpty()
+                       ? QStringLiteral("Bitte geben Sie eine Signatur ein.")
+                       : QStringLiteral("Die Signatur ist ungültig, überprüfen Sie die "
+                                        "Eingabe.\r\r(Sondereinträge dieser Art sind bei der "
+                                        "Jahrgangs-") +
+                             vorgang + QStringLiteral("\rnicht vorgesehen!)"));
+    SetFocus(KursField::Edit1);
+    return nullptr;
+}
+
+void KursLogic::BAuslClick() {
+    restart();
+    if (model.Panel3Visible)
+        beep();
+    TBuchSatz *b = setOrTell(QStringLiteral("Ausleihe"));
+    if (!b)
+        return;
+    const GroupRow *r = selectedRow();
+    if (!r) {
+        if (!model.Edit2.text.isEmpty())
+            PromptSchuelerNotFound();
+        else
+            s.prompts.info(QStringLiteral("Wählen Sie einen Schüler aus."));
+        if (model.modalResult == 0)
+            SetFocus(KursField::Edit2);
+        return;
+    }
+    if (model.Edit3.text.isEmpty()) {
+        s.prompts.info(QStringLiteral("Geben Sie eine Exemplarnummer ein."));
+        SetFocus(KursField::Edit3);
+        return;
+    }
+    GroupLendRequest q;
+    q.signatur = b->Signatur;
+    q.nummerText = model.Edit3.text;
+    q.person = r->nummer;
+    q.kommentar = model.Edit4.text;
+    q.kommentarSetzen = !s.g.KommentarKonstant;
+    // The person's copies as the records have them now, not as the row last showed them.
+    const TSchueler *p = s.g.Schuelerliste.FindByNummer(r->nummer);
+    q.hatSchonExemplar = p && !FillExemplarColumns(s.g, *p, b).exemplare.isEmpty();
+    apply(core.Lend(q), KursField::Edit4);
+}
+
+void KursLogic::BRueckgClick() {
+    restart();
+    if (model.Panel4Visible)
+        beep();
+    TBuchSatz *b = setOrTell(QStringLiteral("Rückgabe"));
+    if (!b)
+        return;
+    GroupReturnRequest q;
+    q.signatur = b->Signatur;
+    q.nummerText = model.Edit6.text;
+    if (const GroupRow *r = selectedRow(); r && !model.Edit2.text.isEmpty())
+        q.person = r->nummer;
+    q.kommentar = model.Edit8.text;
+    q.kommentarErsetzen = model.ChKommRueckChecked;
+    q.problemShown = model.Panel4Visible;
+    apply(core.Return(q), KursField::Edit8);
+}
+
+void KursLogic::BKorrClick() {
+    restart();
+    TBuchSatz *b = AktBuchSatz();
+    if (!b) {
+        s.prompts.info(QStringLiteral("Es ist kein Buchsatz angegeben, für den eine Ausleihe "
+                                      "korrigiert werden könnte"),
+                       QStringLiteral("Ausleihe-Korrektur"));
+        SetFocus(KursField::Edit1);
+        return;
+    }
+    RefreshExemplarColumns();
+    const GroupRow *r = selectedRow();
+    if (!r || r->exemplare.isEmpty()) {
+        s.prompts.info(QStringLiteral("Wählen Sie erst eine Person, die ein Exemplar\rdieses "
+                                      "Buchsatzes entliehen hat.\rDann können Sie diese Ausleihe "
+                                      "zurücknehmen, dabei sind\rAusleihen von heute bereits "
+                                      "markiert."),
+                       QStringLiteral("Ausleihe rückgängig machen..."));
+        SetFocus(KursField::LV);
+        return;
+    }
+    const QString sig = b->Signatur;
+    MultiRueckLogic multi(s);
+    multi.Prepare(r->nummer, true, sig, true);
+    const int result = dialogs.showMultiRueck(multi);
+    // A comment edited in the dialog is kept even when it was cancelled.
+    if (multi.Changed) {
+        if (TBuchSatz *set = s.g.Buchliste.FindBySignatur(sig))
+            s.host.saveTemp(*set);
+        s.g.Modified = true;
+    }
+    RefreshExemplarColumns();
+    if (result == DeskResult::Ok && multi.Returned > 0)
+        model.status = QStringLiteral("Letzte Aktion: Korrektur ausgeführt");
+    SetFocus(KursField::Edit3);
+    finish();
+}
+
+void KursLogic::Sond1Click() {
+    TBuchSatz *b = AktBuchSatz();
+    if (!b || !selectedRow())
+        return;
+    RefreshExemplarColumns(); // the entries as they are now
+    const GroupRow *r = selectedRow();
+    const QList<quint16> ids = EntryIdsOf(r->sonder);
+    if (ids.size() > 1) {
+        SoAnzFilter f;
+        f.signatur = b->Signatur;
+        f.schueler = quint16(r->nummer);
+        f.kinds = (1u << 1) | (1u << 3); // A and R
+        dialogs.showSoAnz(f);
+    } else if (ids.size() == 1 && s.g.Sonderliste.FindById(ids[0])) {
+        dialogs.showSoEintr(ids[0]);
+    }
+    RefreshExemplarColumns();
+}
+
+void KursLogic::AuslDr1Click(
+    const std::function<bool(const QString &jahrgang, const QString &signatur)> &print) {
+    TBuchSatz *b = AktBuchSatz();
+    if (!b) {
+        s.prompts.info(QStringLiteral(
+            "Wählen Sie die gültige Signatur,\rfür die Sie die Ausleihe drucken möchten."));
+        SetFocus(KursField::Edit1);
+        return;
+    }
+    if (model.rows.isEmpty()) {
+        s.prompts.info(
+            QStringLiteral("Im gewählten Jahrgang sind keine Schüler registriert,\rdaher "
+                           "wird der Druckauftrag abgelehnt."));
+        SetFocus(KursField::Edit1);
+        return;
+    }
+    if (!print || !print(model.jahrgaenge.value(model.jahrgang), b->Signatur))
+        s.prompts.info(QStringLiteral("Druckerproblem"));
+}
+
+bool KursLogic::FormCloseQuery() {
+    // Without a pending copy the idle autosave keeps the data; with one the
+    // user decides about it and the data are saved at once.
+    const bool pending = model.modalResult != AusleiheWechsel && AktExemplar();
+    if (pending) {
+        const QString aktion =
+            model.isAusleihe ? QStringLiteral("Ausleihe") : QStringLiteral("Rückgabe");
+        switch (s.host.askPendingInput(0, aktion)) {
+        case PendingAnswer::Ausfuehren:
+            if (model.isAusleihe)
+                BAuslClick();
+            else
+                BRueckgClick();
+            s.host.processEvents();
+            break;
+        case PendingAnswer::Ignorieren:
+            break;
+        default:
+            return false;
+        }
+    }
+    model.rows.clear();
+    model.selected = -1;
+    if (pending && s.g.Modified)
+        s.host.saveWithBackups();
+    return true;
+}
