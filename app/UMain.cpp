@@ -2,6 +2,8 @@
 
 #include "app/MainListViews.h"
 #include "app/PageGuard.h"
+#include "app/PersonMenu.h"
+#include "app/USSuch.h"
 #include "app/UFrage1.h"
 #include "app/UHinweisSp.h"
 #include "app/UMTimer.h"
@@ -283,6 +285,8 @@ void TFMain::setUpMenus() {
     m_pageGuard = new PageChangeGuard(m_ui->PC);
     m_pageGuard->changing = [this](int from, int) { return PCChanging(from); };
     m_pageGuard->changed = [this](int index) { PCChange(index); };
+    // Persons: adding, editing, merging, searches and the year end.
+    installPersonCommands(*this);
 }
 
 bool TFMain::PCChanging(int from) {
@@ -1019,17 +1023,7 @@ TSchueler *TFMain::selectedPerson() const {
 
 bool TFMain::selectSchuelerByNummer(const QString &nummerText) {
     BusyGuard busy(*this);
-    m_ui->LVSchue->deselectAll();
-    if (nummerText.isEmpty())
-        return false;
-    bool ok = false;
-    const int n = nummerText.toInt(&ok);
-    const int row = ok ? schuelerRowOf(n) : -1;
-    if (row < 0)
-        return false;
-    m_ui->LVSchue->selectRow(row);
-    m_ui->LVSchue->makeVisible(row);
-    return true;
+    return SelectSchuelerByNummer(nummerText, m_ui->LVSchue);
 }
 
 void TFMain::selectPerson(std::optional<int> nummer) {

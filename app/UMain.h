@@ -83,6 +83,12 @@ struct MainHooks {
     // after (the caption of RGr3's item 1 from JgStart).
     std::function<void()> reportsBeforeSettings;
     std::function<void()> reportsAfterSettings;
+    // Persons: the single deletion of the selected person (SchuelerLoeschenClick),
+    // the book-set search choosing a set (the chosen signature, nullopt when
+    // cancelled) and the person search (the chosen number).
+    std::function<void()> schuelerLoeschen;
+    std::function<std::optional<QString>(const QString &presetSignatur)> chooseBuchSatz;
+    std::function<std::optional<int>()> chooseSchueler;
 };
 
 // What the window works with. Every pointer must outlive the window.
