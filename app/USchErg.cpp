@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QRegularExpressionValidator>
 
+#include <algorithm>
+
 TFSchErg::TFSchErg(SchErgLogic &logic, QWidget *parent)
     : QDialog(parent), m_ui(std::make_unique<Ui::TFSchErg>()), m(logic) {
     m_ui->setupUi(this);
@@ -35,7 +37,10 @@ void TFSchErg::push() {
     };
     // Without a limit the field takes what fits a number, never the
     // widget's default of 32767 characters in one number.
-    m_ui->ENumm->setMaxLength(m.nummerMaxLength > 0 ? m.nummerMaxLength : 10);
+    // The limit holds for typing only: a longer number set by the program is
+    // shown whole (a line edit would cut it).
+    const int limit = m.nummerMaxLength > 0 && !m.editMode() ? m.nummerMaxLength : 10;
+    m_ui->ENumm->setMaxLength(std::max(limit, int(m.nummer.size())));
     set(m_ui->EVorn, m.vorname);
     set(m_ui->EZusa, m.zusatz);
     set(m_ui->ENach, m.nachname);

@@ -204,6 +204,20 @@ TEST_F(Persons, IdRemovalWaitsForOk) {
     }
 }
 
+// A number longer than the field's typing limit is shown whole.
+TEST_F(Persons, LongNumbersAreShownWhole) {
+    start([](TGlobals &g) {
+        g.Schuelerliste.AddSorted(std::make_unique<TSchueler>(
+            QStringLiteral("Lang"), QString(), QStringLiteral("Nummer"), QStringLiteral("5a"), 12345));
+    });
+    ASSERT_EQ(h.g().SNL, 3);
+    h.onModal<TFSchErg>([&](TFSchErg *d) {
+        EXPECT_EQ(d->ui()->ENumm->text(), QStringLiteral("12345"));
+        d->ui()->BAbbr->click();
+    });
+    h.doubleClickRow(ui->LVSchue, 0);
+}
+
 TEST_F(Persons, MergeFromThePopupRefreshesListsAndDesk) {
     start(BuildTwins);
     // The copies of EN000005 are shown on the books page.
