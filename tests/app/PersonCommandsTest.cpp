@@ -4,6 +4,7 @@
 
 #include "app/PersonCommands.h"
 #include "tests/support/FakePrompts.h"
+#include "tests/app/PersonTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,16 +12,8 @@
 #include <algorithm>
 
 namespace {
-QString S(const char16_t *s) {
-    return QString::fromUtf16(s);
-}
-
-void Lend(TBuchSatz *b, int copy, int schueler) {
-    TExemplar *e = b->FindExemplar(copy);
-    e->Schueler = schueler;
-    e->Zurueck = false;
-    b->Exemplare.SortExemplare();
-}
+const auto S = U16;
+const auto Lend = LendCopy;
 
 bool CopiesSorted(const TBuchSatz *b) {
     for (int i = 1; i < b->Exemplare.Count(); ++i)

@@ -2,21 +2,14 @@
 // leavers' class, the deletion of the leavers and the single deletion's texts.
 
 #include "app/YearEnd.h"
+#include "tests/app/PersonTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-QString S(const char16_t *s) {
-    return QString::fromUtf16(s);
-}
-
-void Lend(TBuchSatz *b, int copy, int schueler) {
-    TExemplar *e = b->FindExemplar(copy);
-    e->Schueler = schueler;
-    e->Zurueck = false;
-    b->Exemplare.SortExemplare();
-}
+const auto S = U16;
+const auto Lend = LendCopy;
 
 void Entry(TGlobals &g, quint16 id, quint16 schueler, quint8 art) {
     g.Sonderliste.Add(std::make_unique<TSoEintrag>(QStringLiteral("DE000001"), 9, id, 0,
