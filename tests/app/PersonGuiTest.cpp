@@ -457,3 +457,61 @@ TEST_F(Persons, DeletingASinglePersonRefreshesEverythingThatShowedHer) {
     ASSERT_GE(ui->LVSchue->selectedRow(), 0);
     EXPECT_EQ(ui->LVSchue->row(ui->LVSchue->selectedRow()).key.schueler, 1);
 }
+
+// A leaver whose books are withdrawn and whose special entries were the only ones.
+TEST_F(Persons, DeletingALeaverRefreshesCopiesAndTheSpecialEntryPage) {
+    start([](TGlobals &g) {
+        BuildMainFixture(g);
+        for (const auto &e : g.Sonderliste)
+            e->Schueler = 2; // Bernd Meyer, class 14
+        g.Sonderliste.SortBySchueler();
+    });
+    ASSERT_TRUE(ui->PC->isTabVisible(ui->PC->indexOf(ui->TS6)));
+    ui->PC->setCurrentWidget(ui->TS3);
+    h.clickRow(ui->BLV1, RowOf(ui->BLV1, QStringLiteral("DE000010"), 0));
+    ASSERT_TRUE(h.column(ui->BLV2, 1).contains(S(u"Meyer, Bernd")));
+    ui->PC->setCurrentWidget(ui->TS2);
+    h.clickRow(ui->LVSchue, RowOf(ui->LVSchue, S(u"Meyer, Bernd")));
+    ASSERT_EQ(ui->LVBue->rowCount(), 3);
+    h.prompts.expect(S(u"Es müssen noch 2 Bücher abgegeben und 1 Sondereintrag gelöscht "
+                       u"werden!\rWenn Sie fortfahren, wird \r\rBernd Meyer\rKlasse "
+                       u"14\rSchülernummer: 2\r\rgelöscht (Sie müssen entscheiden, ob "
+                       u"\rausgeliehene Bücher ausgemustert werden).\r\rEinverstanden?"),
+                     MsgButton::Yes);
+    h.prompts.passwordAnswers.push_back(QStringLiteral("kolm"));
+    h.onModal<TFLoeOpt>([&](TFLoeOpt *d) {
+        EXPECT_TRUE(d->ui()->B1->isVisible()); // an "A" entry: the full dialog
+        d->setItemIndex(1);
+        d->ui()->B2->click();
+    });
+    emit h.main()->findChild<QMenu *>(QStringLiteral("PMSchu1"))->aboutToShow();
+    popupItem("SL2")->trigger();
+    EXPECT_EQ(h.g().Schuelerliste.FindByNummer(2), nullptr);
+    EXPECT_TRUE(h.g().Sonderliste.IsEmpty());
+    EXPECT_FALSE(ui->PC->isTabVisible(ui->PC->indexOf(ui->TS6)));
+    EXPECT_FALSE(h.column(ui->BLV2, 1).contains(S(u"Meyer, Bernd")));
+    auto disk = OnDisk(h);
+    EXPECT_TRUE(disk->Buchliste.FindBySignatur(QStringLiteral("DE000010"))->FindExemplar(2)->IsAusgeschieden());
+    EXPECT_TRUE(disk->Sonderliste.IsEmpty());
+}
+
+// The choosing mode of other windows: the preset set is preselected.
+TEST_F(Persons, BookSetSearchChoosesWithAPreset) {
+    start();
+    h.onModal<TFBSuch>([&](TFBSuch *d) {
+        EXPECT_EQ(d->ui()->lv->rowCount(), 3);
+        const int sel = d->ui()->lv->selectedRow();
+        ASSERT_GE(sel, 0);
+        EXPECT_EQ(h.row(d->ui()->lv, sel)[0], QStringLiteral("EN000005"));
+        EXPECT_EQ(d->ui()->E1->text(), QStringLiteral("EN000005"));
+        EXPECT_EQ(d->ui()->E1->selectedText(), QStringLiteral("EN000005"));
+        d->ui()->Button2->click();
+    });
+    EXPECT_EQ(h.main()->hooks.chooseBuchSatz(QStringLiteral("EN000005")), QStringLiteral("EN000005"));
+    // Cancelled: nothing chosen, and the next plain search starts without a preset.
+    h.onModal<TFBSuch>([&](TFBSuch *d) {
+        EXPECT_LT(d->ui()->lv->selectedRow(), 0);
+        d->ui()->Button1->click();
+    });
+    EXPECT_EQ(h.main()->hooks.chooseBuchSatz(QString()), std::nullopt);
+}
