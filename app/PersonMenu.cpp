@@ -176,7 +176,7 @@ void SHinzuClick(TFMain &w, bool add) {
     w.SaveWithBackups();
     w.RefillSchuelerListSorted(quint16(nr));
     w.ui()->LVSchue->setFocus();
-    w.FillAusleiheList();
+    refreshAfterPersonChange(w); // the loan list, the desk and the copies' holders
 }
 
 void Schhinzu1Click(TFMain &w) {
