@@ -344,6 +344,9 @@ void SchuelerLoeschenClick(TFMain &w) {
         }
         if (dlg.exec() != QDialog::Accepted || dlg.itemIndex() == 2)
             return;
+        p = g.Schuelerliste.FindByNummer(nummer); // looked up again after the dialog
+        if (!p)
+            return;
         if (dlg.itemIndex() == 1)
             MustereAusleihenAus(g, p->SignedNummer());
         loeschen = true;
@@ -358,8 +361,13 @@ void SchuelerLoeschenClick(TFMain &w) {
         DeleteSchueler(g, p); // freed
         p = nullptr;
         g.Modified = true;
-        list->listModel()->removeRowAt(row);
-        const int next = std::min(row, list->rowCount() - 1);
+        int at = row;
+        const auto &rows = list->listModel()->rows();
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].key.schueler == nummer)
+                at = int(i);
+        list->listModel()->removeRowAt(at);
+        const int next = std::min(at, list->rowCount() - 1);
         list->selectRow(next);
         list->makeVisible(next);
     }
