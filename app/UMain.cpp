@@ -7,6 +7,8 @@
 #include "app/OptionCommands.h"
 #include "app/PageGuard.h"
 #include "app/ReviewCommands.h"
+#include "app/PersonMenu.h"
+#include "app/USSuch.h"
 #include "app/UFrage1.h"
 #include "app/UHinweisSp.h"
 #include "app/UMTimer.h"
@@ -310,6 +312,8 @@ void TFMain::setUpMenus() {
     m_kurs = std::make_unique<KursDesk>(g, *m_s.prompts, *m_s.sound, *m_s.help, *this, this);
     connect(m_ui->Button2, &QPushButton::clicked, this, [this] { Button2Click(true); });
     connect(m_ui->Button3, &QPushButton::clicked, this, [this] { Button2Click(false); });
+    // Persons: adding, editing, merging, searches and the year end.
+    installPersonCommands(*this);
 }
 
 // Group desks: the course desk; its answer 500 leads to the single desk.
@@ -1075,17 +1079,7 @@ TSchueler *TFMain::selectedPerson() const {
 
 bool TFMain::selectSchuelerByNummer(const QString &nummerText) {
     BusyGuard busy(*this);
-    m_ui->LVSchue->deselectAll();
-    if (nummerText.isEmpty())
-        return false;
-    bool ok = false;
-    const int n = nummerText.toInt(&ok);
-    const int row = ok ? schuelerRowOf(n) : -1;
-    if (row < 0)
-        return false;
-    m_ui->LVSchue->selectRow(row);
-    m_ui->LVSchue->makeVisible(row);
-    return true;
+    return SelectSchuelerByNummer(nummerText, m_ui->LVSchue);
 }
 
 void TFMain::selectPerson(std::optional<int> nummer) {

@@ -90,13 +90,16 @@ struct MainHooks {
     // the signature chosen so far; the chosen signature on Ok (empty: none),
     // nullopt when cancelled.
     std::function<std::optional<QString>(const QString &preset)> buchsatzWaehlen;
-    // Review lists: the single-person delete command (SchuelerLoeschenClick)
-    // for the person selected in the person list.
-    std::function<void()> schuelerLoeschen;
     // Group desks: the grade-year sheet of one set (PrintJahrgangsausleihe
     // with the grade-year text and the set's signature); false when the
     // printer cannot be read. Unset: the course desk hides its print item.
     std::function<bool(const QString &jahrgang, const QString &signatur)> printJahrgangsausleihe;
+    // Persons: the single deletion of the selected person (SchuelerLoeschenClick),
+    // the book-set search choosing a set (the chosen signature, nullopt when
+    // cancelled) and the person search (the chosen number).
+    std::function<void()> schuelerLoeschen;
+    std::function<std::optional<QString>(const QString &presetSignatur)> chooseBuchSatz;
+    std::function<std::optional<int>()> chooseSchueler;
 };
 
 // What the window works with. Every pointer must outlive the window.
