@@ -232,7 +232,7 @@ bool PrintBuecherliste(ReportEnv &env, const QList<const TBuchSatz *> &saetze, b
 bool PrintExemplarliste(ReportEnv &env, const QList<const TExemplar *> &exemplare,
                         bool mitAnzahl, bool mitLetztem, ExemplarlistenArt art) {
     if (exemplare.isEmpty()) {
-        env.prompts.info(QStringLiteral("Keine Exemplare entsprechen der gewählten Auswahl,\n"
+        env.prompts.info(QStringLiteral("Keine Exemplare entsprechen der gewählten Auswahl,\r"
                                         "deshalb wird nichts gedruckt."),
                          QStringLiteral("Exemplarliste"));
         return false;

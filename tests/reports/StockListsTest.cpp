@@ -261,7 +261,7 @@ TEST(Exemplarliste, AllCopiesWithLastBorrower) {
 
 TEST(Exemplarliste, NoMatchingCopiesIsRefused) {
     ReportWorld r;
-    r.prompts.expect(QStringLiteral("Keine Exemplare entsprechen der gewählten Auswahl,\n"
+    r.prompts.expect(QStringLiteral("Keine Exemplare entsprechen der gewählten Auswahl,\r"
                                     "deshalb wird nichts gedruckt."));
     EXPECT_FALSE(PrintExemplarliste(r.env, {}, true, false, ExemplarlistenArt::Ausgeliehen));
     EXPECT_TRUE(r.target.jobs.empty());
