@@ -16,6 +16,7 @@
 #include "records/Globals.h"
 #include "records/SettingsLoad.h"
 #include "records/TempFiles.h"
+#include "app/ReportMenus.h"
 #include "reports/PrintDevice.h"
 #include "reports/QtPrintTarget.h"
 #include "settings/KlassenHinweis.h"
@@ -283,11 +284,14 @@ void TFMain::setUpMenus() {
     m_pageGuard = new PageChangeGuard(m_ui->PC);
     m_pageGuard->changing = [this](int from, int) { return PCChanging(from); };
     m_pageGuard->changed = [this](int index) { PCChange(index); };
+    installReportMenus(*this); // reports
 }
 
 bool TFMain::PCChanging(int from) {
     if (m_ui->PC->widget(from) == m_ui->TS2)
         return CheckPendingInput(2);
+    if (hooks.pageLeaving) // reports
+        hooks.pageLeaving(from);
     return true;
 }
 

@@ -83,6 +83,12 @@ struct MainHooks {
     // after (the caption of RGr3's item 1 from JgStart).
     std::function<void()> reportsBeforeSettings;
     std::function<void()> reportsAfterSettings;
+    // --- reports ---
+    // Before the user leaves page `from` (after the desk allowed it).
+    std::function<void(int from)> pageLeaving;
+    // The person search (TFSSuch) for the reports page: the chosen borrower
+    // number, nullopt when cancelled.
+    std::function<std::optional<int>()> personSuchen;
 };
 
 // What the window works with. Every pointer must outlive the window.

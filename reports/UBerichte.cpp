@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 
@@ -73,6 +74,25 @@ TFBerichte::TFBerichte(BerichteServices s, QWidget *parent)
     m_ui->Cx4->setVisible(false);
     m_ui->Cx5->setVisible(false);
     connectHandlers();
+
+    // Popup of the lent book sets.
+    auto *pm = new QMenu(this);
+    pm->setObjectName(QStringLiteral("PM_bsliste"));
+    QAction *einfach = pm->addAction(S(u"Diese Liste drucken (einfach) ..."));
+    einfach->setObjectName(QStringLiteral("DieseListedrucken1"));
+    QAction *verlag = pm->addAction(S(u"Diese Liste drucken (mit Verlag) ..."));
+    verlag->setObjectName(QStringLiteral("DieseListedrucken2"));
+    connect(einfach, &QAction::triggered, this, [this] { DieseListedrucken1Click(false); });
+    connect(verlag, &QAction::triggered, this, [this] { DieseListedrucken1Click(true); });
+    m_ui->LBSaetze->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_ui->LBSaetze, &QWidget::customContextMenuRequested, this, [this, pm](const QPoint &p) {
+        pm->popup(m_ui->LBSaetze->viewport()->mapToGlobal(p));
+    });
+}
+
+void TFBerichte::DieseListedrucken1Click(bool mitVerlag) {
+    ReportEnv e = env();
+    ::DieseListedrucken1Click(e, saetzeOf(m_saetzeKeys, nullptr), mitVerlag);
 }
 
 TFBerichte::~TFBerichte() = default;

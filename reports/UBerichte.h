@@ -87,6 +87,8 @@ public:
     void FillPersonenlistePreview();
     void FillBuchsatzlistePreview();
     void BDruClick();
+    // Popup of LBSaetze: the lent sets as a book list.
+    void DieseListedrucken1Click(bool mitVerlag);
     void Timer1Timer();
     void setDruckerHinweis(const QString &hint);
 
