@@ -337,6 +337,8 @@ void TFBerichte::PageEnter() {
     m_ui->L20->clear();
     m_lb4Keys.clear();
     fill(m_ui->LB4, {});
+    if (!m_ui->LVBBericht->selectedItems().isEmpty()) // the preselected set's lenders
+        FillAusleiherPreview();
     QStringList k;
     g.FillKlassenList(k, true);
     SetItems(m_ui->CBK, k);
