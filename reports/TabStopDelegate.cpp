@@ -29,20 +29,28 @@ void TabStopDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     QStyle *style = w ? w->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
 
+    // A tab moves to the first stop beyond the text so far, as tabbed text does.
     const QStringList parts = text.split(u'\t');
     const QFontMetrics fm(opt.font);
-    const QList<int> stops = pixelStops(fm.averageCharWidth(), int(parts.size()) - 1);
     const QRect r = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, w);
+    const int need = int(m_stops.size()) + int(parts.size()) + r.width() / 8;
+    const QList<int> stops = pixelStops(fm.averageCharWidth(), need);
     painter->save();
     painter->setFont(opt.font);
     painter->setPen(opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText
                                                                           : QPalette::Text));
-    int x = r.left();
+    int x = 0;
     for (qsizetype i = 0; i < parts.size(); ++i) {
-        if (i > 0)
-            x = std::max(x + fm.horizontalAdvance(u' '), r.left() + stops[i - 1]);
-        const int end = i + 1 < parts.size() ? r.left() + stops[i] : r.right();
-        painter->drawText(QRect(x, r.top(), std::max(0, end - x), r.height()),
+        if (i > 0) {
+            int next = x + fm.horizontalAdvance(u' ');
+            for (int st : stops)
+                if (st > x) {
+                    next = st;
+                    break;
+                }
+            x = next;
+        }
+        painter->drawText(QRect(r.left() + x, r.top(), std::max(0, r.width() - x), r.height()),
                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, parts[i]);
         x += fm.horizontalAdvance(parts[i]);
     }
