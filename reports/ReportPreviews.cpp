@@ -4,6 +4,8 @@
 #include "records/Globals.h"
 #include "reports/UDruckenListen.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace {
@@ -335,15 +337,16 @@ void FillKlassePreview(const TGlobals &g, QStringList &out, const QString &name,
             p.append(s.get());
     SortSchuelerliste(g, p, 0);
     for (const TBuchSatz *b : saetze) {
+        // The set's lent copies by borrower, in copy-list order.
+        QHash<int, QList<const TExemplar *>> proSchueler;
+        for (const auto &e : b->Exemplare)
+            if (!e->Zurueck)
+                proSchueler[e->Schueler].append(e.get());
         QList<QList<const TExemplar *>> kopien;
         bool any = false;
         for (const TSchueler *s : p) {
-            QList<const TExemplar *> k;
-            for (const auto &e : b->Exemplare)
-                if (!e->Zurueck && e->Schueler == s->SignedNummer())
-                    k.append(e.get());
-            any = any || !k.isEmpty();
-            kopien.append(k);
+            kopien.append(proSchueler.value(s->SignedNummer()));
+            any = any || !kopien.last().isEmpty();
         }
         if (!any)
             continue;

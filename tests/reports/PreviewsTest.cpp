@@ -396,3 +396,27 @@ TEST_F(Commands, GroupDeskItems) {
     EXPECT_NE(r.canvas(jobs + 2).findText(S(u"Ausleiher von AB000123 aus Jhg. 12 am 12.12.26 um 09:05:07")),
               nullptr);
 }
+
+#include "platform/SettingsStore.h"
+#include "records/RegFunc.h"
+
+// The page setup stores changed margins only; the resolution is taken over in every case.
+TEST_F(Commands, PageSetupStoresChangedMargins) {
+    MemorySettingsStore store;
+    r.target.setupAnswer = PageSetupResult{{2000, 1500, 1500, 2000}, QString()};
+    r.dev.PixelProCmX = 0;
+    S1r1Click(r.env, store);
+    EXPECT_FALSE(store.keyExists());
+    EXPECT_DOUBLE_EQ(r.dev.PixelProCmX, 254 / 2.54);
+    r.target.setupAnswer = PageSetupResult{{2500, 1500, 1500, 2000}, QString()};
+    S1r1Click(r.env, store);
+    RegKey key;
+    ASSERT_TRUE(RegOpenKeyRead(key, store, RegKeyPath()));
+    EXPECT_DOUBLE_EQ(RegReadDouble(key, "Links", 0), 2.5);
+    EXPECT_DOUBLE_EQ(RegReadDouble(key, "Oben", 0), 1.5);
+    // The printer setup names the printer for the print button.
+    EXPECT_EQ(DruEinr1Click(r.env), std::optional<QString>(S(u"Gewählter Drucker: Testdrucker")));
+    r.target.deviceCaps = std::nullopt;
+    r.prompts.expect("Kein geeigneter Drucker!");
+    EXPECT_EQ(DruEinr1Click(r.env), std::nullopt);
+}
