@@ -115,48 +115,36 @@ void ReportMenus::setUpMenus() {
     const QStringList gruppen{S(u"eine Klasse"), S(u"alle Klassen"), S(u"einen Jahrgang"),
                               S(u"eine sonstige Gruppe")};
 
-    // "Berichte"
-    QMenu *b = u->Berichte1;
-    QMenu *bs = b->addMenu(S(u"Ausleihen von Personen"));
-    bs->setObjectName(QStringLiteral("AuslPers1"));
-    for (int i = 0; i < 4; ++i) {
-        const QString n = QStringLiteral("BSch%1").arg(i + 1);
-        action(bs, n, personen[i], [this, n] { BSch1Click(n); });
+    // The same jumps in "Berichte" and in "Datei" > "Drucken ...", under their own names.
+    struct Names {
+        QMenu *menu;
+        QString personenMenu, personenName, personen; // submenu caption, object name, item name pattern
+        QString ausleiher, saetzeName, saetze, liste0, liste1, inventur;
+    };
+    const Names menus[] = {
+        {u->Berichte1, S(u"Ausleihen von Personen"), "AuslPers1", "BSch%1", "BAB", "BuchsIn1",
+         "BBu%1", "BerListe0", "BerListe1", "Inventurlisten1"},
+        {u->Druck, S(u"Schüler ..."), "DruSchueler1", "A_00%1", "C000", "DruBuchsIn1", "C00%1",
+         "BerList_0", "BerList_1", "C999"}};
+    for (const Names &n : menus) {
+        QMenu *ps = n.menu->addMenu(n.personenMenu);
+        ps->setObjectName(n.personenName);
+        for (int i = 0; i < 4; ++i) {
+            const QString name = n.personen.arg(i + 1);
+            action(ps, name, personen[i], [this, name] { BSch1Click(name); });
+        }
+        action(n.menu, n.ausleiher, S(u"Ausleiher eines Buchsatzes"), [this] { BABClick(); });
+        QMenu *bs = n.menu->addMenu(S(u"Buchsätze in ..."));
+        bs->setObjectName(n.saetzeName);
+        for (int i = 0; i < 4; ++i) {
+            const QString name = n.saetze.arg(i + 1);
+            action(bs, name, gruppen[i], [this, name] { BBu1Click(name); });
+        }
+        for (const QString &name : {n.liste0, n.liste1})
+            action(n.menu, name, name == n.liste0 ? S(u"Personenliste") : S(u"Buchsatzliste"),
+                   [this, name] { BerListe0Click(name); });
+        action(n.menu, n.inventur, S(u"Inventurliste(n) ..."), [this] { Inventurlisten1Click(); });
     }
-    action(b, QStringLiteral("BAB"), S(u"Ausleiher eines Buchsatzes"), [this] { BABClick(); });
-    QMenu *bb = b->addMenu(S(u"Buchsätze in ..."));
-    bb->setObjectName(QStringLiteral("BuchsIn1"));
-    for (int i = 0; i < 4; ++i) {
-        const QString n = QStringLiteral("BBu%1").arg(i + 1);
-        action(bb, n, gruppen[i], [this, n] { BBu1Click(n); });
-    }
-    action(b, QStringLiteral("BerListe0"), S(u"Personenliste"),
-           [this] { BerListe0Click(QStringLiteral("BerListe0")); });
-    action(b, QStringLiteral("BerListe1"), S(u"Buchsatzliste"),
-           [this] { BerListe0Click(QStringLiteral("BerListe1")); });
-    action(b, QStringLiteral("Inventurlisten1"), S(u"Inventurliste(n) ..."),
-           [this] { Inventurlisten1Click(); });
-
-    // "Datei" > "Drucken ..."
-    QMenu *d = u->Druck;
-    QMenu *ds = d->addMenu(S(u"Schüler ..."));
-    ds->setObjectName(QStringLiteral("DruSchueler1"));
-    for (int i = 0; i < 4; ++i) {
-        const QString n = QStringLiteral("A_00%1").arg(i + 1);
-        action(ds, n, personen[i], [this, n] { BSch1Click(n); });
-    }
-    action(d, QStringLiteral("C000"), S(u"Ausleiher eines Buchsatzes"), [this] { BABClick(); });
-    QMenu *db = d->addMenu(S(u"Buchsätze in ..."));
-    db->setObjectName(QStringLiteral("DruBuchsIn1"));
-    for (int i = 0; i < 4; ++i) {
-        const QString n = QStringLiteral("C00%1").arg(i + 1);
-        action(db, n, gruppen[i], [this, n] { BBu1Click(n); });
-    }
-    action(d, QStringLiteral("BerList_0"), S(u"Personenliste"),
-           [this] { BerListe0Click(QStringLiteral("BerList_0")); });
-    action(d, QStringLiteral("BerList_1"), S(u"Buchsatzliste"),
-           [this] { BerListe0Click(QStringLiteral("BerList_1")); });
-    action(d, QStringLiteral("C999"), S(u"Inventurliste(n) ..."), [this] { Inventurlisten1Click(); });
 
     // "Datei": page and printer setup, before "Drucken ...".
     auto *s1 = new QAction(S(u"Seite einrichten ..."), u->Datei1);

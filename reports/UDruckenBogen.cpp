@@ -148,16 +148,25 @@ void PrintAusleihbogen(PrintLayout &pl, QList<const TSchueler *> *schueler, cons
     }
 }
 
+namespace {
+// One job holding the sheets of a class, a group or a grade year.
+bool BogenJob(ReportEnv &env, const QString &titel, const QString &text, const BuchSatzListe &saetze,
+              bool mitOhne, int jahrgang, bool neueSeite) {
+    PrintLayout pl(env.g, env.dev, env.target);
+    if (!pl.BeginDoc(titel))
+        return false;
+    PrintAusleihbogen(pl, nullptr, text, saetze, mitOhne, jahrgang, neueSeite);
+    pl.EndDoc();
+    return true;
+}
+} // namespace
+
 bool PrintKlassenausleihe(ReportEnv &env, const QString &klasse, const BuchSatzListe &saetze,
                           bool mitOhne, bool neueSeite) {
     if (saetze.isEmpty())
         return false;
-    PrintLayout pl(env.g, env.dev, env.target);
-    if (!pl.BeginDoc(QStringLiteral("Klassenausleihe für ") + klasse))
-        return false;
-    PrintAusleihbogen(pl, nullptr, klasse, saetze, mitOhne, 0, neueSeite);
-    pl.EndDoc();
-    return true;
+    return BogenJob(env, QStringLiteral("Klassenausleihe für ") + klasse, klasse, saetze, mitOhne, 0,
+                    neueSeite);
 }
 
 bool PrintLeereKlassenliste(ReportEnv &env, const QString &klasse) {
@@ -184,23 +193,14 @@ bool PrintJahrgangsausleihe(ReportEnv &env, const QString &text, const BuchSatzL
     if (saetze.isEmpty())
         return false;
     const TGlobals &g = env.g;
-    if (text == g.LehrerKlasse) {
-        PrintLayout pl(env.g, env.dev, env.target);
-        if (!pl.BeginDoc(QStringLiteral("Ausleihe für die Gruppe ") + text))
-            return false;
-        PrintAusleihbogen(pl, nullptr, text, saetze, mitOhne, 0, neueSeite);
-        pl.EndDoc();
-        return true;
-    }
+    if (text == g.LehrerKlasse)
+        return BogenJob(env, QStringLiteral("Ausleihe für die Gruppe ") + text, text, saetze, mitOhne,
+                        0, neueSeite);
     const int jg = g.JahrgangOfLabel(text);
     if (jg < g.JgStart)
         return PrintBuchsaetzeKlassenstufe(env, KlassenDerStufe(g, jg), mitOhne, &saetze, neueSeite);
-    PrintLayout pl(env.g, env.dev, env.target);
-    if (!pl.BeginDoc(QStringLiteral("Jahrgangsausleihe für ") + QString::number(jg)))
-        return false;
-    PrintAusleihbogen(pl, nullptr, QString(), saetze, mitOhne, jg, neueSeite);
-    pl.EndDoc();
-    return true;
+    return BogenJob(env, QStringLiteral("Jahrgangsausleihe für ") + QString::number(jg), QString(),
+                    saetze, mitOhne, jg, neueSeite);
 }
 
 BuchSatzListe SaetzeDerKlasse(const TGlobals &g, const QString &klasse, const BuchSatzListe *saetze) {
