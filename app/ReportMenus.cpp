@@ -158,8 +158,15 @@ void ReportMenus::setUpMenus() {
 
 void ReportMenus::addPopupItems(QMenu *menu) {
     const QString n = menu->objectName();
+    // The person list's sort submenu stays the last item of its popup.
+    QAction *vor = nullptr;
+    if (n == QStringLiteral("PMSchu1"))
+        for (QAction *a : menu->actions())
+            if (a->menu() && a->menu()->objectName() == QStringLiteral("Bcheranzahl1"))
+                vor = a;
     auto add = [&](const QString &name, const QString &text, std::function<void()> h) {
-        auto *a = menu->addAction(text);
+        auto *a = new QAction(text, menu);
+        menu->insertAction(vor, a);
         a->setObjectName(name);
         connect(a, &QAction::triggered, this, [h = std::move(h)] { h(); });
     };

@@ -327,6 +327,10 @@ void TFBerichte::PageEnter() {
     m_berichtBusy = false;
     setItemIndex(m_rg, 0);
     RGClick();
+    // Group rows of earlier data are dropped with the rest of the page.
+    m_lbKeys.clear();
+    fill(m_ui->LB, {});
+    m_ui->C1->setCurrentIndex(-1);
     if (m_s.processEvents)
         m_s.processEvents();
     QApplication::setOverrideCursor(Qt::WaitCursor);

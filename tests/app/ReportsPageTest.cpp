@@ -207,6 +207,24 @@ TEST_F(ReportsPage, GroupListsRefusalsAndTheTwoSecondLock) {
     EXPECT_EQ(target.jobs.size(), 2u);
 }
 
+// Rows keep keys: a person removed after the list was filled is skipped, not followed.
+TEST_F(ReportsPage, RowsSurviveARemovedPerson) {
+    enter();
+    click("RG_1");
+    w<QComboBox>("C1")->hidePopup();
+    choose("C1", "5a");
+    ASSERT_EQ(lines("LB").size(), 4);
+    DeleteSchueler(h.g(), h.g().Schuelerliste.FindByNummer(10));
+    printNow();
+    ASSERT_EQ(target.jobs.size(), 1u);
+    EXPECT_EQ(target.jobs[0].canvas->findText("Kind0 Klein0 (010), Klasse 5a"), nullptr);
+    EXPECT_NE(target.jobs[0].canvas->findText("Kind1 Klein1 (011), Klasse 5a"), nullptr);
+    // Opening the page again (as after a file is opened) refills it.
+    h.main()->refreshReportsPage();
+    EXPECT_TRUE(lines("LB").isEmpty());
+    EXPECT_EQ(TFBerichte::itemIndex(page->group("RG")), 0);
+}
+
 TEST_F(ReportsPage, LendersAndClassSetPages) {
     enter();
     w<QTabWidget>("PC2")->setCurrentIndex(1);
@@ -362,6 +380,10 @@ TEST_F(ReportsPage, PersonListPopupItems) {
     auto *dru = h.main()->findChild<QAction *>("DruSA1");
     ASSERT_NE(slk, nullptr);
     ASSERT_NE(dru, nullptr);
+    // The sort submenu stays last in the person list's popup.
+    auto *pm = h.main()->findChild<QMenu *>("PMSchu1");
+    EXPECT_EQ(pm->actions().last()->menu()->objectName(), "Bcheranzahl1");
+    EXPECT_TRUE(pm->actions().contains(slk));
     h.prompts.expect("Wählen Sie erst einen Schüler!");
     dru->trigger();
     const QStringList names = h.column(ui->LVSchue, 1);
