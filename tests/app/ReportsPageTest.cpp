@@ -337,23 +337,37 @@ TEST_F(ReportsPage, ListPageAndInventory) {
 
 TEST_F(ReportsPage, MenuJumps) {
     struct Jump {
-        const char *action;
+        QString action;
         int pc2;
         const char *group;
         int item;
     };
-    const Jump jumps[] = {{"BSch3", 0, "RG", 2},      {"A_002", 0, "RG", 1},    {"BAB", 1, nullptr, 0},
-                          {"C000", 1, nullptr, 0},    {"BBu3", 2, "RGr3", 2},   {"C004", 2, "RGr3", 3},
-                          {"BerListe0", 3, "RG1", 0}, {"BerList_1", 3, "RG1", 1}, {"BerListe1", 3, "RG1", 1}};
+    QList<Jump> jumps;
+    for (int d = 1; d <= 4; ++d) {
+        for (const char *p : {"BSch%1", "A_00%1"})
+            jumps.append({QString::fromLatin1(p).arg(d), 0, "RG", d - 1});
+        for (const char *p : {"BBu%1", "C00%1"})
+            jumps.append({QString::fromLatin1(p).arg(d), 2, "RGr3", d - 1});
+    }
+    for (const char *n : {"BAB", "C000"})
+        jumps.append({QString::fromLatin1(n), 1, nullptr, 0});
+    for (int d = 0; d <= 1; ++d)
+        for (const char *p : {"BerListe%1", "BerList_%1"})
+            jumps.append({QString::fromLatin1(p).arg(d), 3, "RG1", d});
     for (const Jump &j : jumps) {
         ui->PC->setCurrentWidget(ui->TS3);
-        act(j.action)->trigger();
+        auto *a = h.main()->findChild<QAction *>(j.action);
+        ASSERT_NE(a, nullptr) << j.action.toStdString();
+        EXPECT_TRUE(a->isVisible()) << j.action.toStdString();
+        a->trigger();
         h.processEvents();
         w<QComboBox>("CBWahl")->hidePopup();
-        EXPECT_EQ(ui->PC->currentWidget(), ui->TS4) << j.action;
-        EXPECT_EQ(w<QTabWidget>("PC2")->currentIndex(), j.pc2) << j.action;
+        EXPECT_EQ(ui->PC->currentWidget(), ui->TS4) << j.action.toStdString();
+        EXPECT_EQ(w<QTabWidget>("PC2")->currentIndex(), j.pc2) << j.action.toStdString();
         if (j.group) {
-            EXPECT_EQ(TFBerichte::itemIndex(page->group(j.group)), j.item) << j.action;
+            EXPECT_EQ(TFBerichte::itemIndex(page->group(j.group)), j.item) << j.action.toStdString();
+            EXPECT_EQ(QApplication::focusWidget(), page->group(j.group)->button(j.item))
+                << j.action.toStdString();
         }
     }
     // "Inventurliste(n) ...": book sets by signature with the inventory switch.
@@ -368,8 +382,7 @@ TEST_F(ReportsPage, MenuJumps) {
         EXPECT_EQ(QApplication::focusWidget(), w<QListWidget>("LB_5"));
     }
     // Every report item is in its menu and visible.
-    for (const char *name : {"BSch1", "BSch4", "BBu1", "BBu4", "A_001", "A_004", "C001", "C003", "BerList_0",
-                             "S1r1", "DruEinr1"})
+    for (const char *name : {"S1r1", "DruEinr1"})
         EXPECT_TRUE(act(name)->isVisible()) << name;
     EXPECT_TRUE(ui->Berichte1->menuAction()->isVisible());
     EXPECT_TRUE(ui->Druck->menuAction()->isVisible());

@@ -113,3 +113,34 @@ TEST(ReportsPdf, EveryReportReadsBack) {
                   "Klasse 7a, Ausleihe von AB000123", "(Fortsetzung)"});
     EXPECT_EQ(Pages(t), 2);
 }
+
+TEST(ReportsPdf, SheetsReadBack) {
+    PdfRun p;
+    ReportWorld &r = p.r;
+    TGlobals &g = *r.w.g;
+    r.w.addSchueler(1, "Anna", "Alpha", "Le");
+    r.w.addSchueler(2, "Bert", "Beta", "12");
+    r.w.addSchueler(3, "Cleo", "Gamma", "QII");
+    r.w.addSchueler(4, "Dora", "Delta", "8a");
+    r.w.addSchueler(5, "Emil", "Epsilon", "8b");
+    r.lend("AB000123", 1, 5, 1, Day(2026, 9, 1));
+    TBuchSatz *ab = g.Buchliste.FindBySignatur("AB000123");
+    for (int i = 2; i <= 5; ++i)
+        ab->FindExemplar(i)->Schueler = i;
+    ab->Exemplare.SortExemplare();
+
+    QString t = p.run([&](ReportEnv &env) { return PrintJahrgangsausleihe(env, "Le", {ab}, false, false); });
+    ExpectAll(t, {"Lehrkräfte", "Klasse:", "Buchsatz:", "AB000123", "Alpha, Anna", "0001"});
+    t = p.run([&](ReportEnv &env) { return PrintJahrgangsausleihe(env, "12", {ab}, false, false); });
+    ExpectAll(t, {"Jahrgangsstufe:", "12", "Beta, Bert", "Gamma, Cleo", "(QII)", "0002", "0003"});
+    t = p.run([&](ReportEnv &env) { return PrintBuchsaetzeKlassenstufe(env, {"8a", "8b"}, false, nullptr, false); });
+    ExpectAll(t, {"8a", "8b", "Delta, Dora", "Epsilon, Emil"});
+    EXPECT_EQ(Pages(t), 2);
+    t = p.run([&](ReportEnv &env) {
+        return PrintAktuelleAusleihe(env, "Ausleiher von AB000123 aus Jhg. 8", {g.Schuelerliste.FindByNummer(4)}, *ab);
+    });
+    ExpectAll(t, {"Ausleiher von AB000123 aus Jhg. 8", "Delta, Dora", "0004"});
+    t = p.run([&](ReportEnv &env) { return PrintLeereKlassenliste(env, "8a"); });
+    ExpectAll(t, {"8a", "Klasse:", "Raum für", "Rückgabe-Bemerkungen:", "Delta, Dora"});
+    EXPECT_FALSE(t.contains("AB000123"));
+}
