@@ -3,6 +3,7 @@
 #include "platform/Prompts.h"
 #include "platform/Services.h"
 #include "records/Globals.h"
+#include "reports/InventurBeispiel.h"
 #include "reports/PrintDevice.h"
 #include "reports/TabStopDelegate.h"
 #include "ui_UBerichte.h"
@@ -11,6 +12,7 @@
 #include <QButtonGroup>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPixmap>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 
@@ -750,6 +752,9 @@ void TFBerichte::FillBuchsatzlistePreview() {
             u"den Bestand.\n\nTipp:\nEinzelne Inventurlisten können Sie auch über das Kontextmenü "
             u"auf der Registerkarte \"Bücher\" drucken.\n\nEin Beispiel:"));
         u->Label35->setVisible(true);
+        if (u->InventPic->pixmap().isNull())
+            u->InventPic->setPixmap(QPixmap::fromImage(
+                InventurBeispielBild(*m_s.g, std::max(200, u->LB3->width() - 20))));
         u->InventPic->setVisible(true);
         u->LBuchsatzAnzahl->setText(QStringLiteral("Anzahl der Buchsätze: 0"));
         return;

@@ -314,6 +314,7 @@ TEST_F(ReportsPage, ListPageAndInventory) {
     EXPECT_FALSE(w<QCheckBox>("CBestand")->isEnabled());
     EXPECT_FALSE(w<QListWidget>("LB3")->isVisible());
     EXPECT_TRUE(w<QLabel>("Label35")->text().startsWith("Eine INVENTURLISTE"));
+    EXPECT_FALSE(w<QLabel>("InventPic")->pixmap().isNull());
     h.prompts.expect(S(u"Bitte wählen Sie die Buchsätze aus, für die Sie eine Inventurliste drucken möchten."));
     printNow();
     auto *lb5 = w<QListWidget>("LB_5");
@@ -464,4 +465,7 @@ TEST_F(ReportsPage, PagesAsPictures) {
         ASSERT_TRUE(h.main()->grab().save(file)) << file.toStdString();
         EXPECT_GT(QFileInfo(file).size(), 1000);
     }
+    click("CInventur");
+    h.processEvents();
+    ASSERT_TRUE(h.main()->grab().save(dir + QStringLiteral("/TS4-page3-inventur.png")));
 }

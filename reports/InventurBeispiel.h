@@ -1,0 +1,11 @@
+#pragma once
+// The example picture beside the inventory explanation of the reports page:
+// the top of an inventory sheet for a small made-up set, drawn by the same
+// layout as the printed list.
+
+#include <QImage>
+
+class TGlobals;
+
+// `g` supplies the signature mode and the margins; nothing of it is changed.
+QImage InventurBeispielBild(TGlobals &g, int breitePixel);
