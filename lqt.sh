@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 
 PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
           libgtest-dev libgmock-dev libbenchmark-dev
-          zbar-tools poppler-utils fonts-liberation xvfb xauth)
+          zbar-tools poppler-utils fonts-liberation fonts-dejavu-core xvfb xauth)
 
 install_missing() {
   local missing=()
