@@ -118,14 +118,15 @@ void ReportMenus::setUpMenus() {
     // The same jumps in "Berichte" and in "Datei" > "Drucken ...", under their own names.
     struct Names {
         QMenu *menu;
-        QString personenMenu, personenName, personen; // submenu caption, object name, item name pattern
+        QString personenMenu, personenName,
+            personen; // submenu caption, object name, item name pattern
         QString ausleiher, saetzeName, saetze, liste0, liste1, inventur;
     };
-    const Names menus[] = {
-        {u->Berichte1, S(u"Ausleihen von Personen"), "AuslPers1", "BSch%1", "BAB", "BuchsIn1",
-         "BBu%1", "BerListe0", "BerListe1", "Inventurlisten1"},
-        {u->Druck, S(u"Schüler ..."), "DruSchueler1", "A_00%1", "C000", "DruBuchsIn1", "C00%1",
-         "BerList_0", "BerList_1", "C999"}};
+    const Names menus[] = {{u->Berichte1, S(u"Ausleihen von Personen"), "AuslPers1", "BSch%1",
+                            "BAB", "BuchsIn1", "BBu%1", "BerListe0", "BerListe1",
+                            "Inventurlisten1"},
+                           {u->Druck, S(u"Schüler ..."), "DruSchueler1", "A_00%1", "C000",
+                            "DruBuchsIn1", "C00%1", "BerList_0", "BerList_1", "C999"}};
     for (const Names &n : menus) {
         QMenu *ps = n.menu->addMenu(n.personenMenu);
         ps->setObjectName(n.personenName);
@@ -171,8 +172,10 @@ void ReportMenus::addPopupItems(QMenu *menu) {
         connect(a, &QAction::triggered, this, [h = std::move(h)] { h(); });
     };
     if (n == QStringLiteral("PMSchu1")) {
-        add(QStringLiteral("SLK1"), S(u"Liste aller Personen drucken ..."), [this] { SLK1Click(); });
-        add(QStringLiteral("DruSA1"), S(u"Ausleihe dieser Person drucken"), [this] { DruSA1Click(); });
+        add(QStringLiteral("SLK1"), S(u"Liste aller Personen drucken ..."),
+            [this] { SLK1Click(); });
+        add(QStringLiteral("DruSA1"), S(u"Ausleihe dieser Person drucken"),
+            [this] { DruSA1Click(); });
     } else if (n == QStringLiteral("PMAuslS")) {
         add(QStringLiteral("DruSA2"), S(u"Diese Ausleihliste drucken"), [this] { DruSA1Click(); });
     } else if (n == QStringLiteral("PMBu1")) {
@@ -181,7 +184,8 @@ void ReportMenus::addPopupItems(QMenu *menu) {
         add(QStringLiteral("Inventurliste2"), S(u"Inventurliste für diesen Buchsatz drucken"),
             [this] { Inventurliste2Click(); });
     } else if (n == QStringLiteral("PMAuslB")) {
-        add(QStringLiteral("Dru1"), S(u"Ausleihen dieses Buchsatzes drucken"), [this] { Dru1Click(); });
+        add(QStringLiteral("Dru1"), S(u"Ausleihen dieses Buchsatzes drucken"),
+            [this] { Dru1Click(); });
         connect(menu, &QMenu::aboutToShow, this, [this, menu] { PMAuslBPopup(menu); });
     }
 }

@@ -11,13 +11,16 @@ namespace {
 // A one-page printer drawing into an image.
 class ImageTarget : public PrintTarget {
 public:
-    explicit ImageTarget(DeviceCaps c) : m_caps(c), image(c.physWidth, c.physHeight, QImage::Format_RGB32) {}
+    explicit ImageTarget(DeviceCaps c)
+        : m_caps(c), image(c.physWidth, c.physHeight, QImage::Format_RGB32) {}
     QStringList printerNames() const override { return {QStringLiteral("Bild")}; }
     QString currentPrinter() const override { return QStringLiteral("Bild"); }
     void setCurrentPrinter(const QString &) override {}
     std::optional<DeviceCaps> caps() override { return m_caps; }
     bool hasDeviceData() const override { return false; }
-    std::optional<PageSetupResult> pageSetup(const PageSetupRequest &) override { return std::nullopt; }
+    std::optional<PageSetupResult> pageSetup(const PageSetupRequest &) override {
+        return std::nullopt;
+    }
     Canvas *beginDoc(const QString &) override {
         image.fill(Qt::white);
         m_painter = std::make_unique<QPainter>(&image);
@@ -44,8 +47,12 @@ public:
     MsgButton message(const MessageRequest &) override { return MsgButton::Ok; }
     std::optional<QString> openFile(const FileRequest &) override { return std::nullopt; }
     std::optional<QString> saveFile(const FileRequest &) override { return std::nullopt; }
-    std::optional<QString> chooseFolder(const QString &, const QString &) override { return std::nullopt; }
-    std::optional<QString> password(const QString &, const QString &) override { return std::nullopt; }
+    std::optional<QString> chooseFolder(const QString &, const QString &) override {
+        return std::nullopt;
+    }
+    std::optional<QString> password(const QString &, const QString &) override {
+        return std::nullopt;
+    }
 };
 } // namespace
 
@@ -85,7 +92,7 @@ QImage InventurBeispielBild(TGlobals &g, int breitePixel) {
     dev.SeitenrandOben() = oben;
     dev.SeitenrandUnten() = unten;
 
-    const QRect oberteil(dev.PosToPixelX(-0.2), dev.PosToPixelY(0.6), dev.CmToPixelX(dev.DruckbereichBreite + 0.4),
-                         dev.CmToPixelY(5.2));
+    const QRect oberteil(dev.PosToPixelX(-0.2), dev.PosToPixelY(0.6),
+                         dev.CmToPixelX(dev.DruckbereichBreite + 0.4), dev.CmToPixelY(5.2));
     return target.image.copy(oberteil).scaledToWidth(breitePixel, Qt::SmoothTransformation);
 }

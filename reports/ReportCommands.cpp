@@ -67,9 +67,10 @@ BDruErgebnis BDruSeite0(ReportEnv &env, const Seite0Auswahl &a) {
         }
         bool nurMarkierte = a.cx3;
         if (nurMarkierte && a.markiert.isEmpty()) {
-            if (env.prompts.ask(QStringLiteral("Ihre Auswahl ist leer. Möchten Sie alle Listen drucken?"),
-                                QStringLiteral("Häkchen für Auswahl gesetzt..."), MsgButtons::YesNo,
-                                MsgButton::No) != MsgButton::Yes)
+            if (env.prompts.ask(
+                    QStringLiteral("Ihre Auswahl ist leer. Möchten Sie alle Listen drucken?"),
+                    QStringLiteral("Häkchen für Auswahl gesetzt..."), MsgButtons::YesNo,
+                    MsgButton::No) != MsgButton::Yes)
                 return r;
             r.cx3Aus = true;
             nurMarkierte = false;
@@ -78,8 +79,8 @@ BDruErgebnis BDruSeite0(ReportEnv &env, const Seite0Auswahl &a) {
     }
     // The preview shows nothing (every member skipped for lack of loans).
     if (a.rg != 0 && AusleihListeGruppe(g, personen, a.cx2, a.cx4).isEmpty()) {
-        env.prompts.info(
-            QStringLiteral("Sie haben die Optionen so eingestellt, dass es nichts zu drucken gibt."));
+        env.prompts.info(QStringLiteral(
+            "Sie haben die Optionen so eingestellt, dass es nichts zu drucken gibt."));
         return r;
     }
     if (personen.isEmpty())
@@ -92,9 +93,10 @@ BDruErgebnis BDruSeite0(ReportEnv &env, const Seite0Auswahl &a) {
 BDruErgebnis BDruSeite1(ReportEnv &env, const Seite1Auswahl &a) {
     BDruErgebnis r;
     if (a.exemplare == 0) {
-        env.prompts.info(a.gewaehlteSaetze > 0
-                             ? QStringLiteral("Die Liste der Ausleiher ist leer, es wird nichts gedruckt.")
-                             : QStringLiteral("Wählen Sie einen Buchsatz aus!"));
+        env.prompts.info(
+            a.gewaehlteSaetze > 0
+                ? QStringLiteral("Die Liste der Ausleiher ist leer, es wird nichts gedruckt.")
+                : QStringLiteral("Wählen Sie einen Buchsatz aus!"));
         r.folge = BDruFolge::FokusPC2;
         return r;
     }
@@ -102,17 +104,20 @@ BDruErgebnis BDruSeite1(ReportEnv &env, const Seite1Auswahl &a) {
     for (const BerichtKey &k : a.lb4)
         if (const TExemplar *e = ExemplarOf(env.g, k))
             ex.append(e);
-    r.gedruckt = PrintBuchsatzAusleihen(env, ex, AusleiherUntertitel(a.cbk, a.cbj, a.cbsIndex, a.cbs));
+    r.gedruckt =
+        PrintBuchsatzAusleihen(env, ex, AusleiherUntertitel(a.cbk, a.cbj, a.cbsIndex, a.cbs));
     return r;
 }
 
 BDruErgebnis BDruSeite2(ReportEnv &env, const Seite2Auswahl &a) {
     BDruErgebnis r;
     const TGlobals &g = env.g;
-    const QList<const TBuchSatz *> saetze = Saetze(g, a.rb2 ? Markierte(a.saetze, a.markiert) : a.saetze);
+    const QList<const TBuchSatz *> saetze =
+        Saetze(g, a.rb2 ? Markierte(a.saetze, a.markiert) : a.saetze);
     auto refuse = [&] {
-        env.prompts.info(QStringLiteral("Es können bei dieser Schüler-Auswahl\rkeine ausgeliehenen "
-                                        "Buchsätze gefunden werden,\rdeshalb wird nichts gedruckt."));
+        env.prompts.info(
+            QStringLiteral("Es können bei dieser Schüler-Auswahl\rkeine ausgeliehenen "
+                           "Buchsätze gefunden werden,\rdeshalb wird nichts gedruckt."));
         r.folge = BDruFolge::FokusPC2;
         return r;
     };
@@ -147,10 +152,12 @@ BDruErgebnis BDruSeite3(ReportEnv &env, const Seite3Auswahl &a) {
     BDruErgebnis r;
     const TGlobals &g = env.g;
     if (a.rg1 == 1 && !a.inventur) {
-        const QList<const TBuchSatz *> saetze = Saetze(g, a.cb5 ? Markierte(a.lb5, a.markiert5) : a.lb5);
+        const QList<const TBuchSatz *> saetze =
+            Saetze(g, a.cb5 ? Markierte(a.lb5, a.markiert5) : a.lb5);
         if (saetze.isEmpty()) {
-            env.prompts.info(QStringLiteral("Die Liste ist leer,\rder Druckauftrag wird ignoriert."),
-                             QStringLiteral("Nichts zu tun ..."));
+            env.prompts.info(
+                QStringLiteral("Die Liste ist leer,\rder Druckauftrag wird ignoriert."),
+                QStringLiteral("Nichts zu tun ..."));
             return r;
         }
         r.gedruckt = PrintBuecherliste(env, saetze, a.cbestand, a.cbemerk, a.calles);
@@ -182,10 +189,11 @@ BDruErgebnis BDruSeite3(ReportEnv &env, const Seite3Auswahl &a) {
 // --- menus and context menus ---
 
 void ListeDr1Click(ReportEnv &env) {
-    if (env.prompts.ask(QStringLiteral("Möchten Sie die Liste der Buchsätze so drucken,\rwie sie "
-                                       "angezeigt sind?\r\r(Sonst brechen Sie ab und wählen auf der "
-                                       "Registerkarte\r'Berichte' die gewünschten Optionen)"),
-                        QStringLiteral("Drucken ..."), MsgButtons::OkCancel) != MsgButton::Ok)
+    if (env.prompts.ask(
+            QStringLiteral("Möchten Sie die Liste der Buchsätze so drucken,\rwie sie "
+                           "angezeigt sind?\r\r(Sonst brechen Sie ab und wählen auf der "
+                           "Registerkarte\r'Berichte' die gewünschten Optionen)"),
+            QStringLiteral("Drucken ..."), MsgButtons::OkCancel) != MsgButton::Ok)
         return;
     if (!Drucker(env))
         return;
@@ -214,15 +222,17 @@ void Dru1Click(ReportEnv &env, const QList<const TExemplar *> &exemplare) {
         PrintBuchsatzAusleihen(env, exemplare, QString());
 }
 
-void DieseListedrucken1Click(ReportEnv &env, const QList<const TBuchSatz *> &saetze, bool mitVerlag) {
+void DieseListedrucken1Click(ReportEnv &env, const QList<const TBuchSatz *> &saetze,
+                             bool mitVerlag) {
     if (saetze.isEmpty()) {
         env.prompts.info(QStringLiteral("Die Liste ist leer und wird nicht gedruckt."));
         return;
     }
-    if (env.prompts.ask(QStringLiteral("Soll diese Buschsatzliste (unabhängig von Markierungen) jetzt "
-                                       "auf dem eingestellten Drucker ausgedruckt werden?"),
-                        QStringLiteral("Liste der ausgeliehenen Buchsätze"),
-                        MsgButtons::YesNo) != MsgButton::Yes)
+    if (env.prompts.ask(
+            QStringLiteral("Soll diese Buschsatzliste (unabhängig von Markierungen) jetzt "
+                           "auf dem eingestellten Drucker ausgedruckt werden?"),
+            QStringLiteral("Liste der ausgeliehenen Buchsätze"),
+            MsgButtons::YesNo) != MsgButton::Yes)
         return;
     if (Drucker(env))
         PrintBuecherliste(env, saetze, false, false, mitVerlag);
@@ -292,14 +302,16 @@ QList<const TExemplar *> ExemplareFuerArt(const QList<const TExemplar *> &gezeig
     return r;
 }
 
-void Frage3Drucken(ReportEnv &env, const QList<const TExemplar *> &gezeigt, const Frage3Antwort &a) {
+void Frage3Drucken(ReportEnv &env, const QList<const TExemplar *> &gezeigt,
+                   const Frage3Antwort &a) {
     if (!Drucker(env))
         return;
     PrintExemplarliste(env, ExemplareFuerArt(gezeigt, a.art), a.anzahl, a.letzter,
                        ExemplarlistenArt(a.art));
 }
 
-void ExDru1Click(ReportEnv &env, bool ungespeicherteAenderungen, const std::function<void()> &frage3) {
+void ExDru1Click(ReportEnv &env, bool ungespeicherteAenderungen,
+                 const std::function<void()> &frage3) {
     if (ungespeicherteAenderungen) {
         env.prompts.info(
             QStringLiteral("Sie haben Änderungen am Buchsatz vorgenommen,\rdie noch nicht mit 'Ok' "
@@ -315,10 +327,12 @@ void ExDru1Click(ReportEnv &env, bool ungespeicherteAenderungen, const std::func
 
 // --- group desks ---
 
-DeskDruck KursAuslDr1(ReportEnv &env, const TBuchSatz *satz, bool listeLeer, const QString &jahrgang) {
+DeskDruck KursAuslDr1(ReportEnv &env, const TBuchSatz *satz, bool listeLeer,
+                      const QString &jahrgang) {
     if (!satz) {
-        env.prompts.info(QStringLiteral("Wählen Sie die gültige Signatur,\rfür die Sie die Ausleihe "
-                                        "drucken möchten."));
+        env.prompts.info(
+            QStringLiteral("Wählen Sie die gültige Signatur,\rfür die Sie die Ausleihe "
+                           "drucken möchten."));
         return DeskDruck::FokusEdit1;
     }
     if (listeLeer) {
@@ -371,10 +385,10 @@ DeskDruck KlassenDeskLetzteAusleihen(ReportEnv &env, const TBuchSatz &satz,
         env.prompts.info(kDruckerproblem);
         return DeskDruck::Druckerproblem;
     }
-    const QString titel = QStringLiteral("Ausleiher von ") + satz.Signatur + QStringLiteral(" aus Jhg. ") +
-                          label + QStringLiteral(" am ") +
-                          jetzt.date().toString(QStringLiteral("dd.MM.yy")) + QStringLiteral(" um ") +
-                          jetzt.time().toString(QStringLiteral("hh:mm:ss"));
+    const QString titel =
+        QStringLiteral("Ausleiher von ") + satz.Signatur + QStringLiteral(" aus Jhg. ") + label +
+        QStringLiteral(" am ") + jetzt.date().toString(QStringLiteral("dd.MM.yy")) +
+        QStringLiteral(" um ") + jetzt.time().toString(QStringLiteral("hh:mm:ss"));
     PrintAktuelleAusleihe(env, titel, neu, satz);
     return DeskDruck::Gedruckt;
 }

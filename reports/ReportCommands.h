@@ -31,7 +31,7 @@ struct Seite0Auswahl {
     QString c1Text;
 };
 struct Seite1Auswahl {
-    int exemplare = 0;     // the Tag of LVBBericht
+    int exemplare = 0; // the Tag of LVBBericht
     int gewaehlteSaetze = 0;
     QList<BerichtKey> lb4; // rows of LB4 (set lines without a key)
     QString cbk, cbj, cbs;
@@ -69,7 +69,8 @@ void ListeDr1Click(ReportEnv &env);
 void Inventurliste2Click(ReportEnv &env, const TBuchSatz *satz);
 // The copies of BLV2 in list order.
 void Dru1Click(ReportEnv &env, const QList<const TExemplar *> &exemplare);
-void DieseListedrucken1Click(ReportEnv &env, const QList<const TBuchSatz *> &saetze, bool mitVerlag);
+void DieseListedrucken1Click(ReportEnv &env, const QList<const TBuchSatz *> &saetze,
+                             bool mitVerlag);
 void DruSA1Click(ReportEnv &env, const TSchueler *person);
 // TFFrage2's answer: nullopt cancelled, else (two columns, with class).
 struct Frage2Antwort {
@@ -93,12 +94,15 @@ QList<const TExemplar *> ExemplareFuerArt(const QList<const TExemplar *> &gezeig
 void Frage3Drucken(ReportEnv &env, const QList<const TExemplar *> &gezeigt, const Frage3Antwort &a);
 // ExDru1Click: refused while the dialog holds changes not taken over; else
 // `frage3` shows the option dialog (which prints through Frage3Drucken).
-void ExDru1Click(ReportEnv &env, bool ungespeicherteAenderungen, const std::function<void()> &frage3);
+void ExDru1Click(ReportEnv &env, bool ungespeicherteAenderungen,
+                 const std::function<void()> &frage3);
 
 // --- the group desks' print items ---
 enum class DeskDruck { Gedruckt, FokusEdit1, Abgelehnt, Druckerproblem };
-// TFKurs.AuslDr1Click: the set of the desk (nullptr: none), whether its list is empty, the grade text.
-DeskDruck KursAuslDr1(ReportEnv &env, const TBuchSatz *satz, bool listeLeer, const QString &jahrgang);
+// TFKurs.AuslDr1Click: the set of the desk (nullptr: none), whether its list is empty, the grade
+// text.
+DeskDruck KursAuslDr1(ReportEnv &env, const TBuchSatz *satz, bool listeLeer,
+                      const QString &jahrgang);
 // TFKAusl.KlDru2Click: the chosen label (empty: none), the resolved set, grade-year mode.
 DeskDruck KlassenDeskKlDru2(ReportEnv &env, const QString &label, const TBuchSatz *satz,
                             bool jahrgangsModus);

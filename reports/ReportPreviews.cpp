@@ -74,8 +74,10 @@ void SortSchuelerliste(const TGlobals &g, QList<const TSchueler *> &list, int mo
 void SortAusleiherliste(const TGlobals &g, QList<const TExemplar *> &list, int mode) {
     auto cmp = [&](const TExemplar *a, const TExemplar *b) {
         if (mode != 2) {
-            const TSchueler *sa = a->Schueler >= 1 ? g.Schuelerliste.FindByNummer(a->Schueler) : nullptr;
-            const TSchueler *sb = b->Schueler >= 1 ? g.Schuelerliste.FindByNummer(b->Schueler) : nullptr;
+            const TSchueler *sa =
+                a->Schueler >= 1 ? g.Schuelerliste.FindByNummer(a->Schueler) : nullptr;
+            const TSchueler *sb =
+                b->Schueler >= 1 ? g.Schuelerliste.FindByNummer(b->Schueler) : nullptr;
             int r = 0;
             if (sa && sb)
                 r = mode == 1 ? CompareSchuelerByKlasse(g, sa, sb) : CompareSchuelerByName(sa, sb);
@@ -131,8 +133,9 @@ QStringList AusleihListeEinzel(const TSchueler &s, const EinzelpersonPreview &p,
         r.append(kHinweis);
     for (const QString &l : p.lines)
         r.append(prefix + l);
-    r.append(p.zahl + (p.zahl == QStringLiteral("1") ? QStringLiteral(" Buch ist")
-                                                     : QStringLiteral(" Bücher sind")) +
+    r.append(p.zahl +
+             (p.zahl == QStringLiteral("1") ? QStringLiteral(" Buch ist")
+                                            : QStringLiteral(" Bücher sind")) +
              QStringLiteral(" ausgeliehen."));
     return r;
 }
@@ -196,7 +199,7 @@ GruppenAuswahl BuildGruppe(const TGlobals &g, int rgIndex, int c1Index, const QS
             in = g.JahrgangOfKlasse(s->Klasse) == c1Index + 5;
         else if (rgIndex == 3)
             in = c1Text == QStringLiteral("alle") ? g.JahrgangOfKlasse(s->Klasse) > 90
-                                                   : s->Klasse == c1Text;
+                                                  : s->Klasse == c1Text;
         if (in)
             p.append(s.get());
     }
@@ -233,7 +236,8 @@ AusleiherPreview BuildAusleiher(const TGlobals &g, const QList<const TBuchSatz *
                 break;
             if (e->Schueler == kAusgeschieden && !mitAusgemustert)
                 continue;
-            const TSchueler *s = e->Schueler >= 1 ? g.Schuelerliste.FindByNummer(e->Schueler) : nullptr;
+            const TSchueler *s =
+                e->Schueler >= 1 ? g.Schuelerliste.FindByNummer(e->Schueler) : nullptr;
             if (f.kind != AusleiherFilter::Keiner && f.index >= 0) {
                 if (!s)
                     continue;
@@ -261,9 +265,9 @@ AusleiherPreview BuildAusleiher(const TGlobals &g, const QList<const TBuchSatz *
                 e->Ausleihdatum != 0
                     ? DateTimeToDate(e->Ausleihdatum).toString(QStringLiteral("dd.MM.yyyy")) + u'.'
                     : QString();
-            p.rows.append({g.FormatExemplarNr(e->Nummer) + u'\t' + wer + u'\t' + datum + u'\t' +
-                               e->Kommentar,
-                           BerichtKey::exemplar(*e)});
+            p.rows.append(
+                {g.FormatExemplarNr(e->Nummer) + u'\t' + wer + u'\t' + datum + u'\t' + e->Kommentar,
+                 BerichtKey::exemplar(*e)});
             ++p.exemplare;
         }
     }
@@ -290,8 +294,8 @@ QString AusleiherUntertitel(const QString &cbk, const QString &cbj, int cbsIndex
 
 // --- page 2 ---
 
-KlassenSaetze BuildKlassenSaetze(const TGlobals &g, int kind, int wahlIndex, const QString &wahlText,
-                                 const QStringList &klassen) {
+KlassenSaetze BuildKlassenSaetze(const TGlobals &g, int kind, int wahlIndex,
+                                 const QString &wahlText, const QStringList &klassen) {
     KlassenSaetze k;
     if (wahlIndex < 0 && kind != 1)
         return k;
@@ -330,7 +334,8 @@ KlassenSaetze BuildKlassenSaetze(const TGlobals &g, int kind, int wahlIndex, con
 }
 
 void FillKlassePreview(const TGlobals &g, QStringList &out, const QString &name,
-                       const QList<const TBuchSatz *> &saetze, bool trenner, int art, bool mitOhne) {
+                       const QList<const TBuchSatz *> &saetze, bool trenner, int art,
+                       bool mitOhne) {
     QList<const TSchueler *> p;
     for (const auto &s : g.Schuelerliste)
         if (art > 0 ? g.JahrgangOfKlasse(s->Klasse) == art : s->Klasse == name)
@@ -416,7 +421,8 @@ QStringList BuildKlassenPreview(const TGlobals &g, int kind, int wahlIndex, cons
 
 // --- page 3 ---
 
-QList<const TSchueler *> PersonenFuerListe(const TGlobals &g, const QStringList *klassen, int mode) {
+QList<const TSchueler *> PersonenFuerListe(const TGlobals &g, const QStringList *klassen,
+                                           int mode) {
     QList<const TSchueler *> p;
     if (klassen) {
         for (const QString &k : *klassen)
@@ -467,8 +473,8 @@ QStringList BuildBuchsatzliste(const QList<const TBuchSatz *> &saetze, bool mitA
                                bool mitBemerkung, bool mitVerlagPreis) {
     QStringList r;
     for (const TBuchSatz *b : saetze) {
-        const QString autor = b->Autor.size() >= 46 ? b->Autor.left(45) + QStringLiteral("...")
-                                                     : b->Autor;
+        const QString autor =
+            b->Autor.size() >= 46 ? b->Autor.left(45) + QStringLiteral("...") : b->Autor;
         QString t = b->Signatur + u'\t' + autor + u'\t' + b->Titel;
         if (mitVerlagPreis && (!b->Verlag.isEmpty() || !b->Preis.isEmpty()))
             t += u'\t' + b->Verlag + u'\t' + b->Preis;

@@ -92,8 +92,8 @@ struct KlassenSaetze {
     PreviewRows rows; // LBSaetze
 };
 // kind: 0 a class, 1 all classes, 2 a grade, 3 another group.
-KlassenSaetze BuildKlassenSaetze(const TGlobals &g, int kind, int wahlIndex, const QString &wahlText,
-                                 const QStringList &klassen);
+KlassenSaetze BuildKlassenSaetze(const TGlobals &g, int kind, int wahlIndex,
+                                 const QString &wahlText, const QStringList &klassen);
 QStringList BuildKlassenPreview(const TGlobals &g, int kind, int wahlIndex, const QString &wahlText,
                                 const QList<const TBuchSatz *> &saetze, bool mitOhne);
 void FillKlassePreview(const TGlobals &g, QStringList &out, const QString &name,

@@ -38,7 +38,7 @@ void TabStopDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     painter->save();
     painter->setFont(opt.font);
     painter->setPen(opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText
-                                                                          : QPalette::Text));
+                                                                         : QPalette::Text));
     int x = 0;
     for (qsizetype i = 0; i < parts.size(); ++i) {
         if (i > 0) {

@@ -58,8 +58,8 @@ TFBerichte::TFBerichte(BerichteServices s, QWidget *parent)
     m_ui->LVBBericht->setColumnWidth(0, 90);
     for (QListWidget *l : {m_ui->LB, m_ui->LBSaetze, m_ui->LB_4, m_ui->LB_5})
         l->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    for (QListWidget *l : {m_ui->LB1, m_ui->LB2, m_ui->LB4, m_ui->LB0, m_ui->LB3, m_ui->LBSaetze,
-                           m_ui->LB_5})
+    for (QListWidget *l :
+         {m_ui->LB1, m_ui->LB2, m_ui->LB4, m_ui->LB0, m_ui->LB3, m_ui->LBSaetze, m_ui->LB_5})
         TabStopDelegate::install(l, {});
     m_ui->CmitKlasse->setChecked(true);
     m_ui->RB1->setChecked(true);
@@ -67,9 +67,10 @@ TFBerichte::TFBerichte(BerichteServices s, QWidget *parent)
     setItemIndex(m_rg4, 0);
     setItemIndex(m_rg2, 0);
     setItemIndex(m_rg3, 0);
-    for (QWidget *w : {static_cast<QWidget *>(m_ui->RG2), static_cast<QWidget *>(m_ui->GB1),
-                       static_cast<QWidget *>(m_ui->RG3), static_cast<QWidget *>(m_ui->GB2),
-                       static_cast<QWidget *>(m_ui->Label35), static_cast<QWidget *>(m_ui->InventPic)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(m_ui->RG2), static_cast<QWidget *>(m_ui->GB1),
+          static_cast<QWidget *>(m_ui->RG3), static_cast<QWidget *>(m_ui->GB2),
+          static_cast<QWidget *>(m_ui->Label35), static_cast<QWidget *>(m_ui->InventPic)})
         w->setVisible(false);
     m_ui->GBKlasse->setVisible(false);
     m_ui->Cx1->setVisible(false);
@@ -87,9 +88,8 @@ TFBerichte::TFBerichte(BerichteServices s, QWidget *parent)
     connect(einfach, &QAction::triggered, this, [this] { DieseListedrucken1Click(false); });
     connect(verlag, &QAction::triggered, this, [this] { DieseListedrucken1Click(true); });
     m_ui->LBSaetze->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_ui->LBSaetze, &QWidget::customContextMenuRequested, this, [this, pm](const QPoint &p) {
-        pm->popup(m_ui->LBSaetze->viewport()->mapToGlobal(p));
-    });
+    connect(m_ui->LBSaetze, &QWidget::customContextMenuRequested, this,
+            [this, pm](const QPoint &p) { pm->popup(m_ui->LBSaetze->viewport()->mapToGlobal(p)); });
 }
 
 void TFBerichte::DieseListedrucken1Click(bool mitVerlag) {
@@ -153,7 +153,8 @@ void TFBerichte::connectHandlers() {
         if (m_ui->Cx3->isChecked())
             BuildAusleihListe();
     });
-    connect(u->LVBBericht, &QTreeWidget::itemSelectionChanged, this, [this] { FillAusleiherPreview(); });
+    connect(u->LVBBericht, &QTreeWidget::itemSelectionChanged, this,
+            [this] { FillAusleiherPreview(); });
     connect(m_rg4, &QButtonGroup::idClicked, this, [this] { FillAusleiherPreview(); });
     connect(u->CmitAusgemu, &QCheckBox::clicked, this, [this] { FillAusleiherPreview(); });
     const std::array<QCheckBox *, 3> cx{u->CxK, u->CxJ, u->CxS};
@@ -169,9 +170,9 @@ void TFBerichte::connectHandlers() {
         if (m_ui->RB2->isChecked())
             UpdateKlassenPreview();
     });
-    for (QAbstractButton *b : {static_cast<QAbstractButton *>(u->RB1),
-                               static_cast<QAbstractButton *>(u->RB2),
-                               static_cast<QAbstractButton *>(u->CxSmitD)})
+    for (QAbstractButton *b :
+         {static_cast<QAbstractButton *>(u->RB1), static_cast<QAbstractButton *>(u->RB2),
+          static_cast<QAbstractButton *>(u->CxSmitD)})
         connect(b, &QAbstractButton::clicked, this, [this] { UpdateKlassenPreview(); });
     connect(m_rg1, &QButtonGroup::idClicked, this, [this] { RG1Click(); });
     connect(m_rg2, &QButtonGroup::idClicked, this, [this] { CmitKlasseClick(); });
@@ -488,8 +489,8 @@ void TFBerichte::FillAusleiherPreview() {
             f.text = cb[size_t(i)]->currentText();
             break;
         }
-    const AusleiherPreview p = BuildAusleiher(*m_s.g, lvbSelected(), f, std::max(0, itemIndex(m_rg4)),
-                                              u->CmitAusgemu->isChecked());
+    const AusleiherPreview p = BuildAusleiher(
+        *m_s.g, lvbSelected(), f, std::max(0, itemIndex(m_rg4)), u->CmitAusgemu->isChecked());
     u->LAutor->setText(p.autor);
     u->LAnzahlen->setText(p.anzahlen);
     fillRows(u->LB4, m_lb4Keys, p.rows);
@@ -614,10 +615,9 @@ void TFBerichte::UpdateKlassenPreview() {
         u->Label21->setText(S(u"Bitte warten ..."));
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    fill(u->LB0, BuildKlassenPreview(*m_s.g, kind, u->CBWahl->currentIndex(),
-                                     u->CBWahl->currentText(),
-                                     saetzeOf(m_saetzeKeys, rb2 ? &marked : nullptr),
-                                     u->CxSmitD->isChecked()));
+    fill(u->LB0, BuildKlassenPreview(
+                     *m_s.g, kind, u->CBWahl->currentIndex(), u->CBWahl->currentText(),
+                     saetzeOf(m_saetzeKeys, rb2 ? &marked : nullptr), u->CxSmitD->isChecked()));
     QApplication::restoreOverrideCursor();
     u->Label21->setStyleSheet(QString());
     u->Label21->setText(S(u"Kurz-Vorschau auf den Bericht"));
@@ -729,7 +729,8 @@ void TFBerichte::FillPersonenlistePreview() {
             klassen.append(u->LB_4->item(i)->text());
         const QList<const TSchueler *> p = PersonenFuerListe(
             g, u->CB_4->isChecked() ? &klassen : nullptr, std::max(0, itemIndex(m_rg2)));
-        fill(u->LB3, BuildPersonenliste(g, p, u->C2spaltig->isChecked(), u->CmitKlasse->isChecked()));
+        fill(u->LB3,
+             BuildPersonenliste(g, p, u->C2spaltig->isChecked(), u->CmitKlasse->isChecked()));
         return;
     }
     if (itemIndex(m_rg1) != 1)
@@ -747,7 +748,8 @@ void TFBerichte::FillBuchsatzlistePreview() {
     if (u->CInventur->isChecked()) {
         u->LB3->setVisible(false);
         u->Label35->setText(S(
-            u"Eine INVENTURLISTE gibt alle Exemplarnummern so aus, dass Sie schnell erkennen, welche "
+            u"Eine INVENTURLISTE gibt alle Exemplarnummern so aus, dass Sie schnell erkennen, "
+            u"welche "
             u"Exemplare im Lager vorhanden sein müssten.\nAn Hand dieser Liste überprüfen Sie dann "
             u"den Bestand.\n\nTipp:\nEinzelne Inventurlisten können Sie auch über das Kontextmenü "
             u"auf der Registerkarte \"Bücher\" drucken.\n\nEin Beispiel:"));
@@ -763,7 +765,8 @@ void TFBerichte::FillBuchsatzlistePreview() {
     u->InventPic->setVisible(false);
     u->LB3->setVisible(true);
     const QList<int> marked = markedRows(u->LB_5);
-    const QList<const TBuchSatz *> s = saetzeOf(m_lb5Keys, u->CB_5->isChecked() ? &marked : nullptr);
+    const QList<const TBuchSatz *> s =
+        saetzeOf(m_lb5Keys, u->CB_5->isChecked() ? &marked : nullptr);
     fill(u->LB3, BuildBuchsatzliste(s, u->CBestand->isChecked(), u->CBemerk->isChecked(),
                                     u->CAlles->isChecked()));
     u->LBuchsatzAnzahl->setText(QStringLiteral("Anzahl der Buchsätze: %1").arg(s.size()));

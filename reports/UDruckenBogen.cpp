@@ -38,13 +38,14 @@ void Bogen(PrintLayout &pl, QList<const TSchueler *> &L, bool eigeneListe, const
         pl.PrintTextAt(b->Signatur, 6.5);
     pl.SetFont(kTimes, 11, false, true);
     if (eigeneListe) {
-        pl.PrintTextAt(jahrgang == 0 ? QStringLiteral("Klasse:") : QStringLiteral("Jahrgangsstufe:"),
-                       0);
+        pl.PrintTextAt(
+            jahrgang == 0 ? QStringLiteral("Klasse:") : QStringLiteral("Jahrgangsstufe:"), 0);
         if (b)
             pl.PrintTextAt(QStringLiteral("Buchsatz:"), 4.7);
     }
     pl.SetTextAlign(TextAlign::Right | TextAlign::Baseline);
-    pl.PrintTextAt(QStringLiteral("Stand: ") + PrintLayout::FormatDatum(pl.GetStandDatum(), true), W);
+    pl.PrintTextAt(QStringLiteral("Stand: ") + PrintLayout::FormatDatum(pl.GetStandDatum(), true),
+                   W);
     pl.SetTextAlign(TextAlign::Left | TextAlign::Top);
 
     pl.ZeileY += 0.3 * line;
@@ -77,9 +78,8 @@ void Bogen(PrintLayout &pl, QList<const TSchueler *> &L, bool eigeneListe, const
         return CompareSchuelerByName(a, c) < 0;
     });
 
-    QString titel = jahrgang == 0
-                        ? QStringLiteral("Klasse ") + text
-                        : QStringLiteral("Jahrgangsstufe ") + QString::number(jahrgang);
+    QString titel = jahrgang == 0 ? QStringLiteral("Klasse ") + text
+                                  : QStringLiteral("Jahrgangsstufe ") + QString::number(jahrgang);
     if (b)
         titel += QStringLiteral(", Ausleihe von ") + b->Signatur;
     int page = 0;
@@ -150,8 +150,8 @@ void PrintAusleihbogen(PrintLayout &pl, QList<const TSchueler *> *schueler, cons
 
 namespace {
 // One job holding the sheets of a class, a group or a grade year.
-bool BogenJob(ReportEnv &env, const QString &titel, const QString &text, const BuchSatzListe &saetze,
-              bool mitOhne, int jahrgang, bool neueSeite) {
+bool BogenJob(ReportEnv &env, const QString &titel, const QString &text,
+              const BuchSatzListe &saetze, bool mitOhne, int jahrgang, bool neueSeite) {
     PrintLayout pl(env.g, env.dev, env.target);
     if (!pl.BeginDoc(titel))
         return false;
@@ -165,8 +165,8 @@ bool PrintKlassenausleihe(ReportEnv &env, const QString &klasse, const BuchSatzL
                           bool mitOhne, bool neueSeite) {
     if (saetze.isEmpty())
         return false;
-    return BogenJob(env, QStringLiteral("Klassenausleihe für ") + klasse, klasse, saetze, mitOhne, 0,
-                    neueSeite);
+    return BogenJob(env, QStringLiteral("Klassenausleihe für ") + klasse, klasse, saetze, mitOhne,
+                    0, neueSeite);
 }
 
 bool PrintLeereKlassenliste(ReportEnv &env, const QString &klasse) {
@@ -194,16 +194,18 @@ bool PrintJahrgangsausleihe(ReportEnv &env, const QString &text, const BuchSatzL
         return false;
     const TGlobals &g = env.g;
     if (text == g.LehrerKlasse)
-        return BogenJob(env, QStringLiteral("Ausleihe für die Gruppe ") + text, text, saetze, mitOhne,
-                        0, neueSeite);
+        return BogenJob(env, QStringLiteral("Ausleihe für die Gruppe ") + text, text, saetze,
+                        mitOhne, 0, neueSeite);
     const int jg = g.JahrgangOfLabel(text);
     if (jg < g.JgStart)
-        return PrintBuchsaetzeKlassenstufe(env, KlassenDerStufe(g, jg), mitOhne, &saetze, neueSeite);
+        return PrintBuchsaetzeKlassenstufe(env, KlassenDerStufe(g, jg), mitOhne, &saetze,
+                                           neueSeite);
     return BogenJob(env, QStringLiteral("Jahrgangsausleihe für ") + QString::number(jg), QString(),
                     saetze, mitOhne, jg, neueSeite);
 }
 
-BuchSatzListe SaetzeDerKlasse(const TGlobals &g, const QString &klasse, const BuchSatzListe *saetze) {
+BuchSatzListe SaetzeDerKlasse(const TGlobals &g, const QString &klasse,
+                              const BuchSatzListe *saetze) {
     QStringList sigs;
     g.AddSignaturenForKlasse(klasse, sigs);
     std::sort(sigs.begin(), sigs.end(), [](const QString &a, const QString &b) {

@@ -35,6 +35,7 @@ bool PrintAktuelleAusleihe(ReportEnv &env, const QString &titel,
 
 // The sets lent in a class that the sheets of "alle Klassen" would print
 // (restricted to `saetze` when given), in signature order.
-BuchSatzListe SaetzeDerKlasse(const TGlobals &g, const QString &klasse, const BuchSatzListe *saetze);
+BuchSatzListe SaetzeDerKlasse(const TGlobals &g, const QString &klasse,
+                              const BuchSatzListe *saetze);
 // The class names of a grade with class letters (grades 5 to JgStart - 1).
 QStringList KlassenDerStufe(const TGlobals &g, int jahrgang);

@@ -56,9 +56,9 @@ bool PrintBuchsatzAusleihen(ReportEnv &env, const QList<const TExemplar *> &exem
             pl.PrintHLine(0, j.W(), pl.ZeileY);
             pl.ZeileY += 0.2;
             pl.SetPenWidth(4 * pen / 4);
-            const double need = (2 + (untertitel.isEmpty() ? 0 : 1) + (b->Autor.isEmpty() ? 0 : 1)) *
-                                    j.line() +
-                                0.2;
+            const double need =
+                (2 + (untertitel.isEmpty() ? 0 : 1) + (b->Autor.isEmpty() ? 0 : 1)) * j.line() +
+                0.2;
             pl.CheckSeitenumbruch(titel, j.page, need);
             pl.SetFont(kTimes, 11, false, true);
             pl.SetTextAlign(TextAlign::Left);
@@ -113,8 +113,8 @@ bool PrintBuchsatzAusleihen(ReportEnv &env, const QList<const TExemplar *> &exem
 
 // --- persons ---
 
-bool PrintSchuelerliste(ReportEnv &env, const QList<const TSchueler *> &personen,
-                        bool zweiSpaltig, bool mitKlasse) {
+bool PrintSchuelerliste(ReportEnv &env, const QList<const TSchueler *> &personen, bool zweiSpaltig,
+                        bool mitKlasse) {
     Job j(env);
     PrintLayout &pl = j.pl;
     if (!pl.BeginDoc(QStringLiteral("Schülerliste")))
@@ -229,8 +229,8 @@ bool PrintBuecherliste(ReportEnv &env, const QList<const TBuchSatz *> &saetze, b
 
 // --- copies of one set ---
 
-bool PrintExemplarliste(ReportEnv &env, const QList<const TExemplar *> &exemplare,
-                        bool mitAnzahl, bool mitLetztem, ExemplarlistenArt art) {
+bool PrintExemplarliste(ReportEnv &env, const QList<const TExemplar *> &exemplare, bool mitAnzahl,
+                        bool mitLetztem, ExemplarlistenArt art) {
     if (exemplare.isEmpty()) {
         env.prompts.info(QStringLiteral("Keine Exemplare entsprechen der gewählten Auswahl,\r"
                                         "deshalb wird nichts gedruckt."),
@@ -296,7 +296,8 @@ bool PrintExemplarliste(ReportEnv &env, const QList<const TExemplar *> &exemplar
         return g.FormatSchuelerNr(s->Nummer) + QStringLiteral(" / ") + s->Klasse;
     };
     for (const TExemplar *e : exemplare) {
-        pl.CheckSeitenumbruch(QStringLiteral("Exemplareigenschaften von ") + b->Signatur, j.page, 0);
+        pl.CheckSeitenumbruch(QStringLiteral("Exemplareigenschaften von ") + b->Signatur, j.page,
+                              0);
         pl.PrintCell(g.FormatExemplarNr(e->Nummer), 0.1, 2.5);
         if (alleMitLetztem)
             pl.PrintTextAt(e->Zurueck ? QStringLiteral("v") : QStringLiteral("a"), 1.45);
@@ -315,7 +316,8 @@ bool PrintExemplarliste(ReportEnv &env, const QList<const TExemplar *> &exemplar
             if (e->Ausleihdatum != 0)
                 pl.PrintTextAt(KurzDatum(e->Ausleihdatum), 10.6);
         } else if (mitLetztem) {
-            const TSchueler *s = e->Schueler >= 1 ? g.Schuelerliste.FindByNummer(e->Schueler) : nullptr;
+            const TSchueler *s =
+                e->Schueler >= 1 ? g.Schuelerliste.FindByNummer(e->Schueler) : nullptr;
             const QString name = s ? s->GetNameKomma() : QString();
             if (art == ExemplarlistenArt::Alle) {
                 pl.SetFont(kArial, 9);

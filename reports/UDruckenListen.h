@@ -18,14 +18,14 @@ enum class ExemplarlistenArt { Ausgeliehen = 0, Verfuegbar = 1, Alle = 2 };
 // The copies with their borrowers, a head per book set. An empty list prints nothing.
 bool PrintBuchsatzAusleihen(ReportEnv &env, const QList<const TExemplar *> &exemplare,
                             const QString &untertitel);
-bool PrintSchuelerliste(ReportEnv &env, const QList<const TSchueler *> &personen,
-                        bool zweiSpaltig, bool mitKlasse);
+bool PrintSchuelerliste(ReportEnv &env, const QList<const TSchueler *> &personen, bool zweiSpaltig,
+                        bool mitKlasse);
 bool PrintBuecherliste(ReportEnv &env, const QList<const TBuchSatz *> &saetze, bool mitAnzahlen,
                        bool mitBemerkung, bool mitVerlagPreis);
 // The copies in the order shown; the set is that of the first copy. No copy:
 // a message and no job.
-bool PrintExemplarliste(ReportEnv &env, const QList<const TExemplar *> &exemplare,
-                        bool mitAnzahl, bool mitLetztem, ExemplarlistenArt art);
+bool PrintExemplarliste(ReportEnv &env, const QList<const TExemplar *> &exemplare, bool mitAnzahl,
+                        bool mitLetztem, ExemplarlistenArt art);
 // A set without copies is refused with a message.
 bool PrintInventurliste(ReportEnv &env, const TBuchSatz &satz);
 

@@ -119,7 +119,8 @@ TEST_F(ReportsPage, EnteringSetsThePageUp) {
     EXPECT_EQ(w<QComboBox>("CBFachSig")->itemText(0), S(u"(keine Einschränkung)"));
     EXPECT_EQ(w<QRadioButton>("RGr3_1")->text(), "Alle Klassen (5 - 11)");
     // The lenders preview of the preselected set.
-    EXPECT_EQ(lines("LB4"), (QStringList{"MA000002 - Mathematik", "0002\tZander, Anna\t(5a)\t01.09.2026.\t"}));
+    EXPECT_EQ(lines("LB4"),
+              (QStringList{"MA000002 - Mathematik", "0002\tZander, Anna\t(5a)\t01.09.2026.\t"}));
     EXPECT_EQ(w<QLabel>("L20")->text(), S(u"Bericht über 1 Exemplar"));
 }
 
@@ -143,12 +144,14 @@ TEST_F(ReportsPage, SinglePersonPreviewAndSearch) {
 
     // Printing without a person opens the search; its choice fills the number field once.
     h.main()->hooks.personSuchen = [] { return std::optional<int>(4); };
-    h.prompts.expect(S(u"Sie haben noch keinen Schüler gewählt, für den die Ausleihe gedruckt werden soll!"));
+    h.prompts.expect(
+        S(u"Sie haben noch keinen Schüler gewählt, für den die Ausleihe gedruckt werden soll!"));
     printNow();
     EXPECT_EQ(edit->text(), "004");
     EXPECT_EQ(page->berichtSchueler(), std::optional<int>(4));
     EXPECT_EQ(w<QLabel>("LName")->text(), S(u"Dieter Müller"));
-    h.prompts.expect(S(u"Die Ausleihliste ist leer. Soll dennoch gedruckt werden?"), MsgButton::Yes);
+    h.prompts.expect(S(u"Die Ausleihliste ist leer. Soll dennoch gedruckt werden?"),
+                     MsgButton::Yes);
     printNow();
     ASSERT_EQ(target.jobs.size(), 1u);
     EXPECT_NE(target.jobs[0].canvas->findText(S(u"Dieter Müller (004), Klasse 7b")), nullptr);
@@ -166,8 +169,9 @@ TEST_F(ReportsPage, GroupListsRefusalsAndTheTwoSecondLock) {
     choose("C1", "5a");
     EXPECT_EQ(w<QLabel>("Label4")->text(), S(u"Die Klasse hat 4 Schülerinnen und Schüler."));
     EXPECT_EQ(lines("LB").first(), "Klein0, Kind0");
-    EXPECT_EQ(lines("LB2").mid(0, 3), (QStringList{"Kind0 Klein0 (10), 5a", "\t- keine Ausleihe registriert",
-                                                   "-------------"}));
+    EXPECT_EQ(
+        lines("LB2").mid(0, 3),
+        (QStringList{"Kind0 Klein0 (10), 5a", "\t- keine Ausleihe registriert", "-------------"}));
 
     // Cx3 with nothing marked: No prints nothing, Yes prints all and unticks Cx3.
     click("Cx3");
@@ -259,7 +263,8 @@ TEST_F(ReportsPage, LendersAndClassSetPages) {
     EXPECT_EQ(lines("LBSaetze"), (QStringList{"DE000010\tDeutschbuch", "MA000002\tMathematik"}));
     EXPECT_EQ(lines("LB0").mid(0, 4),
               (QStringList{"Klasse 5a", "         AUSLEIHE DES BUCHSATZES  DE000010",
-                           "NAME\tEXEMPLAR\tAusleihdatum/KOMMENTAR", "Zander, Anna\t1\t01.09.2026, Fleck"}));
+                           "NAME\tEXEMPLAR\tAusleihdatum/KOMMENTAR",
+                           "Zander, Anna\t1\t01.09.2026, Fleck"}));
     click("CxSmitD");
     EXPECT_TRUE(lines("LB0").contains("Klein0, Kind0\t---\t---"));
     click("RB2");
@@ -285,14 +290,15 @@ TEST_F(ReportsPage, LendersAndClassSetPages) {
 TEST_F(ReportsPage, ListPageAndInventory) {
     enter();
     w<QTabWidget>("PC2")->setCurrentIndex(3);
-    h.prompts.expect(S(u"Sie haben sich noch nicht entschieden, ob Sie die\rSchülerliste oder die Bücherliste drucken wollen."));
+    h.prompts.expect(S(u"Sie haben sich noch nicht entschieden, ob Sie die\rSchülerliste oder die "
+                       u"Bücherliste drucken wollen."));
     printNow();
     click("RG1_0");
     EXPECT_EQ(lines("LB3").first(), "003\tLe\tAdler, Clara");
     click("RG2_2"); // by number
     EXPECT_EQ(lines("LB3").first(), "001\t5a\tZander, Anna");
     click("C2spaltig");
-    EXPECT_EQ(lines("LB3").size(), 4); // 7 persons
+    EXPECT_EQ(lines("LB3").size(), 4);                 // 7 persons
     TFBerichte::mark(w<QListWidget>("LB_4"), 0, true); // 5a
     h.processEvents();
     EXPECT_TRUE(w<QCheckBox>("CB_4")->isChecked());
@@ -304,7 +310,8 @@ TEST_F(ReportsPage, ListPageAndInventory) {
     click("RG1_1");
     EXPECT_EQ(lines("LB_5").size(), 3);
     click("CBestand");
-    EXPECT_EQ(lines("LB3")[0], S(u"DE000010\tAutor\tDeutschbuch\t5 Exemplare, davon 3 ausgeliehen, 1 verfügbar, 1 ausgemustert."));
+    EXPECT_EQ(lines("LB3")[0], S(u"DE000010\tAutor\tDeutschbuch\t5 Exemplare, davon 3 ausgeliehen, "
+                                 u"1 verfügbar, 1 ausgemustert."));
     EXPECT_EQ(w<QLabel>("LBuchsatzAnzahl")->text(), S(u"Anzahl der Buchsätze: 3"));
     choose("CBFachSig", "MA");
     EXPECT_EQ(lines("LB_5"), QStringList{"MA000002\tMathematik"});
@@ -315,7 +322,8 @@ TEST_F(ReportsPage, ListPageAndInventory) {
     EXPECT_FALSE(w<QListWidget>("LB3")->isVisible());
     EXPECT_TRUE(w<QLabel>("Label35")->text().startsWith("Eine INVENTURLISTE"));
     EXPECT_FALSE(w<QLabel>("InventPic")->pixmap().isNull());
-    h.prompts.expect(S(u"Bitte wählen Sie die Buchsätze aus, für die Sie eine Inventurliste drucken möchten."));
+    h.prompts.expect(
+        S(u"Bitte wählen Sie die Buchsätze aus, für die Sie eine Inventurliste drucken möchten."));
     printNow();
     auto *lb5 = w<QListWidget>("LB_5");
     lb5->setFocus();
@@ -330,7 +338,8 @@ TEST_F(ReportsPage, ListPageAndInventory) {
 
     // Leaving the tab clears the list choice; another page clears CInventur.
     QTabBar *bar = ui->PC->tabBar();
-    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(ui->PC->indexOf(ui->TS3)).center());
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
+                      bar->tabRect(ui->PC->indexOf(ui->TS3)).center());
     h.processEvents();
     EXPECT_EQ(TFBerichte::itemIndex(page->group("RG1")), -1);
     EXPECT_FALSE(w<QCheckBox>("CInventur")->isChecked());
@@ -366,7 +375,8 @@ TEST_F(ReportsPage, MenuJumps) {
         EXPECT_EQ(ui->PC->currentWidget(), ui->TS4) << j.action.toStdString();
         EXPECT_EQ(w<QTabWidget>("PC2")->currentIndex(), j.pc2) << j.action.toStdString();
         if (j.group) {
-            EXPECT_EQ(TFBerichte::itemIndex(page->group(j.group)), j.item) << j.action.toStdString();
+            EXPECT_EQ(TFBerichte::itemIndex(page->group(j.group)), j.item)
+                << j.action.toStdString();
             EXPECT_EQ(QApplication::focusWidget(), page->group(j.group)->button(j.item))
                 << j.action.toStdString();
         }
@@ -409,7 +419,9 @@ TEST_F(ReportsPage, PersonListPopupItems) {
     dru->trigger();
     ASSERT_EQ(target.jobs.size(), 1u);
     // The person list as shown, two columns without classes.
-    reportMenusOf(*h.main())->frage2 = [] { return std::optional<Frage2Antwort>(Frage2Antwort{true, false}); };
+    reportMenusOf(*h.main())->frage2 = [] {
+        return std::optional<Frage2Antwort>(Frage2Antwort{true, false});
+    };
     slk->trigger();
     ASSERT_EQ(target.jobs.size(), 2u);
     EXPECT_EQ(target.jobs[1].title, S(u"Schülerliste"));
@@ -432,7 +444,8 @@ TEST_F(ReportsPage, CopyListOptionsDialog) {
     reportMenusOf(*h.main())->ExDru1Click(h.main(), false, shown);
     ASSERT_EQ(target.jobs.size(), 1u);
     const RecordingCanvas &c = *target.jobs[0].canvas;
-    EXPECT_NE(c.findText(S(u"Eigenschaften der ausgeliehenen Exemplare des Buchsatzes DE000010:")), nullptr);
+    EXPECT_NE(c.findText(S(u"Eigenschaften der ausgeliehenen Exemplare des Buchsatzes DE000010:")),
+              nullptr);
     // Withdrawn copy 4 first (as shown), then 3, 2, 1.
     QStringList nrs;
     for (const auto *k : c.texts())

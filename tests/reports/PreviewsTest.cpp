@@ -36,7 +36,8 @@ TEST(Previews, LendingListCounts) {
     const EinzelpersonPreview p = BuildEinzelperson(g, anna);
     EXPECT_EQ(p.name, "Anna Muster");
     EXPECT_EQ(p.zahl, "1");
-    EXPECT_EQ(p.lines, (QStringList{"AB000123-0002 / Titel AB000123", S(u" ® a-004 / CD000456-Ausleihe")}));
+    EXPECT_EQ(p.lines,
+              (QStringList{"AB000123-0002 / Titel AB000123", S(u" ® a-004 / CD000456-Ausleihe")}));
     EXPECT_EQ(AusleihListeEinzel(*anna, p, true),
               (QStringList{S(u"Liste der ausgeliehenen Bücher für Anna Muster"),
                            "Bitte diese Bücher abgeben, mitgebrachte auf der Liste ankreuzen.",
@@ -49,11 +50,12 @@ TEST(Previews, LendingListCounts) {
     QList<const TSchueler *> beide;
     for (const BerichtKey &k : Keys(grp.rows))
         beide.append(PersonOf(g, k));
-    EXPECT_EQ(AusleihListeGruppe(g, beide, false, false),
-              (QStringList{"Bert Beispiel (8), 7a", "\t- keine Ausleihe registriert", "-------------",
-                           "Anna Muster (7), 7a", "\tAB000123 / 0002 / Titel AB000123",
-                           S(u"\t ® a-004 / CD000456-Ausleihe"), S(u"1 Bücher sind ausgeliehen"),
-                           "-------------"}));
+    EXPECT_EQ(
+        AusleihListeGruppe(g, beide, false, false),
+        (QStringList{"Bert Beispiel (8), 7a", "\t- keine Ausleihe registriert", "-------------",
+                     "Anna Muster (7), 7a", "\tAB000123 / 0002 / Titel AB000123",
+                     S(u"\t ® a-004 / CD000456-Ausleihe"), S(u"1 Bücher sind ausgeliehen"),
+                     "-------------"}));
     // Members without books are skipped with Cx4.
     EXPECT_EQ(AusleihListeGruppe(g, beide, false, true).first(), "Anna Muster (7), 7a");
     // A removed person's row is skipped, never followed.
@@ -69,7 +71,8 @@ TEST(Previews, GroupChoices) {
     EXPECT_EQ(BuildGruppe(g, 2, 7, " 12", false).anzahlText,
               S(u"Diese Jahrgangsstufe hat 1 Schülerinnen und Schüler."));
     const GruppenAuswahl alle = BuildGruppe(g, 3, 0, "alle", false);
-    EXPECT_EQ(alle.anzahlText, S(u"Diese Auswahl hat nur 1 Eintrag.")); // "AG"; teachers have a grade
+    EXPECT_EQ(alle.anzahlText,
+              S(u"Diese Auswahl hat nur 1 Eintrag.")); // "AG"; teachers have a grade
     EXPECT_EQ(TextsOf(alle.rows), QStringList{"N3, V"});
     r.w.addSchueler(6, "W", "N6", "Le");
     EXPECT_EQ(BuildGruppe(g, 3, 1, "Le", false).anzahlText, S(u"Diese Auswahl hat 2 Einträge."));
@@ -92,9 +95,10 @@ TEST(Previews, LendersOfSets) {
     AusleiherPreview p = BuildAusleiher(g, {b}, {}, 0, false);
     EXPECT_EQ(p.autor, "Autor: Autor");
     EXPECT_EQ(p.anzahlen, "Exemplare: 4");
-    EXPECT_EQ(TextsOf(p.rows), (QStringList{"AB000123 - Titel AB000123", "0002\tBeispiel, Bert\t(8b)\t\t",
-                                            "0001\tMuster, Anna\t(7a)\t01.09.2026.\t",
-                                            "0003\tunbekannt\t\t03.09.2026.\t"}));
+    EXPECT_EQ(TextsOf(p.rows),
+              (QStringList{"AB000123 - Titel AB000123", "0002\tBeispiel, Bert\t(8b)\t\t",
+                           "0001\tMuster, Anna\t(7a)\t01.09.2026.\t",
+                           "0003\tunbekannt\t\t03.09.2026.\t"}));
     EXPECT_EQ(p.footer, S(u"Bericht über 3 Exemplare"));
     EXPECT_EQ(p.rows[0].key.kind, BerichtKey::None);
 
@@ -135,15 +139,17 @@ TEST(Previews, ClassSheets) {
     // A set nobody of the class holds gives no head, even with persons without copy.
     EXPECT_EQ(BuildKlassenPreview(g, 0, 0, "7a", {ab, cd}, true),
               (QStringList{"Klasse 7a", "         AUSLEIHE DES BUCHSATZES  AB000123",
-                           "NAME\tEXEMPLAR\tAusleihdatum/KOMMENTAR", "Alpha, Anna\t1\t01.09.2026, Knick",
-                           "Beta, Bert\t---\t---"}));
+                           "NAME\tEXEMPLAR\tAusleihdatum/KOMMENTAR",
+                           "Alpha, Anna\t1\t01.09.2026, Knick", "Beta, Bert\t---\t---"}));
     // All classes: each class of the grade with a separator.
     const QString sep(55, QChar(0xAF));
     const QStringList alle = BuildKlassenPreview(g, 1, -1, QString(), {ab, cd}, false);
-    EXPECT_EQ(alle, (QStringList{"Klasse 7a", "         AUSLEIHE DES BUCHSATZES  AB000123",
-                                 "NAME\tEXEMPLAR\tAusleihdatum/KOMMENTAR", "Alpha, Anna\t1\t01.09.2026, Knick", sep,
-                                 "Klasse 7b", "         AUSLEIHE DES BUCHSATZES  CD000456",
-                                 "NAME\tEXEMPLAR\tAusleihdatum/KOMMENTAR", "Gamma, Cleo\t5\t", sep}));
+    EXPECT_EQ(
+        alle,
+        (QStringList{"Klasse 7a", "         AUSLEIHE DES BUCHSATZES  AB000123",
+                     "NAME\tEXEMPLAR\tAusleihdatum/KOMMENTAR", "Alpha, Anna\t1\t01.09.2026, Knick",
+                     sep, "Klasse 7b", "         AUSLEIHE DES BUCHSATZES  CD000456",
+                     "NAME\tEXEMPLAR\tAusleihdatum/KOMMENTAR", "Gamma, Cleo\t5\t", sep}));
     EXPECT_EQ(BuildKlassenSaetze(g, 1, -1, QString(), {"7a", "7b"}).headline,
               S(u"Buchsätze in Klassen 5 bis 11"));
     // Teachers as another group.
@@ -171,8 +177,10 @@ TEST(Previews, PersonAndBookSetLists) {
               (QStringList{"CD000456\tApfel", "AB000123\tZebra"}));
     EXPECT_EQ(TextsOf(BuildBuchsatzAuswahl(g, "AB", 0)), QStringList{"AB000123\tZebra"});
     EXPECT_EQ(BuildBuchsatzliste({a, b}, true, true, false),
-              (QStringList{"AB000123\t" + QString(45, u'x') + "\tZebra\t1 Exemplare, davon 0 ausgeliehen, 1 verfügbar.",
-                           "CD000456\t" + QString(45, u'y') + "...\tApfel\tNeu\t1 Exemplare, davon 0 ausgeliehen, 1 verfügbar."}));
+              (QStringList{"AB000123\t" + QString(45, u'x') +
+                               "\tZebra\t1 Exemplare, davon 0 ausgeliehen, 1 verfügbar.",
+                           "CD000456\t" + QString(45, u'y') +
+                               "...\tApfel\tNeu\t1 Exemplare, davon 0 ausgeliehen, 1 verfügbar."}));
 }
 
 // --- the print commands' decisions ---
@@ -190,7 +198,8 @@ struct Commands : ::testing::Test {
 
 TEST_F(Commands, PersonsPageRefusals) {
     Seite0Auswahl a;
-    r.prompts.expect(S(u"Sie haben noch keinen Schüler gewählt, für den die Ausleihe gedruckt werden soll!"));
+    r.prompts.expect(
+        S(u"Sie haben noch keinen Schüler gewählt, für den die Ausleihe gedruckt werden soll!"));
     EXPECT_EQ(BDruSeite0(r.env, a).folge, BDruFolge::SWahl);
     a.rg = 1;
     r.prompts.expect(S(u"Es sind noch keine Schüler gewählt, deren Ausleihe gedruckt werden soll.\r"
@@ -199,8 +208,9 @@ TEST_F(Commands, PersonsPageRefusals) {
     // Cx3 with nothing marked: No prints nothing, Yes prints everybody and unticks Cx3.
     a.lb = klasse7a();
     a.cx3 = true;
-    FakePrompts::Expect q{S(u"Ihre Auswahl ist leer. Möchten Sie alle Listen drucken?"), MsgButton::No,
-                          S(u"Häkchen für Auswahl gesetzt..."), MsgButtons::YesNo, MsgButton::No};
+    FakePrompts::Expect q{S(u"Ihre Auswahl ist leer. Möchten Sie alle Listen drucken?"),
+                          MsgButton::No, S(u"Häkchen für Auswahl gesetzt..."), MsgButtons::YesNo,
+                          MsgButton::No};
     r.prompts.expectFull(q);
     EXPECT_FALSE(BDruSeite0(r.env, a).gedruckt);
     EXPECT_TRUE(r.target.jobs.empty());
@@ -254,13 +264,14 @@ TEST_F(Commands, ListPageRefusals) {
                        u"Bücherliste drucken wollen."));
     BDruSeite3(r.env, a);
     a.rg1 = 1;
-    r.prompts.expectFull({S(u"Die Liste ist leer,\rder Druckauftrag wird ignoriert."), MsgButton::Ok,
-                          S(u"Nichts zu tun ..."), std::nullopt, std::nullopt});
+    r.prompts.expectFull({S(u"Die Liste ist leer,\rder Druckauftrag wird ignoriert."),
+                          MsgButton::Ok, S(u"Nichts zu tun ..."), std::nullopt, std::nullopt});
     BDruSeite3(r.env, a);
     a.inventur = true;
     a.lb5 = Keys(BuildBuchsatzAuswahl(g, "", 0));
-    r.prompts.expectFull({S(u"Bitte wählen Sie die Buchsätze aus, für die Sie eine Inventurliste drucken möchten."),
-                          MsgButton::Ok, S(u"Kein Buchsatz markiert"), std::nullopt, std::nullopt});
+    r.prompts.expectFull(
+        {S(u"Bitte wählen Sie die Buchsätze aus, für die Sie eine Inventurliste drucken möchten."),
+         MsgButton::Ok, S(u"Kein Buchsatz markiert"), std::nullopt, std::nullopt});
     EXPECT_EQ(BDruSeite3(r.env, a).folge, BDruFolge::FokusLB5);
     a.markiert5 = {0};
     EXPECT_TRUE(BDruSeite3(r.env, a).gedruckt);
@@ -286,10 +297,8 @@ TEST_F(Commands, UnusablePrinterIsReported) {
     Inventurliste2Click(r.env, ab);
     r.prompts.expect("Druckerproblem!");
     Dru1Click(r.env, {ab->FindExemplar(1)});
-    r.prompts.expect(FakePrompts::Expect{S(u"Soll diese Buschsatzliste (unabhängig von Markierungen) jetzt auf dem eingestellten Drucker ausgedruckt werden?"),
-                                         MsgButton::Yes, S(u"Liste der ausgeliehenen Buchsätze"),
-                                         std::nullopt, std::nullopt}
-                         .text,
+    r.prompts.expect(S(u"Soll diese Buschsatzliste (unabhängig von Markierungen) jetzt auf dem "
+                       u"eingestellten Drucker ausgedruckt werden?"),
                      MsgButton::Yes);
     r.prompts.expect("Druckerproblem");
     DieseListedrucken1Click(r.env, {ab}, true);
@@ -311,35 +320,54 @@ TEST_F(Commands, ContextMenuCommands) {
     DruSA1Click(r.env, nullptr);
     r.prompts.expect(S(u"Es ist kein Buchsatz ausgewählt."));
     Inventurliste2Click(r.env, nullptr);
-    r.prompts.expect(S(u"Von diesem Buchsatz sind keine Exemplare ausgeliehen,\rdarum wird keine Liste gedruckt."));
+    r.prompts.expect(S(u"Von diesem Buchsatz sind keine Exemplare ausgeliehen,\rdarum wird keine "
+                       u"Liste gedruckt."));
     Dru1Click(r.env, {});
     r.prompts.expect("Die Liste ist leer und wird nicht gedruckt.");
     DieseListedrucken1Click(r.env, {}, false);
+    // The lent sets as a book list, with publisher and price for the second item only.
+    const QString frage =
+        S(u"Soll diese Buschsatzliste (unabhängig von Markierungen) jetzt auf dem "
+          u"eingestellten Drucker ausgedruckt werden?");
+    for (bool verlag : {false, true}) {
+        r.prompts.expectFull({frage, MsgButton::Yes, S(u"Liste der ausgeliehenen Buchsätze"),
+                              MsgButtons::YesNo, std::nullopt});
+        DieseListedrucken1Click(r.env, {ab}, verlag);
+        EXPECT_EQ(r.target.jobs.back().canvas->findText("Autor/Verlag") != nullptr, verlag);
+        EXPECT_EQ(r.target.jobs.back().canvas->findText("Verlag") != nullptr, verlag);
+    }
+    r.prompts.expect(frage, MsgButton::No);
+    DieseListedrucken1Click(r.env, {ab}, true);
+    EXPECT_EQ(r.target.jobs.size(), 2u);
+    r.target.jobs.clear();
     r.prompts.expect(S(u"Eine leere Schülerliste zu drucken lohnt sich nicht!"));
     SLK1Click(r.env, {}, [] { return std::optional<Frage2Antwort>(); });
     // Cancelling TFFrage2 prints nothing.
-    SLK1Click(r.env, {g.Schuelerliste.FindByNummer(7)}, [] { return std::optional<Frage2Antwort>(); });
-    EXPECT_TRUE(r.target.jobs.empty());
     SLK1Click(r.env, {g.Schuelerliste.FindByNummer(7)},
-              [] { return std::optional<Frage2Antwort>(Frage2Antwort{true, false}); });
+              [] { return std::optional<Frage2Antwort>(); });
+    EXPECT_TRUE(r.target.jobs.empty());
+    SLK1Click(r.env, {g.Schuelerliste.FindByNummer(7)}, [] {
+        return std::optional<Frage2Antwort>(Frage2Antwort{true, false});
+    });
     EXPECT_EQ(r.target.jobs.size(), 1u);
     // The book list as shown, without options.
-    r.prompts.expectFull({S(u"Möchten Sie die Liste der Buchsätze so drucken,\rwie sie angezeigt sind?\r\r"
-                            u"(Sonst brechen Sie ab und wählen auf der Registerkarte\r'Berichte' die "
-                            u"gewünschten Optionen)"),
-                          MsgButton::Ok, S(u"Drucken ..."), MsgButtons::OkCancel, std::nullopt});
+    r.prompts.expectFull(
+        {S(u"Möchten Sie die Liste der Buchsätze so drucken,\rwie sie angezeigt sind?\r\r"
+           u"(Sonst brechen Sie ab und wählen auf der Registerkarte\r'Berichte' die "
+           u"gewünschten Optionen)"),
+         MsgButton::Ok, S(u"Drucken ..."), MsgButtons::OkCancel, std::nullopt});
     ListeDr1Click(r.env);
     EXPECT_EQ(r.target.jobs.back().title, S(u"Bücherliste"));
     EXPECT_NE(r.canvas(1).findText(S(u"Liste der Buchsätze:")), nullptr);
     // ExDru1 while the book-set dialog holds changes: no dialog, no print.
     bool shown = false;
-    r.prompts.expectFull({S(u"Sie haben Änderungen am Buchsatz vorgenommen,\rdie noch nicht mit 'Ok' "
-                            u"übernommen wurden.\r\rKlicken Sie bitte im Fenster zur "
-                            u"Buchsatzbearbeitung auf 'Ok'\roder brechen Sie die Bearbeitung am "
-                            u"Buchsatz ab,\röffnen Sie dann erneut die Anzeige dieser "
-                            u"Exemplarliste,\rum dann den aktuellen Stand zu drucken."),
-                          MsgButton::Ok, S(u"Damit klar ist, was gedruckt wird ..."), std::nullopt,
-                          std::nullopt});
+    r.prompts.expectFull(
+        {S(u"Sie haben Änderungen am Buchsatz vorgenommen,\rdie noch nicht mit 'Ok' "
+           u"übernommen wurden.\r\rKlicken Sie bitte im Fenster zur "
+           u"Buchsatzbearbeitung auf 'Ok'\roder brechen Sie die Bearbeitung am "
+           u"Buchsatz ab,\röffnen Sie dann erneut die Anzeige dieser "
+           u"Exemplarliste,\rum dann den aktuellen Stand zu drucken."),
+         MsgButton::Ok, S(u"Damit klar ist, was gedruckt wird ..."), std::nullopt, std::nullopt});
     ExDru1Click(r.env, true, [&] { shown = true; });
     EXPECT_FALSE(shown);
     ExDru1Click(r.env, false, [&] { shown = true; });
@@ -351,15 +379,18 @@ TEST_F(Commands, ContextMenuCommands) {
     b->Exemplare.SortExemplare();
     QList<const TExemplar *> shownOrder{b->FindExemplar(3), b->FindExemplar(1), b->FindExemplar(2)};
     EXPECT_EQ(ExemplareFuerArt(shownOrder, 0).size(), 1);
-    EXPECT_EQ(ExemplareFuerArt(shownOrder, 1), (QList<const TExemplar *>{b->FindExemplar(1), b->FindExemplar(2)}));
+    EXPECT_EQ(ExemplareFuerArt(shownOrder, 1),
+              (QList<const TExemplar *>{b->FindExemplar(1), b->FindExemplar(2)}));
     EXPECT_EQ(ExemplareFuerArt(shownOrder, 2), shownOrder);
 }
 
 TEST_F(Commands, GroupDeskItems) {
     const TBuchSatz *ab = g.Buchliste.FindBySignatur("AB000123");
-    r.prompts.expect(S(u"Wählen Sie die gültige Signatur,\rfür die Sie die Ausleihe drucken möchten."));
+    r.prompts.expect(
+        S(u"Wählen Sie die gültige Signatur,\rfür die Sie die Ausleihe drucken möchten."));
     EXPECT_EQ(KursAuslDr1(r.env, nullptr, false, "12"), DeskDruck::FokusEdit1);
-    r.prompts.expect(S(u"Im gewählten Jahrgang sind keine Schüler registriert,\rdaher wird der Druckauftrag abgelehnt."));
+    r.prompts.expect(S(u"Im gewählten Jahrgang sind keine Schüler registriert,\rdaher wird der "
+                       u"Druckauftrag abgelehnt."));
     EXPECT_EQ(KursAuslDr1(r.env, ab, true, "12"), DeskDruck::FokusEdit1);
     r.w.addSchueler(20, "Zoe", "Zett", "12");
     r.lend("AB000123", 5, 5, 20, Day(2026, 9, 1));
@@ -369,10 +400,11 @@ TEST_F(Commands, GroupDeskItems) {
     r.prompts.expect(S(u"Wählen Sie zum Drucken eine Klasse!"));
     EXPECT_EQ(KlassenDeskKlDru2(r.env, QString(), ab, false), DeskDruck::Abgelehnt);
     // Without a set: the question; Yes prints the empty class list.
-    FakePrompts::Expect q{S(u"Sie haben keine gültige Buchsignatur gewählt,\rum die Ausleihe der Exemplare "
-                            u"zu drucken.\r\rMöchten Sie eine ansonsten leere Klassenliste drucken,\rin "
-                            u"der von Hand Ausleihen / Rückgaben eingetragen werden können?"),
-                          MsgButton::No, S(u"Signatur fehlt"), MsgButtons::YesNo, MsgButton::No};
+    FakePrompts::Expect q{
+        S(u"Sie haben keine gültige Buchsignatur gewählt,\rum die Ausleihe der Exemplare "
+          u"zu drucken.\r\rMöchten Sie eine ansonsten leere Klassenliste drucken,\rin "
+          u"der von Hand Ausleihen / Rückgaben eingetragen werden können?"),
+        MsgButton::No, S(u"Signatur fehlt"), MsgButtons::YesNo, MsgButton::No};
     r.prompts.expectFull(q);
     EXPECT_EQ(KlassenDeskKlDru2(r.env, "7a", nullptr, false), DeskDruck::Abgelehnt);
     q.answer = MsgButton::Yes;
@@ -387,13 +419,15 @@ TEST_F(Commands, GroupDeskItems) {
     EXPECT_EQ(r.target.jobs.back().title, S(u"Jahrgangsausleihe für 12"));
     EXPECT_NE(r.canvas(jobs + 1).findText("Zett, Zoe"), nullptr);
 
-    r.prompts.expectFull({S(u"Seit dem letzten Anzeigen dieses Fensters wurden keine neuen Ausleihen eingegeben."),
-                          MsgButton::Ok, S(u"Es wird nichts gedruckt:"), std::nullopt, std::nullopt});
+    r.prompts.expectFull(
+        {S(u"Seit dem letzten Anzeigen dieses Fensters wurden keine neuen Ausleihen eingegeben."),
+         MsgButton::Ok, S(u"Es wird nichts gedruckt:"), std::nullopt, std::nullopt});
     EXPECT_EQ(KlassenDeskLetzteAusleihen(r.env, *ab, {}, "12", QDateTime()), DeskDruck::Abgelehnt);
     EXPECT_EQ(KlassenDeskLetzteAusleihen(r.env, *ab, {g.Schuelerliste.FindByNummer(20)}, "12",
                                          QDateTime(QDate(2026, 12, 12), QTime(9, 5, 7))),
               DeskDruck::Gedruckt);
-    EXPECT_NE(r.canvas(jobs + 2).findText(S(u"Ausleiher von AB000123 aus Jhg. 12 am 12.12.26 um 09:05:07")),
+    EXPECT_NE(r.canvas(jobs + 2).findText(
+                  S(u"Ausleiher von AB000123 aus Jhg. 12 am 12.12.26 um 09:05:07")),
               nullptr);
 }
 

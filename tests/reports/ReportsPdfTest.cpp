@@ -50,7 +50,8 @@ TEST(ReportsPdf, EveryReportReadsBack) {
     ReportWorld &r = p.r;
     TGlobals &g = *r.w.g;
     for (int i = 1; i <= 70; ++i)
-        r.w.addSchueler(i, QStringLiteral("Vorname%1").arg(i), QStringLiteral("Name%1").arg(i, 2, 10, QChar(u'0')),
+        r.w.addSchueler(i, QStringLiteral("Vorname%1").arg(i),
+                        QStringLiteral("Name%1").arg(i, 2, 10, QChar(u'0')),
                         i <= 35 ? QStringLiteral("7a") : QStringLiteral("8b"));
     r.lend(QStringLiteral("AB000123"), 1, 35, 1, Day(2026, 9, 1));
     TBuchSatz *ab = g.Buchliste.FindBySignatur(QStringLiteral("AB000123"));
@@ -79,14 +80,14 @@ TEST(ReportsPdf, EveryReportReadsBack) {
     for (const auto &s : g.Schuelerliste)
         personen.append(s.get());
     t = p.run([&](ReportEnv &env) { return PrintSchuelerliste(env, personen, false, true); });
-    ExpectAll(t, {"Liste der Schülerinnen und Schüler:", "Nr.", "Kl.", "Name", "001", "Name70, Vorname70",
-                  "Seite 2"});
+    ExpectAll(t, {"Liste der Schülerinnen und Schüler:", "Nr.", "Kl.", "Name", "001",
+                  "Name70, Vorname70", "Seite 2"});
     EXPECT_EQ(Pages(t), 2);
 
     // Book list with counts.
     t = p.run([&](ReportEnv &env) { return PrintBuecherliste(env, {ab}, true, true, true); });
-    ExpectAll(t, {"Liste der Buchsätze:", "Autor/Verlag", "Titel/Preis", "AB000123", "Verlag", "12,50",
-                  "36 Exemplare, davon 35 ausgeliehen, 1 verfügbar."});
+    ExpectAll(t, {"Liste der Buchsätze:", "Autor/Verlag", "Titel/Preis", "AB000123", "Verlag",
+                  "12,50", "36 Exemplare, davon 35 ausgeliehen, 1 verfügbar."});
 
     // Copy list.
     t = p.run([&](ReportEnv &env) {
@@ -108,9 +109,9 @@ TEST(ReportsPdf, EveryReportReadsBack) {
         return PrintKlassenausleihe(env, QStringLiteral("7a"), {ab}, true, false);
     });
     ExpectAll(t, {"7a", "AB000123", "Klasse:", "Buchsatz:", "Stand: 12.12.2026",
-                  "Titel: Titel AB000123, Autor: Autor", "Raum für", "Rückgabe-Bemerkungen:",
-                  "Schüler", "Exemplar", "Name01, Vorname1", "0001", "01.09.2026",
-                  "Klasse 7a, Ausleihe von AB000123", "(Fortsetzung)"});
+                  "Titel: Titel AB000123, Autor: Autor", "Raum für",
+                  "Rückgabe-Bemerkungen:", "Schüler", "Exemplar", "Name01, Vorname1", "0001",
+                  "01.09.2026", "Klasse 7a, Ausleihe von AB000123", "(Fortsetzung)"});
     EXPECT_EQ(Pages(t), 2);
 }
 
@@ -129,15 +130,20 @@ TEST(ReportsPdf, SheetsReadBack) {
         ab->FindExemplar(i)->Schueler = i;
     ab->Exemplare.SortExemplare();
 
-    QString t = p.run([&](ReportEnv &env) { return PrintJahrgangsausleihe(env, "Le", {ab}, false, false); });
+    QString t = p.run(
+        [&](ReportEnv &env) { return PrintJahrgangsausleihe(env, "Le", {ab}, false, false); });
     ExpectAll(t, {"Lehrkräfte", "Klasse:", "Buchsatz:", "AB000123", "Alpha, Anna", "0001"});
-    t = p.run([&](ReportEnv &env) { return PrintJahrgangsausleihe(env, "12", {ab}, false, false); });
+    t = p.run(
+        [&](ReportEnv &env) { return PrintJahrgangsausleihe(env, "12", {ab}, false, false); });
     ExpectAll(t, {"Jahrgangsstufe:", "12", "Beta, Bert", "Gamma, Cleo", "(QII)", "0002", "0003"});
-    t = p.run([&](ReportEnv &env) { return PrintBuchsaetzeKlassenstufe(env, {"8a", "8b"}, false, nullptr, false); });
+    t = p.run([&](ReportEnv &env) {
+        return PrintBuchsaetzeKlassenstufe(env, {"8a", "8b"}, false, nullptr, false);
+    });
     ExpectAll(t, {"8a", "8b", "Delta, Dora", "Epsilon, Emil"});
     EXPECT_EQ(Pages(t), 2);
     t = p.run([&](ReportEnv &env) {
-        return PrintAktuelleAusleihe(env, "Ausleiher von AB000123 aus Jhg. 8", {g.Schuelerliste.FindByNummer(4)}, *ab);
+        return PrintAktuelleAusleihe(env, "Ausleiher von AB000123 aus Jhg. 8",
+                                     {g.Schuelerliste.FindByNummer(4)}, *ab);
     });
     ExpectAll(t, {"Ausleiher von AB000123 aus Jhg. 8", "Delta, Dora", "0004"});
     t = p.run([&](ReportEnv &env) { return PrintLeereKlassenliste(env, "8a"); });

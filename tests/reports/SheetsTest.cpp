@@ -62,7 +62,8 @@ TEST(Ausleihbogen, TwoCopiesGiveTwoRowsAndOneName) {
     ReportWorld r;
     r.w.addSchueler(7, QStringLiteral("Anna"), QStringLiteral("Muster"), QStringLiteral("7a"));
     r.lend(QStringLiteral("AB000123"), 1, 2, 7, Day(2026, 9, 1));
-    ASSERT_TRUE(PrintKlassenausleihe(r.env, QStringLiteral("7a"), {Set(r, "AB000123")}, false, false));
+    ASSERT_TRUE(
+        PrintKlassenausleihe(r.env, QStringLiteral("7a"), {Set(r, "AB000123")}, false, false));
     const RecordingCanvas &c = r.canvas();
     EXPECT_EQ(CountText(c, QStringLiteral("Muster, Anna")), 1);
     EXPECT_EQ(CountText(c, QStringLiteral("0001")), 1);
@@ -88,7 +89,8 @@ TEST(Ausleihbogen, GradeYearShowsForeignClassLabels) {
     r.lend(QStringLiteral("AB000123"), 1, 1, 1, Day(2026, 9, 1));
     r.lend(QStringLiteral("AB000123"), 2, 2, 2, Day(2026, 9, 1));
     r.lend(QStringLiteral("AB000123"), 3, 3, 3, Day(2026, 9, 1));
-    ASSERT_TRUE(PrintJahrgangsausleihe(r.env, QStringLiteral("12"), {Set(r, "AB000123")}, false, false));
+    ASSERT_TRUE(
+        PrintJahrgangsausleihe(r.env, QStringLiteral("12"), {Set(r, "AB000123")}, false, false));
     EXPECT_EQ(r.target.jobs[0].title, QStringLiteral("Jahrgangsausleihe für 12"));
     const RecordingCanvas &c = r.canvas();
     EXPECT_NE(c.findText(QStringLiteral("(Q1)")), nullptr);
@@ -147,7 +149,8 @@ TEST(Ausleihbogen, TwoSetsShareAPageUnlessAskedOtherwise) {
         Klasse(r, QStringLiteral("7a"), 1, 3, QStringLiteral("AB000123"), 3);
         r.lend(QStringLiteral("CD000456"), 1, 1, 1, Day(2026, 9, 1));
         ASSERT_TRUE(PrintKlassenausleihe(r.env, QStringLiteral("7a"),
-                                         {Set(r, "AB000123"), Set(r, "CD000456")}, false, neueSeite));
+                                         {Set(r, "AB000123"), Set(r, "CD000456")}, false,
+                                         neueSeite));
         EXPECT_EQ(r.canvas().findText(QStringLiteral("CD000456"))->page, neueSeite ? 2 : 1);
     }
 }
@@ -191,7 +194,8 @@ TEST(Ausleihbogen, HeadHeightUsesVerticalResolution) {
     r.target.deviceCaps = caps;
     ASSERT_TRUE(r.dev.ReadPrinterMetrics(r.target));
     Klasse(r, QStringLiteral("7a"), 1, 1, QStringLiteral("AB000123"), 1);
-    ASSERT_TRUE(PrintKlassenausleihe(r.env, QStringLiteral("7a"), {Set(r, "AB000123")}, false, false));
+    ASSERT_TRUE(
+        PrintKlassenausleihe(r.env, QStringLiteral("7a"), {Set(r, "AB000123")}, false, false));
     const RecordingCanvas &c = r.canvas();
     RecordingCanvas probe(508, 254);
     probe.setFont(CanvasFont{QStringLiteral("Times New Roman"), 14, true, false});

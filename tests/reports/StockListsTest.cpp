@@ -170,10 +170,11 @@ TEST(Buecherliste, HeadsAndCounts) {
     EXPECT_NE(c0.findText(QStringLiteral("Autor/Verlag")), nullptr);
     EXPECT_NE(c0.findText(QStringLiteral("Titel/Preis")), nullptr);
     EXPECT_NE(c1.findText(QStringLiteral("Autor")), nullptr);
-    EXPECT_NE(
-        c0.findText(QStringLiteral("10 Exemplare, davon 3 ausgeliehen, 6 verfügbar, 1 ausgemustert.")),
-        nullptr);
-    EXPECT_NE(c0.findText(QStringLiteral("1 Exemplare, davon 0 ausgeliehen, 1 verfügbar.")), nullptr);
+    EXPECT_NE(c0.findText(QStringLiteral(
+                  "10 Exemplare, davon 3 ausgeliehen, 6 verfügbar, 1 ausgemustert.")),
+              nullptr);
+    EXPECT_NE(c0.findText(QStringLiteral("1 Exemplare, davon 0 ausgeliehen, 1 verfügbar.")),
+              nullptr);
     // The title is wrapped in bold when options are on, plain without.
     const auto *t0 = c0.findText(QStringLiteral("Titel AB000123"));
     const auto *t1 = c1.findText(QStringLiteral("Titel AB000123"));
@@ -272,7 +273,8 @@ TEST(Schuelerliste, SecondPageHead) {
     ReportWorld r;
     QList<const TSchueler *> p;
     for (int i = 1; i <= 80; ++i)
-        p.append(r.w.addSchueler(i, QStringLiteral("V"), QStringLiteral("N%1").arg(i, 2, 10, QChar(u'0')),
+        p.append(r.w.addSchueler(i, QStringLiteral("V"),
+                                 QStringLiteral("N%1").arg(i, 2, 10, QChar(u'0')),
                                  QStringLiteral("7a")));
     ASSERT_TRUE(PrintSchuelerliste(r.env, p, false, false));
     const RecordingCanvas &c = r.canvas();
