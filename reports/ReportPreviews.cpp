@@ -5,6 +5,7 @@
 #include "reports/UDruckenListen.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 
@@ -299,26 +300,36 @@ KlassenSaetze BuildKlassenSaetze(const TGlobals &g, int kind, int wahlIndex,
     KlassenSaetze k;
     if (wahlIndex < 0 && kind != 1)
         return k;
-    QStringList sigs;
+    // The borrowers of the choice; then one pass over the copies finds their sets.
+    QSet<int> wer;
+    for (const auto &s : g.Schuelerliste) {
+        const bool in = kind == 1   ? klassen.contains(s->Klasse)
+                        : kind == 2 ? g.JahrgangOfKlasse(s->Klasse) == wahlIndex + 5
+                                    : s->Klasse == wahlText;
+        if (in)
+            wer.insert(s->SignedNummer());
+    }
     switch (kind) {
     case 0:
-        g.AddSignaturenForKlasse(wahlText, sigs);
         k.headline = QStringLiteral("Ausgeliehene Buchsätze in Klasse ") + wahlText + u':';
         break;
     case 1:
-        for (const QString &kl : klassen)
-            g.AddSignaturenForKlasse(kl, sigs);
         k.headline = QStringLiteral("Buchsätze in Klassen %1 bis %2").arg(5).arg(g.JgStart - 1);
         break;
     case 2:
-        g.AddSignaturenForJahrgang(wahlIndex + 5, sigs);
         k.headline = QStringLiteral("Ausgeliehene Buchsätze im Jahrgang") + wahlText + u':';
         break;
     default:
-        g.AddSignaturenForKlasse(wahlText, sigs);
         k.headline = QStringLiteral("Ausgeliehene Buchsätze in der Gruppe ") + wahlText + u':';
         break;
     }
+    QStringList sigs;
+    for (const auto &b : g.Buchliste)
+        for (const auto &e : b->Exemplare)
+            if (e->IsAusgeliehen() && wer.contains(e->Schueler)) {
+                sigs.append(b->Signatur);
+                break;
+            }
     std::sort(sigs.begin(), sigs.end(), [](const QString &a, const QString &b) {
         return TextRules::compareLocale(a, b, false) < 0;
     });
