@@ -54,8 +54,15 @@ void RecordingCanvas::frameRect(const QRect &r) {
     calls.push_back(c);
 }
 
-// Words are laid out greedily with the fixed width model.
-int RecordingCanvas::wrappedTextHeight(const QString &text, int width) const {
+void Canvas::frameRect(const QRect &r) {
+    fillRect(r, qRgb(255, 255, 255));
+    line(r.left(), r.top(), r.right(), r.top());
+    line(r.right(), r.top(), r.right(), r.bottom());
+    line(r.right(), r.bottom(), r.left(), r.bottom());
+    line(r.left(), r.bottom(), r.left(), r.top());
+}
+
+int Canvas::wrappedTextHeight(const QString &text, int width) const {
     const int space = textWidth(QStringLiteral(" "));
     int lines = 1, used = 0;
     for (const QString &w : text.split(u' ', Qt::SkipEmptyParts)) {

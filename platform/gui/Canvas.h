@@ -71,13 +71,14 @@ public:
     // Fills the rectangle, right and bottom edge excluded.
     virtual void fillRect(const QRect &r, QRgb colour) = 0;
     // A rectangle outlined with the pen and filled white (the printer's Rectangle).
-    virtual void frameRect(const QRect &r) = 0;
+    virtual void frameRect(const QRect &r);
 
     // Height in pixels of a text in the current font (the font's line height).
     virtual int textHeight(const QString &text) const = 0;
     virtual int textWidth(const QString &text) const = 0;
-    // Height in pixels of a text word-wrapped into the given width (at least one line).
-    virtual int wrappedTextHeight(const QString &text, int width) const = 0;
+    // Height in pixels of a text word-wrapped into the given width (at least one
+    // line); by default words are laid out greedily with textWidth.
+    virtual int wrappedTextHeight(const QString &text, int width) const;
 
     // Ends the current page and begins the next one.
     virtual void newPage() = 0;
@@ -123,7 +124,6 @@ public:
     void frameRect(const QRect &r) override;
     int textHeight(const QString &text) const override;
     int textWidth(const QString &text) const override;
-    int wrappedTextHeight(const QString &text, int width) const override;
     void newPage() override;
 
     int page() const { return m_page; }
