@@ -42,21 +42,9 @@ private:
     std::unique_ptr<PainterCanvas> m_canvas;
 };
 
-class NoPrompts : public Prompts {
-public:
-    MsgButton message(const MessageRequest &) override { return MsgButton::Ok; }
-    std::optional<QString> openFile(const FileRequest &) override { return std::nullopt; }
-    std::optional<QString> saveFile(const FileRequest &) override { return std::nullopt; }
-    std::optional<QString> chooseFolder(const QString &, const QString &) override {
-        return std::nullopt;
-    }
-    std::optional<QString> password(const QString &, const QString &) override {
-        return std::nullopt;
-    }
-};
 } // namespace
 
-QImage InventurBeispielBild(TGlobals &g, int breitePixel) {
+QImage InventurBeispielBild(TGlobals &g, Prompts &prompts, int breitePixel) {
     // A4 at 60 dpi without unprintable edges.
     DeviceCaps c;
     c.dpiX = c.dpiY = 60;
@@ -67,7 +55,6 @@ QImage InventurBeispielBild(TGlobals &g, int breitePixel) {
     const double links = dev.SeitenrandLinks(), rechts = dev.SeitenrandRechts(),
                  oben = dev.SeitenrandOben(), unten = dev.SeitenrandUnten();
     dev.ReadPrinterMetrics(target);
-    NoPrompts prompts;
     ReportEnv env{g, dev, target, prompts, QString()};
 
     TBuchSatz satz(QStringLiteral("Beispielbuch"), QStringLiteral("Autorin"), QString(),

@@ -5,7 +5,9 @@
 
 #include <QImage>
 
+class Prompts;
 class TGlobals;
 
 // `g` supplies the signature mode and the margins; nothing of it is changed.
-QImage InventurBeispielBild(TGlobals &g, int breitePixel);
+// The example set has copies, so nothing is asked.
+QImage InventurBeispielBild(TGlobals &g, Prompts &prompts, int breitePixel);

@@ -756,7 +756,7 @@ void TFBerichte::FillBuchsatzlistePreview() {
         u->Label35->setVisible(true);
         if (u->InventPic->pixmap().isNull())
             u->InventPic->setPixmap(QPixmap::fromImage(
-                InventurBeispielBild(*m_s.g, std::max(200, u->LB3->width() - 20))));
+                InventurBeispielBild(*m_s.g, *m_s.prompts, std::max(200, u->LB3->width() - 20))));
         u->InventPic->setVisible(true);
         u->LBuchsatzAnzahl->setText(QStringLiteral("Anzahl der Buchsätze: 0"));
         return;
