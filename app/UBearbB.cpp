@@ -1,5 +1,7 @@
 #include "app/UBearbB.h"
 
+#include "app/ReportMenus.h"
+
 #include "app/BookSetCopyList.h"
 #include "app/MainListViews.h"
 #include "app/UExErg.h"
@@ -56,8 +58,7 @@ TFBearbB::TFBearbB(TFMain &main, std::function<bool(TExemplar &, bool)> eigensch
     add("AusgEnd1", S(u"ausgemusterte stets ans Ende sortieren"), [this] {
         AusgEnd1Click();
     })->setCheckable(true);
-    // Printing the copy list is not part of this program yet.
-    add("ExDru1", S(u"Exemplarliste drucken ..."), [] {})->setVisible(false);
+    add("ExDru1", S(u"Exemplarliste drucken ..."), [this] { ExDru1Click(); });
     connect(m_poMenu, &QMenu::aboutToShow, this, &TFBearbB::PoMenuPopup);
     lv->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(lv, &QWidget::customContextMenuRequested, this,
@@ -258,6 +259,19 @@ void TFBearbB::done(int r) {
     if (g.Modified)
         m_main.SaveWithBackups();
     QDialog::done(r);
+}
+
+// Prints the copies in the order the list shows them (refused while changes
+// have not been taken over).
+void TFBearbB::ExDru1Click() {
+    ReportMenus *reports = reportMenusOf(m_main);
+    if (!reports || !BuchSatz)
+        return;
+    QList<const TExemplar *> shown;
+    for (int i = 0; i < m_ui->BLV3->rowCount(); ++i)
+        if (const TExemplar *e = BuchSatz->FindExemplar(m_ui->BLV3->row(i).key.exemplar))
+            shown.append(e);
+    reports->ExDru1Click(this, m_ui->BBOk->isEnabled(), shown);
 }
 
 TExemplar *TFBearbB::selectedExemplar() const {

@@ -68,6 +68,7 @@ private:
     void sortList();
     void fieldChanged();
     void afterCopyChange(const BookSet::CopyChange &c);
+    void ExDru1Click();
     TExemplar *selectedExemplar() const;
 
     TFMain &m_main;

@@ -24,6 +24,7 @@
 #include "records/Globals.h"
 #include "records/SettingsLoad.h"
 #include "records/TempFiles.h"
+#include "app/ReportMenus.h"
 #include "reports/PrintDevice.h"
 #include "reports/QtPrintTarget.h"
 #include "reports/UDruckenAusleihe.h"
@@ -314,6 +315,9 @@ void TFMain::setUpMenus() {
     connect(m_ui->Button3, &QPushButton::clicked, this, [this] { Button2Click(false); });
     // Persons: adding, editing, merging, searches and the year end.
     installPersonCommands(*this);
+    // Reports: the reports page, the report menus and the lists' print items
+    // (last, so that the popups of the other families exist).
+    installReportMenus(*this);
 }
 
 // Group desks: the course desk; its answer 500 leads to the single desk.
@@ -335,6 +339,8 @@ bool TFMain::PCChanging(int from) {
         return CheckPendingInput(2);
     if (m_ui->PC->widget(from) == m_ui->TS5 && m_review)
         m_review->PageLeave();
+    if (hooks.pageLeaving) // reports
+        hooks.pageLeaving(from);
     return true;
 }
 

@@ -100,6 +100,12 @@ struct MainHooks {
     std::function<void()> schuelerLoeschen;
     std::function<std::optional<QString>(const QString &presetSignatur)> chooseBuchSatz;
     std::function<std::optional<int>()> chooseSchueler;
+    // --- reports ---
+    // Before the user leaves page `from` (after the desk allowed it).
+    std::function<void(int from)> pageLeaving;
+    // The person search (TFSSuch) for the reports page: the chosen borrower
+    // number, nullopt when cancelled.
+    std::function<std::optional<int>()> personSuchen;
 };
 
 // What the window works with. Every pointer must outlive the window.

@@ -92,6 +92,7 @@ bool PrintDevice::ApplyCaps(const std::optional<DeviceCaps> &caps) {
     PixelProCmX = DpiX / kCmPerInch;
     PixelProCmY = DpiY / kCmPerInch;
     PixelVerhaeltnis = double(DpiY) / DpiX;
+    MetrikenOk = ok;
     return ok;
 }
 

@@ -104,6 +104,8 @@ public:
     double PixelVerhaeltnis = 1;
     bool SeitenraenderGeaendert = false;
     bool DruckerEingerichtet = false;
+    // The last reading of the printer succeeded (false until one did).
+    bool MetrikenOk = false;
 
     // Capabilities used when no printer answers: 300 dpi, 21.02 × 29.73 cm.
     static DeviceCaps FallbackCaps();

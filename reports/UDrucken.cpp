@@ -82,6 +82,27 @@ void PrintLayout::PrintHLine(double x1, double x2, double y) {
     m_canvas->line(PosToPixelX(x1), PosToPixelY(y), PosToPixelX(x2), PosToPixelY(y));
 }
 
+void PrintLayout::PrintLine(double x1, double y1, double x2, double y2) {
+    m_canvas->line(PosToPixelX(x1), PosToPixelY(y1), PosToPixelX(x2), PosToPixelY(y2));
+}
+
+void PrintLayout::PrintRect(double x1, double y1, double x2, double y2) {
+    m_canvas->frameRect(QRect(QPoint(PosToPixelX(x1), PosToPixelY(y1)),
+                              QPoint(PosToPixelX(x2) - 1, PosToPixelY(y2) - 1)));
+}
+
+int PrintLayout::WrappedHeight(const QString &text, double x1, double x2) const {
+    return m_canvas->wrappedTextHeight(text, PosToPixelX(x2) - PosToPixelX(x1));
+}
+
+void PrintLayout::SetPenWidth(int pixels) {
+    m_canvas->setPenWidth(pixels);
+}
+
+int PrintLayout::PenWidth() const {
+    return m_canvas->penWidth();
+}
+
 int PrintLayout::ZeilenPixel() const {
     return m_canvas->textHeight(QStringLiteral("Mfy"));
 }

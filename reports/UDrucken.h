@@ -47,6 +47,15 @@ public:
     // Height in pixels of "Mfy" in the current font.
     int ZeilenPixel() const;
 
+    // --- stock and sheet reports: shapes in cm, wrapped-text height ---
+    void PrintLine(double x1, double y1, double x2, double y2);
+    // Outlined with the pen, filled white.
+    void PrintRect(double x1, double y1, double x2, double y2);
+    // Height in pixels of a text word-wrapped into the column x1..x2.
+    int WrappedHeight(const QString &text, double x1, double x2) const;
+    void SetPenWidth(int pixels);
+    int PenWidth() const;
+
     QDate GetStandDatum() const;
     static QString FormatDatum(const QDate &d, bool longYear); // dd.MM.yyyy / dd.MM.yy
 

@@ -1,5 +1,7 @@
 #include "platform/gui/Canvas.h"
 
+#include <QStringList>
+
 #include <cmath>
 
 int Canvas::pointsToPixels(double points) const {
@@ -44,6 +46,35 @@ void RecordingCanvas::fillRect(const QRect &r, QRgb colour) {
     c.rect = r;
     c.colour = colour;
     calls.push_back(c);
+}
+
+void RecordingCanvas::frameRect(const QRect &r) {
+    Call c = base(Op::Frame);
+    c.rect = r;
+    calls.push_back(c);
+}
+
+void Canvas::frameRect(const QRect &r) {
+    fillRect(r, qRgb(255, 255, 255));
+    line(r.left(), r.top(), r.right(), r.top());
+    line(r.right(), r.top(), r.right(), r.bottom());
+    line(r.right(), r.bottom(), r.left(), r.bottom());
+    line(r.left(), r.bottom(), r.left(), r.top());
+}
+
+int Canvas::wrappedTextHeight(const QString &text, int width) const {
+    const int space = textWidth(QStringLiteral(" "));
+    int lines = 1, used = 0;
+    for (const QString &w : text.split(u' ', Qt::SkipEmptyParts)) {
+        const int ww = textWidth(w);
+        if (used > 0 && used + space + ww > width) {
+            ++lines;
+            used = ww;
+        } else {
+            used += (used > 0 ? space : 0) + ww;
+        }
+    }
+    return lines * textHeight(text);
 }
 
 int RecordingCanvas::textHeight(const QString &) const {

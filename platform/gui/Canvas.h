@@ -70,10 +70,15 @@ public:
     virtual void line(int x1, int y1, int x2, int y2) = 0;
     // Fills the rectangle, right and bottom edge excluded.
     virtual void fillRect(const QRect &r, QRgb colour) = 0;
+    // A rectangle outlined with the pen and filled white (the printer's Rectangle).
+    virtual void frameRect(const QRect &r);
 
     // Height in pixels of a text in the current font (the font's line height).
     virtual int textHeight(const QString &text) const = 0;
     virtual int textWidth(const QString &text) const = 0;
+    // Height in pixels of a text word-wrapped into the given width (at least one
+    // line); by default words are laid out greedily with textWidth.
+    virtual int wrappedTextHeight(const QString &text, int width) const;
 
     // Ends the current page and begins the next one.
     virtual void newPage() = 0;
@@ -95,7 +100,7 @@ protected:
 // layouts come out the same on every machine.
 class RecordingCanvas : public Canvas {
 public:
-    enum class Op { Text, Cell, Line, Fill, NewPage };
+    enum class Op { Text, Cell, Line, Fill, Frame, NewPage };
     struct Call {
         Op op;
         int page = 1;
@@ -116,6 +121,7 @@ public:
     void drawText(const QRect &r, const QString &text, int flags) override;
     void line(int x1, int y1, int x2, int y2) override;
     void fillRect(const QRect &r, QRgb colour) override;
+    void frameRect(const QRect &r) override;
     int textHeight(const QString &text) const override;
     int textWidth(const QString &text) const override;
     void newPage() override;

@@ -94,6 +94,20 @@ void PainterCanvas::fillRect(const QRect &r, QRgb colour) {
     m_p->fillRect(r, QColor(colour));
 }
 
+void PainterCanvas::frameRect(const QRect &r) {
+    m_p->save();
+    m_p->setBrush(Qt::white);
+    m_p->drawRect(r.adjusted(0, 0, -1, -1));
+    m_p->restore();
+}
+
+int PainterCanvas::wrappedTextHeight(const QString &text, int width) const {
+    QFontMetrics fm(m_qfont, m_p->device());
+    const QRect r = fm.boundingRect(QRect(0, 0, std::max(1, width), fm.height()),
+                                    Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+    return std::max(fm.height(), r.height());
+}
+
 int PainterCanvas::textHeight(const QString &) const {
     return QFontMetrics(m_qfont, m_p->device()).height();
 }

@@ -24,8 +24,10 @@ public:
     void drawText(const QRect &r, const QString &text, int flags) override;
     void line(int x1, int y1, int x2, int y2) override;
     void fillRect(const QRect &r, QRgb colour) override;
+    void frameRect(const QRect &r) override;
     int textHeight(const QString &text) const override;
     int textWidth(const QString &text) const override;
+    int wrappedTextHeight(const QString &text, int width) const override;
     void newPage() override;
 
     // The text a one-line cell of the given width shows: the whole text when it

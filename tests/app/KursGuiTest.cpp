@@ -104,7 +104,7 @@ TEST_F(KursGui, ScannerSessionLendsToThreeAndTakesBack) {
     open(h.ui()->Button2, [&](TFKurs *d) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("AUSLEIHE für einen Kurs"));
         EXPECT_EQ(focusName(), QStringLiteral("ComboBox1"));
-        EXPECT_FALSE(d->AuslDr1->isVisible());
+        EXPECT_TRUE(d->AuslDr1->isVisible()) << "the grade-year sheet can be printed";
         h.type(QStringLiteral("$MA012001\r%017\r\rneu\r"));
         h.type(QStringLiteral("%023\r$MA012002\r%025\r$MA012003\r"));
         auto *lv = child<QTreeWidget>(d, "LV");

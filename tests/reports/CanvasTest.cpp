@@ -68,3 +68,26 @@ TEST(QtPrintTarget, CapsOfAPrinterWithUnprintableEdges) {
     EXPECT_NEAR(c.physWidth - c.horzRes - c.offsetX, 60, 4);
     EXPECT_NEAR(c.physHeight - c.vertRes - c.offsetY, 200, 4);
 }
+
+// The framed rectangle of the inventory grid: outlined, white inside, over what
+// was there; and the height a title takes when wrapped into a column.
+TEST(PainterCanvas, FrameAndWrappedHeight) {
+    QImage img(200, 100, QImage::Format_RGB32);
+    img.fill(Qt::gray);
+    QPainter p(&img);
+    PainterCanvas c(&p, 300, 300);
+    c.setPenWidth(2);
+    c.frameRect(QRect(10, 10, 50, 30));
+    EXPECT_LT(qGray(img.pixel(10, 20)), 64);   // the outline
+    EXPECT_EQ(img.pixel(30, 25), qRgb(255, 255, 255)); // white inside
+    EXPECT_EQ(img.pixel(100, 25), QColor(Qt::gray).rgb()); // untouched outside
+    c.setFont(CanvasFont{QStringLiteral("Arial"), 10, false, false});
+    const QString titel = QStringLiteral("Ein recht langer Titel für eine schmale Spalte");
+    const int one = c.textHeight(titel);
+    EXPECT_EQ(c.wrappedTextHeight(QStringLiteral("Kurz"), 400), one);
+    EXPECT_GE(c.wrappedTextHeight(titel, 150), 3 * one);
+    // The recording canvas wraps by its fixed width model (21 px per character at 10 pt here).
+    RecordingCanvas r(300, 300);
+    r.setFont(CanvasFont{QStringLiteral("Arial"), 10, false, false});
+    EXPECT_EQ(r.wrappedTextHeight(QStringLiteral("aaaa bbbb cccc"), 9 * 21), 2 * r.textHeight(QString()));
+}
