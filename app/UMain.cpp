@@ -500,7 +500,7 @@ void TFMain::FormActivate() {
     setHourglass(false);
 
     // Without a standard file (or when it cannot be read) the program starts empty.
-    if (!QFileInfo(g.DataFilePath).isFile() || !m_files->MIOpenClick(OpenSender::Form)) {
+    if (!m_files->OpenStandardFileAtStart()) {
         g.SetNummernFormate();
         FillBuchsatzList(QString());
         RefillSchuelerListSorted(0);

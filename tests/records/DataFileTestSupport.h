@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
@@ -70,7 +71,7 @@ inline void SetFileTime(const QString &path, const QDateTime &t) {
 // The real file system, with single steps made to fail on command.
 class FaultyFileOps : public QtFileOps {
 public:
-    enum class Fault { None, Create, Write, Flush, Rename };
+    enum class Fault { None, Create, Write, Flush, Rename, SyncFolder };
     Fault fault = Fault::None;
     int failAt = 1;       // which call of the faulty kind fails (1 = the first)
     QString onlyPathPart; // when set, only paths containing this text count
@@ -114,15 +115,24 @@ public:
         ++renames;
         if (hit(Fault::Rename, from))
             return false;
+        log << QStringLiteral("rename ") + to;
         return QtFileOps::rename(from, to);
     }
     bool replace(const QString &from, const QString &to) override {
         ++renames;
         if (hit(Fault::Rename, from))
             return false;
+        log << QStringLiteral("rename ") + to;
         return QtFileOps::replace(from, to);
     }
+    bool syncFolder(const QString &path) override {
+        if (hit(Fault::SyncFolder, path))
+            return false;
+        log << QStringLiteral("sync ") + QFileInfo(path).absolutePath();
+        return QtFileOps::syncFolder(path);
+    }
     int renames = 0;
+    QStringList log; // renames (by target) and folder flushes, in order
 };
 
 // A medium on drive A: for every path that contains "/A/" (tests only).
