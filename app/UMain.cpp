@@ -114,8 +114,10 @@ TFMain::TFMain(const MainServices &services, QWidget *parent)
         m_s.printTarget = m_ownPrintTarget.get();
     }
     m_printDevice = std::make_unique<PrintDevice>(g);
+    m_savePrompts =
+        std::make_unique<PromptsWithPrelude>(*m_s.prompts, [this] { hideSavingNotices(); });
     m_files =
-        std::make_unique<DataFileController>(g, *m_s.prompts, *m_s.settings, *this, m_s.fileOps);
+        std::make_unique<DataFileController>(g, *m_savePrompts, *m_s.settings, *this, m_s.fileOps);
     m_files->setFirstArgument(m_s.args.value(0));
     m_timer = std::make_unique<TMTimer>(
         g, [this] { SaveWithBackups(); }, this);
@@ -556,8 +558,9 @@ bool TFMain::FormCloseQuery() {
     const bool canClose = CheckPendingInput(1);
     if (g.Modified) {
         dialogs().showSavingNotice(true);
+        m_closeNotice = true;
         SaveWithBackups();
-        dialogs().showSavingNotice(false);
+        hideSavingNotices();
     }
     return canClose;
 }
@@ -603,6 +606,13 @@ int TFMain::deskTab() const {
 
 bool TFMain::SaveWithBackups() {
     return m_files->SaveWithBackups();
+}
+
+void TFMain::hideSavingNotices() {
+    if (m_timer)
+        m_timer->HideNotice();
+    if (std::exchange(m_closeNotice, false))
+        dialogs().showSavingNotice(false);
 }
 
 bool TFMain::EnsureStandardFile() {
@@ -701,10 +711,12 @@ void TFMain::refillLists() {
 }
 
 Frage1Result TFMain::askFrage1(const Frage1Texts &texts) {
+    hideSavingNotices(); // asked by a save
     return dialogs().askFrage1(this, texts);
 }
 
 bool TFMain::askAdminPassword() {
+    hideSavingNotices(); // may be asked by a save
     return AskPasswort(m_pw, *m_s.prompts, false);
 }
 

@@ -154,6 +154,10 @@ void QtPrompts::setUpBox(QMessageBox &box, const MessageRequest &req,
 MsgButton QtPrompts::message(const MessageRequest &req) {
     QMessageBox box(m_parent ? m_parent : QApplication::activeWindow());
     setUpBox(box, req, m_title);
+    // In front of everything, also of a window that stays on top.
+    box.show();
+    box.raise();
+    box.activateWindow();
     box.exec();
     auto *clicked = box.clickedButton();
     if (!clicked)

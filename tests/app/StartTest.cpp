@@ -419,7 +419,8 @@ TEST(Start, DamagedDataFileIsReportedAndTheProgramStartsEmpty) {
     }
     h.prompts.expect(S(u"Die Datei \"") + h.dataFile() +
                      S(u"\" ist beschädigt oder unvollständig und kann nicht gelesen werden. "
-                       u"Die bisherigen Daten bleiben geladen."));
+                       u"Das Programm startet ohne Daten. Die Datei wird nicht überschrieben, "
+                       u"solange Sie das nicht ausdrücklich bestätigen."));
     ASSERT_TRUE(h.start());
     ASSERT_EQ(h.prompts.shown.size(), 1u);
     EXPECT_EQ(int(h.prompts.shown[0].icon), int(MsgIcon::Error));

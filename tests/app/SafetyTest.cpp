@@ -1,0 +1,144 @@
+// The main window with a standard file it cannot read, and a save that fails
+// while the saving notice is up: offscreen, with scripted answers.
+
+#include "app/UHinweisSp.h"
+#include "platform/FileOps.h"
+#include "records/DataFile.h"
+#include "records/Globals.h"
+#include "records/TempFiles.h"
+#include "tests/app/MainFixture.h"
+#include "tests/support/GuiHarness.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+QString S(const char16_t *s) {
+    return QString::fromUtf16(s);
+}
+
+QByteArray ReadFile(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool NoticeVisible() {
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<TFHinweisSp *>(w) && w->isVisible())
+            return true;
+    return false;
+}
+
+QString UnreadableQuestion(const GuiHarness &h) {
+    return S(u"Die Standard-Buchdatei\r") + h.dataFile() +
+           S(u"\rkonnte beim Programmstart nicht gelesen werden; ihre Daten sind nicht geladen."
+             u"\r\rSoll sie jetzt durch die aktuellen Daten ersetzt werden? Die unlesbare Datei "
+             u"wird dabei unter dem Namen\r") +
+           h.dir() + S(u"Biblioth_unlesbar.bd") +
+           S(u"\raufbewahrt.\r\rMit \"Nein\" wird nichts gespeichert, und die Datei bleibt "
+             u"unverändert.");
+}
+
+// A damaged standard file (version 12, five book sets announced, a few bytes)
+// and a temporary file left over from an earlier run.
+QByteArray DamagedLibraryWithLeftover(GuiHarness &h) {
+    const QByteArray damaged("\x0c\x00\x05\x00\x00\x00" "AB", 8);
+    QFile f(h.dataFile());
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(damaged) == damaged.size());
+    f.close();
+    TGlobals earlier(&h.clock, h.dir());
+    earlier.SetNummernFormate();
+    BuildMainFixture(earlier);
+    QtFileOps ops;
+    EXPECT_TRUE(SaveTemp(earlier, *earlier.Buchliste.FindBySignatur(QStringLiteral("EN000005")), ops));
+    return damaged;
+}
+} // namespace
+
+TEST(UnreadableStandardFile, NoAnswerLetsTheEmptyLibraryOverwriteIt) {
+    GuiHarness h;
+    const QByteArray damaged = DamagedLibraryWithLeftover(h);
+    h.prompts.expect(S(u"Die Datei \"") + h.dataFile() +
+                     S(u"\" ist beschädigt oder unvollständig und kann nicht gelesen werden. Das "
+                       u"Programm startet ohne Daten. Die Datei wird nicht überschrieben, solange "
+                       u"Sie das nicht ausdrücklich bestätigen."));
+    // The leftover is offered unticked; the user ticks it and takes it over.
+    h.dialogs.onTempFiles = [](QList<TempFileEntry> &rows, const QString &) {
+        for (TempFileEntry &r : rows) {
+            EXPECT_FALSE(r.checked);
+            r.checked = true;
+        }
+        return true;
+    };
+    // The save after the recovery, the autosave and the one on closing ask;
+    // the question is never hidden under the saving notice.
+    for (int i = 0; i < 3; ++i)
+        h.prompts.expectFull({UnreadableQuestion(h), MsgButton::No,
+                              S(u"Standard-Buchdatei nicht lesbar"), MsgButtons::YesNo,
+                              MsgButton::No});
+    h.prompts.onMessage = [&h](const MessageRequest &) {
+        EXPECT_FALSE(NoticeVisible());
+        EXPECT_EQ(h.dialogs.noticeShown, h.dialogs.noticeHidden);
+    };
+    ASSERT_TRUE(h.start());
+    ASSERT_EQ(h.g().Buchliste.Count(), 1); // taken over into memory
+    EXPECT_TRUE(h.g().Modified);
+
+    h.main()->restartAutosave();
+    h.main()->Timer1Timer(); // 30 seconds later
+    EXPECT_TRUE(h.close());
+
+    EXPECT_EQ(h.prompts.shown.size(), 4u);
+    EXPECT_EQ(ReadFile(h.dataFile()), damaged);
+    EXPECT_TRUE(QFile::exists(h.dir() + QStringLiteral("~EN000005.tmp")));
+    EXPECT_EQ(QDir(h.dir()).entryList({QStringLiteral("Biblioth*")}, QDir::Files),
+              QStringList{QStringLiteral("Biblioth.bd")});
+}
+
+TEST(UnreadableStandardFile, YesKeepsItAsideAndSavesInItsPlace) {
+    GuiHarness h;
+    const QByteArray damaged = DamagedLibraryWithLeftover(h);
+    h.prompts.expect(S(u"Die Datei \"") + h.dataFile() +
+                     S(u"\" ist beschädigt oder unvollständig und kann nicht gelesen werden. Das "
+                       u"Programm startet ohne Daten. Die Datei wird nicht überschrieben, solange "
+                       u"Sie das nicht ausdrücklich bestätigen."));
+    h.dialogs.onTempFiles = [](QList<TempFileEntry> &rows, const QString &) {
+        rows[0].checked = true;
+        return true;
+    };
+    h.prompts.expect(UnreadableQuestion(h), MsgButton::Yes);
+    ASSERT_TRUE(h.start());
+    EXPECT_FALSE(h.g().Modified);
+    EXPECT_EQ(ReadFile(h.dir() + QStringLiteral("Biblioth_unlesbar.bd")), damaged);
+    EXPECT_FALSE(QFile::exists(h.dir() + QStringLiteral("~EN000005.tmp")));
+    TGlobals back(&h.clock, h.dir());
+    QtFileOps ops;
+    LoadDataFile(back, h.dataFile(), ops);
+    EXPECT_NE(back.Buchliste.FindBySignatur(QStringLiteral("EN000005")), nullptr);
+    EXPECT_TRUE(h.close());
+}
+
+TEST(SavingNotice, AFailedSaveIsNeverHiddenUnderIt) {
+    GuiHarness h;
+    h.writeDataFile(BuildMainFixture);
+    ASSERT_TRUE(h.start());
+    // The new file cannot be created (a folder has its name): every save fails.
+    ASSERT_TRUE(QDir(h.dir()).mkdir(QStringLiteral("Biblioth.bd.neu")));
+    int shownWithNotice = 0;
+    h.prompts.onMessage = [&](const MessageRequest &) {
+        shownWithNotice += NoticeVisible() || h.dialogs.noticeShown != h.dialogs.noticeHidden;
+    };
+    h.prompts.expect(S(u"Fehler beim Speichern!"));
+    h.prompts.expect(S(u"Fehler beim Speichern!"));
+    h.g().Modified = true;
+    h.main()->restartAutosave();
+    h.main()->Timer1Timer(); // the autosave
+    EXPECT_TRUE(h.g().Modified);
+    EXPECT_TRUE(h.close()); // the save on closing
+    EXPECT_EQ(h.dialogs.noticeShown, 1);
+    EXPECT_EQ(h.prompts.shown.size(), 2u);
+    EXPECT_EQ(shownWithNotice, 0);
+}
