@@ -3,6 +3,7 @@
 
 #include "app/UHinweisSp.h"
 #include "platform/FileOps.h"
+#include "platform/gui/SingleInstance.h"
 #include "records/DataFile.h"
 #include "records/Globals.h"
 #include "records/TempFiles.h"
@@ -12,6 +13,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QThread>
+
+#include <atomic>
+#include <latch>
+#include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -141,4 +148,31 @@ TEST(SavingNotice, AFailedSaveIsNeverHiddenUnderIt) {
     EXPECT_EQ(h.dialogs.noticeShown, 1);
     EXPECT_EQ(h.prompts.shown.size(), 2u);
     EXPECT_EQ(shownWithNotice, 0);
+}
+
+TEST(SingleInstanceGuard, OfSeveralStartsAtTheSameMomentExactlyOneRuns) {
+    // Eight starts race for the guard, twenty times over; each round's first
+    // instance stays until the others have asked it to come to the front.
+    constexpr int kStarts = 8;
+    for (int round = 0; round < 20; ++round) {
+        const QString tag = QStringLiteral("LQT_Race_%1_%2")
+                                .arg(QCoreApplication::applicationPid())
+                                .arg(round);
+        std::latch ready(kStarts), done(kStarts);
+        std::atomic<int> firsts = 0, others = 0;
+        std::vector<std::unique_ptr<QThread>> threads;
+        for (int i = 0; i < kStarts; ++i) {
+            threads.emplace_back(QThread::create([&] {
+                SingleInstance instance(tag);
+                ready.arrive_and_wait();
+                ++(instance.otherInstanceActivated(3000) ? others : firsts);
+                done.arrive_and_wait();
+            }));
+            threads.back()->start();
+        }
+        for (auto &t : threads)
+            ASSERT_TRUE(t->wait(20000));
+        ASSERT_EQ(firsts.load(), 1) << "round " << round;
+        EXPECT_EQ(others.load(), kStarts - 1);
+    }
 }
