@@ -427,7 +427,9 @@ void TFMain::FormShow() {
     if (m_designRead)
         applyDesignOnShow();
     if (ss.positionUsable() && !isMaximized())
-        move(ss.PosLeft, ss.PosTop);
+        // The stored edges are the client area's, as written at close: the
+        // window manager's frame is not known before the window is up.
+        setGeometry(ss.PosLeft, ss.PosTop, width(), height());
 
     // The desk starts on the lending tab unless the layout says "return" (9).
     const int w18 = DesignWord(m_design, 18);
@@ -569,7 +571,7 @@ void TFMain::FormClose() {
     m_timer->SetEnabled(false);
     fillDesignOnClose();
     const bool normal = !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized));
-    SaveSettingsOnClose(*m_s.settings, m_design, normal, y(), x());
+    SaveSettingsOnClose(*m_s.settings, m_design, normal, geometry().y(), geometry().x());
 }
 
 void TFMain::fillDesignOnClose() {

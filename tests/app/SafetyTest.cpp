@@ -3,6 +3,7 @@
 
 #include "app/UHinweisSp.h"
 #include "platform/FileOps.h"
+#include "platform/QSettingsStore.h"
 #include "platform/gui/SingleInstance.h"
 #include "records/DataFile.h"
 #include "records/Globals.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QtEndian>
 #include <QThread>
 
 #include <atomic>
@@ -174,5 +176,29 @@ TEST(SingleInstanceGuard, OfSeveralStartsAtTheSameMomentExactlyOneRuns) {
             ASSERT_TRUE(t->wait(20000));
         ASSERT_EQ(firsts.load(), 1) << "round " << round;
         EXPECT_EQ(others.load(), kStarts - 1);
+    }
+}
+
+TEST(WindowPlace, TheWindowReopensWhereItWasClosed) {
+    GuiHarness h;
+    h.writeDataFile(BuildMainFixture);
+    ASSERT_TRUE(h.start());
+    h.main()->setGeometry(150, 120, 760, 540);
+    h.processEvents();
+    const QRect placed = h.main()->geometry();
+    const QRect framed = h.main()->frameGeometry();
+    ASSERT_NE(placed.topLeft(), framed.topLeft()) << "the test needs a window frame";
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        ASSERT_TRUE(h.close());
+        // What is stored is the client area's place, which is what a restore
+        // can set before the window manager has framed the window.
+        const auto stored = [&h](const char *name) {
+            const auto v = h.settings().value(QString(), QString::fromLatin1(name));
+            return v && v->data.size() == 4 ? qFromLittleEndian<qint32>(v->data.constData()) : -1;
+        };
+        EXPECT_EQ(QPoint(stored("PosLeft"), stored("PosTop")), placed.topLeft());
+        ASSERT_TRUE(h.start());
+        EXPECT_EQ(h.main()->geometry(), placed) << "cycle " << cycle;
+        EXPECT_EQ(h.main()->frameGeometry(), framed) << "cycle " << cycle;
     }
 }
