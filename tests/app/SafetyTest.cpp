@@ -1,7 +1,9 @@
 // The main window with a standard file it cannot read, and a save that fails
 // while the saving notice is up: offscreen, with scripted answers.
 
+#include "app/MainListViews.h"
 #include "app/UHinweisSp.h"
+#include "lending/UDesk.h"
 #include "platform/FileOps.h"
 #include "platform/QSettingsStore.h"
 #include "platform/gui/SingleInstance.h"
@@ -10,10 +12,12 @@
 #include "records/TempFiles.h"
 #include "tests/app/MainFixture.h"
 #include "tests/support/GuiHarness.h"
+#include "ui_UMain.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QtEndian>
 #include <QThread>
 
@@ -201,4 +205,43 @@ TEST(WindowPlace, TheWindowReopensWhereItWasClosed) {
         EXPECT_EQ(h.main()->geometry(), placed) << "cycle " << cycle;
         EXPECT_EQ(h.main()->frameGeometry(), framed) << "cycle " << cycle;
     }
+}
+
+TEST(DeskLayout, TheRedPanelMovesNothingElse) {
+    GuiHarness h;
+    h.writeDataFile(BuildMainFixture);
+    ASSERT_TRUE(h.start());
+    Ui::TFMain *ui = h.ui();
+    TFDesk *desk = h.main()->desk();
+    const auto field = [desk](const char *name) {
+        QWidget *w = desk->findChild<QWidget *>(QLatin1String(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    };
+    // Where everything the user looks at or types into is, in window coordinates.
+    const auto places = [&] {
+        h.processEvents();
+        QList<QRect> r;
+        for (QWidget *w : {field("ESuchNumm"), field("EdSig"), field("EdNum"), field("EdKomment"),
+                           field("BAction"), static_cast<QWidget *>(ui->LVBue)})
+            r << QRect(w->mapTo(h.main(), QPoint(0, 0)), w->size());
+        r << h.main()->geometry();
+        return r;
+    };
+    h.clickRow(ui->LVSchue, h.column(ui->LVSchue, 1).indexOf(S(u"Müller, Dieter")));
+    const QList<QRect> before = places();
+    const auto scan = [&](const QString &sig) {
+        field("EdSig")->setFocus();
+        h.processEvents();
+        static_cast<QLineEdit *>(field("EdSig"))->selectAll();
+        h.type(sig);
+        h.type(QStringLiteral("1"));
+    };
+    scan(QStringLiteral("DE000010")); // copy 1 is lent to Anna Zander
+    ASSERT_TRUE(field("pnInfo")->isVisible());
+    EXPECT_EQ(places(), before);
+    EXPECT_GE(field("ESuchNumm")->height(), field("ESuchNumm")->sizeHint().height());
+    scan(QStringLiteral("EN000005")); // in stock: the panel goes again
+    ASSERT_FALSE(field("pnInfo")->isVisible());
+    EXPECT_EQ(places(), before);
 }
