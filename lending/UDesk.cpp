@@ -14,7 +14,8 @@ QString colorName(quint32 c) {
 
 // The rows that show the state of a scan keep their place whether they are
 // shown, hidden or empty: scanning never moves a field under the user's eye,
-// and the window never grows with the red panel.
+// and the window never grows with the red panel. (The red panel and the
+// "available" line take turns in one place.)
 void TFDesk::reserveStateRows() {
     const int line = fontMetrics().lineSpacing();
     for (QLabel *l : {m_ui->lbSuch, m_ui->lbAusleiher, m_ui->lbKlasse, m_ui->STTitel,
