@@ -179,6 +179,8 @@ TEST(TMTimer, OneSaveAfterTheLastOfSeveralBookings) {
     // No real 30 seconds pass: the test reads the timer's deadline and fires
     // its event itself, so a busy machine cannot change the outcome.
     TimerWorld x(TMTimer::kIntervalMs);
+    // A coarse timer rounds a 30-second deadline to whole seconds: read it exactly.
+    x.timer->Timer1.setTimerType(Qt::PreciseTimer);
     x.booking();
     QTest::qWait(100);
     QElapsedTimer sinceSecond;
