@@ -56,8 +56,12 @@ QString UnreadableQuestion(const GuiHarness &h) {
 }
 
 // A damaged standard file (version 12, five book sets announced, a few bytes)
-// and a temporary file left over from an earlier run.
+// and a temporary file left over from an earlier run; the start reports the file.
 QByteArray DamagedLibraryWithLeftover(GuiHarness &h) {
+    h.prompts.expect(S(u"Die Datei \"") + h.dataFile() +
+                     S(u"\" ist beschädigt oder unvollständig und kann nicht gelesen werden. Das "
+                       u"Programm startet ohne Daten. Die Datei wird nicht überschrieben, solange "
+                       u"Sie das nicht ausdrücklich bestätigen."));
     const QByteArray damaged("\x0c\x00\x05\x00\x00\x00" "AB", 8);
     QFile f(h.dataFile());
     EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(damaged) == damaged.size());
@@ -74,10 +78,6 @@ QByteArray DamagedLibraryWithLeftover(GuiHarness &h) {
 TEST(UnreadableStandardFile, NoAnswerLetsTheEmptyLibraryOverwriteIt) {
     GuiHarness h;
     const QByteArray damaged = DamagedLibraryWithLeftover(h);
-    h.prompts.expect(S(u"Die Datei \"") + h.dataFile() +
-                     S(u"\" ist beschädigt oder unvollständig und kann nicht gelesen werden. Das "
-                       u"Programm startet ohne Daten. Die Datei wird nicht überschrieben, solange "
-                       u"Sie das nicht ausdrücklich bestätigen."));
     // The leftover is offered unticked; the user ticks it and takes it over.
     h.dialogs.onTempFiles = [](QList<TempFileEntry> &rows, const QString &) {
         for (TempFileEntry &r : rows) {
@@ -114,10 +114,6 @@ TEST(UnreadableStandardFile, NoAnswerLetsTheEmptyLibraryOverwriteIt) {
 TEST(UnreadableStandardFile, YesKeepsItAsideAndSavesInItsPlace) {
     GuiHarness h;
     const QByteArray damaged = DamagedLibraryWithLeftover(h);
-    h.prompts.expect(S(u"Die Datei \"") + h.dataFile() +
-                     S(u"\" ist beschädigt oder unvollständig und kann nicht gelesen werden. Das "
-                       u"Programm startet ohne Daten. Die Datei wird nicht überschrieben, solange "
-                       u"Sie das nicht ausdrücklich bestätigen."));
     h.dialogs.onTempFiles = [](QList<TempFileEntry> &rows, const QString &) {
         rows[0].checked = true;
         return true;

@@ -30,44 +30,7 @@ QMap<QString, QByteArray> Snapshot(const QString &dir) {
     return m;
 }
 
-struct World {
-    TestWorld w;
-    TGlobals &g = *w.g;
-    FakePrompts prompts;
-    MemorySettingsStore settings;
-    RecordingHost host;
-    FaultyFileOps ops;
-    FakeDriveA media;
-    DataFileController c{g, prompts, settings, host, &ops, &media};
-
-    World() {
-        g.DatenPfad = TGlobals::AddBackslash(w.dir.path());
-        g.DataFilePath = g.StandardFilePath();
-    }
-    QString std() const { return g.StandardFilePath(); }
-    QString path(const QString &name) const { return w.path(name); }
-    QDateTime now() const { return w.clock.now(); }
-
-    // Writes a data file whose only book set is titled `marker`.
-    void writeData(const QString &p, const QString &marker, const QDateTime &mtime) {
-        TestWorld t;
-        t.addSet("AB000001", 2, marker);
-        ASSERT_TRUE(SaveDataFile(*t.g, p, DefaultFileOps(), nullptr));
-        SetFileTime(p, mtime);
-    }
-    void openStandard(const QString &marker, const QDateTime &mtime) {
-        writeData(std(), marker, mtime);
-        ASSERT_TRUE(c.MIOpenClick(OpenSender::Form));
-    }
-    void change(const QString &marker) {
-        g.Buchliste[0]->Titel = marker;
-        g.Modified = true;
-    }
-    void backups(const QStringList &names) {
-        for (const QString &n : names)
-            ASSERT_TRUE(WriteBytes(path(n), n.toUtf8()));
-    }
-};
+using World = ControllerWorld;
 } // namespace
 
 TEST(BackupRotation, FirstSaveOfTheDayNumberedThenLettered) {
@@ -463,9 +426,7 @@ TEST(StandardFile, MakingTheViewedFileTheStandardFile) {
     x.g.PwB = false;
     x.openStandard("standard", x.now().addDays(-1));
     x.writeData(x.path("Biblioth.~02"), "backup", QDateTime(QDate(2026, 12, 1), QTime(9, 0)));
-    x.prompts.fileAnswers.push_back(x.path("Biblioth.~02"));
-    ASSERT_TRUE(x.c.MIOpenClick(OpenSender::MIOpen));
-    ASSERT_TRUE(x.g.ReadOnlyFile);
+    x.view(x.path("Biblioth.~02"));
 
     x.host.frage1Answer = Frage1Result::Ok;
     x.prompts.expect(QStringLiteral("Die aktuelle Datei ist jetzt Ihre neue Standard-Buchdatei."));
@@ -557,6 +518,13 @@ TEST(StandardFile, GoingBackWithoutAStandardFile) {
 }
 
 namespace {
+// The message when the standard file cannot be read at start.
+QString StartMessage(const QString &file, const char *why) {
+    return QStringLiteral("Die Datei \"") + file + QStringLiteral("\" ") + QString::fromUtf8(why) +
+           QStringLiteral(" Das Programm startet ohne Daten. Die Datei wird nicht überschrieben, "
+                          "solange Sie das nicht ausdrücklich bestätigen.");
+}
+
 QString UnreadableQuestion(const QString &file, const QString &aside) {
     return QStringLiteral("Die Standard-Buchdatei\r") + file +
            QStringLiteral("\rkonnte beim Programmstart nicht gelesen werden; ihre Daten sind nicht "
@@ -578,11 +546,8 @@ TEST(UnreadableStandardFile, NothingIsWrittenOverItUntilTheUserAgrees) {
     SetFileTime(TempFileName(x.g, "AB000001"), x.now().addDays(-3)); // stale
     x.g.Buchliste.Clear();
 
-    x.prompts.expect(QStringLiteral("Die Datei \"") + x.std() +
-                     QStringLiteral("\" ist beschädigt oder unvollständig und kann nicht gelesen "
-                                    "werden. Das Programm startet ohne Daten. Die Datei wird nicht "
-                                    "überschrieben, solange Sie das nicht ausdrücklich "
-                                    "bestätigen."));
+    x.prompts.expect(StartMessage(x.std(), "ist beschädigt oder unvollständig und kann nicht "
+                                           "gelesen werden."));
     EXPECT_FALSE(x.c.OpenStandardFileAtStart());
     EXPECT_TRUE(x.c.StandardFileUnreadable());
     EXPECT_EQ(x.g.DataFilePath, x.std());
@@ -622,16 +587,11 @@ TEST(UnreadableStandardFile, AnotherFileMadeTheStandardFileReplacesItAsABackup) 
     World x;
     const QByteArray damaged = QByteArray::fromHex("0d00");
     ASSERT_TRUE(WriteBytes(x.std(), damaged));
-    x.prompts.expect(QStringLiteral("Die Datei \"") + x.std() +
-                     QStringLiteral("\" kann nicht gelesen werden: Dateiversion 13 ist unbekannt "
-                                    "(lesbar sind die Versionen 1 bis 12). Das Programm startet "
-                                    "ohne Daten. Die Datei wird nicht überschrieben, solange Sie "
-                                    "das nicht ausdrücklich bestätigen."));
+    x.prompts.expect(StartMessage(x.std(), "kann nicht gelesen werden: Dateiversion 13 ist "
+                                           "unbekannt (lesbar sind die Versionen 1 bis 12)."));
     EXPECT_FALSE(x.c.OpenStandardFileAtStart());
     x.writeData(x.path("Biblioth.~03"), "backup", x.now().addDays(-1));
-    x.prompts.fileAnswers.push_back(x.path("Biblioth.~03"));
-    ASSERT_TRUE(x.c.MIOpenClick(OpenSender::MIOpen));
-    EXPECT_TRUE(x.g.ReadOnlyFile);
+    x.view(x.path("Biblioth.~03"));
     x.host.frage1Answer = Frage1Result::Ok;
     x.prompts.expect(QStringLiteral("Die aktuelle Datei ist jetzt Ihre neue Standard-Buchdatei."));
     EXPECT_TRUE(x.c.EnsureStandardFile());

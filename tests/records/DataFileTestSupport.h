@@ -5,8 +5,13 @@
 
 #include "platform/FileOps.h"
 #include "platform/RemovableMedia.h"
+#include "platform/SettingsStore.h"
+#include "records/DataFile.h"
 #include "records/DataFileController.h"
+#include "records/Globals.h"
 #include "records/UTPFCV.h"
+#include "tests/support/FakePrompts.h"
+#include "tests/support/TestSupport.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -196,4 +201,51 @@ public:
     bool tempOk = true;
     std::function<void(QList<TempFileEntry> &)> editTempRows;
     std::function<void()> onHourglass;
+};
+
+// A data-file controller on a temporary data folder whose standard file is
+// DataFilePath; the file system fails on command, drive A: is faked.
+struct ControllerWorld {
+    TestWorld w;
+    TGlobals &g = *w.g;
+    FakePrompts prompts;
+    MemorySettingsStore settings;
+    RecordingHost host;
+    FaultyFileOps ops;
+    FakeDriveA media;
+    DataFileController c{g, prompts, settings, host, &ops, &media};
+
+    ControllerWorld() {
+        g.DatenPfad = TGlobals::AddBackslash(w.dir.path());
+        g.DataFilePath = g.StandardFilePath();
+    }
+    QString std() const { return g.StandardFilePath(); }
+    QString path(const QString &name) const { return w.path(name); }
+    QDateTime now() const { return w.clock.now(); }
+
+    // Writes a data file whose only book set is titled `marker`.
+    void writeData(const QString &p, const QString &marker, const QDateTime &mtime) {
+        TestWorld t;
+        t.addSet("AB000001", 2, marker);
+        ASSERT_TRUE(SaveDataFile(*t.g, p, DefaultFileOps(), nullptr));
+        SetFileTime(p, mtime);
+    }
+    void openStandard(const QString &marker, const QDateTime &mtime) {
+        writeData(std(), marker, mtime);
+        ASSERT_TRUE(c.MIOpenClick(OpenSender::Form));
+    }
+    // Opens `file` from the open dialog: it is viewed, not the standard file.
+    void view(const QString &file) {
+        prompts.fileAnswers.push_back(file);
+        ASSERT_TRUE(c.MIOpenClick(OpenSender::MIOpen));
+        ASSERT_TRUE(g.ReadOnlyFile);
+    }
+    void change(const QString &marker) {
+        g.Buchliste[0]->Titel = marker;
+        g.Modified = true;
+    }
+    void backups(const QStringList &names) {
+        for (const QString &n : names)
+            ASSERT_TRUE(WriteBytes(path(n), n.toUtf8()));
+    }
 };

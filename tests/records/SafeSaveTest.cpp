@@ -23,18 +23,8 @@
 #include <unistd.h>
 
 namespace {
-struct SaveWorld {
-    TestWorld w;
-    TGlobals &g = *w.g;
-    FakePrompts prompts;
-    MemorySettingsStore settings;
-    RecordingHost host;
-    FaultyFileOps ops;
-    DataFileController c{g, prompts, settings, host, &ops};
-
+struct SaveWorld : ControllerWorld {
     SaveWorld() {
-        g.DatenPfad = TGlobals::AddBackslash(w.dir.path());
-        g.DataFilePath = g.StandardFilePath();
         w.addSet("AB000001", 2, "alt");
         EXPECT_TRUE(SaveDataFile(g, g.DataFilePath, DefaultFileOps(), nullptr));
         EXPECT_TRUE(SaveTemp(g, *g.Buchliste[0], DefaultFileOps()));
