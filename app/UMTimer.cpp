@@ -37,9 +37,14 @@ void TMTimer::Timer1Timer() {
     if (!m_notice)
         m_notice = std::make_unique<TFHinweisSp>();
     m_notice->ShowNotice();
-    struct HideNotice {
-        TFHinweisSp *notice;
-        ~HideNotice() { notice->hide(); }
-    } hide{m_notice.get()};
+    struct Hide {
+        TMTimer *t;
+        ~Hide() { t->HideNotice(); }
+    } hide{this};
     m_save();
+}
+
+void TMTimer::HideNotice() {
+    if (m_notice)
+        m_notice->hide();
 }

@@ -33,6 +33,8 @@ public:
     QTimer Timer1;
     // The notice window, created on first use; it belongs to this object.
     TFHinweisSp *Notice() const { return m_notice.get(); }
+    // Hides the notice (before a message of the save is shown).
+    void HideNotice();
 
 private:
     TGlobals &g;

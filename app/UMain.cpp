@@ -127,8 +127,10 @@ TFMain::TFMain(const MainServices &services, QWidget *parent)
     m_printDevice = std::make_unique<PrintDevice>(g);
     m_reportEnv = std::make_unique<ReportEnv>(
         ReportEnv{g, *m_printDevice, *m_s.printTarget, *m_s.prompts, QString()});
+    m_savePrompts =
+        std::make_unique<PromptsWithPrelude>(*m_s.prompts, [this] { hideSavingNotices(); });
     m_files =
-        std::make_unique<DataFileController>(g, *m_s.prompts, *m_s.settings, *this, m_s.fileOps);
+        std::make_unique<DataFileController>(g, *m_savePrompts, *m_s.settings, *this, m_s.fileOps);
     m_files->setFirstArgument(m_s.args.value(0));
     m_timer = std::make_unique<TMTimer>(
         g, [this] { SaveWithBackups(); }, this);
@@ -487,7 +489,9 @@ void TFMain::FormShow() {
     if (m_designRead)
         applyDesignOnShow();
     if (ss.positionUsable() && !isMaximized())
-        move(ss.PosLeft, ss.PosTop);
+        // The stored edges are the client area's, as written at close: the
+        // window manager's frame is not known before the window is up.
+        setGeometry(ss.PosLeft, ss.PosTop, width(), height());
 
     // The desk starts on the lending tab unless the layout says "return" (9).
     const int w18 = DesignWord(m_design, 18);
@@ -558,7 +562,7 @@ void TFMain::FormActivate() {
     setHourglass(false);
 
     // Without a standard file (or when it cannot be read) the program starts empty.
-    if (!QFileInfo(g.DataFilePath).isFile() || !m_files->MIOpenClick(OpenSender::Form)) {
+    if (!m_files->OpenStandardFileAtStart()) {
         g.SetNummernFormate();
         FillBuchsatzList(QString());
         RefillSchuelerListSorted(0);
@@ -614,8 +618,9 @@ bool TFMain::FormCloseQuery() {
     const bool canClose = CheckPendingInput(1);
     if (g.Modified) {
         dialogs().showSavingNotice(true);
+        m_closeNotice = true;
         SaveWithBackups();
-        dialogs().showSavingNotice(false);
+        hideSavingNotices();
     }
     return canClose;
 }
@@ -624,7 +629,7 @@ void TFMain::FormClose() {
     m_timer->SetEnabled(false);
     fillDesignOnClose();
     const bool normal = !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized));
-    SaveSettingsOnClose(*m_s.settings, m_design, normal, y(), x());
+    SaveSettingsOnClose(*m_s.settings, m_design, normal, geometry().y(), geometry().x());
 }
 
 void TFMain::fillDesignOnClose() {
@@ -661,6 +666,13 @@ int TFMain::deskTab() const {
 
 bool TFMain::SaveWithBackups() {
     return m_files->SaveWithBackups();
+}
+
+void TFMain::hideSavingNotices() {
+    if (m_timer)
+        m_timer->HideNotice();
+    if (std::exchange(m_closeNotice, false))
+        dialogs().showSavingNotice(false);
 }
 
 bool TFMain::EnsureStandardFile() {
@@ -759,10 +771,12 @@ void TFMain::refillLists() {
 }
 
 Frage1Result TFMain::askFrage1(const Frage1Texts &texts) {
+    hideSavingNotices(); // asked by a save
     return dialogs().askFrage1(this, texts);
 }
 
 bool TFMain::askAdminPassword() {
+    hideSavingNotices(); // may be asked by a save
     return AskPasswort(m_pw, *m_s.prompts, false);
 }
 

@@ -312,6 +312,10 @@ private:
     std::unique_ptr<PrintDevice> m_printDevice;
     std::unique_ptr<ReportEnv> m_reportEnv;
     std::unique_ptr<ReviewCommands> m_review; // review lists
+    // The saving notice is hidden before any message of a save appears.
+    std::unique_ptr<Prompts> m_savePrompts;
+    bool m_closeNotice = false; // the notice of the save on closing is up
+    void hideSavingNotices();
     std::unique_ptr<DataFileController> m_files;
     TPasswoerter m_pw;
     QMenu *m_pmSchu1 = nullptr;

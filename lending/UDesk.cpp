@@ -14,6 +14,27 @@ QString colorName(quint32 c) {
 }
 } // namespace
 
+// The rows that show the state of a scan keep their place whether they are
+// shown, hidden or empty: scanning never moves a field under the user's eye,
+// and the window never grows with the red panel. (The red panel and the
+// "available" line take turns in one place.)
+void TFDesk::reserveStateRows() {
+    const int line = fontMetrics().lineSpacing();
+    for (QLabel *l : {m_ui->lbSuch, m_ui->lbAusleiher, m_ui->lbKlasse, m_ui->STTitel,
+                      m_ui->LabelK, m_ui->Lvorhanden, m_ui->lbInfo1, m_ui->lbInfo2,
+                      m_ui->lbInfo3})
+        l->setMinimumHeight(line);
+    m_ui->Label43->setMinimumHeight(2 * line); // the hint, up to two lines
+    for (QWidget *w : {static_cast<QWidget *>(m_ui->pnInfo),
+                       static_cast<QWidget *>(m_ui->Lvorhanden),
+                       static_cast<QWidget *>(m_ui->lbKeiner),
+                       static_cast<QWidget *>(m_ui->ChBAuslKomConst)}) {
+        QSizePolicy p = w->sizePolicy();
+        p.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(p);
+    }
+}
+
 TFDesk::TFDesk(TGlobals &g, Prompts &prompts, Sound &sound, DeskHost &host, QWidget *parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::TFDesk>()),
       m_logic(std::make_unique<DeskLogic>(g, prompts, sound, host)) {
@@ -28,6 +49,7 @@ TFDesk::TFDesk(TGlobals &g, Prompts &prompts, Sound &sound, DeskHost &host, QWid
         QStringLiteral("; padding: 3px 12px; } QTabBar::tab:last { background: ") +
         colorName(g.ColR) + QStringLiteral("; padding: 3px 12px; }"));
     m_ui->deskLayout->insertWidget(0, m_tabs);
+    reserveStateRows();
 
     shiftPressed = [] {
         return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);

@@ -45,6 +45,7 @@ protected:
     bool eventFilter(QObject *obj, QEvent *ev) override;
 
 private:
+    void reserveStateRows();
     DeskField fieldOf(QObject *obj) const;
     QWidget *widgetOf(DeskField f) const;
     QLineEdit *lineEditOf(DeskField f) const;

@@ -10,6 +10,8 @@
 #ifdef Q_OS_WIN
 #include <io.h>
 #else
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -93,6 +95,38 @@ QStringList QtFileOps::listFiles(const QString &dir) {
     return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
+bool QtFileOps::syncFolder(const QString &path) {
+#ifdef Q_OS_WIN
+    Q_UNUSED(path);
+    return true; // the file system keeps its own renames in order there
+#else
+    const QByteArray dir = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+#endif
+}
+
+void QtFileOps::copyIdentity(const QString &oldFile, const QString &newFile) {
+#ifdef Q_OS_WIN
+    Q_UNUSED(oldFile);
+    Q_UNUSED(newFile);
+#else
+    struct stat st {};
+    if (::stat(QFile::encodeName(oldFile).constData(), &st) != 0)
+        return;
+    const QByteArray target = QFile::encodeName(newFile);
+    // The group first: changing it may clear the set-group bit again.
+    if (::chown(target.constData(), uid_t(-1), st.st_gid) != 0) {
+        // Not a member of that group: the file keeps the user's own.
+    }
+    ::chmod(target.constData(), st.st_mode & 07777);
+#endif
+}
+
 FileOps &DefaultFileOps() {
     static QtFileOps ops;
     return ops;
@@ -111,11 +145,28 @@ bool WriteNewFile(FileOps &ops, const QString &path, const QByteArray &data) {
     return false;
 }
 
+QString FollowLinks(const QString &path) {
+    QString p = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        const QFileInfo fi(p);
+        if (!fi.isSymLink())
+            break;
+        p = fi.symLinkTarget();
+    }
+    return p;
+}
+
+bool PutInPlace(FileOps &ops, const QString &neu, const QString &target) {
+    ops.copyIdentity(target, neu);
+    return ops.replace(neu, target) && ops.syncFolder(target);
+}
+
 bool WriteFileSafely(FileOps &ops, const QString &path, const QByteArray &data) {
-    const QString neu = path + QStringLiteral(".neu");
+    const QString target = FollowLinks(path);
+    const QString neu = target + QStringLiteral(".neu");
     if (!WriteNewFile(ops, neu, data))
         return false;
-    if (ops.replace(neu, path))
+    if (PutInPlace(ops, neu, target))
         return true;
     ops.remove(neu);
     return false;

@@ -41,6 +41,12 @@ public:
     virtual QDateTime lastModified(const QString &path) = 0;
     // Names (without folder) of the ordinary files in a folder.
     virtual QStringList listFiles(const QString &dir) = 0;
+    // Flushes the folder that holds `path` to the disk, so that a rename into
+    // it survives a power cut.
+    virtual bool syncFolder(const QString &path) = 0;
+    // Gives `newFile` the permission bits of `oldFile`, and its group where
+    // the process may; nothing happens when `oldFile` does not exist.
+    virtual void copyIdentity(const QString &oldFile, const QString &newFile) = 0;
 };
 
 // The real file system.
@@ -55,14 +61,26 @@ public:
     bool replace(const QString &from, const QString &to) override;
     QDateTime lastModified(const QString &path) override;
     QStringList listFiles(const QString &dir) override;
+    bool syncFolder(const QString &path) override;
+    void copyIdentity(const QString &oldFile, const QString &newFile) override;
 };
 
 // One shared instance of the real file system.
 FileOps &DefaultFileOps();
 
+// The file a save of `path` replaces: a symbolic link is followed to its
+// target, so that saving keeps the link (and writes where it points).
+QString FollowLinks(const QString &path);
+
+// Puts the finished file `neu` in the place of `target` (which it replaces
+// when present, keeping its permission bits and group) and flushes the folder.
+// False when the rename or the flush failed; `neu` is then left for the caller.
+bool PutInPlace(FileOps &ops, const QString &neu, const QString &target);
+
 // Writes `data` to `path` so that `path` is never left half-written: the bytes
 // go to path + ".neu" first, are flushed to the disk, and the finished file
-// then replaces `path` in one step. On failure the partial file is removed and
+// then replaces `path` in one step (through a symbolic link, keeping the old
+// file's permission bits and group; the folder is flushed too). On failure the partial file is removed and
 // `path` is untouched.
 bool WriteFileSafely(FileOps &ops, const QString &path, const QByteArray &data);
 // Writes and flushes `data` into `path` (created or emptied); on failure the

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 enum class MsgIcon { None, Information, Warning, Error, Question };
@@ -59,4 +60,38 @@ public:
                   MsgButton defaultButton = MsgButton::None, MsgIcon icon = MsgIcon::Question) {
         return message({text, caption, icon, buttons, defaultButton});
     }
+};
+
+// Passes every prompt on to another Prompts after running `before` (for
+// example, hiding an always-on-top notice that would cover the box).
+class PromptsWithPrelude : public Prompts {
+public:
+    template <class F>
+    PromptsWithPrelude(Prompts &inner, F before) : m_inner(inner), m_before(std::move(before)) {}
+
+    MsgButton message(const MessageRequest &req) override {
+        m_before();
+        return m_inner.message(req);
+    }
+    std::optional<QString> openFile(const FileRequest &req) override {
+        m_before();
+        return m_inner.openFile(req);
+    }
+    std::optional<QString> saveFile(const FileRequest &req) override {
+        m_before();
+        return m_inner.saveFile(req);
+    }
+    std::optional<QString> chooseFolder(const QString &caption, const QString &start,
+                                        const QString &prompt, bool allowNewFolder) override {
+        m_before();
+        return m_inner.chooseFolder(caption, start, prompt, allowNewFolder);
+    }
+    std::optional<QString> password(const QString &caption, const QString &prompt) override {
+        m_before();
+        return m_inner.password(caption, prompt);
+    }
+
+private:
+    Prompts &m_inner;
+    std::function<void()> m_before;
 };

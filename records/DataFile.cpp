@@ -63,11 +63,10 @@ void LoadDataFile(TGlobals &g, const QString &fileName, FileOps &ops, bool repai
     } catch (const EStreamReadError &) {
         throw LqtError(QStringLiteral("Die Datei ") + fileLabel(fileName) +
                        QStringLiteral(" ist beschädigt oder unvollständig und kann nicht gelesen "
-                                      "werden. Die bisherigen Daten bleiben geladen."));
+                                      "werden."));
     } catch (const LqtError &e) {
         throw LqtError(QStringLiteral("Die Datei ") + fileLabel(fileName) +
-                       QStringLiteral(" kann nicht gelesen werden: ") + e.message() +
-                       QStringLiteral(" Die bisherigen Daten bleiben geladen."));
+                       QStringLiteral(" kann nicht gelesen werden: ") + e.message());
     }
     InstallDataContents(g, std::move(c));
 }
@@ -87,10 +86,17 @@ bool SaveDataFile(TGlobals &g, const QString &fileName, FileOps &ops, Prompts *p
                   const RemovableMedia *media, const DataFileCommit &commit) {
     g.SaveImage.reset();
     const QByteArray image = BuildDataImage(g);
-    const QString neu = fileName + NewFileSuffix();
+    // Through a symbolic link the new file is written beside its target.
+    const QString target = FollowLinks(fileName);
+    const QString neu = target + NewFileSuffix();
     bool ok = WriteNewFile(ops, neu, image);
     if (ok) {
-        ok = commit ? commit(neu) : ops.replace(neu, fileName);
+        if (commit) {
+            ops.copyIdentity(target, neu);
+            ok = commit(neu) && ops.syncFolder(target);
+        } else {
+            ok = PutInPlace(ops, neu, target);
+        }
         if (!ok)
             ops.remove(neu);
     }

@@ -43,7 +43,8 @@ DataFileContents ReadDataImage(const QByteArray &image, bool repairKlassen = fal
 void InstallDataContents(TGlobals &g, DataFileContents &&c);
 
 // Reads `fileName` and replaces the program's data with it. Nothing changes
-// when reading fails; the LqtError then carries a German message naming the file.
+// when reading fails; the LqtError then carries a German message naming the
+// file (the caller says what happens next).
 void LoadDataFile(TGlobals &g, const QString &fileName, FileOps &ops, bool repairKlassen = false);
 
 // The version-12 image of the program's data.
@@ -55,7 +56,9 @@ QByteArray BuildDataImage(const TGlobals &g);
 // (when prompts is given), `fileName` stays as it was and the result is false.
 // A target on the removable medium A: keeps its image in g.SaveImage.
 // `commit` (optional) puts the finished new file in place instead of the plain
-// replace; it gets the new file's path and returns false when it failed.
+// replace; it gets the new file's path (beside the target when `fileName` is a
+// symbolic link) and returns false when it failed. The new file keeps the old
+// one's permission bits and group, and the folder is flushed after the rename.
 using DataFileCommit = std::function<bool(const QString &newFile)>;
 bool SaveDataFile(TGlobals &g, const QString &fileName, FileOps &ops, Prompts *prompts,
                   const RemovableMedia *media = nullptr, const DataFileCommit &commit = {});

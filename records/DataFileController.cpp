@@ -8,6 +8,7 @@
 #include "records/Globals.h"
 #include "records/RegFunc.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -16,6 +17,10 @@ const QString kFilterBd = QStringLiteral("Büchereidatei (*.bd)|*.bd|Alle Dateie
 const QString kExternSichern = QStringLiteral("ExternSichern");
 const QString kNochmalSpeichern =
     QStringLiteral("Gespeichert wird mit der ersten Änderung an den Daten.");
+const QString kDatenBleiben = QStringLiteral(" Die bisherigen Daten bleiben geladen.");
+const QString kStartOhneDaten =
+    QStringLiteral(" Das Programm startet ohne Daten. Die Datei wird nicht überschrieben, "
+                   "solange Sie das nicht ausdrücklich bestätigen.");
 
 class Hourglass {
 public:
@@ -31,11 +36,13 @@ QString withoutExtension(const QString &name) {
     return dot >= 0 ? name.left(dot) : name;
 }
 
+// One file under two names: the same path after links are resolved. Names
+// that differ only in case are different files where the file system says so.
 bool samePath(const QString &a, const QString &b) {
-    if (a.compare(b, Qt::CaseInsensitive) == 0)
-        return true;
     const QString ca = QFileInfo(a).canonicalFilePath(), cb = QFileInfo(b).canonicalFilePath();
-    return !ca.isEmpty() && ca == cb;
+    if (!ca.isEmpty() || !cb.isEmpty())
+        return ca == cb;
+    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
 }
 
 const RemovableMedia &noMedia() {
@@ -125,10 +132,13 @@ bool DataFileController::MIOpenClick(OpenSender sender) {
             LoadDataFile(g, g.DataFilePath, m_ops, m_firstArg == QLatin1String("0"));
         } catch (const LqtError &e) {
             g.DataFilePath = previousPath;
-            m_prompts.message(
-                {e.message(), QString(), MsgIcon::Error, MsgButtons::Ok, MsgButton::None});
+            m_prompts.message({e.message() + (m_atStart ? kStartOhneDaten : kDatenBleiben),
+                               QString(), MsgIcon::Error, MsgButtons::Ok, MsgButton::None});
             return false;
         }
+        // The unreadable file has been read after all (repaired meanwhile).
+        if (!m_unreadable.isEmpty() && samePath(g.DataFilePath, m_unreadable))
+            m_unreadable.clear();
         const QString dateText = g.GetDateiDatum(g.DataFilePath);
         m_host.setWindowTitle(kTitlePrefix + QFileInfo(g.DataFilePath).fileName() +
                               QStringLiteral(" (vom ") + dateText + u')');
@@ -170,6 +180,58 @@ bool DataFileController::MIOpenClick(OpenSender sender) {
     return true;
 }
 
+bool DataFileController::OpenStandardFileAtStart() {
+    g.DataFilePath = g.StandardFilePath();
+    if (!m_ops.exists(g.DataFilePath))
+        return false;
+    m_atStart = true;
+    const bool opened = MIOpenClick(OpenSender::Form);
+    m_atStart = false;
+    if (!opened)
+        m_unreadable = g.DataFilePath;
+    return opened;
+}
+
+QString DataFileController::UnreadableAsideName() const {
+    const QFileInfo fi(m_unreadable);
+    const QString base = fi.dir().filePath(fi.completeBaseName() + QStringLiteral("_unlesbar"));
+    const QString ext = fi.suffix().isEmpty() ? QString() : u'.' + fi.suffix();
+    QString name = base + ext;
+    for (int n = 2; m_ops.exists(name) && n < 1000; ++n)
+        name = base + QString::number(n) + ext;
+    return name;
+}
+
+bool DataFileController::mayOverwrite(const QString &target) {
+    if (m_unreadable.isEmpty() || !samePath(target, m_unreadable))
+        return true;
+    if (!m_ops.exists(m_unreadable)) { // gone meanwhile: nothing left to protect
+        m_unreadable.clear();
+        return true;
+    }
+    const QString aside = UnreadableAsideName();
+    const MsgButton answer = m_prompts.ask(
+        QStringLiteral("Die Standard-Buchdatei\r") + m_unreadable +
+            QStringLiteral("\rkonnte beim Programmstart nicht gelesen werden; ihre Daten sind "
+                           "nicht geladen.\r\rSoll sie jetzt durch die aktuellen Daten ersetzt "
+                           "werden? Die unlesbare Datei wird dabei unter dem Namen\r") +
+            aside +
+            QStringLiteral("\raufbewahrt.\r\rMit \"Nein\" wird nichts gespeichert, und die "
+                           "Datei bleibt unverändert."),
+        QStringLiteral("Standard-Buchdatei nicht lesbar"), MsgButtons::YesNo, MsgButton::No);
+    if (answer != MsgButton::Yes)
+        return false;
+    if (!m_ops.rename(m_unreadable, aside) || !m_ops.syncFolder(aside)) {
+        m_prompts.message({QStringLiteral("Die Datei ") + m_unreadable +
+                               QStringLiteral(" konnte nicht in ") + aside +
+                               QStringLiteral(" umbenannt werden. Es wurde nichts gespeichert."),
+                           QString(), MsgIcon::Error, MsgButtons::Ok, MsgButton::None});
+        return false;
+    }
+    m_unreadable.clear();
+    return true;
+}
+
 bool DataFileController::MISaveNClick(SaveSender sender) {
     if (sender == SaveSender::MISaveN)
         return copyToMedium();
@@ -200,6 +262,8 @@ bool DataFileController::plainSave(SaveSender sender) {
         if (m_ops.exists(target) && !confirmOverwrite())
             return false;
     }
+    if (!mayOverwrite(target))
+        return false; // Modified stays set
 
     Hourglass hg(m_host);
     DataFileCommit commit;
@@ -234,7 +298,10 @@ bool DataFileController::confirmOverwrite() {
 }
 
 bool DataFileController::commitWithRotation(const QString &neu) {
-    const QString data = g.DataFilePath;
+    // A data file reached through a symbolic link stays a link: its target is
+    // replaced, and the backup gets a copy of the old content.
+    const QString data = FollowLinks(g.DataFilePath);
+    const bool linked = data != g.DataFilePath;
     if (!m_ops.exists(data)) {
         // Nothing to keep: the chains stay as they are.
         return m_ops.rename(neu, data);
@@ -267,10 +334,21 @@ bool DataFileController::commitWithRotation(const QString &neu) {
     for (int i = 1; i < n; ++i)
         if (m_ops.exists(slot(i + 1)) && !move(slot(i + 1), slot(i)))
             return rollBack();
-    if (!move(data, slot(n)))
-        return rollBack();
-    if (!move(neu, data))
-        return rollBack();
+    if (linked) {
+        const std::optional<QByteArray> old = m_ops.readAll(data);
+        if (!old || !WriteNewFile(m_ops, slot(n), *old))
+            return rollBack();
+        m_ops.copyIdentity(data, slot(n));
+        if (!m_ops.replace(neu, data)) {
+            m_ops.remove(slot(n));
+            return rollBack();
+        }
+    } else {
+        if (!move(data, slot(n)))
+            return rollBack();
+        if (!move(neu, data))
+            return rollBack();
+    }
     m_ops.remove(retired);
     if (!lettered)
         SetTagesBackupErstellt(true);
@@ -339,6 +417,8 @@ bool DataFileController::copyToMedium() {
     if (m_ops.exists(target) && !((g.Flags & 1) == 0 && !g.ReadOnlyFile && onA) &&
         !confirmOverwrite())
         return false;
+    if (!mayOverwrite(target))
+        return false;
 
     if (onA) {
         m_host.setStatusBarWide(true);
@@ -406,6 +486,9 @@ bool DataFileController::EnsureStandardFile() {
         g.DataFilePath = g.StandardFilePath();
         g.ReadOnlyFile = false;
         g.Today = g.Heute();
+        // The user chose this file to replace the standard file: an unreadable
+        // one goes into the backups like any other.
+        m_unreadable.clear();
         m_host.setStandardFileItemsVisible(false);
         m_allowNested = true;
         const bool saved = SaveWithBackups();
@@ -443,7 +526,8 @@ void DataFileController::ScanTempFilesAtStart() {
         return;
     if (!m_host.askTempFiles(rows, TempDialogDateText(g)))
         return;
-    const QStringList reports = RecoverTempFiles(g, rows, m_ops);
+    // Taken-over files stay until the save that follows holds their data.
+    const QStringList reports = RecoverTempFiles(g, rows, m_ops, true);
     // Recovered sets replaced freed ones: the lists show them afresh before
     // any message box lets the window paint.
     if (g.Modified)

@@ -125,6 +125,16 @@ public:
     // Offers left-over temporary files (TFTemp); saves when something was taken over.
     void ScanTempFilesAtStart();
 
+    // At start: opens the standard file when there is one. False when the
+    // program starts empty. A standard file that exists but cannot be read is
+    // then never written until the user agrees to replace it (it is kept aside
+    // under a new name), makes another file the standard file, or it is
+    // opened successfully after all.
+    bool OpenStandardFileAtStart();
+    bool StandardFileUnreadable() const { return !m_unreadable.isEmpty(); }
+    // Where the unreadable standard file goes when the user lets it be replaced.
+    QString UnreadableAsideName() const;
+
     // The numbered backup of today exists, so further saves of today rotate
     // the lettered chain. Tied to the calendar day.
     bool TagesBackupErstellt() const;
@@ -141,6 +151,9 @@ private:
     void showSavedTitle();
     bool commitWithRotation(const QString &newFile);
     void setReadOnlyFromPath();
+    // False when `target` is the unreadable standard file and the user did not
+    // agree to replace it.
+    bool mayOverwrite(const QString &target);
 
     TGlobals &g;
     Prompts &m_prompts;
@@ -153,4 +166,6 @@ private:
     bool m_rotate = false;      // the plain save rotates the backups
     bool m_saving = false;      // a SaveWithBackups is running
     bool m_allowNested = false; // ... and may call itself (EnsureStandardFile)
+    bool m_atStart = false;     // the open at start runs
+    QString m_unreadable;       // the standard file that could not be read at start
 };

@@ -67,7 +67,7 @@ QList<TempFileEntry> ScanTempFiles(const TGlobals &g, FileOps &ops) {
         e.path = TGlobals::JoinPath(g.DatenPfad, name);
         e.time = toSeconds(ops.lastModified(e.path));
         e.caption = formatStamp(e.time);
-        e.checked = g.FileDateTime == 0 || e.time >= dataTime;
+        e.checked = g.FileDateTime != 0 && e.time >= dataTime;
         rows.append(e);
     }
     return rows;
@@ -100,7 +100,8 @@ QString TempDialogLabel3() {
         "vorzunehmen!");
 }
 
-QStringList RecoverTempFiles(TGlobals &g, const QList<TempFileEntry> &rows, FileOps &ops) {
+QStringList RecoverTempFiles(TGlobals &g, const QList<TempFileEntry> &rows, FileOps &ops,
+                             bool keepTakenOver) {
     QStringList reports;
     for (const TempFileEntry &row : rows) {
         bool keepFile = false;
@@ -131,6 +132,7 @@ QStringList RecoverTempFiles(TGlobals &g, const QList<TempFileEntry> &rows, File
                     g.SortBuchliste();
                 }
                 g.Modified = true;
+                keepFile = keepTakenOver;
             } catch (const LqtError &) {
                 keepFile = true;
                 reports.append(QStringLiteral("Die Zwischendatei ") + row.path +

@@ -43,7 +43,8 @@ struct TempFileEntry {
 };
 
 // Every temporary file of the data folder, sorted by name; a file not older than
-// g.FileDateTime (the data file's time) is checked.
+// g.FileDateTime (the data file's time) is checked. Without that time (no data
+// file was read) no file is checked: nobody knows what they would replace.
 QList<TempFileEntry> ScanTempFiles(const TGlobals &g, FileOps &ops);
 // "Datum und Uhrzeit der aktuellen Datei: " + FileDateTime.
 QString TempDialogDateText(const TGlobals &g);
@@ -58,4 +59,7 @@ QString TempDialogCaption();
 // set of another signature, changes nothing in memory and is kept on disk; the
 // result holds one message for each such file, to be shown once the lists no
 // longer show freed sets. Sets Modified when something was taken over.
-QStringList RecoverTempFiles(TGlobals &g, const QList<TempFileEntry> &rows, FileOps &ops);
+// `keepTakenOver` keeps the files that were taken over (the save that follows
+// deletes them once the data file holds their data).
+QStringList RecoverTempFiles(TGlobals &g, const QList<TempFileEntry> &rows, FileOps &ops,
+                             bool keepTakenOver = false);

@@ -159,14 +159,14 @@ void DeleteSchueler(TGlobals &g, TSchueler *s) {
         for (const auto &e : b->Exemplare)
             if (e->Zurueck && e->Schueler == nr)
                 e->Schueler = 0;
-    // Collect first: deleting changes the list under the walk.
-    QList<quint16> ids;
+    // Collect first: deleting changes the list under the walk. The entries
+    // themselves, not their ids: a damaged or foreign file may repeat an id.
+    QList<TSoEintrag *> own;
     for (const auto &e : g.Sonderliste)
         if (e->Schueler == s->Nummer)
-            ids.append(e->Id);
-    for (quint16 id : ids)
-        if (TSoEintrag *e = g.Sonderliste.FindById(id))
-            g.Sonderliste.DeleteEintrag(e);
+            own.append(e.get());
+    for (TSoEintrag *e : own)
+        g.Sonderliste.DeleteEintrag(e);
     for (const auto &e : g.Sonderliste)
         if (e->Schueler2 == s->Nummer)
             e->Schueler2 = 0;

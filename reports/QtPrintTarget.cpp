@@ -164,8 +164,8 @@ Canvas *QtPrintTarget::beginDoc(const QString &title) {
             return nullptr;
         // The document goes to a file beside the chosen one and takes its name
         // only once it is complete: an aborted job leaves no half-written PDF.
-        m_pdfTarget = *file;
-        p.setOutputFileName(*file + QStringLiteral(".neu"));
+        m_pdfTarget = FollowLinks(*file);
+        p.setOutputFileName(m_pdfTarget + QStringLiteral(".neu"));
         p.setOutputFormat(QPrinter::PdfFormat);
     }
     p.setDocName(title);
@@ -199,7 +199,7 @@ void QtPrintTarget::endDoc() {
             const QString target = std::exchange(m_pdfTarget, QString());
             const QString neu = target + QStringLiteral(".neu");
             FileOps &ops = DefaultFileOps();
-            if (ok && ops.replace(neu, target)) {
+            if (ok && PutInPlace(ops, neu, target)) {
                 m_lastPdf = target;
             } else {
                 ops.remove(neu);

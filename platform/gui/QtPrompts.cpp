@@ -7,6 +7,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 struct ButtonText {
@@ -156,6 +157,11 @@ void QtPrompts::setUpBox(QMessageBox &box, const MessageRequest &req,
 MsgButton QtPrompts::message(const MessageRequest &req) {
     QMessageBox box(m_parent ? m_parent : QApplication::activeWindow());
     setUpBox(box, req, m_title);
+    // Once it is up: in front, also of a window that stays on top.
+    QTimer::singleShot(0, &box, [&box] {
+        box.raise();
+        box.activateWindow();
+    });
     box.exec();
     auto *clicked = box.clickedButton();
     if (!clicked)

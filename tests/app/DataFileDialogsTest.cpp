@@ -9,6 +9,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -175,19 +176,35 @@ TEST(TMTimer, StartsOffWithTheThirtySecondInterval) {
 }
 
 TEST(TMTimer, OneSaveAfterTheLastOfSeveralBookings) {
-    // The interval is scaled down: 800 ms stand for 30 s (the waits leave room
-    // for a busy machine).
-    TimerWorld x(800);
+    // No real 30 seconds pass: the test reads the timer's deadline and fires
+    // its event itself, so a busy machine cannot change the outcome.
+    TimerWorld x(TMTimer::kIntervalMs);
+    // A coarse timer rounds a 30-second deadline to whole seconds: read it exactly.
+    x.timer->Timer1.setTimerType(Qt::PreciseTimer);
     x.booking();
-    QTest::qWait(450);
+    QTest::qWait(100);
+    QElapsedTimer sinceSecond;
+    sinceSecond.start();
     x.booking(); // restarts the count
-    QTest::qWait(450);
-    EXPECT_EQ(x.saves, 0); // 900 ms after the first booking, 450 after the second
-    EXPECT_TRUE(QTest::qWaitFor([&] { return x.saves == 1; }, 5000));
+    const int left = x.timer->Timer1.remainingTime();
+    // Due 30 s after the second booking (not 30 s after the first, which would
+    // be at least 100 ms less).
+    EXPECT_GE(left + sinceSecond.elapsed(), TMTimer::kIntervalMs - 5);
+    EXPECT_EQ(x.saves, 0);
+    x.timer->Timer1Timer(); // the count has run out
+    EXPECT_EQ(x.saves, 1);
     EXPECT_TRUE(x.noticeDuringSave);
     EXPECT_FALSE(x.timer->Notice()->isVisible());
     EXPECT_FALSE(x.timer->Enabled()); // switched itself off
-    QTest::qWait(1000);
+}
+
+TEST(TMTimer, TheRunningTimerSavesOnceByItself) {
+    // The real timer with a short interval; only waits without an upper bound.
+    TimerWorld x(50);
+    x.booking();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return x.saves == 1; }, 30000));
+    EXPECT_FALSE(x.timer->Enabled());
+    QTest::qWait(200);
     EXPECT_EQ(x.saves, 1);
 }
 

@@ -317,7 +317,9 @@ TEST(Start, StoredLayoutIsRestored) {
     EXPECT_EQ(h.ui()->alleNach14->text(), S(u"Alle Schüler nach Klasse 13 versetzen ..."));
     EXPECT_EQ(h.ui()->SchL1->text(), S(u"Alle Personen aus Klassenstufe 13 löschen ..."));
     EXPECT_EQ(h.main()->size(), QSize(780, 560));
-    EXPECT_EQ(h.main()->pos(), QPoint(60, 50));
+    // The stored edges are the client area's (the frame is not known before
+    // the window is up).
+    EXPECT_EQ(h.main()->geometry().topLeft(), QPoint(60, 50));
     EXPECT_EQ(h.main()->deskTab(), 1);
     EXPECT_EQ(h.ui()->LVSchue->columnWidth(0), 55);
     EXPECT_FALSE(h.ui()->PC->isTabVisible(h.ui()->PC->indexOf(h.ui()->TS1)));
@@ -419,7 +421,8 @@ TEST(Start, DamagedDataFileIsReportedAndTheProgramStartsEmpty) {
     }
     h.prompts.expect(S(u"Die Datei \"") + h.dataFile() +
                      S(u"\" ist beschädigt oder unvollständig und kann nicht gelesen werden. "
-                       u"Die bisherigen Daten bleiben geladen."));
+                       u"Das Programm startet ohne Daten. Die Datei wird nicht überschrieben, "
+                       u"solange Sie das nicht ausdrücklich bestätigen."));
     ASSERT_TRUE(h.start());
     ASSERT_EQ(h.prompts.shown.size(), 1u);
     EXPECT_EQ(int(h.prompts.shown[0].icon), int(MsgIcon::Error));

@@ -30,44 +30,7 @@ QMap<QString, QByteArray> Snapshot(const QString &dir) {
     return m;
 }
 
-struct World {
-    TestWorld w;
-    TGlobals &g = *w.g;
-    FakePrompts prompts;
-    MemorySettingsStore settings;
-    RecordingHost host;
-    FaultyFileOps ops;
-    FakeDriveA media;
-    DataFileController c{g, prompts, settings, host, &ops, &media};
-
-    World() {
-        g.DatenPfad = TGlobals::AddBackslash(w.dir.path());
-        g.DataFilePath = g.StandardFilePath();
-    }
-    QString std() const { return g.StandardFilePath(); }
-    QString path(const QString &name) const { return w.path(name); }
-    QDateTime now() const { return w.clock.now(); }
-
-    // Writes a data file whose only book set is titled `marker`.
-    void writeData(const QString &p, const QString &marker, const QDateTime &mtime) {
-        TestWorld t;
-        t.addSet("AB000001", 2, marker);
-        ASSERT_TRUE(SaveDataFile(*t.g, p, DefaultFileOps(), nullptr));
-        SetFileTime(p, mtime);
-    }
-    void openStandard(const QString &marker, const QDateTime &mtime) {
-        writeData(std(), marker, mtime);
-        ASSERT_TRUE(c.MIOpenClick(OpenSender::Form));
-    }
-    void change(const QString &marker) {
-        g.Buchliste[0]->Titel = marker;
-        g.Modified = true;
-    }
-    void backups(const QStringList &names) {
-        for (const QString &n : names)
-            ASSERT_TRUE(WriteBytes(path(n), n.toUtf8()));
-    }
-};
+using World = ControllerWorld;
 } // namespace
 
 TEST(BackupRotation, FirstSaveOfTheDayNumberedThenLettered) {
@@ -463,9 +426,7 @@ TEST(StandardFile, MakingTheViewedFileTheStandardFile) {
     x.g.PwB = false;
     x.openStandard("standard", x.now().addDays(-1));
     x.writeData(x.path("Biblioth.~02"), "backup", QDateTime(QDate(2026, 12, 1), QTime(9, 0)));
-    x.prompts.fileAnswers.push_back(x.path("Biblioth.~02"));
-    ASSERT_TRUE(x.c.MIOpenClick(OpenSender::MIOpen));
-    ASSERT_TRUE(x.g.ReadOnlyFile);
+    x.view(x.path("Biblioth.~02"));
 
     x.host.frage1Answer = Frage1Result::Ok;
     x.prompts.expect(QStringLiteral("Die aktuelle Datei ist jetzt Ihre neue Standard-Buchdatei."));
@@ -554,4 +515,108 @@ TEST(StandardFile, GoingBackWithoutAStandardFile) {
     x.c.WH1Click();
     EXPECT_EQ(x.g.DataFilePath, x.path("fremd.bd"));
     EXPECT_TRUE(x.g.ReadOnlyFile);
+}
+
+namespace {
+// The message when the standard file cannot be read at start.
+QString StartMessage(const QString &file, const char *why) {
+    return QStringLiteral("Die Datei \"") + file + QStringLiteral("\" ") + QString::fromUtf8(why) +
+           QStringLiteral(" Das Programm startet ohne Daten. Die Datei wird nicht überschrieben, "
+                          "solange Sie das nicht ausdrücklich bestätigen.");
+}
+
+QString UnreadableQuestion(const QString &file, const QString &aside) {
+    return QStringLiteral("Die Standard-Buchdatei\r") + file +
+           QStringLiteral("\rkonnte beim Programmstart nicht gelesen werden; ihre Daten sind nicht "
+                          "geladen.\r\rSoll sie jetzt durch die aktuellen Daten ersetzt werden? "
+                          "Die unlesbare Datei wird dabei unter dem Namen\r") +
+           aside +
+           QStringLiteral("\raufbewahrt.\r\rMit \"Nein\" wird nichts gespeichert, und die Datei "
+                          "bleibt unverändert.");
+}
+} // namespace
+
+TEST(UnreadableStandardFile, NothingIsWrittenOverItUntilTheUserAgrees) {
+    World x;
+    const QByteArray damaged = QByteArray::fromHex("0c0005000000414243");
+    ASSERT_TRUE(WriteBytes(x.std(), damaged));
+    x.backups({"Biblioth_unlesbar.bd"}); // an earlier one: the new name must not replace it
+    x.w.addSet("AB000001", 1, "gebucht");
+    ASSERT_TRUE(SaveTemp(x.g, *x.g.Buchliste[0], x.ops));
+    SetFileTime(TempFileName(x.g, "AB000001"), x.now().addDays(-3)); // stale
+    x.g.Buchliste.Clear();
+
+    x.prompts.expect(StartMessage(x.std(), "ist beschädigt oder unvollständig und kann nicht "
+                                           "gelesen werden."));
+    EXPECT_FALSE(x.c.OpenStandardFileAtStart());
+    EXPECT_TRUE(x.c.StandardFileUnreadable());
+    EXPECT_EQ(x.g.DataFilePath, x.std());
+    const QString aside = x.path("Biblioth_unlesbar2.bd");
+    EXPECT_EQ(x.c.UnreadableAsideName(), aside);
+
+    // The leftover file is offered unticked; ticked by the user, it is taken
+    // over, but the save after it asks first. Every save that follows asks too.
+    x.host.editTempRows = [](QList<TempFileEntry> &rows) { rows[0].checked = true; };
+    for (int i = 0; i < 3; ++i)
+        x.prompts.expectFull({UnreadableQuestion(x.std(), aside), MsgButton::No,
+                              QStringLiteral("Standard-Buchdatei nicht lesbar"), MsgButtons::YesNo,
+                              MsgButton::No});
+    x.c.ScanTempFilesAtStart();
+    ASSERT_EQ(x.host.tempRows.size(), 1);
+    EXPECT_FALSE(x.host.tempRows[0].checked);
+    EXPECT_EQ(x.g.Buchliste[0]->Titel, "gebucht");
+    EXPECT_FALSE(x.c.SaveWithBackups()); // the autosave
+    EXPECT_FALSE(x.c.MISaveNClick(SaveSender::Form));
+    EXPECT_EQ(ReadBytes(x.std()), damaged);
+    EXPECT_TRUE(x.g.Modified);
+    EXPECT_TRUE(QFile::exists(TempFileName(x.g, "AB000001"))); // its data are not saved yet
+    EXPECT_FALSE(QFile::exists(x.path("Biblioth.~01")));
+
+    // Yes: the unreadable file is kept aside, the data take its place.
+    x.prompts.expect(UnreadableQuestion(x.std(), aside), MsgButton::Yes);
+    EXPECT_TRUE(x.c.SaveWithBackups());
+    EXPECT_FALSE(x.c.StandardFileUnreadable());
+    EXPECT_EQ(ReadBytes(aside), damaged);
+    EXPECT_EQ(Marker(x.std()), "gebucht");
+    EXPECT_FALSE(QFile::exists(TempFileName(x.g, "AB000001")));
+    x.change("weiter");
+    EXPECT_TRUE(x.c.SaveWithBackups()); // no more questions
+}
+
+TEST(UnreadableStandardFile, AnotherFileMadeTheStandardFileReplacesItAsABackup) {
+    World x;
+    const QByteArray damaged = QByteArray::fromHex("0d00");
+    ASSERT_TRUE(WriteBytes(x.std(), damaged));
+    x.prompts.expect(StartMessage(x.std(), "kann nicht gelesen werden: Dateiversion 13 ist "
+                                           "unbekannt (lesbar sind die Versionen 1 bis 12)."));
+    EXPECT_FALSE(x.c.OpenStandardFileAtStart());
+    x.writeData(x.path("Biblioth.~03"), "backup", x.now().addDays(-1));
+    x.view(x.path("Biblioth.~03"));
+    x.host.frage1Answer = Frage1Result::Ok;
+    x.prompts.expect(QStringLiteral("Die aktuelle Datei ist jetzt Ihre neue Standard-Buchdatei."));
+    EXPECT_TRUE(x.c.EnsureStandardFile());
+    EXPECT_EQ(Marker(x.std()), "backup");
+    EXPECT_EQ(ReadBytes(x.path("Biblioth.~ C")), damaged); // the newest lettered backup
+}
+
+TEST(Opening, OnlyTheSameFileCountsAsTheStandardFile) {
+    World x;
+    x.writeData(x.std(), "standard", x.now());
+    x.writeData(x.path("biblioth.bd"), "klein", x.now());
+    ASSERT_TRUE(QFile::link(x.std(), x.path("Verweis.bd")));
+    ASSERT_TRUE(QDir(x.w.dir.path()).mkdir("sub"));
+    const struct {
+        QString file;
+        bool readOnly;
+    } cases[] = {
+        {x.path("biblioth.bd"), true},     // another file, only the case differs
+        {x.path("Verweis.bd"), false},     // a link to the standard file
+        {x.path("sub/../Biblioth.bd"), false},
+        {x.std(), false},
+    };
+    for (const auto &c : cases) {
+        x.prompts.fileAnswers.push_back(c.file);
+        ASSERT_TRUE(x.c.MIOpenClick(OpenSender::MIOpen)) << c.file.toStdString();
+        EXPECT_EQ(x.g.ReadOnlyFile, c.readOnly) << c.file.toStdString();
+    }
 }

@@ -5,12 +5,18 @@
 
 #include "platform/FileOps.h"
 #include "platform/RemovableMedia.h"
+#include "platform/SettingsStore.h"
+#include "records/DataFile.h"
 #include "records/DataFileController.h"
+#include "records/Globals.h"
 #include "records/UTPFCV.h"
+#include "tests/support/FakePrompts.h"
+#include "tests/support/TestSupport.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
@@ -70,7 +76,7 @@ inline void SetFileTime(const QString &path, const QDateTime &t) {
 // The real file system, with single steps made to fail on command.
 class FaultyFileOps : public QtFileOps {
 public:
-    enum class Fault { None, Create, Write, Flush, Rename };
+    enum class Fault { None, Create, Write, Flush, Rename, SyncFolder };
     Fault fault = Fault::None;
     int failAt = 1;       // which call of the faulty kind fails (1 = the first)
     QString onlyPathPart; // when set, only paths containing this text count
@@ -114,15 +120,24 @@ public:
         ++renames;
         if (hit(Fault::Rename, from))
             return false;
+        log << QStringLiteral("rename ") + to;
         return QtFileOps::rename(from, to);
     }
     bool replace(const QString &from, const QString &to) override {
         ++renames;
         if (hit(Fault::Rename, from))
             return false;
+        log << QStringLiteral("rename ") + to;
         return QtFileOps::replace(from, to);
     }
+    bool syncFolder(const QString &path) override {
+        if (hit(Fault::SyncFolder, path))
+            return false;
+        log << QStringLiteral("sync ") + QFileInfo(path).absolutePath();
+        return QtFileOps::syncFolder(path);
+    }
     int renames = 0;
+    QStringList log; // renames (by target) and folder flushes, in order
 };
 
 // A medium on drive A: for every path that contains "/A/" (tests only).
@@ -186,4 +201,51 @@ public:
     bool tempOk = true;
     std::function<void(QList<TempFileEntry> &)> editTempRows;
     std::function<void()> onHourglass;
+};
+
+// A data-file controller on a temporary data folder whose standard file is
+// DataFilePath; the file system fails on command, drive A: is faked.
+struct ControllerWorld {
+    TestWorld w;
+    TGlobals &g = *w.g;
+    FakePrompts prompts;
+    MemorySettingsStore settings;
+    RecordingHost host;
+    FaultyFileOps ops;
+    FakeDriveA media;
+    DataFileController c{g, prompts, settings, host, &ops, &media};
+
+    ControllerWorld() {
+        g.DatenPfad = TGlobals::AddBackslash(w.dir.path());
+        g.DataFilePath = g.StandardFilePath();
+    }
+    QString std() const { return g.StandardFilePath(); }
+    QString path(const QString &name) const { return w.path(name); }
+    QDateTime now() const { return w.clock.now(); }
+
+    // Writes a data file whose only book set is titled `marker`.
+    void writeData(const QString &p, const QString &marker, const QDateTime &mtime) {
+        TestWorld t;
+        t.addSet("AB000001", 2, marker);
+        ASSERT_TRUE(SaveDataFile(*t.g, p, DefaultFileOps(), nullptr));
+        SetFileTime(p, mtime);
+    }
+    void openStandard(const QString &marker, const QDateTime &mtime) {
+        writeData(std(), marker, mtime);
+        ASSERT_TRUE(c.MIOpenClick(OpenSender::Form));
+    }
+    // Opens `file` from the open dialog: it is viewed, not the standard file.
+    void view(const QString &file) {
+        prompts.fileAnswers.push_back(file);
+        ASSERT_TRUE(c.MIOpenClick(OpenSender::MIOpen));
+        ASSERT_TRUE(g.ReadOnlyFile);
+    }
+    void change(const QString &marker) {
+        g.Buchliste[0]->Titel = marker;
+        g.Modified = true;
+    }
+    void backups(const QStringList &names) {
+        for (const QString &n : names)
+            ASSERT_TRUE(WriteBytes(path(n), n.toUtf8()));
+    }
 };

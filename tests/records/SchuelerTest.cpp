@@ -156,3 +156,21 @@ TEST(SchuelerDelete, RemovesTheBorrowerAndHisReferences) {
     EXPECT_EQ(so.FindById(2)->Schueler2, 0) << "0, not the none value 65535";
     EXPECT_EQ(so.FindById(3)->Schueler2, 65535);
 }
+
+TEST(SchuelerDelete, RepeatedEntryIdsInADamagedFileDeleteOnlyTheBorrowersEntries) {
+    // Entry id 5 twice: once for borrower 8 (sorted first), once for 7.
+    TestWorld w;
+    TSchueler *s = w.addSchueler(7, QStringLiteral("Max"), QStringLiteral("Muster"), QStringLiteral("6a"));
+    w.addSchueler(8, QStringLiteral("Eva"), QStringLiteral("Muster"), QStringLiteral("6a"));
+    auto &so = w.g->Sonderliste;
+    const TDateTime d = Day(2026, 11, 1);
+    so.Add(std::make_unique<TSoEintrag>(QStringLiteral("AB000001"), 1, 5, 0, d, 8, 65535, QStringLiteral("Eva"), 0, 1));
+    so.Add(std::make_unique<TSoEintrag>(QStringLiteral("AB000001"), 2, 5, 0, d, 7, 65535, QStringLiteral("Max"), 0, 1));
+    so.Add(std::make_unique<TSoEintrag>(QStringLiteral("AB000001"), 3, 6, 0, d, 7, 65535, QStringLiteral("Max"), 0, 1));
+
+    DeleteSchueler(*w.g, s);
+
+    ASSERT_EQ(so.Count(), 1);
+    EXPECT_EQ(so[0]->Schueler, 8);
+    EXPECT_EQ(so[0]->Text, QStringLiteral("Eva"));
+}

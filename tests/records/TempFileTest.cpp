@@ -81,7 +81,10 @@ struct TempWorld {
     TestWorld w{true};
     TGlobals &g = *w.g;
     FakePrompts prompts;
-    TempWorld() { g.DatenPfad = TGlobals::AddBackslash(w.dir.path()); }
+    TempWorld() {
+        g.DatenPfad = TGlobals::AddBackslash(w.dir.path());
+        g.FileDateTime = QDateTimeToDateTime(QDateTime(QDate(2020, 1, 6), QTime(8, 0))); // long ago
+    }
 
     // Writes a temporary file of a set titled `titel` with `copies` copies.
     void tempSet(const QString &sig, const QString &titel, int copies, const QDateTime &t) {
@@ -117,6 +120,11 @@ TEST(TempScan, NewerFilesCheckedOlderUnchecked) {
     EXPECT_EQ(rows[3].caption, "12.12.2026, 09:30:05");
     EXPECT_EQ(TempDialogDateText(x.g),
               "Datum und Uhrzeit der aktuellen Datei: 12.12.2026, 09:00:00");
+
+    // No data file was read: nobody knows what the files would replace.
+    x.g.FileDateTime = 0;
+    for (const TempFileEntry &r : ScanTempFiles(x.g, DefaultFileOps()))
+        EXPECT_FALSE(r.checked) << r.path.toStdString();
 }
 
 TEST(TempRecovery, SetsAreReplacedOrAddedAndSondrReplacesTheList) {
@@ -160,6 +168,7 @@ TEST(TempRecovery, SetsAreReplacedOrAddedAndSondrReplacesTheList) {
 TEST(TempRecovery, LongLayoutFileReplacesItsSet) {
     TestWorld w(false);
     w.g->DatenPfad = TGlobals::AddBackslash(w.dir.path());
+    w.g->FileDateTime = QDateTimeToDateTime(QDateTime(QDate(2020, 1, 6), QTime(8, 0)));
     w.addSet("AB000012", 4, "alt");
     {
         TestWorld o(false);

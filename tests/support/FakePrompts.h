@@ -36,6 +36,8 @@ public:
 
     MsgButton message(const MessageRequest &req) override {
         shown.push_back(req);
+        if (onMessage)
+            onMessage(req);
         if (expected.empty()) {
             ADD_FAILURE() << "unexpected prompt: " << req.text.toStdString();
             return fallback(req.buttons);
@@ -73,6 +75,8 @@ public:
         return takeAnswer(passwordAnswers, "password");
     }
 
+    // Runs as each message box comes up (to look at the screen behind it).
+    std::function<void(const MessageRequest &)> onMessage;
     std::deque<Expect> expected;
     std::vector<MessageRequest> shown;
     std::vector<FileRequest> fileRequests;

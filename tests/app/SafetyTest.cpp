@@ -1,0 +1,243 @@
+// The main window with a standard file it cannot read, and a save that fails
+// while the saving notice is up: offscreen, with scripted answers.
+
+#include "app/MainListViews.h"
+#include "app/UHinweisSp.h"
+#include "lending/UDesk.h"
+#include "platform/FileOps.h"
+#include "platform/QSettingsStore.h"
+#include "platform/gui/SingleInstance.h"
+#include "records/DataFile.h"
+#include "records/Globals.h"
+#include "records/TempFiles.h"
+#include "tests/app/MainFixture.h"
+#include "tests/support/GuiHarness.h"
+#include "ui_UMain.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QtEndian>
+#include <QThread>
+
+#include <atomic>
+#include <latch>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+QString S(const char16_t *s) {
+    return QString::fromUtf16(s);
+}
+
+QByteArray ReadFile(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool NoticeVisible() {
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<TFHinweisSp *>(w) && w->isVisible())
+            return true;
+    return false;
+}
+
+QString UnreadableQuestion(const GuiHarness &h) {
+    return S(u"Die Standard-Buchdatei\r") + h.dataFile() +
+           S(u"\rkonnte beim Programmstart nicht gelesen werden; ihre Daten sind nicht geladen."
+             u"\r\rSoll sie jetzt durch die aktuellen Daten ersetzt werden? Die unlesbare Datei "
+             u"wird dabei unter dem Namen\r") +
+           h.dir() + S(u"Biblioth_unlesbar.bd") +
+           S(u"\raufbewahrt.\r\rMit \"Nein\" wird nichts gespeichert, und die Datei bleibt "
+             u"unverändert.");
+}
+
+// A damaged standard file (version 12, five book sets announced, a few bytes)
+// and a temporary file left over from an earlier run; the start reports the file.
+QByteArray DamagedLibraryWithLeftover(GuiHarness &h) {
+    h.prompts.expect(S(u"Die Datei \"") + h.dataFile() +
+                     S(u"\" ist beschädigt oder unvollständig und kann nicht gelesen werden. Das "
+                       u"Programm startet ohne Daten. Die Datei wird nicht überschrieben, solange "
+                       u"Sie das nicht ausdrücklich bestätigen."));
+    const QByteArray damaged("\x0c\x00\x05\x00\x00\x00" "AB", 8);
+    QFile f(h.dataFile());
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(damaged) == damaged.size());
+    f.close();
+    TGlobals earlier(&h.clock, h.dir());
+    earlier.SetNummernFormate();
+    BuildMainFixture(earlier);
+    QtFileOps ops;
+    EXPECT_TRUE(SaveTemp(earlier, *earlier.Buchliste.FindBySignatur(QStringLiteral("EN000005")), ops));
+    return damaged;
+}
+} // namespace
+
+TEST(UnreadableStandardFile, NoAnswerLetsTheEmptyLibraryOverwriteIt) {
+    GuiHarness h;
+    const QByteArray damaged = DamagedLibraryWithLeftover(h);
+    // The leftover is offered unticked; the user ticks it and takes it over.
+    h.dialogs.onTempFiles = [](QList<TempFileEntry> &rows, const QString &) {
+        for (TempFileEntry &r : rows) {
+            EXPECT_FALSE(r.checked);
+            r.checked = true;
+        }
+        return true;
+    };
+    // The save after the recovery, the autosave and the one on closing ask;
+    // the question is never hidden under the saving notice.
+    for (int i = 0; i < 3; ++i)
+        h.prompts.expectFull({UnreadableQuestion(h), MsgButton::No,
+                              S(u"Standard-Buchdatei nicht lesbar"), MsgButtons::YesNo,
+                              MsgButton::No});
+    h.prompts.onMessage = [&h](const MessageRequest &) {
+        EXPECT_FALSE(NoticeVisible());
+        EXPECT_EQ(h.dialogs.noticeShown, h.dialogs.noticeHidden);
+    };
+    ASSERT_TRUE(h.start());
+    ASSERT_EQ(h.g().Buchliste.Count(), 1); // taken over into memory
+    EXPECT_TRUE(h.g().Modified);
+
+    h.main()->restartAutosave();
+    h.main()->Timer1Timer(); // 30 seconds later
+    EXPECT_TRUE(h.close());
+
+    EXPECT_EQ(h.prompts.shown.size(), 4u);
+    EXPECT_EQ(ReadFile(h.dataFile()), damaged);
+    EXPECT_TRUE(QFile::exists(h.dir() + QStringLiteral("~EN000005.tmp")));
+    EXPECT_EQ(QDir(h.dir()).entryList({QStringLiteral("Biblioth*")}, QDir::Files),
+              QStringList{QStringLiteral("Biblioth.bd")});
+}
+
+TEST(UnreadableStandardFile, YesKeepsItAsideAndSavesInItsPlace) {
+    GuiHarness h;
+    const QByteArray damaged = DamagedLibraryWithLeftover(h);
+    h.dialogs.onTempFiles = [](QList<TempFileEntry> &rows, const QString &) {
+        rows[0].checked = true;
+        return true;
+    };
+    h.prompts.expect(UnreadableQuestion(h), MsgButton::Yes);
+    ASSERT_TRUE(h.start());
+    EXPECT_FALSE(h.g().Modified);
+    EXPECT_EQ(ReadFile(h.dir() + QStringLiteral("Biblioth_unlesbar.bd")), damaged);
+    EXPECT_FALSE(QFile::exists(h.dir() + QStringLiteral("~EN000005.tmp")));
+    TGlobals back(&h.clock, h.dir());
+    QtFileOps ops;
+    LoadDataFile(back, h.dataFile(), ops);
+    EXPECT_NE(back.Buchliste.FindBySignatur(QStringLiteral("EN000005")), nullptr);
+    EXPECT_TRUE(h.close());
+}
+
+TEST(SavingNotice, AFailedSaveIsNeverHiddenUnderIt) {
+    GuiHarness h;
+    h.writeDataFile(BuildMainFixture);
+    ASSERT_TRUE(h.start());
+    // The new file cannot be created (a folder has its name): every save fails.
+    ASSERT_TRUE(QDir(h.dir()).mkdir(QStringLiteral("Biblioth.bd.neu")));
+    int shownWithNotice = 0;
+    h.prompts.onMessage = [&](const MessageRequest &) {
+        shownWithNotice += NoticeVisible() || h.dialogs.noticeShown != h.dialogs.noticeHidden;
+    };
+    h.prompts.expect(S(u"Fehler beim Speichern!"));
+    h.prompts.expect(S(u"Fehler beim Speichern!"));
+    h.g().Modified = true;
+    h.main()->restartAutosave();
+    h.main()->Timer1Timer(); // the autosave
+    EXPECT_TRUE(h.g().Modified);
+    EXPECT_TRUE(h.close()); // the save on closing
+    EXPECT_EQ(h.dialogs.noticeShown, 1);
+    EXPECT_EQ(h.prompts.shown.size(), 2u);
+    EXPECT_EQ(shownWithNotice, 0);
+}
+
+TEST(SingleInstanceGuard, OfSeveralStartsAtTheSameMomentExactlyOneRuns) {
+    // Eight starts race for the guard, twenty times over; each round's first
+    // instance stays until the others have asked it to come to the front.
+    constexpr int kStarts = 8;
+    for (int round = 0; round < 20; ++round) {
+        const QString tag = QStringLiteral("LQT_Race_%1_%2")
+                                .arg(QCoreApplication::applicationPid())
+                                .arg(round);
+        std::latch ready(kStarts), done(kStarts);
+        std::atomic<int> firsts = 0, others = 0;
+        std::vector<std::unique_ptr<QThread>> threads;
+        for (int i = 0; i < kStarts; ++i) {
+            threads.emplace_back(QThread::create([&] {
+                SingleInstance instance(tag);
+                ready.arrive_and_wait();
+                ++(instance.otherInstanceActivated(3000) ? others : firsts);
+                done.arrive_and_wait();
+            }));
+            threads.back()->start();
+        }
+        for (auto &t : threads)
+            ASSERT_TRUE(t->wait(20000));
+        ASSERT_EQ(firsts.load(), 1) << "round " << round;
+        EXPECT_EQ(others.load(), kStarts - 1);
+    }
+}
+
+TEST(WindowPlace, TheWindowReopensWhereItWasClosed) {
+    GuiHarness h;
+    h.writeDataFile(BuildMainFixture);
+    ASSERT_TRUE(h.start());
+    h.main()->setGeometry(150, 120, 760, 540);
+    h.processEvents();
+    const QRect placed = h.main()->geometry();
+    const QRect framed = h.main()->frameGeometry();
+    ASSERT_NE(placed.topLeft(), framed.topLeft()) << "the test needs a window frame";
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        ASSERT_TRUE(h.close());
+        // What is stored is the client area's place, which is what a restore
+        // can set before the window manager has framed the window.
+        const auto stored = [&h](const char *name) {
+            const auto v = h.settings().value(QString(), QString::fromLatin1(name));
+            return v && v->data.size() == 4 ? qFromLittleEndian<qint32>(v->data.constData()) : -1;
+        };
+        EXPECT_EQ(QPoint(stored("PosLeft"), stored("PosTop")), placed.topLeft());
+        ASSERT_TRUE(h.start());
+        EXPECT_EQ(h.main()->geometry(), placed) << "cycle " << cycle;
+        EXPECT_EQ(h.main()->frameGeometry(), framed) << "cycle " << cycle;
+    }
+}
+
+TEST(DeskLayout, TheRedPanelMovesNothingElse) {
+    GuiHarness h;
+    h.writeDataFile(BuildMainFixture);
+    ASSERT_TRUE(h.start());
+    Ui::TFMain *ui = h.ui();
+    TFDesk *desk = h.main()->desk();
+    const auto field = [desk](const char *name) {
+        QWidget *w = desk->findChild<QWidget *>(QLatin1String(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    };
+    // Where everything the user looks at or types into is, in window coordinates.
+    const auto places = [&] {
+        h.processEvents();
+        QList<QRect> r;
+        for (QWidget *w : {field("ESuchNumm"), field("EdSig"), field("EdNum"), field("EdKomment"),
+                           field("BAction"), static_cast<QWidget *>(ui->LVBue)})
+            r << QRect(w->mapTo(h.main(), QPoint(0, 0)), w->size());
+        r << h.main()->geometry();
+        return r;
+    };
+    h.clickRow(ui->LVSchue, h.column(ui->LVSchue, 1).indexOf(S(u"Müller, Dieter")));
+    const QList<QRect> before = places();
+    const auto scan = [&](const QString &sig) {
+        field("EdSig")->setFocus();
+        h.processEvents();
+        static_cast<QLineEdit *>(field("EdSig"))->selectAll();
+        h.type(sig);
+        h.type(QStringLiteral("1"));
+    };
+    scan(QStringLiteral("DE000010")); // copy 1 is lent to Anna Zander
+    ASSERT_TRUE(field("pnInfo")->isVisible());
+    EXPECT_EQ(places(), before);
+    EXPECT_GE(field("ESuchNumm")->height(), field("ESuchNumm")->sizeHint().height());
+    scan(QStringLiteral("EN000005")); // in stock: the panel goes again
+    ASSERT_FALSE(field("pnInfo")->isVisible());
+    EXPECT_EQ(places(), before);
+}
