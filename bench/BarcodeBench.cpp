@@ -83,12 +83,4 @@ static void BM_SchuelerBilder1000(benchmark::State &state) {
 }
 BENCHMARK(BM_SchuelerBilder1000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return RunGuiBenchmarks(argc, argv); }

@@ -1,5 +1,36 @@
 #include "bench/BenchLibrary.h"
 
+#include "app/UMain.h"
+
+#include <QApplication>
+#include <QLocale>
+
+#include <benchmark/benchmark.h>
+
+BenchWindow::BenchWindow(TGlobals &g) {
+    MainServices s;
+    s.g = &g;
+    s.prompts = &prompts;
+    s.settings = &settings;
+    s.sound = &sound;
+    s.help = &help;
+    s.printers = &printers;
+    main = std::make_unique<TFMain>(s);
+    main->resize(798, 572);
+}
+
+BenchWindow::~BenchWindow() = default;
+
+int RunGuiBenchmarks(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
 std::unique_ptr<TGlobals> BuildSchool(const Clock *clock, int borrowers, int sets,
                                       int copiesPerSet) {
     auto g = std::make_unique<TGlobals>(clock, QStringLiteral("/tmp"));

@@ -2,6 +2,8 @@
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
 #include "records/Globals.h"
+#include "platform/Services.h"
+#include "platform/SettingsStore.h"
 
 #include <memory>
 
@@ -31,3 +33,21 @@ public:
     MsgButton answer;
     int count = 0;
 };
+
+class TFMain;
+
+// The main window offscreen on a school, with services that ask nothing.
+struct BenchWindow {
+    explicit BenchWindow(TGlobals &g);
+    ~BenchWindow();
+    BenchPrompts prompts;
+    MemorySettingsStore settings;
+    RecordingSound sound;
+    NullHelp help;
+    FixedPrinters printers{QStringList{QStringLiteral("Drucker")}};
+    std::unique_ptr<TFMain> main;
+};
+
+// main() of a benchmark program that needs widgets: an offscreen
+// application with the German locale around the registered benchmarks.
+int RunGuiBenchmarks(int argc, char **argv);

@@ -22,23 +22,8 @@ struct School {
 
 struct Window {
     School school;
-    BenchPrompts prompts;
-    MemorySettingsStore settings;
-    RecordingSound sound;
-    NullHelp help;
-    FixedPrinters printers{QStringList{QStringLiteral("Drucker")}};
-    std::unique_ptr<TFMain> main;
-    Window() {
-        MainServices s;
-        s.g = school.g.get();
-        s.prompts = &prompts;
-        s.settings = &settings;
-        s.sound = &sound;
-        s.help = &help;
-        s.printers = &printers;
-        main = std::make_unique<TFMain>(s);
-        main->resize(798, 572);
-    }
+    BenchWindow bench{*school.g};
+    std::unique_ptr<TFMain> &main = bench.main;
 };
 } // namespace
 
@@ -95,12 +80,4 @@ static void BM_SortByNumberOfBooks(benchmark::State &state) {
 }
 BENCHMARK(BM_SortByNumberOfBooks)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return RunGuiBenchmarks(argc, argv); }

@@ -19,23 +19,8 @@ namespace {
 struct Window {
     FixedClock clock{QDateTime(QDate(2026, 9, 1), QTime(10, 0))};
     std::unique_ptr<TGlobals> g = BuildSchool(&clock);
-    BenchPrompts prompts;
-    MemorySettingsStore settings;
-    RecordingSound sound;
-    NullHelp help;
-    FixedPrinters printers{QStringList{QStringLiteral("Drucker")}};
-    std::unique_ptr<TFMain> main;
-    Window() {
-        MainServices s;
-        s.g = g.get();
-        s.prompts = &prompts;
-        s.settings = &settings;
-        s.sound = &sound;
-        s.help = &help;
-        s.printers = &printers;
-        main = std::make_unique<TFMain>(s);
-        main->resize(798, 572);
-    }
+    BenchWindow bench{*g};
+    std::unique_ptr<TFMain> &main = bench.main;
 };
 } // namespace
 
@@ -104,12 +89,4 @@ static void BM_MergeTwins(benchmark::State &state) {
 }
 BENCHMARK(BM_MergeTwins)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return RunGuiBenchmarks(argc, argv); }

@@ -86,12 +86,4 @@ void BM_AllClassesPreview(benchmark::State &state) {
 BENCHMARK(BM_AllClassesPreview)->Unit(benchmark::kMillisecond);
 } // namespace
 
-int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return RunGuiBenchmarks(argc, argv); }
