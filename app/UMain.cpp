@@ -8,6 +8,7 @@
 #include "app/PageGuard.h"
 #include "app/ReviewCommands.h"
 #include "app/PersonMenu.h"
+#include "app/MainFrame.h"
 #include "app/USSuch.h"
 #include "app/UFrage1.h"
 #include "app/UHinweisSp.h"
@@ -314,6 +315,8 @@ void TFMain::setUpMenus() {
     connect(m_ui->Button3, &QPushButton::clicked, this, [this] { Button2Click(false); });
     // Persons: adding, editing, merging, searches and the year end.
     installPersonCommands(*this);
+    // The window as a whole: pages, type-ahead, popup print items, about box.
+    installMainFrame(*this);
 }
 
 // Group desks: the course desk; its answer 500 leads to the single desk.
@@ -331,11 +334,16 @@ void TFMain::Button2Click(bool ausleihe) {
 }
 
 bool TFMain::PCChanging(int from) {
-    if (m_ui->PC->widget(from) == m_ui->TS2)
-        return CheckPendingInput(2);
+    if (m_ui->PC->widget(from) == m_ui->TS2 && !CheckPendingInput(2))
+        return false;
     if (m_ui->PC->widget(from) == m_ui->TS5 && m_review)
         m_review->PageLeave();
-    return true;
+    // pages: the groups page leaves no person and no book set selected
+    if (m_ui->PC->widget(from) == m_ui->TS1) {
+        m_ui->LVSchue->deselectAll();
+        m_ui->BLV1->deselectAll();
+    }
+    return !hooks.pageChanging || hooks.pageChanging(from);
 }
 
 void TFMain::PCChange(int index) {
