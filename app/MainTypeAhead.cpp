@@ -10,6 +10,7 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QTimer>
 
 namespace {
 // Tab and Backtab move the focus as always; they are no typing.
@@ -136,6 +137,8 @@ void MainTypeAhead::LVSchueKeyUp(QKeyEvent *e) {
 void MainTypeAhead::LVSchueExit() {
     lbSuch().clear();
     showLbSuch();
+    // The focus may leave while the desk shows its fields: show it once more after.
+    QTimer::singleShot(0, this, [this] { showLbSuch(); });
 }
 
 // --- book-set list ---

@@ -9,6 +9,7 @@
 #include "app/ReviewCommands.h"
 #include "app/PersonMenu.h"
 #include "app/MainFrame.h"
+#include "app/MainTypeAhead.h"
 #include "app/USSuch.h"
 #include "app/UFrage1.h"
 #include "app/UHinweisSp.h"
@@ -149,6 +150,7 @@ TFMain::~TFMain() {
     for (ReportListView *lv : {m_ui->LVSchue, m_ui->LVBue, m_ui->BLV1, m_ui->BLV2})
         QObject::disconnect(lv, nullptr, this, nullptr);
     QObject::disconnect(m_ui->PC, nullptr, this, nullptr);
+    delete findChild<MainTypeAhead *>(QString(), Qt::FindDirectChildrenOnly); // its key filters
     m_pageGuard->changing = nullptr;
     m_pageGuard->changed = nullptr;
     if (m_review) // the page first: it calls into its host
