@@ -150,8 +150,9 @@ TEST_F(Persons, MenuCommandsDecideByTheCurrentState) {
     QStringList names;
     for (QAction *a : popup->actions())
         names << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
-    EXPECT_EQ(names.mid(0, 6), (QStringList{QStringLiteral("SHinzu"), QStringLiteral("SB2"),
+    EXPECT_EQ(names.mid(0, 8), (QStringList{QStringLiteral("SHinzu"), QStringLiteral("SB2"),
                                             QStringLiteral("SL2"), QStringLiteral("-"),
+                                            QStringLiteral("DruSA2"), QStringLiteral("SLK1"),
                                             QStringLiteral("Doppel1"), QStringLiteral("-")}));
 
     // "Einzelne Person hinzufügen ..." opens the dialog in the empty list; Cancel adds nobody.
