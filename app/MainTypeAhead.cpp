@@ -10,6 +10,7 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QTimer>
 
 namespace {
@@ -72,9 +73,12 @@ QString &MainTypeAhead::lbSuch() {
     return w.desk() ? w.desk()->logic().model.lbSuch : m_noDesk;
 }
 
+// Only the label: the whole desk need not follow every key.
 void MainTypeAhead::showLbSuch() {
-    if (w.desk())
-        w.desk()->refresh();
+    if (!w.desk())
+        return;
+    if (auto *label = w.desk()->findChild<QLabel *>(QStringLiteral("lbSuch")))
+        label->setText(lbSuch());
 }
 
 bool MainTypeAhead::LVSchueKeyPress(QKeyEvent *e) {
@@ -83,8 +87,10 @@ bool MainTypeAhead::LVSchueKeyPress(QKeyEvent *e) {
     ReportListView *list = w.ui()->LVSchue;
     switch (person.KeyDown(lbSuch(), e->key(), list->hasSelection())) {
     case PersonTypeAhead::Down::FocusEdSig:
-        if (w.desk())
+        if (w.desk()) {
             w.desk()->logic().SetFocus(DeskField::EdSig);
+            w.desk()->refresh();
+        }
         showLbSuch();
         return true;
     case PersonTypeAhead::Down::Swallow:

@@ -14,12 +14,18 @@ QString lower(const QString &s) {
 }
 
 // The first row from `start` whose text begins with `prefix` once `fold` is
-// applied to as many characters as the prefix has.
+// applied to each of its characters.
 template <class Fold>
 int FindFrom(const TypeAheadRows &rows, int start, const QString &prefix, Fold fold) {
+    const qsizetype n = prefix.size();
     for (int i = std::max(0, start); i < rows.count; ++i) {
         const QString t = rows.text(i);
-        if (t.size() >= prefix.size() && fold(t.left(prefix.size())) == prefix)
+        if (t.size() < n)
+            continue;
+        qsizetype k = 0;
+        while (k < n && fold(t.at(k)) == prefix.at(k))
+            ++k;
+        if (k == n)
             return i;
     }
     return -1;
@@ -64,7 +70,7 @@ TypeAheadStep PersonTypeAhead::Search(QString &lbSuch, QChar key, int selectedRo
     const int start = (selectedRow >= 0 && !lbSuch.isEmpty()) ? selectedRow : 0;
     lbSuch += TextRules::lowerChar(key);
     const QString prefix = lower(lbSuch);
-    step.select = FindFrom(rows, start, prefix, lower);
+    step.select = FindFrom(rows, start, prefix, TextRules::lowerChar);
     if (step.select < 0) {
         step.beep = true;
         lbSuch.clear();
@@ -125,7 +131,7 @@ TypeAheadStep BookSetTypeAhead::KeyPress(QChar key, int selectedRow, const TypeA
     if (len >= g.SigLen + 1 && len <= g.BarcodeLen)
         return step; // the copy number of a scanned code: the set stays
     const QString prefix = TextRules::upper(SuchPuffer);
-    step.select = FindFrom(rows, start, prefix, [](const QString &s) { return s; });
+    step.select = FindFrom(rows, start, prefix, [](QChar c) { return c; });
     if (step.select < 0) {
         step.beep = true;
         SuchPuffer.clear();
