@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QFont>
 #include <QIcon>
+#include <QScreen>
 #include <QStyle>
 
 TFInfo::TFInfo(const QString &versionString, Prompts &prompts, QWidget *parent)
@@ -23,6 +24,16 @@ TFInfo::TFInfo(const QString &versionString, Prompts &prompts, QWidget *parent)
 }
 
 TFInfo::~TFInfo() = default;
+
+// Centred on the screen, not on the main window.
+void TFInfo::showEvent(QShowEvent *e) {
+    QDialog::showEvent(e);
+    if (QScreen *screen = this->screen()) {
+        QRect r = frameGeometry();
+        r.moveCenter(screen->availableGeometry().center());
+        move(r.topLeft());
+    }
+}
 
 void TFInfo::FormCreate(const QString &versionString) {
     QIcon icon = QApplication::windowIcon();

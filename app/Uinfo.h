@@ -28,6 +28,7 @@ public:
     static QString Image1Caption();
 
 protected:
+    void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *obj, QEvent *ev) override;
 
 private:

@@ -231,6 +231,14 @@ TEST_F(TypeAheadGui, PersonListFindsSurnamesKeyByKey) {
     h.key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     EXPECT_EQ(focusName(), "EdSig");
     EXPECT_EQ(lbSuch(), QString()); // leaving the list empties the buffer
+
+    // A letter typed into the desk's number field goes on in the list.
+    focus(h.main()->desk()->findChild<QLineEdit *>(QStringLiteral("ESuchNumm")));
+    h.type(QStringLiteral("ad"));
+    EXPECT_EQ(focusName(), "LVSchue");
+    EXPECT_EQ(selectedName(), S(u"Adler, Vor"));
+    EXPECT_EQ(lbSuch(), QStringLiteral("ad"));
+    EXPECT_EQ(beeps(), before + 1);
 }
 
 TEST_F(TypeAheadGui, PersonListHandsCardsAndBookScansToTheDesk) {
