@@ -8,6 +8,8 @@
 #include "app/PageGuard.h"
 #include "app/ReviewCommands.h"
 #include "app/PersonMenu.h"
+#include "app/MainFrame.h"
+#include "app/MainTypeAhead.h"
 #include "app/USSuch.h"
 #include "app/UFrage1.h"
 #include "app/UHinweisSp.h"
@@ -151,6 +153,7 @@ TFMain::~TFMain() {
     for (ReportListView *lv : {m_ui->LVSchue, m_ui->LVBue, m_ui->BLV1, m_ui->BLV2})
         QObject::disconnect(lv, nullptr, this, nullptr);
     QObject::disconnect(m_ui->PC, nullptr, this, nullptr);
+    delete findChild<MainTypeAhead *>(QString(), Qt::FindDirectChildrenOnly); // its key filters
     m_pageGuard->changing = nullptr;
     m_pageGuard->changed = nullptr;
     if (m_review) // the page first: it calls into its host
@@ -320,6 +323,8 @@ void TFMain::setUpMenus() {
     // Reports: the reports page, the report menus and the lists' print items
     // (last, so that the popups of the other families exist).
     installReportMenus(*this);
+    // The window as a whole: pages, type-ahead, popup print items, about box.
+    installMainFrame(*this);
 }
 
 // Group desks: the course desk; its answer 500 leads to the single desk.
@@ -337,12 +342,20 @@ void TFMain::Button2Click(bool ausleihe) {
 }
 
 bool TFMain::PCChanging(int from) {
-    if (m_ui->PC->widget(from) == m_ui->TS2)
-        return CheckPendingInput(2);
-    if (m_ui->PC->widget(from) == m_ui->TS5 && m_review)
+    QWidget *page = m_ui->PC->widget(from);
+    if (page == m_ui->TS2 && !CheckPendingInput(2))
+        return false;
+    if (hooks.pageChanging && !hooks.pageChanging(from))
+        return false;
+    if (page == m_ui->TS5 && m_review)
         m_review->PageLeave();
     if (hooks.pageLeaving) // reports
         hooks.pageLeaving(from);
+    // pages: the groups page leaves no person and no book set selected
+    if (page == m_ui->TS1) {
+        m_ui->LVSchue->deselectAll();
+        m_ui->BLV1->deselectAll();
+    }
     return true;
 }
 

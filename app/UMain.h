@@ -81,6 +81,9 @@ struct MainHooks {
     // The page-change handler of the pages (PCChange): after the user's page
     // changes, not after the program's own.
     std::function<void(int page)> pageChanged;
+    // Before the user leaves page `from` (after the window's own rules
+    // allowed it): false keeps the page.
+    std::function<bool(int from)> pageChanging;
     // The reports page at the first activation: before the settings are read
     // (PC2 on TabSheet1, LBuchsatzAnzahl, the tab stops of LB4 and LB0) and
     // after (the caption of RGr3's item 1 from JgStart).

@@ -122,6 +122,14 @@ public:
     void LVSchueSelectItem();
     void LVBueSelectItem();
     void LVSchueClick() { model.lbSuch.clear(); }
+    // Type-ahead in the person list: a key that starts a scanned book code goes
+    // to the signature field (true: taken); a scanned borrower card ('%') goes
+    // to the number field, which then takes a code of any length.
+    bool PersonListScanStart(QChar &key) { return DetectScanStart(key); }
+    void PersonListCardScan() {
+        SetFocus(DeskField::ESuchNumm);
+        model.ESuchNumm.maxLength = 0;
+    }
 
     int CountSelectedAusleihen() const;
     void ShowAusleiherInfo();
