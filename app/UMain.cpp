@@ -15,6 +15,7 @@
 #include "app/UTemp.h"
 #include "lending/DeskDialogs.h"
 #include "lending/KursDesk.h"
+#include "app/KlassenDeskCommands.h"
 #include "lending/UDesk.h"
 #include "lending/USoPage.h"
 #include "platform/FileOps.h"
@@ -314,6 +315,8 @@ void TFMain::setUpMenus() {
     connect(m_ui->Button3, &QPushButton::clicked, this, [this] { Button2Click(false); });
     // Persons: adding, editing, merging, searches and the year end.
     installPersonCommands(*this);
+    // Group desks: the class desk on page TS1 (Button4, Button5).
+    installKlassenDesk(*this);
 }
 
 // Group desks: the course desk; its answer 500 leads to the single desk.

@@ -19,6 +19,7 @@ struct GroupRow {
     QString name;      // GetNameKomma
     QString exemplare; // "Exmpl.": copies of the shown set lent to the person
     QString sonder;    // "®": open main entries of the person for the set
+    bool checked = false; // the class desk's check mark: still to be served
 };
 
 // The persons of a grade-year choice of the course desk: item 0 is the
@@ -55,6 +56,7 @@ struct GroupLendRequest {
     bool kommentarSetzen = true;     // the copy gets the comment (off: comment kept)
     bool fragenWennSchonEins = true; // "2 Exemplare für eine Person" when the row has copies
     bool hatSchonExemplar = false;
+    QString nrFormat; // copy numbers in the status texts (empty: plain number)
 };
 
 // A return of the shown set.
@@ -66,6 +68,7 @@ struct GroupReturnRequest {
     bool kommentarErsetzen = false;
     bool problemShown = false; // the problem panel is visible
     bool offerEntries = true;  // special entries when copy or person do not fit
+    QString nrFormat;          // copy numbers in the status text (empty: "%.4d")
 };
 
 class GroupDeskCore {
@@ -76,8 +79,8 @@ public:
     GroupBooking Return(const GroupReturnRequest &r);
 
     // The status texts of the bookings.
-    QString LendStatus(const TExemplar &x, const TSchueler &p) const;
-    QString ReturnStatus(const TExemplar &x) const;
+    QString LendStatus(const TExemplar &x, const TSchueler &p, const QString &nrFormat = {}) const;
+    QString ReturnStatus(const TExemplar &x, const QString &nrFormat = {}) const;
     QString EntryStatus(QChar art, const QString &signatur, const QString &nummer,
                         const TSchueler &p) const;
 

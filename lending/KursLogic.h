@@ -176,6 +176,16 @@ private:
     QString m_letzterSig; // LetzterBuchSatz by key
 };
 
+// What the group desks share around a person row: the row's special entries
+// (looked up when asked; one entry in FSoEintr, several in FSoAnz) ...
+void ShowGroupRowEntries(const TGlobals &g, KursDialogs &dialogs, const QString &signatur,
+                         const GroupRow &row);
+// ... and the correction of the row's loans through TFMultiRueck in correction
+// mode. A changed copy is written to the set's temporary file and sets
+// Modified whatever the dialog's result; true when copies were returned.
+bool RunGroupCorrection(DeskServices &s, KursDialogs &dialogs, const QString &signatur,
+                        int person, bool kommentarLoeschen);
+
 // The key filter of the group desks' signature fields. Returns true when the
 // key is swallowed; `clear` tells the caller to empty the field ('$' scan start).
 bool FilterSignaturKey(TGlobals &g, DeskEdit &e, QChar &key, bool &clear);
