@@ -738,13 +738,15 @@ bool KAuslLogic::scannedCode(KAuslField f, const QString &verb, const QString &g
     if (e.text.size() != g.BarcodeLen)
         return true;
     const DeskRules::ScannedCopy c = DeskRules::SplitScannedCopy(g, e.text);
-    if (!c.ok) {
+    if (!c.ok || !IsValidSignatur(c.signatur)) { // digits only: no code of a copy
         setText(f, QString());
+        m_scanGestartet = false;
         return true;
     }
     TBuchSatz *b = AktBuchSatz();
     if (b && b->Signatur != c.signatur) {
         setText(f, QString());
+        m_scanGestartet = false; // the scan is over; the next one starts afresh
         s.prompts.info(QStringLiteral("Das ") + gelesen + QStringLiteral(" Exemplar (") +
                            c.signatur + u'-' + c.nummer +
                            QStringLiteral(") hat nicht die Signatur des aktuellen Buchsatzes.") +
