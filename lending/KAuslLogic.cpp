@@ -423,6 +423,10 @@ bool KAuslLogic::KeyDown(KAuslField f, int key) {
     case KAuslField::KlassenLB:
         if (key == Qt::Key_Left)
             return true;
+        if (model.klasse < 0 && (key == Qt::Key_Down || key == Qt::Key_Up)) {
+            KlassenLBClick(0); // nothing chosen yet: the arrows start at the top
+            return true;
+        }
         if (!enter && key != Qt::Key_Right)
             return false;
         if (model.klasse >= 0) {

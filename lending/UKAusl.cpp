@@ -97,8 +97,13 @@ TFKAusl::TFKAusl(DeskServices &s, Help &help, QWidget *parent)
             sync();
         });
     }
-    connect(m_ui->KlassenLB, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (m_syncing || row < 0)
+    // A class is chosen by selecting it (the list's own current row on focus is no choice).
+    connect(m_ui->KlassenLB, &QListWidget::itemSelectionChanged, this, [this] {
+        if (m_syncing)
+            return;
+        const QList<QListWidgetItem *> sel = m_ui->KlassenLB->selectedItems();
+        const int row = sel.isEmpty() ? -1 : m_ui->KlassenLB->row(sel.first());
+        if (row < 0 || row == m_logic->model.klasse)
             return;
         pull();
         m_logic->KlassenLBClick(row);
@@ -312,11 +317,10 @@ void TFKAusl::sync() {
         lb->clear();
         lb->addItems(m.klassen);
     }
-    if (lb->currentRow() != m.klasse) {
+    if (m.klasse < 0)
+        lb->clearSelection();
+    else if (lb->currentRow() != m.klasse || !lb->item(m.klasse)->isSelected())
         lb->setCurrentRow(m.klasse);
-        if (m.klasse < 0)
-            lb->clearSelection();
-    }
     fillRows();
     m_ui->Label4->setText(m.Label4);
     m_ui->Label4->setVisible(m.Label4Visible);
