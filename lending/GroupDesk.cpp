@@ -321,3 +321,29 @@ GroupBooking GroupDeskCore::Return(const GroupReturnRequest &r) {
     }
     return regularReturn(r, *x);
 }
+
+// ---------------------------------------------------------------- shared notices
+
+namespace GroupTexts {
+
+void DollarImKommentar(Prompts &p) {
+    p.info(QStringLiteral("Wenn der Kommentar ein $-Zeichen enthält, kann er nicht mit der "
+                          "Eingabetaste übernommen werden.\rWeitere Info erhalten Sie in der "
+                          "Hilfe zum Einsatz eines Barcode-Scanners."),
+           QStringLiteral("Hinweis"));
+}
+
+void KeinKorrekturSatz(Prompts &p) {
+    p.info(QStringLiteral("Es ist kein Buchsatz angegeben, für den eine Ausleihe korrigiert "
+                          "werden könnte"),
+           QStringLiteral("Ausleihe-Korrektur"));
+}
+
+void KeineKorrekturPerson(Prompts &p) {
+    p.info(QStringLiteral("Wählen Sie erst eine Person, die ein Exemplar\rdieses Buchsatzes "
+                          "entliehen hat.\rDann können Sie diese Ausleihe zurücknehmen, dabei "
+                          "sind\rAusleihen von heute bereits markiert."),
+           QStringLiteral("Ausleihe rückgängig machen..."));
+}
+
+} // namespace GroupTexts

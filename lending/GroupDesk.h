@@ -71,6 +71,24 @@ struct GroupReturnRequest {
     QString nrFormat;          // copy numbers in the status text (empty: "%.4d")
 };
 
+// Clears a desk's Bereit flag for the program's own changes of fields and
+// lists, and restores it afterwards.
+struct NotReady {
+    explicit NotReady(bool &b) : b(b), old(b) { b = false; }
+    ~NotReady() { b = old; }
+    bool &b;
+    bool old;
+};
+
+// The group desks' notices that are the same at both desks.
+namespace GroupTexts {
+// Enter in a comment holding a '$' typed in '$' mode.
+void DollarImKommentar(Prompts &p);
+// Correction without a set, and without a person holding a copy.
+void KeinKorrekturSatz(Prompts &p);
+void KeineKorrekturPerson(Prompts &p);
+} // namespace GroupTexts
+
 class GroupDeskCore {
 public:
     explicit GroupDeskCore(DeskServices &s) : s(s) {}

@@ -557,10 +557,7 @@ bool KAuslLogic::CommentKeyPress(KAuslField f, QChar &key) {
 bool KAuslLogic::CommentKeyDown(KAuslField f) {
     if (!s.g.ScanStartGross && m_dollarImKommentar) {
         m_dollarImKommentar = false;
-        s.prompts.info(QStringLiteral("Wenn der Kommentar ein $-Zeichen enthält, kann er nicht mit "
-                                      "der Eingabetaste übernommen werden.\rWeitere Info erhalten "
-                                      "Sie in der Hilfe zum Einsatz eines Barcode-Scanners."),
-                       QStringLiteral("Hinweis"));
+        GroupTexts::DollarImKommentar(s.prompts);
         return true;
     }
     if (f == KAuslField::Edit4) {

@@ -127,12 +127,6 @@ public:
     bool CheckRueckgabeExemplar();
 
 private:
-    struct NotReady {
-        explicit NotReady(bool &b) : b(b), old(b) { b = false; }
-        ~NotReady() { b = old; }
-        bool &b;
-        bool old;
-    };
     DeskEdit &edit(KAuslField f);
     void setText(KAuslField f, const QString &text);
     void runChange(KAuslField f);

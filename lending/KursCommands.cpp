@@ -117,20 +117,14 @@ void KursLogic::BKorrClick() {
     restart();
     TBuchSatz *b = AktBuchSatz();
     if (!b) {
-        s.prompts.info(QStringLiteral("Es ist kein Buchsatz angegeben, für den eine Ausleihe "
-                                      "korrigiert werden könnte"),
-                       QStringLiteral("Ausleihe-Korrektur"));
+        GroupTexts::KeinKorrekturSatz(s.prompts);
         SetFocus(KursField::Edit1);
         return;
     }
     RefreshExemplarColumns();
     const GroupRow *r = selectedRow();
     if (!r || r->exemplare.isEmpty()) {
-        s.prompts.info(QStringLiteral("Wählen Sie erst eine Person, die ein Exemplar\rdieses "
-                                      "Buchsatzes entliehen hat.\rDann können Sie diese Ausleihe "
-                                      "zurücknehmen, dabei sind\rAusleihen von heute bereits "
-                                      "markiert."),
-                       QStringLiteral("Ausleihe rückgängig machen..."));
+        GroupTexts::KeineKorrekturPerson(s.prompts);
         SetFocus(KursField::LV);
         return;
     }

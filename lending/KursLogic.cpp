@@ -974,10 +974,7 @@ bool KursLogic::Edit6KeyDown(bool shift) {
 bool KursLogic::CommentKeyDown(KursField f) {
     if (m_dollarImKommentar) {
         m_dollarImKommentar = false;
-        s.prompts.info(QStringLiteral("Wenn der Kommentar ein $-Zeichen enthält, kann er nicht mit "
-                                      "der Eingabetaste übernommen werden.\rWeitere Info erhalten "
-                                      "Sie in der Hilfe zum Einsatz eines Barcode-Scanners."),
-                       QStringLiteral("Hinweis"));
+        GroupTexts::DollarImKommentar(s.prompts);
         return true;
     }
     if (AktExemplar()) {

@@ -118,13 +118,6 @@ public:
     void RefreshExemplarColumns();
 
 private:
-    // Clears Bereit for the program's own changes of fields and list.
-    struct NotReady {
-        explicit NotReady(bool &b) : b(b), old(b) { b = false; }
-        ~NotReady() { b = old; }
-        bool &b;
-        bool old;
-    };
     DeskEdit &edit(KursField f);
     void setText(KursField f, const QString &text);
     void runChange(KursField f);

@@ -15,14 +15,9 @@
 #include <QMenu>
 #include <QScreen>
 
-namespace {
-QString colorName(quint32 c) {
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)).name();
-}
-} // namespace
-
 TFKAusl::TFKAusl(DeskServices &s, Help &help, QWidget *parent)
-    : QDialog(parent), s(s), help(help), m_ui(std::make_unique<Ui::TFKAusl>()),
+    : QDialog(parent), GroupDeskDialogs(s, help, this), s(s), help(help),
+      m_ui(std::make_unique<Ui::TFKAusl>()),
       m_logic(std::make_unique<KAuslLogic>(s, *this)) {
     m_ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -164,33 +159,8 @@ int TFKAusl::run(bool isAusleihe) {
     m_syncing = false;
     m_seenFocusSerial = -1;
     sync();
-    // The desk takes the screen's full height: the person list shows as many rows as it can.
-    if (QScreen *sc = screen()) {
-        const QRect a = sc->availableGeometry();
-        const int frame = frameGeometry().height() - geometry().height();
-        resize(width(), std::max(minimumSizeHint().height(), a.height() - frame));
-        move(a.left() + std::max(0, (a.width() - frameGeometry().width()) / 2), a.top());
-    }
+    FitToScreenHeight(this);
     return exec();
-}
-
-// --- KursDialogs ---
-
-int TFKAusl::showMultiRueck(MultiRueckLogic &logic) {
-    TFMultiRueck d(logic, this);
-    if (multiRueckInput)
-        d.inputQuery = multiRueckInput;
-    return d.run();
-}
-
-void TFKAusl::showSoEintr(quint16 id) {
-    ShowSoEintrDialog(s, id, this, {});
-}
-
-void TFKAusl::showSoAnz(const SoAnzFilter &filter) {
-    TFSoAnz d(s, this, &help);
-    d.filter = filter;
-    d.run();
 }
 
 // --- closing: no question; the data are saved when anything changed ---
@@ -246,47 +216,6 @@ void TFKAusl::pull() {
     }
 }
 
-void TFKAusl::fillRows() {
-    QTreeWidget *lv = m_ui->LvSc;
-    const QList<GroupRow> &rows = m_logic->model.rows;
-    if (lv->topLevelItemCount() != rows.size()) {
-        lv->clear();
-        QList<QTreeWidgetItem *> items;
-        items.reserve(rows.size());
-        for (qsizetype i = 0; i < rows.size(); ++i) {
-            auto *it = new QTreeWidgetItem;
-            it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
-            it->setCheckState(0, Qt::Unchecked);
-            items.append(it);
-        }
-        lv->addTopLevelItems(items);
-    }
-    for (int i = 0; i < rows.size(); ++i) {
-        QTreeWidgetItem *it = lv->topLevelItem(i);
-        const GroupRow &r = rows[i];
-        const QString texts[4] = {r.nr, r.name, r.exemplare, r.sonder};
-        for (int c = 0; c < 4; ++c)
-            if (it->text(c) != texts[c])
-                it->setText(c, texts[c]);
-        const Qt::CheckState cs = r.checked ? Qt::Checked : Qt::Unchecked;
-        if (it->checkState(0) != cs)
-            it->setCheckState(0, cs);
-    }
-    const int sel = m_logic->model.selected;
-    QTreeWidgetItem *want = sel >= 0 ? lv->topLevelItem(sel) : nullptr;
-    const QList<QTreeWidgetItem *> now = lv->selectedItems();
-    if (now.size() != (want ? 1 : 0) || (want && now.first() != want)) {
-        lv->clearSelection();
-        if (want) {
-            want->setSelected(true);
-            lv->setCurrentItem(want, 0, QItemSelectionModel::NoUpdate);
-        }
-    }
-    if (want && m_logic->model.scrollSerial != m_seenScrollSerial)
-        lv->scrollToItem(want);
-    m_seenScrollSerial = m_logic->model.scrollSerial;
-}
-
 void TFKAusl::sync() {
     if (m_syncing)
         return;
@@ -295,10 +224,8 @@ void TFKAusl::sync() {
     const KAuslPrints &p = m_logic->prints;
     setWindowTitle(m.caption);
     m_ui->Image1->setPixmap(KursGlyph(m.isAusleihe));
-    m_ui->Panel1->setStyleSheet(QStringLiteral("QFrame#Panel1 { background: ") +
-                                colorName(s.g.ColA) + QStringLiteral("; }"));
-    m_ui->Panel2->setStyleSheet(QStringLiteral("QFrame#Panel2 { background: ") +
-                                colorName(s.g.ColR) + QStringLiteral("; }"));
+    SetPanelColor(m_ui->Panel1, s.g.ColA);
+    SetPanelColor(m_ui->Panel2, s.g.ColR);
     Wechsel1->setText(m.Wechsel1Caption);
     Sond1->setVisible(m.Sond1Visible);
     // The prints stay hidden while nothing prints them.
@@ -321,7 +248,9 @@ void TFKAusl::sync() {
         lb->clearSelection();
     else if (lb->currentRow() != m.klasse || !lb->item(m.klasse)->isSelected())
         lb->setCurrentRow(m.klasse);
-    fillRows();
+    FillGroupRows(m_ui->LvSc, m.rows, m.selected, true,
+                  m.scrollSerial != m_seenScrollSerial);
+    m_seenScrollSerial = m.scrollSerial;
     m_ui->Label4->setText(m.Label4);
     m_ui->Label4->setVisible(m.Label4Visible);
     m_ui->Anzahl->setText(m.Anzahl);

@@ -3,6 +3,7 @@
 // KAuslLogic: it forwards keys, edits, focus, check marks and clicks, and
 // shows KAuslModel after every event.
 
+#include "lending/GroupDeskWidgets.h"
 #include "lending/KAuslLogic.h"
 
 #include <QDialog>
@@ -21,7 +22,7 @@ namespace Ui {
 class TFKAusl;
 }
 
-class TFKAusl : public QDialog, public KursDialogs {
+class TFKAusl : public QDialog, public GroupDeskDialogs {
     Q_OBJECT
 public:
     TFKAusl(DeskServices &s, Help &help, QWidget *parent = nullptr);
@@ -38,14 +39,6 @@ public:
 
     // The cell hint of the person list (the course desk's).
     std::function<void(QTreeWidget *lv, const QPoint &pos)> cellHint;
-    // The comment query of TFMultiRueck (tests answer it).
-    std::function<std::optional<QString>(const QString &, const QString &, const QString &)>
-        multiRueckInput;
-
-    // --- KursDialogs ---
-    int showMultiRueck(MultiRueckLogic &logic) override;
-    void showSoEintr(quint16 id) override;
-    void showSoAnz(const SoAnzFilter &filter) override;
 
 protected:
     bool eventFilter(QObject *obj, QEvent *ev) override;
@@ -58,7 +51,6 @@ private:
     QLineEdit *lineEditOf(KAuslField f) const;
     void pull();
     void sync();
-    void fillRows();
     void close6();
     void onFocusChanged(QWidget *old, QWidget *now);
     bool handleKey(QObject *obj, class QKeyEvent *ev);
