@@ -347,3 +347,31 @@ void KeineKorrekturPerson(Prompts &p) {
 }
 
 } // namespace GroupTexts
+
+// ---------------------------------------------------------------- edits
+
+namespace GroupEdit {
+
+bool Replace(DeskEdit &e, const QString &text) {
+    if (e.text == text)
+        return false;
+    e.text = text;
+    e.caretAt(int(text.size()));
+    return true;
+}
+
+bool Edited(DeskEdit &e, const QString &text, int cursor) {
+    if (text == e.text)
+        return false;
+    e.text = text;
+    e.caretAt(std::clamp(cursor, 0, int(text.size())));
+    return true;
+}
+
+void Caret(DeskEdit &e, int cursor, int selStart, int selLength) {
+    e.cursor = cursor;
+    e.selStart = selLength > 0 ? selStart : cursor;
+    e.selLength = selLength;
+}
+
+} // namespace GroupEdit

@@ -5,6 +5,7 @@
 // signature + copy number); what differs between the desks comes in as input.
 // GUI-free: the windows show what the desks compute.
 
+#include "lending/DeskLogic.h"
 #include "lending/SpecialEntries.h"
 
 #include <QList>
@@ -79,6 +80,16 @@ struct NotReady {
     bool &b;
     bool old;
 };
+
+// The edit mechanics of the group desks' fields.
+namespace GroupEdit {
+// The program sets a text (caret at its end); false when it was the text already.
+bool Replace(DeskEdit &e, const QString &text);
+// The user edited the field; false when the text did not change.
+bool Edited(DeskEdit &e, const QString &text, int cursor);
+// Caret and selection as the user left them.
+void Caret(DeskEdit &e, int cursor, int selStart, int selLength);
+} // namespace GroupEdit
 
 // The group desks' notices that are the same at both desks.
 namespace GroupTexts {

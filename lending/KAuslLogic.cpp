@@ -75,29 +75,17 @@ void KAuslLogic::runChange(KAuslField f) {
 }
 
 void KAuslLogic::setText(KAuslField f, const QString &text) {
-    DeskEdit &e = edit(f);
-    if (e.text == text)
-        return;
-    e.text = text;
-    e.caretAt(int(text.size()));
-    runChange(f);
+    if (GroupEdit::Replace(edit(f), text))
+        runChange(f);
 }
 
 void KAuslLogic::TextEdited(KAuslField f, const QString &text, int cursor) {
-    DeskEdit &e = edit(f);
-    const QString t = f == KAuslField::Edit1 ? TextRules::upper(text) : text;
-    if (t == e.text)
-        return;
-    e.text = t;
-    e.caretAt(std::clamp(cursor, 0, int(t.size())));
-    runChange(f);
+    if (GroupEdit::Edited(edit(f), f == KAuslField::Edit1 ? TextRules::upper(text) : text, cursor))
+        runChange(f);
 }
 
 void KAuslLogic::SetCaret(KAuslField f, int cursor, int selStart, int selLength) {
-    DeskEdit &e = edit(f);
-    e.cursor = cursor;
-    e.selStart = selLength > 0 ? selStart : cursor;
-    e.selLength = selLength;
+    GroupEdit::Caret(edit(f), cursor, selStart, selLength);
 }
 
 void KAuslLogic::SetFocus(KAuslField f) {
