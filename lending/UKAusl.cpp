@@ -185,13 +185,8 @@ void TFKAusl::closeEvent(QCloseEvent *e) {
     e->accept();
 }
 
-void TFKAusl::reject() {
-    if (m_closing)
-        return;
-    m_closing = true;
-    m_logic->FormClose();
-    QDialog::reject();
-}
+// Esc: the desk has no cancel button; it closes through "S&chließen" or the close box.
+void TFKAusl::reject() {}
 
 // --- model <-> widgets ---
 
