@@ -46,7 +46,7 @@ case "${1:-}" in
     install_missing
     build build-test -DCMAKE_BUILD_TYPE=Debug -DLQT_SANITIZE=ON
     cd build-test
-    QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" --timeout 300
+    QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" --timeout 120
     ;;
   *)
     echo "usage: $0 run|test" >&2

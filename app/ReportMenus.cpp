@@ -6,6 +6,7 @@
 #include "platform/Prompts.h"
 #include "reports/PrintDevice.h"
 #include "reports/UBerichte.h"
+#include "reports/UDruckenBogen.h"
 #include "reports/UFrage2.h"
 #include "reports/UFrage3.h"
 #include "ui_UMain.h"
@@ -303,14 +304,54 @@ void installReportMenus(TFMain &main) {
     // The reports page chooses a person with the person search.
     if (!main.hooks.personSuchen)
         main.hooks.personSuchen = main.hooks.chooseSchueler;
-    // The course desk's grade-year sheet.
-    main.hooks.printJahrgangsausleihe = [&main](const QString &jahrgang, const QString &signatur) {
+    // The group desks' sheets. Each answers false when the printer cannot be
+    // read; the desk then says so.
+    auto printerEnv = [&main](bool metricsReadLast) -> std::optional<ReportEnv> {
         ReportMenus *r = reportMenusOf(main);
         if (!r)
-            return false;
+            return std::nullopt;
         ReportEnv env = r->env();
+        const bool ok = metricsReadLast ? env.dev.MetrikenOk : env.dev.ReadPrinterMetrics(env.target);
+        return ok ? std::optional<ReportEnv>(env) : std::nullopt;
+    };
+    // The grade-year sheet of a set; without a set the list of the members.
+    main.hooks.printJahrgangsausleihe = [&main, printerEnv](const QString &jahrgang,
+                                                            const QString &signatur) {
+        std::optional<ReportEnv> env = printerEnv(false);
+        if (!env)
+            return false;
+        if (const TBuchSatz *b = main.globals().Buchliste.FindBySignatur(signatur))
+            PrintJahrgangsausleihe(*env, jahrgang, {b}, false, true);
+        else
+            PrintLeereKlassenliste(*env, jahrgang);
+        return true;
+    };
+    // The class sheet of a set; without a set the class with empty copy columns.
+    main.hooks.printKlassenausleihe = [&main, printerEnv](const QString &klasse,
+                                                          const QString &signatur) {
+        std::optional<ReportEnv> env = printerEnv(false);
+        if (!env)
+            return false;
+        if (const TBuchSatz *b = main.globals().Buchliste.FindBySignatur(signatur))
+            PrintKlassenausleihe(*env, klasse, {b}, false, false);
+        else
+            PrintLeereKlassenliste(*env, klasse);
+        return true;
+    };
+    // The persons just lent to, with the printer metrics read last.
+    main.hooks.printAktuelleAusleihe = [&main, printerEnv](const QString &titel,
+                                                           const QList<int> &personen,
+                                                           const QString &signatur) {
+        std::optional<ReportEnv> env = printerEnv(true);
         const TBuchSatz *b = main.globals().Buchliste.FindBySignatur(signatur);
-        return KursAuslDr1(env, b, false, jahrgang) == DeskDruck::Gedruckt;
+        if (!env || !b)
+            return false;
+        QList<const TSchueler *> list;
+        for (int n : personen)
+            if (const TSchueler *s = main.globals().Schuelerliste.FindByNummer(n))
+                list.append(s);
+        PrintAktuelleAusleihe(*env, titel, list, *b);
+        return true;
     };
 }
 

@@ -17,6 +17,7 @@
 #include "app/UTemp.h"
 #include "lending/DeskDialogs.h"
 #include "lending/KursDesk.h"
+#include "app/KlassenDeskCommands.h"
 #include "lending/UDesk.h"
 #include "lending/USoPage.h"
 #include "platform/FileOps.h"
@@ -325,6 +326,8 @@ void TFMain::setUpMenus() {
     installReportMenus(*this);
     // The window as a whole: pages, type-ahead, popup print items, about box.
     installMainFrame(*this);
+    // Group desks: the class desk on page TS1 (Button4, Button5).
+    installKlassenDesk(*this);
 }
 
 // Group desks: the course desk; its answer 500 leads to the single desk.

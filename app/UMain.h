@@ -109,6 +109,17 @@ struct MainHooks {
     // The person search (TFSSuch) for the reports page: the chosen borrower
     // number, nullopt when cancelled.
     std::function<std::optional<int>()> personSuchen;
+    // Group desks, the class desk: the class sheet of a set (PrintKlassenausleihe
+    // with the class label and the set's signature; an empty signature prints
+    // the sheet without a set, every member with empty copy columns) and the
+    // list of the persons just lent to in a grade year (PrintAktuelleAusleihe
+    // with the title, the persons' numbers, each once, and the signature);
+    // false when the printer cannot be read. Unset: the desk hides the item.
+    // In grade-year mode the class desk's sheet is printJahrgangsausleihe.
+    std::function<bool(const QString &klasse, const QString &signatur)> printKlassenausleihe;
+    std::function<bool(const QString &titel, const QList<int> &personen,
+                       const QString &signatur)>
+        printAktuelleAusleihe;
 };
 
 // What the window works with. Every pointer must outlive the window.
@@ -143,6 +154,8 @@ public:
     SettingsStore &settingsStore() const { return *m_s.settings; }
     Sound &sound() const { return *m_s.sound; }
     Help &help() const { return *m_s.help; }
+    // Group desks: the command-line arguments (without the program).
+    const QStringList &arguments() const { return m_s.args; }
     PrintTarget &printTarget() const { return *m_s.printTarget; }
     PrintDevice &printDevice() const { return *m_printDevice; }
     // The program state with the printer and the prompts, for print jobs.

@@ -56,12 +56,19 @@ QList<quint16> EntryIdsOf(const QString &sonder) {
 
 // ---------------------------------------------------------------- status texts
 
-QString GroupDeskCore::LendStatus(const TExemplar &x, const TSchueler &p) const {
+namespace {
+QString nrText(const QString &nrFormat, int nr) {
+    return nrFormat.isEmpty() ? QString::number(nr) : formatInt(nrFormat, nr);
+}
+} // namespace
+
+QString GroupDeskCore::LendStatus(const TExemplar &x, const TSchueler &p,
+                                  const QString &nrFormat) const {
     return QStringLiteral("Ausleihe von ") + x.BuchSatz->Signatur + u'-' +
-           QString::number(x.Nummer) + QStringLiteral(" an ") + p.GetName();
+           nrText(nrFormat, x.Nummer) + QStringLiteral(" an ") + p.GetName();
 }
 
-QString GroupDeskCore::ReturnStatus(const TExemplar &x) const {
+QString GroupDeskCore::ReturnStatus(const TExemplar &x, const QString &nrFormat) const {
     QString who;
     if (x.Schueler == kAusgeschieden)
         who = QStringLiteral("(ausgemustert)");
@@ -70,7 +77,8 @@ QString GroupDeskCore::ReturnStatus(const TExemplar &x) const {
     else
         who = QStringLiteral("unbekannt (Nr. ") + QString::number(x.Schueler) + u')';
     return QStringLiteral("Rückgabe von ") + x.BuchSatz->Signatur + u'-' +
-           formatInt(QStringLiteral("%.4d"), x.Nummer) + QStringLiteral(" durch ") + who;
+           formatInt(nrFormat.isEmpty() ? QStringLiteral("%.4d") : nrFormat, x.Nummer) +
+           QStringLiteral(" durch ") + who;
 }
 
 QString GroupDeskCore::EntryStatus(QChar art, const QString &signatur, const QString &nummer,
@@ -153,7 +161,7 @@ GroupBooking GroupDeskCore::Lend(const GroupLendRequest &r) {
         if (a == DeskResult::Entry) {
             out.changed = true;
             NotifySondereintragAdded(s, irrtum.Eintrag);
-            out.status = EntryStatus(u'A', sig, QString::number(nr), *p);
+            out.status = EntryStatus(u'A', sig, nrText(r.nrFormat, nr), *p);
             book = false;
         } else if (a != DeskResult::Ok) {
             return out;
@@ -180,7 +188,7 @@ GroupBooking GroupDeskCore::Lend(const GroupLendRequest &r) {
             x->Kommentar = r.kommentar.trimmed();
             out.kommentar = x->Kommentar;
         }
-        out.status = LendStatus(*x, *p);
+        out.status = LendStatus(*x, *p, r.nrFormat);
         saveSet(sig);
         out.changed = out.booked = true;
     }
@@ -195,7 +203,7 @@ GroupBooking GroupDeskCore::Lend(const GroupLendRequest &r) {
 GroupBooking GroupDeskCore::regularReturn(const GroupReturnRequest &r, TExemplar &x) {
     GroupBooking out;
     const QString sig = x.BuchSatz->Signatur;
-    out.status = ReturnStatus(x);
+    out.status = ReturnStatus(x, r.nrFormat);
     x.Zurueckgeben(s.g.Heute());
     if (r.kommentarErsetzen) {
         x.Kommentar = r.kommentar.trimmed();
@@ -253,6 +261,10 @@ GroupBooking GroupDeskCore::Return(const GroupReturnRequest &r) {
         }
         if (x->Schueler == p->Nummer)
             return regularReturn(r, *x);
+        if (!r.offerEntries) { // another holder: nothing is booked
+            tellNoCopy(s);
+            return out;
+        }
         const QString sig = b->Signatur;
         const int nr = x->Nummer;
         IrrtumLogic irrtum(s, p->Nummer, sig, nr, false, r.kommentar.trimmed());
@@ -309,3 +321,57 @@ GroupBooking GroupDeskCore::Return(const GroupReturnRequest &r) {
     }
     return regularReturn(r, *x);
 }
+
+// ---------------------------------------------------------------- shared notices
+
+namespace GroupTexts {
+
+void DollarImKommentar(Prompts &p) {
+    p.info(QStringLiteral("Wenn der Kommentar ein $-Zeichen enthält, kann er nicht mit der "
+                          "Eingabetaste übernommen werden.\rWeitere Info erhalten Sie in der "
+                          "Hilfe zum Einsatz eines Barcode-Scanners."),
+           QStringLiteral("Hinweis"));
+}
+
+void KeinKorrekturSatz(Prompts &p) {
+    p.info(QStringLiteral("Es ist kein Buchsatz angegeben, für den eine Ausleihe korrigiert "
+                          "werden könnte"),
+           QStringLiteral("Ausleihe-Korrektur"));
+}
+
+void KeineKorrekturPerson(Prompts &p) {
+    p.info(QStringLiteral("Wählen Sie erst eine Person, die ein Exemplar\rdieses Buchsatzes "
+                          "entliehen hat.\rDann können Sie diese Ausleihe zurücknehmen, dabei "
+                          "sind\rAusleihen von heute bereits markiert."),
+           QStringLiteral("Ausleihe rückgängig machen..."));
+}
+
+} // namespace GroupTexts
+
+// ---------------------------------------------------------------- edits
+
+namespace GroupEdit {
+
+bool Replace(DeskEdit &e, const QString &text) {
+    if (e.text == text)
+        return false;
+    e.text = text;
+    e.caretAt(int(text.size()));
+    return true;
+}
+
+bool Edited(DeskEdit &e, const QString &text, int cursor) {
+    if (text == e.text)
+        return false;
+    e.text = text;
+    e.caretAt(std::clamp(cursor, 0, int(text.size())));
+    return true;
+}
+
+void Caret(DeskEdit &e, int cursor, int selStart, int selLength) {
+    e.cursor = cursor;
+    e.selStart = selLength > 0 ? selStart : cursor;
+    e.selLength = selLength;
+}
+
+} // namespace GroupEdit

@@ -5,6 +5,7 @@
 // signature + copy number); what differs between the desks comes in as input.
 // GUI-free: the windows show what the desks compute.
 
+#include "lending/DeskLogic.h"
 #include "lending/SpecialEntries.h"
 
 #include <QList>
@@ -19,6 +20,7 @@ struct GroupRow {
     QString name;      // GetNameKomma
     QString exemplare; // "Exmpl.": copies of the shown set lent to the person
     QString sonder;    // "®": open main entries of the person for the set
+    bool checked = false; // the class desk's check mark: still to be served
 };
 
 // The persons of a grade-year choice of the course desk: item 0 is the
@@ -55,6 +57,7 @@ struct GroupLendRequest {
     bool kommentarSetzen = true;     // the copy gets the comment (off: comment kept)
     bool fragenWennSchonEins = true; // "2 Exemplare für eine Person" when the row has copies
     bool hatSchonExemplar = false;
+    QString nrFormat; // copy numbers in the status texts (empty: plain number)
 };
 
 // A return of the shown set.
@@ -66,7 +69,36 @@ struct GroupReturnRequest {
     bool kommentarErsetzen = false;
     bool problemShown = false; // the problem panel is visible
     bool offerEntries = true;  // special entries when copy or person do not fit
+    QString nrFormat;          // copy numbers in the status text (empty: "%.4d")
 };
+
+// Clears a desk's Bereit flag for the program's own changes of fields and
+// lists, and restores it afterwards.
+struct NotReady {
+    explicit NotReady(bool &b) : b(b), old(b) { b = false; }
+    ~NotReady() { b = old; }
+    bool &b;
+    bool old;
+};
+
+// The edit mechanics of the group desks' fields.
+namespace GroupEdit {
+// The program sets a text (caret at its end); false when it was the text already.
+bool Replace(DeskEdit &e, const QString &text);
+// The user edited the field; false when the text did not change.
+bool Edited(DeskEdit &e, const QString &text, int cursor);
+// Caret and selection as the user left them.
+void Caret(DeskEdit &e, int cursor, int selStart, int selLength);
+} // namespace GroupEdit
+
+// The group desks' notices that are the same at both desks.
+namespace GroupTexts {
+// Enter in a comment holding a '$' typed in '$' mode.
+void DollarImKommentar(Prompts &p);
+// Correction without a set, and without a person holding a copy.
+void KeinKorrekturSatz(Prompts &p);
+void KeineKorrekturPerson(Prompts &p);
+} // namespace GroupTexts
 
 class GroupDeskCore {
 public:
@@ -76,8 +108,8 @@ public:
     GroupBooking Return(const GroupReturnRequest &r);
 
     // The status texts of the bookings.
-    QString LendStatus(const TExemplar &x, const TSchueler &p) const;
-    QString ReturnStatus(const TExemplar &x) const;
+    QString LendStatus(const TExemplar &x, const TSchueler &p, const QString &nrFormat = {}) const;
+    QString ReturnStatus(const TExemplar &x, const QString &nrFormat = {}) const;
     QString EntryStatus(QChar art, const QString &signatur, const QString &nummer,
                         const TSchueler &p) const;
 

@@ -117,36 +117,20 @@ void KursLogic::BKorrClick() {
     restart();
     TBuchSatz *b = AktBuchSatz();
     if (!b) {
-        s.prompts.info(QStringLiteral("Es ist kein Buchsatz angegeben, für den eine Ausleihe "
-                                      "korrigiert werden könnte"),
-                       QStringLiteral("Ausleihe-Korrektur"));
+        GroupTexts::KeinKorrekturSatz(s.prompts);
         SetFocus(KursField::Edit1);
         return;
     }
     RefreshExemplarColumns();
     const GroupRow *r = selectedRow();
     if (!r || r->exemplare.isEmpty()) {
-        s.prompts.info(QStringLiteral("Wählen Sie erst eine Person, die ein Exemplar\rdieses "
-                                      "Buchsatzes entliehen hat.\rDann können Sie diese Ausleihe "
-                                      "zurücknehmen, dabei sind\rAusleihen von heute bereits "
-                                      "markiert."),
-                       QStringLiteral("Ausleihe rückgängig machen..."));
+        GroupTexts::KeineKorrekturPerson(s.prompts);
         SetFocus(KursField::LV);
         return;
     }
-    const QString sig = b->Signatur;
-    MultiRueckLogic multi(s);
-    multi.Prepare(r->nummer, true, sig, true);
-    const int result = dialogs.showMultiRueck(multi);
-    // A comment edited in the dialog is kept even when it was cancelled.
-    if (multi.Changed) {
-        if (TBuchSatz *set = s.g.Buchliste.FindBySignatur(sig))
-            s.host.saveTemp(*set);
-        s.g.Modified = true;
-    }
-    RefreshExemplarColumns();
-    if (result == DeskResult::Ok && multi.Returned > 0)
+    if (RunGroupCorrection(s, dialogs, b->Signatur, r->nummer, true))
         model.status = QStringLiteral("Letzte Aktion: Korrektur ausgeführt");
+    RefreshExemplarColumns();
     SetFocus(KursField::Edit3);
     finish();
 }
@@ -157,16 +141,7 @@ void KursLogic::Sond1Click() {
         return;
     RefreshExemplarColumns(); // the entries as they are now
     const GroupRow *r = selectedRow();
-    const QList<quint16> ids = EntryIdsOf(r->sonder);
-    if (ids.size() > 1) {
-        SoAnzFilter f;
-        f.signatur = b->Signatur;
-        f.schueler = quint16(r->nummer);
-        f.kinds = (1u << 1) | (1u << 3); // A and R
-        dialogs.showSoAnz(f);
-    } else if (ids.size() == 1 && s.g.Sonderliste.FindById(ids[0])) {
-        dialogs.showSoEintr(ids[0]);
-    }
+    ShowGroupRowEntries(s.g, dialogs, b->Signatur, *r);
     RefreshExemplarColumns();
 }
 
@@ -216,4 +191,34 @@ bool KursLogic::FormCloseQuery() {
     if (pending && s.g.Modified)
         s.host.saveWithBackups();
     return true;
+}
+
+// ---------------------------------------------------------------- shared with the class desk
+
+void ShowGroupRowEntries(const TGlobals &g, KursDialogs &dialogs, const QString &signatur,
+                         const GroupRow &row) {
+    const QList<quint16> ids = EntryIdsOf(row.sonder);
+    if (ids.size() > 1) {
+        SoAnzFilter f;
+        f.signatur = signatur;
+        f.schueler = quint16(row.nummer);
+        f.kinds = (1u << 1) | (1u << 3); // A and R
+        dialogs.showSoAnz(f);
+    } else if (ids.size() == 1 && g.Sonderliste.FindById(ids[0])) {
+        dialogs.showSoEintr(ids[0]);
+    }
+}
+
+bool RunGroupCorrection(DeskServices &s, KursDialogs &dialogs, const QString &signatur,
+                        int person, bool kommentarLoeschen) {
+    MultiRueckLogic multi(s);
+    multi.Prepare(person, true, signatur, kommentarLoeschen);
+    const int result = dialogs.showMultiRueck(multi);
+    // A comment edited in the dialog is kept even when it was cancelled.
+    if (multi.Changed) {
+        if (TBuchSatz *set = s.g.Buchliste.FindBySignatur(signatur))
+            s.host.saveTemp(*set);
+        s.g.Modified = true;
+    }
+    return result == DeskResult::Ok && multi.Returned > 0;
 }

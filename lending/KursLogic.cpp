@@ -132,21 +132,13 @@ void KursLogic::runChange(KursField f) {
 }
 
 void KursLogic::setText(KursField f, const QString &text) {
-    DeskEdit &e = edit(f);
-    if (e.text == text)
-        return;
-    e.text = text;
-    e.caretAt(int(text.size()));
-    runChange(f);
+    if (GroupEdit::Replace(edit(f), text))
+        runChange(f);
 }
 
 void KursLogic::TextEdited(KursField f, const QString &text, int cursor) {
-    DeskEdit &e = edit(f);
-    const QString t = f == KursField::Edit1 ? TextRules::upper(text) : text;
-    if (t == e.text)
+    if (!GroupEdit::Edited(edit(f), f == KursField::Edit1 ? TextRules::upper(text) : text, cursor))
         return;
-    e.text = t;
-    e.caretAt(std::clamp(cursor, 0, int(t.size())));
     if (f == KursField::Edit3 || f == KursField::Edit6) {
         if (m_bereit)
             runChange(f);
@@ -156,10 +148,7 @@ void KursLogic::TextEdited(KursField f, const QString &text, int cursor) {
 }
 
 void KursLogic::SetCaret(KursField f, int cursor, int selStart, int selLength) {
-    DeskEdit &e = edit(f);
-    e.cursor = cursor;
-    e.selStart = selLength > 0 ? selStart : cursor;
-    e.selLength = selLength;
+    GroupEdit::Caret(edit(f), cursor, selStart, selLength);
 }
 
 void KursLogic::SetFocus(KursField f) {
@@ -974,10 +963,7 @@ bool KursLogic::Edit6KeyDown(bool shift) {
 bool KursLogic::CommentKeyDown(KursField f) {
     if (m_dollarImKommentar) {
         m_dollarImKommentar = false;
-        s.prompts.info(QStringLiteral("Wenn der Kommentar ein $-Zeichen enthält, kann er nicht mit "
-                                      "der Eingabetaste übernommen werden.\rWeitere Info erhalten "
-                                      "Sie in der Hilfe zum Einsatz eines Barcode-Scanners."),
-                       QStringLiteral("Hinweis"));
+        GroupTexts::DollarImKommentar(s.prompts);
         return true;
     }
     if (AktExemplar()) {

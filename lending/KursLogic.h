@@ -118,13 +118,6 @@ public:
     void RefreshExemplarColumns();
 
 private:
-    // Clears Bereit for the program's own changes of fields and list.
-    struct NotReady {
-        explicit NotReady(bool &b) : b(b), old(b) { b = false; }
-        ~NotReady() { b = old; }
-        bool &b;
-        bool old;
-    };
     DeskEdit &edit(KursField f);
     void setText(KursField f, const QString &text);
     void runChange(KursField f);
@@ -175,6 +168,16 @@ private:
     QString m_aktSig;     // AktBuchSatz by key
     QString m_letzterSig; // LetzterBuchSatz by key
 };
+
+// What the group desks share around a person row: the row's special entries
+// (looked up when asked; one entry in FSoEintr, several in FSoAnz) ...
+void ShowGroupRowEntries(const TGlobals &g, KursDialogs &dialogs, const QString &signatur,
+                         const GroupRow &row);
+// ... and the correction of the row's loans through TFMultiRueck in correction
+// mode. A changed copy is written to the set's temporary file and sets
+// Modified whatever the dialog's result; true when copies were returned.
+bool RunGroupCorrection(DeskServices &s, KursDialogs &dialogs, const QString &signatur,
+                        int person, bool kommentarLoeschen);
 
 // The key filter of the group desks' signature fields. Returns true when the
 // key is swallowed; `clear` tells the caller to empty the field ('$' scan start).

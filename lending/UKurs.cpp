@@ -17,12 +17,6 @@
 #include <QScrollBar>
 #include <QToolTip>
 
-namespace {
-QString colorName(quint32 c) {
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)).name();
-}
-} // namespace
-
 QPixmap KursGlyph(bool ausleihe) {
     QPixmap pm(32, 32);
     pm.fill(Qt::transparent);
@@ -43,7 +37,8 @@ QPixmap KursGlyph(bool ausleihe) {
 }
 
 TFKurs::TFKurs(DeskServices &s, Help &help, QWidget *parent)
-    : QDialog(parent), s(s), help(help), m_ui(std::make_unique<Ui::TFKurs>()),
+    : QDialog(parent), GroupDeskDialogs(s, help, this), s(s), help(help),
+      m_ui(std::make_unique<Ui::TFKurs>()),
       m_logic(std::make_unique<KursLogic>(s, *this)) {
     m_ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -159,41 +154,14 @@ int TFKurs::run(bool isAusleihe) {
     m_syncing = true;
     m_logic->FormShow(isAusleihe);
     m_syncing = false;
-    m_ui->Panel1->setStyleSheet(QStringLiteral("QFrame#Panel1 { background: ") +
-                                colorName(s.g.ColA) + QStringLiteral("; }"));
-    m_ui->Panel2->setStyleSheet(QStringLiteral("QFrame#Panel2 { background: ") +
-                                colorName(s.g.ColR) + QStringLiteral("; }"));
+    SetPanelColor(m_ui->Panel1, s.g.ColA);
+    SetPanelColor(m_ui->Panel2, s.g.ColR);
     m_seenFocusSerial = -1;
     sync();
-    // The desk takes the screen's full height: the person list shows as many rows as it can.
-    if (QScreen *sc = screen()) {
-        const QRect a = sc->availableGeometry();
-        const int frame = frameGeometry().height() - geometry().height();
-        resize(width(), std::max(minimumSizeHint().height(), a.height() - frame));
-        move(a.left() + std::max(0, (a.width() - frameGeometry().width()) / 2), a.top());
-    }
+    FitToScreenHeight(this);
     const int r = exec();
     m_ui->SB->clearMessage();
     return r;
-}
-
-// --- KursDialogs ---
-
-int TFKurs::showMultiRueck(MultiRueckLogic &logic) {
-    TFMultiRueck d(logic, this);
-    if (multiRueckInput)
-        d.inputQuery = multiRueckInput;
-    return d.run();
-}
-
-void TFKurs::showSoEintr(quint16 id) {
-    ShowSoEintrDialog(s, id, this, {});
-}
-
-void TFKurs::showSoAnz(const SoAnzFilter &filter) {
-    TFSoAnz d(s, this, &help);
-    d.filter = filter;
-    d.run();
 }
 
 // --- closing ---
@@ -253,43 +221,6 @@ void TFKurs::pull() {
     }
 }
 
-void TFKurs::fillRows() {
-    QTreeWidget *lv = m_ui->LV;
-    const QList<GroupRow> &rows = m_logic->model.rows;
-    if (lv->topLevelItemCount() != rows.size()) {
-        lv->clear();
-        QList<QTreeWidgetItem *> items;
-        items.reserve(rows.size());
-        for (qsizetype i = 0; i < rows.size(); ++i) {
-            auto *it = new QTreeWidgetItem;
-            it->setTextAlignment(0, Qt::AlignCenter);
-            items.append(it);
-        }
-        lv->addTopLevelItems(items);
-    }
-    for (int i = 0; i < rows.size(); ++i) {
-        QTreeWidgetItem *it = lv->topLevelItem(i);
-        const GroupRow &r = rows[i];
-        const QString texts[4] = {r.nr, r.name, r.exemplare, r.sonder};
-        for (int c = 0; c < 4; ++c)
-            if (it->text(c) != texts[c])
-                it->setText(c, texts[c]);
-    }
-    const int sel = m_logic->model.selected;
-    QTreeWidgetItem *want = sel >= 0 ? lv->topLevelItem(sel) : nullptr;
-    const QList<QTreeWidgetItem *> now = lv->selectedItems();
-    if (now.size() != (want ? 1 : 0) || (want && now.first() != want)) {
-        lv->clearSelection();
-        if (want) {
-            want->setSelected(true);
-            lv->setCurrentItem(want, 0, QItemSelectionModel::NoUpdate);
-        }
-    }
-    if (want && m_logic->model.scrollSerial != m_seenScrollSerial)
-        lv->scrollToItem(want);
-    m_seenScrollSerial = m_logic->model.scrollSerial;
-}
-
 void TFKurs::sync() {
     if (m_syncing)
         return;
@@ -343,7 +274,9 @@ void TFKurs::sync() {
     m_ui->L20->setText(m.L20);
     m_ui->ChKommRueck->setChecked(m.ChKommRueckChecked);
     m_ui->Edit8->setEnabled(m.Edit8Enabled);
-    fillRows();
+    FillGroupRows(m_ui->LV, m.rows, m.selected, false,
+                  m.scrollSerial != m_seenScrollSerial);
+    m_seenScrollSerial = m.scrollSerial;
     if (m_ui->SB->currentMessage() != m.status)
         m_ui->SB->showMessage(m.status);
     if (m.focusSerial != m_seenFocusSerial) {

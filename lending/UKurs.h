@@ -2,7 +2,7 @@
 // TFKurs: the course desk window. A thin dialog over KursLogic: it forwards
 // keys, edits, focus and clicks, and shows KursModel after every event.
 
-#include "lending/KursLogic.h"
+#include "lending/GroupDeskWidgets.h"
 
 #include <QDialog>
 #include <QPixmap>
@@ -25,7 +25,7 @@ class TFKurs;
 // back into it (return).
 QPixmap KursGlyph(bool ausleihe);
 
-class TFKurs : public QDialog, public KursDialogs {
+class TFKurs : public QDialog, public GroupDeskDialogs {
     Q_OBJECT
 public:
     TFKurs(DeskServices &s, Help &help, QWidget *parent = nullptr);
@@ -42,18 +42,10 @@ public:
     std::function<bool(const QString &jahrgang, const QString &signatur)> printJahrgangsausleihe;
     // Shift state of Enter; offscreen platforms report no modifiers, so tests set it.
     std::function<bool()> shiftPressed;
-    // The comment query of TFMultiRueck (tests answer it).
-    std::function<std::optional<QString>(const QString &, const QString &, const QString &)>
-        multiRueckInput;
 
     // The cell hint of a person list (also used by the class desk for its list).
     void LVMouseMove(QTreeWidget *lv, const QPoint &pos);
     QString cellHintText() const { return m_hintText; }
-
-    // --- KursDialogs ---
-    int showMultiRueck(MultiRueckLogic &logic) override;
-    void showSoEintr(quint16 id) override;
-    void showSoAnz(const SoAnzFilter &filter) override;
 
 protected:
     bool eventFilter(QObject *obj, QEvent *ev) override;
@@ -70,7 +62,6 @@ private:
     bool closeWith(int result);
     void onFocusChanged(QWidget *old, QWidget *now);
     bool handleKey(QObject *obj, class QKeyEvent *ev);
-    void fillRows();
 
     DeskServices &s;
     Help &help;

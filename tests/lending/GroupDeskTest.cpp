@@ -495,7 +495,7 @@ TEST(GroupDesk, ColumnsAndLongLayout) {
     EXPECT_EQ(DeskRules::LookupCopy(k.ma, QStringLiteral("123456789012")).exemplar, nullptr);
     EXPECT_EQ(DeskRules::ParseNumber(QStringLiteral("4294967313")), std::nullopt);
     EXPECT_EQ(DeskRules::ParseNumber(QStringLiteral("0017")), 17);
-    GroupReturnRequest r{k.sig, QStringLiteral("0003"), 17, QString(), false, false, true};
+    GroupReturnRequest r{k.sig, QStringLiteral("0003"), 17, QString(), false, false, true, {}};
     EXPECT_EQ(GroupDeskCore(k.s).Return(r).status,
               QStringLiteral("Rückgabe von MA000012-0003 durch Anna Berg"));
 }

@@ -96,14 +96,22 @@ public:
 
     // Runs `act` on the next modal dialog of type T once it is up (the
     // dialog's exec() is then running; `act` fills it and closes it).
+    // The dialog is acted on once it is shown and is the active window, so
+    // that typed keys reach its focused field even on a busy machine.
     template <class T> void onModal(std::function<void(T *)> act) {
         m_modalPoll.disconnect();
         m_modalPoll.setInterval(10);
-        QObject::connect(&m_modalPoll, &QTimer::timeout, [this, act] {
-            if (auto *d = qobject_cast<T *>(QApplication::activeModalWidget())) {
-                m_modalPoll.stop();
-                act(d);
+        auto waited = std::make_shared<int>(0);
+        QObject::connect(&m_modalPoll, &QTimer::timeout, [this, act, waited] {
+            auto *d = qobject_cast<T *>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible())
+                return;
+            if (QApplication::activeWindow() != d && ++*waited < 100) {
+                d->activateWindow();
+                return;
             }
+            m_modalPoll.stop();
+            act(d);
         });
         m_modalPoll.start();
     }
