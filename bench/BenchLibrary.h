@@ -5,6 +5,8 @@
 
 #include <memory>
 
+class DeskLogic;
+
 // Builds a school: `borrowers` borrowers, `sets` book sets with `copiesPerSet`
 // copies each, about a third of the copies lent.
 std::unique_ptr<TGlobals> BuildSchool(const Clock *clock, int borrowers = 2000, int sets = 600,
@@ -31,3 +33,7 @@ public:
     MsgButton answer;
     int count = 0;
 };
+
+// Feeds text to a desk as the scanner types it: key down, key press, and the
+// edit's own insertion when the key was not taken.
+void ScanAtDesk(DeskLogic &d, const QString &text);

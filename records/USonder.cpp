@@ -99,6 +99,7 @@ int CompareSoForAnzeige(const TSoEintrag *a, const TSoEintrag *b) {
 TSoListe::TSoListe(TDatenStream &s, int v) {
     const qint32 n = s.ReadInteger();
     CheckRecordCount(s, n, 1 + 2 + 2 + 2 + 2 + 2 + 2 + 2 + 2 + 1);
+    Reserve(n);
     for (qint32 i = 0; i < n; ++i)
         Add(std::make_unique<TSoEintrag>(s, v));
 }
