@@ -204,15 +204,22 @@ void BM_Load(benchmark::State &state) {
     const QByteArray native = QFile::encodeName(path);
     TGlobals g(&clock, QStringLiteral("/tmp"));
     LoadDataFile(g, path, DefaultFileOps()); // warm: the file is in the page cache
-    Timed load, read;
+    Timed load, read, qread;
     for (auto _ : state) {
         for (int r = 0; r < roundsFor(scale); ++r) {
             auto l = [&] { LoadDataFile(g, path, DefaultFileOps()); };
             auto f = [&] { benchmark::DoNotOptimize(plainRead(native).size()); };
+            auto q = [&] {
+                QFile file(path);
+                if (file.open(QIODevice::ReadOnly))
+                    benchmark::DoNotOptimize(file.readAll().size());
+            };
             if (r % 2) {
                 load.run(l);
                 read.run(f);
+                qread.run(q);
             } else {
+                qread.run(q);
                 read.run(f);
                 load.run(l);
             }
@@ -221,6 +228,11 @@ void BM_Load(benchmark::State &state) {
     if (g.Buchliste.ExemplarCount() != 60000 * scale)
         state.SkipWithError("the school did not load");
     report(state, "load " + std::to_string(scale) + "x", load, read, 6.0, true);
+    // Beside the read a Qt program does (fresh buffer each time), for reference.
+    Line l{"  load " + std::to_string(scale) + "x vs QFile::readAll", load.wall.median(),
+           load.wall.p99(), qread.wall.median(), qread.wall.p99(),
+           load.cpu.median() / qread.cpu.median(), 0};
+    lines().push_back(l);
     state.counters["file_bytes"] = double(QFile(path).size());
 }
 
@@ -348,7 +360,9 @@ void BM_Booking(benchmark::State &state) {
     if (prompts.count != 0 || lendHost.tempWrites.size() != returnHost.tempWrites.size() ||
         lendHost.tempWrites.isEmpty())
         state.SkipWithError("a booking did not go through");
-    Line l{"booking " + std::to_string(scale) + "x (own work, ms)", booking.wall.median(),
+    char cpu[32];
+    std::snprintf(cpu, sizeof cpu, "%.3f", booking.cpu.p99());
+    Line l{"booking " + std::to_string(scale) + "x own work, cpu p99 " + cpu, booking.wall.median(),
            booking.wall.p99(), 0, 0, 0, 0.1};
     state.counters["ms_p50"] = l.p50;
     state.counters["ms_p99"] = l.p99;
@@ -435,15 +449,15 @@ void loadPeak(bool replace) {
 }
 
 void printTable() {
-    std::printf("\n%-34s %9s %9s %9s %9s %8s %8s %8s %6s\n", "contender", "p50", "p99",
+    std::printf("\n%-36s %9s %9s %9s %9s %8s %8s %8s %6s\n", "contender", "p50", "p99",
                 "floor50", "floor99", "r50", "r99", "cpu r50", "goal");
     for (const Line &l : lines()) {
         if (l.floorP50 > 0)
-            std::printf("%-34s %9.3f %9.3f %9.3f %9.3f %8.2f %8.2f %8.2f %6.2f\n", l.what.c_str(),
+            std::printf("%-36s %9.3f %9.3f %9.3f %9.3f %8.2f %8.2f %8.2f %6.2f\n", l.what.c_str(),
                         l.p50, l.p99, l.floorP50, l.floorP99, l.p50 / l.floorP50,
                         l.p99 / l.floorP99, l.cpuRatio, l.goal);
         else
-            std::printf("%-34s %9.4f %9.4f %9s %9s %8s %8s %8s %6.2f\n", l.what.c_str(), l.p50,
+            std::printf("%-36s %9.4f %9.4f %9s %9s %8s %8s %8s %6.2f\n", l.what.c_str(), l.p50,
                         l.p99, "-", "-", "-", "-", "-", l.goal);
     }
     double load[3] = {};
