@@ -120,22 +120,6 @@ std::unique_ptr<TGlobals> school(const Clock *clock, int scale) {
     return BuildSchool(clock, 2000 * scale, 600 * scale, 100);
 }
 
-// No window: every effect is dropped.
-class QuietHost : public DataFileHost {
-public:
-    void setWindowTitle(const QString &) override {}
-    void setStatusText(const QString &) override {}
-    void setStatusBarWide(bool) override {}
-    void setHourglass(bool) override {}
-    void setStandardFileItemsVisible(bool) override {}
-    void showDeskPage() override {}
-    void refreshReportsPage() override {}
-    void refillLists() override {}
-    Frage1Result askFrage1(const Frage1Texts &) override { return Frage1Result::Cancel; }
-    bool askAdminPassword() override { return false; }
-    bool askTempFiles(QList<TempFileEntry> &, const QString &) override { return false; }
-};
-
 // The floors, straight on the system calls.
 QByteArray plainRead(const QByteArray &path) {
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
@@ -175,7 +159,7 @@ struct DataFolder {
     FixedClock clock;
     std::unique_ptr<TGlobals> g;
     QTemporaryDir dir;
-    QuietHost host;
+    QuietDataFileHost host;
     BenchPrompts prompts;
     MemorySettingsStore settings;
     std::unique_ptr<DataFileController> c;
@@ -242,7 +226,7 @@ void BM_SaveWithBackups(benchmark::State &state) {
     const QByteArray image = BuildDataImage(*f.g);
     const QByteArray copy = QFile::encodeName(f.dir.filePath(QStringLiteral("kopie.bd")));
     int failed = 0;
-    Timed save, write;
+    Timed save, write, build;
     for (auto _ : state) {
         for (int r = 0; r < roundsFor(scale); ++r) {
             auto s = [&] { failed += f.c->SaveWithBackups() ? 0 : 1; };
@@ -255,11 +239,14 @@ void BM_SaveWithBackups(benchmark::State &state) {
                 save.run(s);
             }
             ::unlink(copy.constData()); // a new file in every round
+            build.run([&] { benchmark::DoNotOptimize(BuildDataImage(*f.g).size()); });
         }
     }
     if (failed || f.prompts.count)
         state.SkipWithError("a save failed");
     report(state, "save " + std::to_string(scale) + "x", save, write, 2.5, false);
+    // What building the image alone takes of it.
+    lines().push_back(Line{"  of which the image", build.wall.median(), build.wall.p99(), 0, 0, 0, 0});
 }
 
 void BM_TempFile(benchmark::State &state) {

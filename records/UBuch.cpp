@@ -51,16 +51,28 @@ TExemplar::TExemplar(TDatenStream &s, TBuchSatz *buchSatz, int v) : BuchSatz(buc
         AnzahlAusleihen = 1;
 }
 
+namespace {
+// Two dates, the in-stock flag and the counter of a copy: 7 bytes.
+void putCopyTail(char *p, const TExemplar &e) {
+    qToLittleEndian(TDatenStream::DateWord(e.Ausleihdatum), p);
+    qToLittleEndian(TDatenStream::DateWord(e.Rueckgabedatum), p + 2);
+    p[4] = e.Zurueck ? 1 : 0;
+    qToLittleEndian(quint16(qint16(e.AnzahlAusleihen)), p + 5);
+}
+} // namespace
+
 void TExemplar::SaveToStream(TDatenStream &s) const {
-    char *p = s.Room(4);
+    const bool noComment = Kommentar.isEmpty(); // most copies: 13 bytes in one go
+    char *p = s.Room(noComment ? 13 : 4);
     qToLittleEndian(quint16(Nummer), p);
     qToLittleEndian(quint16(qint16(Schueler)), p + 2);
+    if (noComment) {
+        qToLittleEndian(quint16(0), p + 4);
+        putCopyTail(p + 6, *this);
+        return;
+    }
     s.WriteString(Kommentar);
-    p = s.Room(7);
-    qToLittleEndian(TDatenStream::DateWord(Ausleihdatum), p);
-    qToLittleEndian(TDatenStream::DateWord(Rueckgabedatum), p + 2);
-    p[4] = Zurueck ? 1 : 0;
-    qToLittleEndian(quint16(qint16(AnzahlAusleihen)), p + 5);
+    putCopyTail(s.Room(7), *this);
 }
 
 void TExemplar::Ausleihen(int n, TDateTime heute) {

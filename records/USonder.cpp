@@ -9,9 +9,10 @@ TSoEintrag::TSoEintrag(const QString &signatur, quint16 exemplar, quint16 id, qu
       Schueler2(schueler2), Schueler(schueler), Text(text), Zustand(zustand), Art(art) {}
 
 TSoEintrag::TSoEintrag(TDatenStream &s, int v) {
-    Art = s.ReadByte();
-    Id = s.ReadWord();
-    Partner = s.ReadWord();
+    const char *p = s.Take(5);
+    Art = quint8(p[0]);
+    Id = qFromLittleEndian<quint16>(p + 1);
+    Partner = qFromLittleEndian<quint16>(p + 3);
     Text = s.ReadString();
     Signatur = s.ReadString();
     Exemplar = s.ReadWord();

@@ -98,7 +98,7 @@ public:
     const char *Take(qsizetype n) {
         if (n < 0 || m_pos < 0 || n > m_len - m_pos)
             throw EStreamReadError();
-        const char *p = m_data.constData() + m_pos;
+        const char *p = m_data.data_ptr().data() + m_pos; // never empty here
         m_pos += n;
         return p;
     }
