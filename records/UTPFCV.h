@@ -192,14 +192,28 @@ protected:
     std::vector<std::unique_ptr<T>> m_items;
 };
 
+// Asks the processor to fetch a record that will be needed shortly.
+inline void PrefetchRecord(const void *p) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+
 // An owning list of records that writes itself as a count and its records.
 template <class T> class TLoadSaveList : public TFreeList<T>, public TLoadSaveObject {
 public:
     void SaveToStream(TDatenStream &stream) const override {
         stream.WriteInteger(qint32(this->Count()));
         stream.Reserve(qsizetype(this->Count()) * 16);
-        for (const auto &item : this->m_items)
-            item->SaveToStream(stream);
+        // The records lie apart in memory: fetch a few ahead of the writes.
+        const size_t n = this->m_items.size();
+        for (size_t i = 0; i < n; ++i) {
+            if (i + 8 < n)
+                PrefetchRecord(this->m_items[i + 8].get());
+            this->m_items[i]->SaveToStream(stream);
+        }
     }
 };
 
