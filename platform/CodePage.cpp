@@ -59,18 +59,17 @@ qsizetype encodeCp1252(const QChar *text, qsizetype n, char *out, qsizetype maxB
 QString fromCp1252(const QByteArray &bytes) { return fromCp1252(bytes.constData(), bytes.size()); }
 
 QString fromCp1252(const char *bytes, qsizetype n) {
-    // Windows-1252 is Latin-1 but for 80..9F.
-    QString out = QString::fromLatin1(bytes, n);
-    bool high = false;
+    bool ascii = true;
     for (qsizetype i = 0; i < n; ++i)
-        high |= uchar(bytes[i]) - 0x80u < 0x20u;
-    if (!high)
-        return out;
+        ascii &= uchar(bytes[i]) < 0x80;
+    if (ascii)
+        return QString::fromLatin1(bytes, n);
+    // Windows-1252 is Latin-1 but for 80..9F.
+    QString out(n, Qt::Uninitialized);
     QChar *d = out.data();
     for (qsizetype i = 0; i < n; ++i) {
         const auto b = uchar(bytes[i]);
-        if (b >= 0x80 && b < 0xA0)
-            d[i] = QChar(kHigh[b - 0x80]);
+        d[i] = b - 0x80u < 0x20u ? QChar(kHigh[b - 0x80]) : QChar(b);
     }
     return out;
 }
