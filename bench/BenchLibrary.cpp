@@ -1,6 +1,7 @@
 #include "bench/BenchLibrary.h"
 
 #include "app/UMain.h"
+#include "lending/DeskLogic.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -60,4 +61,26 @@ std::unique_ptr<TGlobals> BuildSchool(const Clock *clock, int borrowers, int set
     }
     g->SortBuchliste();
     return g;
+}
+
+void ScanAtDesk(DeskLogic &d, const QString &text) {
+    for (QChar c : text) {
+        const DeskField f = d.model.focus;
+        int key = c == u'\r' ? int(Qt::Key_Return) : int(c.unicode());
+        if (d.KeyDown(f, key, false))
+            continue;
+        QChar ch = c;
+        if (d.KeyPress(f, ch) || ch == u'\r')
+            continue;
+        DeskEdit &e = f == DeskField::EdSig       ? d.model.EdSig
+                      : f == DeskField::EdNum     ? d.model.EdNum
+                      : f == DeskField::EdKomment ? d.model.EdKomment
+                                                  : d.model.ESuchNumm;
+        QString t = e.text;
+        int pos = e.caret();
+        if (e.selLength > 0)
+            t.remove(e.selStart, e.selLength);
+        t.insert(pos, ch);
+        d.TextEdited(f, t, pos + 1);
+    }
 }

@@ -1,11 +1,14 @@
 #pragma once
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
+#include "records/DataFileController.h"
 #include "records/Globals.h"
 #include "platform/Services.h"
 #include "platform/SettingsStore.h"
 
 #include <memory>
+
+class DeskLogic;
 
 // Builds a school: `borrowers` borrowers, `sets` book sets with `copiesPerSet`
 // copies each, about a third of the copies lent.
@@ -51,3 +54,23 @@ struct BenchWindow {
 // main() of a benchmark program that needs widgets: an offscreen
 // application with the German locale around the registered benchmarks.
 int RunGuiBenchmarks(int argc, char **argv);
+// Feeds text to a desk as the scanner types it: key down, key press, and the
+// edit's own insertion when the key was not taken.
+void ScanAtDesk(DeskLogic &d, const QString &text);
+
+// A main window for the data-file controller that drops every effect; a
+// question would be a fault of the run.
+class QuietDataFileHost : public DataFileHost {
+public:
+    void setWindowTitle(const QString &) override {}
+    void setStatusText(const QString &) override {}
+    void setStatusBarWide(bool) override {}
+    void setHourglass(bool) override {}
+    void setStandardFileItemsVisible(bool) override {}
+    void showDeskPage() override {}
+    void refreshReportsPage() override {}
+    void refillLists() override {}
+    Frage1Result askFrage1(const Frage1Texts &) override { return Frage1Result::Cancel; }
+    bool askAdminPassword() override { return false; }
+    bool askTempFiles(QList<TempFileEntry> &, const QString &) override { return false; }
+};

@@ -20,29 +20,13 @@
 #include <unistd.h>
 
 namespace {
-// No window: every effect is dropped; a question would be a fault of the run.
-class QuietHost : public DataFileHost {
-public:
-    void setWindowTitle(const QString &) override {}
-    void setStatusText(const QString &) override {}
-    void setStatusBarWide(bool) override {}
-    void setHourglass(bool) override {}
-    void setStandardFileItemsVisible(bool) override {}
-    void showDeskPage() override {}
-    void refreshReportsPage() override {}
-    void refillLists() override {}
-    Frage1Result askFrage1(const Frage1Texts &) override { return Frage1Result::Cancel; }
-    bool askAdminPassword() override { return false; }
-    bool askTempFiles(QList<TempFileEntry> &, const QString &) override { return false; }
-};
-
 // A data folder holding the school's standard file and full backup chains
 // (".~01" to ".~05", ".~ A" to ".~ C", each a copy of the data file).
 struct DataFolder {
     FixedClock clock;
     std::unique_ptr<TGlobals> g = BuildSchool(&clock);
     QTemporaryDir dir;
-    QuietHost host;
+    QuietDataFileHost host;
     BenchPrompts prompts;
     MemorySettingsStore settings;
     DataFileController c{*g, prompts, settings, host};

@@ -8,30 +8,6 @@
 
 namespace {
 
-// Feeds text to the desk as the scanner types it: key down, key press, and the
-// edit's own insertion when the key was not taken.
-void scan(DeskLogic &d, const QString &text) {
-    for (QChar c : text) {
-        const DeskField f = d.model.focus;
-        int key = c == u'\r' ? int(Qt::Key_Return) : int(c.unicode());
-        if (d.KeyDown(f, key, false))
-            continue;
-        QChar ch = c;
-        if (d.KeyPress(f, ch) || ch == u'\r')
-            continue;
-        DeskEdit &e = f == DeskField::EdSig       ? d.model.EdSig
-                      : f == DeskField::EdNum     ? d.model.EdNum
-                      : f == DeskField::EdKomment ? d.model.EdKomment
-                                                  : d.model.ESuchNumm;
-        QString t = e.text;
-        int pos = e.caret();
-        if (e.selLength > 0)
-            t.remove(e.selStart, e.selLength);
-        t.insert(pos, ch);
-        d.TextEdited(f, t, pos + 1);
-    }
-}
-
 struct DeskBench {
     FixedClock clock;
     std::unique_ptr<TGlobals> g = BuildSchool(&clock);
@@ -61,9 +37,9 @@ static void BM_DeskLendAndReturn(benchmark::State &state) {
         const QString label = QStringLiteral("$") + bs->Signatur + QStringLiteral("0001\r");
         b.lendHost.selectPerson(person);
         b.lendDesk.LVSchueSelectItem();
-        scan(b.lendDesk, label + u'\r'); // Enter in the copy field, then in the comment
+        ScanAtDesk(b.lendDesk, label + u'\r'); // Enter in the copy field, then in the comment
 
-        scan(b.returnDesk, label);
+        ScanAtDesk(b.returnDesk, label);
         set = (set + 1) % b.g->Buchliste.Count();
         person = person % 2000 + 1;
     }

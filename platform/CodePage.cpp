@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include <algorithm>
+
 #include <array>
 
 namespace {
@@ -26,22 +28,48 @@ namespace CodePage {
 bool isCp1252Char(char32_t ch) { return encodeOne(ch) >= 0; }
 
 QByteArray toCp1252(const QString &text) {
-    QByteArray out;
-    out.reserve(text.size());
-    for (char32_t ch : text.toUcs4()) {
-        int b = encodeOne(ch);
-        out.append(b >= 0 ? char(b) : '?');
-    }
+    QByteArray out(text.size(), Qt::Uninitialized);
+    out.truncate(encodeCp1252(text.constData(), text.size(), out.data(), text.size()));
     return out;
 }
 
-QString fromCp1252(const QByteArray &bytes) {
-    QString out;
-    out.resize(bytes.size());
+qsizetype encodeCp1252(const QChar *text, qsizetype n, char *out, qsizetype maxBytes) {
+    const char16_t *s = reinterpret_cast<const char16_t *>(text);
+    char *d = out;
+    const qsizetype most = std::min(n, maxBytes);
+    qsizetype i = 0;
+    while (i < n && d - out < most) {
+        const char16_t c = s[i++];
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) { // ASCII and Latin-1: the same byte
+            *d++ = char(c);
+            continue;
+        }
+        // A surrogate pair is one character, and none Windows-1252 knows.
+        if (QChar::isHighSurrogate(c) && i < n && QChar::isLowSurrogate(s[i])) {
+            ++i;
+            *d++ = '?';
+            continue;
+        }
+        const int b = encodeOne(c);
+        *d++ = b >= 0 ? char(b) : '?';
+    }
+    return d - out;
+}
+
+QString fromCp1252(const QByteArray &bytes) { return fromCp1252(bytes.constData(), bytes.size()); }
+
+QString fromCp1252(const char *bytes, qsizetype n) {
+    bool ascii = true;
+    for (qsizetype i = 0; i < n; ++i)
+        ascii &= uchar(bytes[i]) < 0x80;
+    if (ascii)
+        return QString::fromLatin1(bytes, n);
+    // Windows-1252 is Latin-1 but for 80..9F.
+    QString out(n, Qt::Uninitialized);
     QChar *d = out.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        auto b = uchar(bytes[i]);
-        d[i] = (b >= 0x80 && b < 0xA0) ? QChar(kHigh[b - 0x80]) : QChar(b);
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto b = uchar(bytes[i]);
+        d[i] = b - 0x80u < 0x20u ? QChar(kHigh[b - 0x80]) : QChar(b);
     }
     return out;
 }

@@ -9,6 +9,11 @@
 namespace CodePage {
 QByteArray toCp1252(const QString &text);
 QString fromCp1252(const QByteArray &bytes);
+QString fromCp1252(const char *bytes, qsizetype n);
+// Encodes `n` UTF-16 units into `out` (room for min(n, maxBytes) bytes) and
+// returns the number of bytes written, at most `maxBytes`. Same result as
+// toCp1252, cut to maxBytes.
+qsizetype encodeCp1252(const QChar *text, qsizetype n, char *out, qsizetype maxBytes);
 bool isCp1252Char(char32_t ch);
 // Length in encoded bytes (equals the number of code points).
 qsizetype cp1252Length(const QString &text);

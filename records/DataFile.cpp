@@ -73,6 +73,9 @@ void LoadDataFile(TGlobals &g, const QString &fileName, FileOps &ops, bool repai
 
 QByteArray BuildDataImage(const TGlobals &g) {
     TDatenStream s;
+    // One buffer for the whole image: about 16 bytes a copy, the rest is small.
+    s.Reserve(64 + qsizetype(g.Buchliste.ExemplarCount()) * 16 + g.Buchliste.Count() * 96 +
+              g.Schuelerliste.Count() * 64 + g.Sonderliste.Count() * 40);
     s.WriteWord(FileVersionCurrent);
     g.Buchliste.SaveToStream(s);
     g.Schuelerliste.SaveToStream(s);

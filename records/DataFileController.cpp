@@ -11,6 +11,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <system_error>
+#include <typeinfo>
+
 namespace {
 const QString kTitlePrefix = QStringLiteral("Folianthal - ");
 const QString kFilterBd = QStringLiteral("Büchereidatei (*.bd)|*.bd|Alle Dateien (*.*)|*.*");
@@ -79,6 +82,13 @@ DataFileController::DataFileController(TGlobals &globals, Prompts &prompts, Sett
                                        const RemovableMedia *media)
     : g(globals), m_prompts(prompts), m_settings(settings), m_host(host),
       m_ops(ops ? *ops : DefaultFileOps()), m_media(media ? *media : noMedia()) {}
+
+DataFileController::~DataFileController() { WaitForRetiredBackup(); }
+
+void DataFileController::WaitForRetiredBackup() {
+    if (m_retiring.joinable())
+        m_retiring.join();
+}
 
 bool DataFileController::TagesBackupErstellt() const {
     return m_tagesBackupDate.isValid() && m_tagesBackupDate == g.CurrentDate();
@@ -300,6 +310,7 @@ bool DataFileController::confirmOverwrite() {
 bool DataFileController::commitWithRotation(const QString &neu) {
     // A data file reached through a symbolic link stays a link: its target is
     // replaced, and the backup gets a copy of the old content.
+    WaitForRetiredBackup(); // the last save's retired backup is gone before names move again
     const QString data = FollowLinks(g.DataFilePath);
     const bool linked = data != g.DataFilePath;
     if (!m_ops.exists(data)) {
@@ -349,7 +360,20 @@ bool DataFileController::commitWithRotation(const QString &neu) {
         if (!move(neu, data))
             return rollBack();
     }
-    m_ops.remove(retired);
+    // The new file is in place: the retired backup is no longer needed. Freeing
+    // a file of this size costs the disk more than the rest of the save, so it
+    // is deleted beside the program's work.
+    // Only the real file system is used from that thread.
+    bool background = typeid(m_ops) == typeid(QtFileOps);
+    if (background) {
+        try {
+            m_retiring = std::thread([ops = &m_ops, retired] { ops->remove(retired); });
+        } catch (const std::system_error &) {
+            background = false;
+        }
+    }
+    if (!background)
+        m_ops.remove(retired);
     if (!lettered)
         SetTagesBackupErstellt(true);
     return true;

@@ -54,6 +54,7 @@
 #include <QString>
 
 #include <functional>
+#include <thread>
 
 class TGlobals;
 class Prompts;
@@ -108,6 +109,9 @@ class DataFileController {
 public:
     DataFileController(TGlobals &g, Prompts &prompts, SettingsStore &settings, DataFileHost &host,
                        FileOps *ops = nullptr, const RemovableMedia *media = nullptr);
+    ~DataFileController();
+    DataFileController(const DataFileController &) = delete;
+    DataFileController &operator=(const DataFileController &) = delete;
 
     void setFirstArgument(const QString &arg) { m_firstArg = arg; }
 
@@ -144,6 +148,10 @@ public:
     QString NumberedBackupName(int i) const;
     QString LetteredBackupName(int i) const;
 
+    // The oldest backup a save gave up is deleted in the background once the
+    // new file is in place; this waits until it is gone.
+    void WaitForRetiredBackup();
+
 private:
     bool plainSave(SaveSender sender);
     bool copyToMedium();
@@ -168,4 +176,5 @@ private:
     bool m_allowNested = false; // ... and may call itself (EnsureStandardFile)
     bool m_atStart = false;     // the open at start runs
     QString m_unreadable;       // the standard file that could not be read at start
+    std::thread m_retiring;     // deletes the retired oldest backup
 };

@@ -16,27 +16,33 @@ TExemplar::TExemplar(int nummer, int schueler, const QString &kommentar, TDateTi
       AnzahlAusleihen(anzahlAusleihen), BuchSatz(buchSatz) {}
 
 TExemplar::TExemplar(TDatenStream &s, TBuchSatz *buchSatz, int v) : BuchSatz(buchSatz) {
-    Nummer = s.ReadWord();
-    const quint16 schuelerWord = s.ReadWord();
+    const char *p = s.Take(4);
+    Nummer = qFromLittleEndian<quint16>(p);
+    const quint16 schuelerWord = qFromLittleEndian<quint16>(p + 2);
     Schueler = asSigned16(schuelerWord);
     Kommentar = s.ReadString();
-    const TDateTime datum = s.ReadDate(v);
-    if (v >= 3) {
-        Ausleihdatum = datum;
-        Rueckgabedatum = s.ReadDate(v);
-        Zurueck = s.ReadByte() != 0;
-    } else if (Schueler != 0) {
-        Ausleihdatum = datum;
-        Rueckgabedatum = 0;
-        Zurueck = false;
-    } else {
-        Rueckgabedatum = datum;
-        Ausleihdatum = 0;
-        Zurueck = true;
-    }
     if (v >= 6) {
-        AnzahlAusleihen = asSigned16(s.ReadWord());
+        // Two dates, the in-stock flag and the counter: 7 bytes.
+        p = s.Take(7);
+        Ausleihdatum = qFromLittleEndian<quint16>(p);
+        Rueckgabedatum = qFromLittleEndian<quint16>(p + 2);
+        Zurueck = p[4] != 0;
+        AnzahlAusleihen = asSigned16(qFromLittleEndian<quint16>(p + 5));
     } else {
+        const TDateTime datum = s.ReadDate(v);
+        if (v >= 3) {
+            Ausleihdatum = datum;
+            Rueckgabedatum = s.ReadDate(v);
+            Zurueck = s.ReadByte() != 0;
+        } else if (Schueler != 0) {
+            Ausleihdatum = datum;
+            Rueckgabedatum = 0;
+            Zurueck = false;
+        } else {
+            Rueckgabedatum = datum;
+            Ausleihdatum = 0;
+            Zurueck = true;
+        }
         // The old 32-bit counter must not wrap into "not counted" in 16 bits.
         const qint32 n = s.ReadInteger();
         AnzahlAusleihen = n > 32767 ? 32767 : asSigned16(quint32(n));
@@ -45,14 +51,28 @@ TExemplar::TExemplar(TDatenStream &s, TBuchSatz *buchSatz, int v) : BuchSatz(buc
         AnzahlAusleihen = 1;
 }
 
+namespace {
+// Two dates, the in-stock flag and the counter of a copy: 7 bytes.
+void putCopyTail(char *p, const TExemplar &e) {
+    qToLittleEndian(TDatenStream::DateWord(e.Ausleihdatum), p);
+    qToLittleEndian(TDatenStream::DateWord(e.Rueckgabedatum), p + 2);
+    p[4] = e.Zurueck ? 1 : 0;
+    qToLittleEndian(quint16(qint16(e.AnzahlAusleihen)), p + 5);
+}
+} // namespace
+
 void TExemplar::SaveToStream(TDatenStream &s) const {
-    s.WriteWord(quint16(Nummer));
-    s.WriteWord(quint16(qint16(Schueler)));
+    const bool noComment = Kommentar.isEmpty(); // most copies: 13 bytes in one go
+    char *p = s.Room(noComment ? 13 : 4);
+    qToLittleEndian(quint16(Nummer), p);
+    qToLittleEndian(quint16(qint16(Schueler)), p + 2);
+    if (noComment) {
+        qToLittleEndian(quint16(0), p + 4);
+        putCopyTail(p + 6, *this);
+        return;
+    }
     s.WriteString(Kommentar);
-    s.WriteDate(Ausleihdatum);
-    s.WriteDate(Rueckgabedatum);
-    s.WriteByte(Zurueck ? 1 : 0);
-    s.WriteWord(quint16(qint16(AnzahlAusleihen)));
+    putCopyTail(s.Room(7), *this);
 }
 
 void TExemplar::Ausleihen(int n, TDateTime heute) {
@@ -112,6 +132,7 @@ TBuchSatz::TBuchSatz(TDatenStream &s, int v) {
     Signatur = TextRules::upper(s.ReadString());
     const qint32 n = s.ReadInteger();
     CheckRecordCount(s, n, v >= 5 ? 13 : 16);
+    Exemplare.Reserve(n);
     for (qint32 i = 0; i < n; ++i)
         Exemplare.Add(std::make_unique<TExemplar>(s, this, v));
     if (v < 4)
@@ -193,6 +214,7 @@ void TBuchSatz::CollectAusleihen(QList<TExemplar *> &list, int n) const {
 TBuchliste::TBuchliste(TDatenStream &s, int v) {
     const qint32 n = s.ReadInteger();
     CheckRecordCount(s, n, 4 * 2 + 4 + 2 * 2);
+    Reserve(n);
     for (qint32 i = 0; i < n; ++i)
         Add(std::make_unique<TBuchSatz>(s, v));
 }

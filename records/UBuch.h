@@ -1,6 +1,7 @@
 #pragma once
 // Book sets and their numbered copies.
 
+#include "records/RecordPool.h"
 #include "records/UTPFCV.h"
 
 #include <QList>
@@ -19,6 +20,8 @@ public:
     TExemplar(TDatenStream &stream, TBuchSatz *buchSatz, int fileVersion);
 
     void SaveToStream(TDatenStream &stream) const override;
+
+    LQT_POOLED_RECORD(TExemplar)
 
     // Lends the copy to borrower `n` on `heute` and re-sorts the owning list.
     void Ausleihen(int n, TDateTime heute);

@@ -110,6 +110,7 @@ int CompareSchuelerByKlasse(const TGlobals &g, const TSchueler *a, const TSchuel
 TSchuelerliste::TSchuelerliste(TDatenStream &s, int v, bool repairKlassen) {
     const qint32 n = s.ReadInteger();
     CheckRecordCount(s, n, 3 * 2 + 2 + 2);
+    Reserve(n);
     for (qint32 i = 0; i < n; ++i)
         Add(std::make_unique<TSchueler>(s, v, repairKlassen));
     if (v < 8) // older files did not keep the number order

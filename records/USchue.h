@@ -1,6 +1,7 @@
 #pragma once
 // Borrowers (students and teachers).
 
+#include "records/RecordPool.h"
 #include "records/UTPFCV.h"
 
 class TGlobals;
@@ -14,6 +15,8 @@ public:
     TSchueler(TDatenStream &stream, int fileVersion, bool repairKlasse = false);
 
     void SaveToStream(TDatenStream &stream) const override;
+
+    LQT_POOLED_RECORD(TSchueler)
 
     QString GetName() const;
     QString GetNachnameZusatz() const;

@@ -9,9 +9,10 @@ TSoEintrag::TSoEintrag(const QString &signatur, quint16 exemplar, quint16 id, qu
       Schueler2(schueler2), Schueler(schueler), Text(text), Zustand(zustand), Art(art) {}
 
 TSoEintrag::TSoEintrag(TDatenStream &s, int v) {
-    Art = s.ReadByte();
-    Id = s.ReadWord();
-    Partner = s.ReadWord();
+    const char *p = s.Take(5);
+    Art = quint8(p[0]);
+    Id = qFromLittleEndian<quint16>(p + 1);
+    Partner = qFromLittleEndian<quint16>(p + 3);
     Text = s.ReadString();
     Signatur = s.ReadString();
     Exemplar = s.ReadWord();
@@ -99,6 +100,7 @@ int CompareSoForAnzeige(const TSoEintrag *a, const TSoEintrag *b) {
 TSoListe::TSoListe(TDatenStream &s, int v) {
     const qint32 n = s.ReadInteger();
     CheckRecordCount(s, n, 1 + 2 + 2 + 2 + 2 + 2 + 2 + 2 + 2 + 1);
+    Reserve(n);
     for (qint32 i = 0; i < n; ++i)
         Add(std::make_unique<TSoEintrag>(s, v));
 }

@@ -2,7 +2,6 @@
 
 #include "platform/CodePage.h"
 
-#include <QtEndian>
 #include <cmath>
 #include <cstring>
 
@@ -32,84 +31,33 @@ QDateTime DateTimeToQDateTime(TDateTime t) {
     return QDateTime(kEpoch.addDays(day), QTime::fromMSecsSinceStartOfDay(int(ms)));
 }
 
-void TDatenStream::need(qsizetype n) const {
-    if (n < 0 || m_pos + n > m_data.size())
-        throw EStreamReadError();
+void TDatenStream::grow(qsizetype end) {
+    if (end <= m_data.size())
+        return;
+    // Doubling keeps a stream written field by field at few copies.
+    m_data.resize(std::max<qsizetype>({end, 2 * m_data.size(), 256}));
 }
 
-namespace {
-template <class V> void putLE(QByteArray &data, qsizetype &pos, V v) {
-    char buf[sizeof(V)];
-    qToLittleEndian(v, buf);
-    if (pos == data.size())
-        data.append(buf, sizeof(V));
-    else {
-        if (pos + qsizetype(sizeof(V)) > data.size())
-            data.resize(pos + sizeof(V));
-        std::memcpy(data.data() + pos, buf, sizeof(V));
-    }
-    pos += sizeof(V);
-}
-} // namespace
-
-void TDatenStream::WriteWord(quint16 v) { putLE(m_data, m_pos, v); }
-void TDatenStream::WriteInteger(qint32 v) { putLE(m_data, m_pos, v); }
-void TDatenStream::WriteByte(quint8 v) { putLE(m_data, m_pos, v); }
 void TDatenStream::WriteDouble(double d) {
     quint64 bits;
     std::memcpy(&bits, &d, sizeof bits);
-    putLE(m_data, m_pos, bits);
+    qToLittleEndian(bits, Room(8));
 }
 
-void TDatenStream::WriteString(const QString &s) {
-    QByteArray b = CodePage::toCp1252(s);
-    if (b.size() > 0xFFFF)
-        b.truncate(0xFFFF);
-    WriteWord(quint16(b.size()));
-    if (b.isEmpty())
-        return;
-    if (m_pos == m_data.size())
-        m_data.append(b);
-    else {
-        if (m_pos + b.size() > m_data.size())
-            m_data.resize(m_pos + b.size());
-        std::memcpy(m_data.data() + m_pos, b.constData(), size_t(b.size()));
-    }
-    m_pos += b.size();
-}
-
-void TDatenStream::WriteDate(TDateTime d) {
-    double day = std::trunc(d);
-    if (!(day >= 0))
-        day = 0;
-    if (day > 65535)
-        day = 65535;
-    WriteWord(quint16(day));
-}
-
-quint16 TDatenStream::ReadWord() {
-    need(2);
-    auto v = qFromLittleEndian<quint16>(m_data.constData() + m_pos);
-    m_pos += 2;
-    return v;
-}
-
-qint32 TDatenStream::ReadInteger() {
-    need(4);
-    auto v = qFromLittleEndian<qint32>(m_data.constData() + m_pos);
-    m_pos += 4;
-    return v;
-}
-
-quint8 TDatenStream::ReadByte() {
-    need(1);
-    return quint8(m_data[m_pos++]);
+void TDatenStream::writeText(const QString &s) {
+    // Each UTF-16 unit gives at most one byte: room for the longest result,
+    // then the stream ends after what was written.
+    const qsizetype start = m_pos, lenBefore = m_len;
+    const qsizetype most = std::min<qsizetype>(s.size(), 0xFFFF + 1);
+    char *p = Room(2 + most);
+    qsizetype n = CodePage::encodeCp1252(s.constData(), s.size(), p + 2, 0xFFFF);
+    qToLittleEndian(quint16(n), p);
+    m_pos = start + 2 + n;
+    m_len = std::max(lenBefore, m_pos);
 }
 
 double TDatenStream::ReadDouble() {
-    need(8);
-    auto bits = qFromLittleEndian<quint64>(m_data.constData() + m_pos);
-    m_pos += 8;
+    const auto bits = qFromLittleEndian<quint64>(Take(8));
     double d;
     std::memcpy(&d, &bits, sizeof d);
     return d;
@@ -119,10 +67,7 @@ QString TDatenStream::ReadString() {
     const quint16 n = ReadWord();
     if (n == 0)
         return QString();
-    need(n);
-    QString s = CodePage::fromCp1252(m_data.mid(m_pos, n));
-    m_pos += n;
-    return s;
+    return CodePage::fromCp1252(Take(n), n);
 }
 
 TDateTime TDatenStream::ReadDate(int fileVersion) {

@@ -5,8 +5,10 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QtEndian>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -43,39 +45,80 @@ public:
 constexpr int FileVersionCurrent = 12;
 
 // In-memory byte stream with little-endian primitives. Text is Windows-1252 in
-// the stream and QString in memory.
+// the stream and QString in memory. Writes go at the position and extend the
+// stream as needed.
 class TDatenStream {
 public:
     TDatenStream() = default;
-    explicit TDatenStream(QByteArray bytes) : m_data(std::move(bytes)) {}
+    explicit TDatenStream(QByteArray bytes) : m_data(std::move(bytes)), m_len(m_data.size()) {}
 
-    const QByteArray &Data() const { return m_data; }
-    QByteArray &Data() { return m_data; }
+    // The stream's bytes.
+    const QByteArray &Data() const {
+        if (m_data.size() != m_len)
+            m_data.truncate(m_len); // drops the spare room of the writes
+        return m_data;
+    }
     qsizetype Position() const { return m_pos; }
     void SetPosition(qsizetype p) { m_pos = p; }
-    qsizetype Size() const { return m_data.size(); }
+    qsizetype Size() const { return m_len; }
+    // Makes room for `bytes` more bytes of writes in one step.
+    void Reserve(qsizetype bytes) { grow(m_pos + bytes); }
 
-    void WriteWord(quint16 v);
-    void WriteInteger(qint32 v);
-    void WriteByte(quint8 v);
+    void WriteWord(quint16 v) { qToLittleEndian(v, Room(2)); }
+    void WriteInteger(qint32 v) { qToLittleEndian(v, Room(4)); }
+    void WriteByte(quint8 v) { *Room(1) = char(v); }
     // Texts longer than 65535 encoded bytes are cut to that length.
-    void WriteString(const QString &s);
+    void WriteString(const QString &s) {
+        if (s.isEmpty())
+            WriteWord(0);
+        else
+            writeText(s);
+    }
     // The day number is truncated; dates outside day 0..65535 are stored as 0
     // (before 1899) or 65535 (after 4 June 2079).
-    void WriteDate(TDateTime d);
+    void WriteDate(TDateTime d) { WriteWord(DateWord(d)); }
     void WriteDouble(double d);
+    static quint16 DateWord(TDateTime d) {
+        const double day = std::trunc(d);
+        if (!(day >= 0))
+            return 0;
+        return day > 65535 ? quint16(65535) : quint16(day);
+    }
 
-    quint16 ReadWord();
-    qint32 ReadInteger();
-    quint8 ReadByte();
+    quint16 ReadWord() { return qFromLittleEndian<quint16>(Take(2)); }
+    qint32 ReadInteger() { return qFromLittleEndian<qint32>(Take(4)); }
+    quint8 ReadByte() { return quint8(*Take(1)); }
     QString ReadString();
     // Dates are 16-bit day numbers from file version 5 on, 8-byte doubles before.
     TDateTime ReadDate(int fileVersion);
     double ReadDouble();
 
+    // The next `n` bytes to read, for a run of fixed-size fields checked at
+    // once; throws EStreamReadError when the stream holds fewer.
+    const char *Take(qsizetype n) {
+        if (n < 0 || m_pos < 0 || n > m_len - m_pos)
+            throw EStreamReadError();
+        const char *p = m_data.data_ptr().data() + m_pos; // never empty here
+        m_pos += n;
+        return p;
+    }
+    // Room for the next `n` bytes to write.
+    char *Room(qsizetype n) {
+        const qsizetype end = m_pos + n;
+        if (end > m_data.size())
+            grow(end);
+        if (end > m_len)
+            m_len = end;
+        char *p = m_data.data() + m_pos;
+        m_pos = end;
+        return p;
+    }
+
 private:
-    void need(qsizetype n) const;
-    QByteArray m_data;
+    void grow(qsizetype end);
+    void writeText(const QString &s);
+    mutable QByteArray m_data; // may hold spare room beyond m_len while writing
+    qsizetype m_len = 0;
     qsizetype m_pos = 0;
 };
 
@@ -131,10 +174,15 @@ public:
         return i < 0 ? nullptr : Extract(i);
     }
     void Clear() { m_items.clear(); }
-    // Stable, so that equal items keep their order.
+    // Room for `n` items without growing the list again.
+    void Reserve(int n) { m_items.reserve(size_t(std::max(n, 0))); }
+    // Stable, so that equal items keep their order. A list already in order
+    // is only checked.
     void Sort(const Compare &cmp) {
-        std::stable_sort(m_items.begin(), m_items.end(),
-                         [&](const auto &a, const auto &b) { return cmp(a.get(), b.get()) < 0; });
+        auto less = [&](const auto &a, const auto &b) { return cmp(a.get(), b.get()) < 0; };
+        if (std::is_sorted(m_items.begin(), m_items.end(), less))
+            return;
+        std::stable_sort(m_items.begin(), m_items.end(), less);
     }
 
     auto begin() const { return m_items.begin(); }
@@ -144,13 +192,28 @@ protected:
     std::vector<std::unique_ptr<T>> m_items;
 };
 
+// Asks the processor to fetch a record that will be needed shortly.
+inline void PrefetchRecord(const void *p) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+
 // An owning list of records that writes itself as a count and its records.
 template <class T> class TLoadSaveList : public TFreeList<T>, public TLoadSaveObject {
 public:
     void SaveToStream(TDatenStream &stream) const override {
         stream.WriteInteger(qint32(this->Count()));
-        for (const auto &item : this->m_items)
-            item->SaveToStream(stream);
+        stream.Reserve(qsizetype(this->Count()) * 16);
+        // The records lie apart in memory: fetch a few ahead of the writes.
+        const size_t n = this->m_items.size();
+        for (size_t i = 0; i < n; ++i) {
+            if (i + 8 < n)
+                PrefetchRecord(this->m_items[i + 8].get());
+            this->m_items[i]->SaveToStream(stream);
+        }
     }
 };
 

@@ -1,5 +1,7 @@
 #include "platform/CodePage.h"
 
+#include <QHash>
+
 #include <gtest/gtest.h>
 
 TEST(CodePage1252, EveryByteRoundTrips) {
@@ -50,4 +52,35 @@ TEST(CodePage1252, MixedTextAndBrokenSurrogates) {
     lone.append(u'b');
     EXPECT_EQ(CodePage::toCp1252(lone), QByteArray("a?b"));
     EXPECT_EQ(CodePage::cp1252Length(lone), 3);
+}
+
+// The direct encoder against the general rule (per code point: its byte, or
+// "?"), for every UTF-16 unit between ASCII text, surrogate pairs included,
+// and cut at a byte limit.
+TEST(CodePage1252, DirectEncoderMatchesTheGeneralRuleForEveryUnit) {
+    QHash<char32_t, char> byteOf;
+    for (int b = 0; b < 256; ++b) {
+        const QString one = CodePage::fromCp1252(QByteArray(1, char(b)));
+        byteOf.insert(char32_t(one[0].unicode()), char(b));
+    }
+    auto general = [&](const QString &s) {
+        QByteArray out;
+        for (char32_t ch : s.toUcs4())
+            out.append(byteOf.value(ch, '?'));
+        return out;
+    };
+    for (char32_t u = 0; u <= 0xFFFF; ++u) {
+        QString s = QStringLiteral("ab");
+        s.append(QChar(char16_t(u)));
+        s.append(u'c');
+        ASSERT_EQ(CodePage::toCp1252(s), general(s)) << std::hex << unsigned(u);
+    }
+    const QString pairs = QStringLiteral("x\U0001F600\U00010400y") + QChar(0xDC00) + QChar(0xD800);
+    EXPECT_EQ(CodePage::toCp1252(pairs), general(pairs));
+    EXPECT_EQ(CodePage::toCp1252(pairs), QByteArray("x??y??"));
+
+    char out[8] = {};
+    EXPECT_EQ(CodePage::encodeCp1252(pairs.constData(), pairs.size(), out, 3), 3);
+    EXPECT_EQ(QByteArray(out, 3), QByteArray("x??"));
+    EXPECT_EQ(CodePage::fromCp1252("\x80z\x9F", 3), QStringLiteral("€zŸ"));
 }

@@ -67,6 +67,7 @@ TEST(BackupRotation, FirstSaveOfTheDayNumberedThenLettered) {
     EXPECT_EQ(Marker(x.path("Biblioth.~05")), "gestern");
     EXPECT_EQ(Marker(x.std()), "heute2");
     // Nothing but the data file and its backups is left behind.
+    x.c.WaitForRetiredBackup();
     EXPECT_EQ(QDir(x.w.dir.path()).entryList(QDir::Files).size(), 9);
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 
 namespace {
 // A copy in a set of its own, so that lending and returning can re-sort.
@@ -251,4 +252,58 @@ TEST(ExemplarRecord, OldIntegerCounterDoesNotWrap) {
         EXPECT_EQ(e.AnzahlAusleihen, read) << stored;
         EXPECT_EQ(s.Position(), s.Size());
     }
+}
+
+// Copies live in slots that are handed out again once freed: a copy made in
+// a reused slot is wholly the new copy, and a load over loaded data reads
+// the same records back.
+TEST(PooledCopies, AReusedSlotHoldsOnlyTheNewCopy) {
+    using Pool = RecordPool<sizeof(TExemplar)>;
+    std::vector<TExemplar *> old;
+    std::set<const void *> places;
+    for (int i = 1; i <= 3000; ++i) {
+        old.push_back(new (Pool::Allocate()) TExemplar(i, 7, QStringLiteral("alt %1").arg(i), 40000,
+                                                       40010, 5, false, nullptr));
+        places.insert(old.back());
+    }
+    for (TExemplar *e : old) {
+        e->~TExemplar();
+        Pool::Release(e);
+    }
+    std::vector<TExemplar *> fresh;
+    int reused = 0;
+    for (int i = 1; i <= 3000; ++i) {
+        fresh.push_back(new (Pool::Allocate()) TExemplar(i + 1, 0, QString(), 0, 0, 0, true, nullptr));
+        reused += int(places.count(fresh.back()));
+    }
+    EXPECT_EQ(reused, 3000);
+    for (int i = 1; i <= 3000; ++i) {
+        const TExemplar &e = *fresh[size_t(i - 1)];
+        ASSERT_EQ(e.Nummer, i + 1);
+        ASSERT_EQ(e.Schueler, 0);
+        ASSERT_TRUE(e.Kommentar.isEmpty());
+        ASSERT_TRUE(e.Zurueck);
+        ASSERT_EQ(e.Ausleihdatum, 0);
+        ASSERT_EQ(e.AnzahlAusleihen, 0);
+    }
+    for (TExemplar *e : fresh) {
+        e->~TExemplar();
+        Pool::Release(e);
+    }
+
+    TBuchSatz set(QStringLiteral("Titel"), QString(), QString(), QStringLiteral("AB000001"),
+                  QString(), QString());
+    for (int i = 1; i <= 500; ++i)
+        set.AddExemplar(std::make_unique<TExemplar>(i, i % 3, QStringLiteral("k%1").arg(i), 45000,
+                                                    45001, i % 5 + 1, i % 3 == 0, nullptr));
+    TDatenStream image;
+    set.SaveToStream(image);
+    image.SetPosition(0);
+    auto first = std::make_unique<TBuchSatz>(image, FileVersionCurrent);
+    first.reset(); // its copies' slots serve the next load
+    image.SetPosition(0);
+    TBuchSatz again(image, FileVersionCurrent);
+    TDatenStream back;
+    again.SaveToStream(back);
+    EXPECT_EQ(back.Data(), image.Data());
 }
