@@ -262,7 +262,7 @@ TEST(PooledCopies, AReusedSlotHoldsOnlyTheNewCopy) {
     std::vector<TExemplar *> old;
     std::set<const void *> places;
     for (int i = 1; i <= 3000; ++i) {
-        old.push_back(new (Pool::Allocate()) TExemplar(i, 7, QStringLiteral("alt %1").arg(i), 40000,
+        old.push_back(::new (Pool::Allocate()) TExemplar(i, 7, QStringLiteral("alt %1").arg(i), 40000,
                                                        40010, 5, false, nullptr));
         places.insert(old.back());
     }
@@ -273,7 +273,7 @@ TEST(PooledCopies, AReusedSlotHoldsOnlyTheNewCopy) {
     std::vector<TExemplar *> fresh;
     int reused = 0;
     for (int i = 1; i <= 3000; ++i) {
-        fresh.push_back(new (Pool::Allocate()) TExemplar(i + 1, 0, QString(), 0, 0, 0, true, nullptr));
+        fresh.push_back(::new (Pool::Allocate()) TExemplar(i + 1, 0, QString(), 0, 0, 0, true, nullptr));
         reused += int(places.count(fresh.back()));
     }
     EXPECT_EQ(reused, 3000);
