@@ -212,7 +212,7 @@ TEST(Start, AfterACrashTheNewerTemporaryFilesAreOfferedAndRecovered) {
 TEST(Start, ClosingWithChangesSavesUnderTheNotice) {
     GuiHarness h;
     h.writeDataFile(BuildMainFixture);
-    SetFileTime(h.dataFile(), QDateTime::currentDateTime().addDays(-1));
+    SetFileTime(h.dataFile(), h.clock.now().addDays(-1)); // the day before the window's today
     ASSERT_TRUE(h.start());
     h.g().Modified = true;
     ASSERT_TRUE(h.close());
