@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
+#include "lending/KursLogic.h"
 #include "records/DataFileController.h"
 #include "records/Globals.h"
 #include "platform/Services.h"
@@ -73,4 +74,23 @@ public:
     Frage1Result askFrage1(const Frage1Texts &) override { return Frage1Result::Cancel; }
     bool askAdminPassword() override { return false; }
     bool askTempFiles(QList<TempFileEntry> &, const QString &) override { return false; }
+};
+
+// Prompts that remember the last message's text.
+class CountingPrompts : public BenchPrompts {
+public:
+    using BenchPrompts::BenchPrompts;
+    MsgButton message(const MessageRequest &r) override {
+        last = r.text;
+        return BenchPrompts::message(r);
+    }
+    QString last;
+};
+
+// The group desks' dialogs, answered without showing anything.
+class NoDialogs : public KursDialogs {
+public:
+    int showMultiRueck(MultiRueckLogic &) override { return 2; }
+    void showSoEintr(quint16) override {}
+    void showSoAnz(const SoAnzFilter &) override {}
 };

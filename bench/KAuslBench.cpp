@@ -15,22 +15,6 @@
 
 namespace {
 
-class CountingPrompts : public BenchPrompts {
-public:
-    using BenchPrompts::BenchPrompts;
-    MsgButton message(const MessageRequest &r) override {
-        last = r.text;
-        return BenchPrompts::message(r);
-    }
-    QString last;
-};
-
-class NoDialogs : public KursDialogs {
-public:
-    int showMultiRueck(MultiRueckLogic &) override { return 2; }
-    void showSoEintr(quint16) override {}
-    void showSoAnz(const SoAnzFilter &) override {}
-};
 
 constexpr int kClassSize = 30;
 const QString kKlasse = QStringLiteral("7x");

@@ -20,23 +20,10 @@ namespace {
 struct Window {
     FixedClock clock;
     std::unique_ptr<TGlobals> g = BuildSchool(&clock);
-    BenchPrompts prompts;
-    MemorySettingsStore settings;
-    RecordingSound sound;
-    NullHelp help;
-    FixedPrinters printers{QStringList{QStringLiteral("Drucker")}};
-    std::unique_ptr<TFMain> main;
+    BenchWindow bench{*g};
+    std::unique_ptr<TFMain> &main = bench.main;
     ReportListView *LVSchue = nullptr, *BLV1 = nullptr;
     Window() {
-        MainServices s;
-        s.g = g.get();
-        s.prompts = &prompts;
-        s.settings = &settings;
-        s.sound = &sound;
-        s.help = &help;
-        s.printers = &printers;
-        main = std::make_unique<TFMain>(s);
-        main->resize(798, 572);
         main->RefillSchuelerListSorted(0);
         main->FillBuchsatzList(QString());
         LVSchue = main->findChild<ReportListView *>(QStringLiteral("LVSchue"));
@@ -113,12 +100,4 @@ static void BM_BookSetSearchRuleOnly(benchmark::State &state) {
 }
 BENCHMARK(BM_BookSetSearchRuleOnly)->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return RunGuiBenchmarks(argc, argv); }
