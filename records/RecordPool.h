@@ -4,6 +4,10 @@
 // school then takes a few blocks instead of one heap object per record, and
 // freeing the replaced records costs next to nothing. Blocks are kept for the
 // program's lifetime; their free slots serve the next records of the type.
+//
+// The free slots are kept as an array of addresses, not as a chain through
+// the slots themselves: handing out a slot then never waits for the memory
+// of the slot before it, and the next slots can be fetched ahead.
 
 #include <cstddef>
 #include <new>
@@ -20,44 +24,59 @@
 namespace RecordPoolDetail {
 // A new block of `bytes`, kept until the program ends.
 void *NewBlock(std::size_t bytes);
+
+// A stack of free slot addresses. Its array is kept until the program ends
+// as well (a record may be freed while the program exits).
+struct FreeSlots {
+    void **addresses = nullptr;
+    std::size_t count = 0, capacity = 0;
+    // Room for at least `n` addresses.
+    void Grow(std::size_t n);
+};
 } // namespace RecordPoolDetail
 
-// Slots of `Size` bytes. Each thread keeps its own list of free slots.
-template <std::size_t Size> class RecordPool {
-    static constexpr std::size_t kAlign = alignof(std::max_align_t);
-    static constexpr std::size_t kSlot = (Size + kAlign - 1) / kAlign * kAlign;
+// Slots of `Size` bytes. Each thread keeps its own free slots.
+template <std::size_t Size, std::size_t Align = alignof(std::max_align_t)> class RecordPool {
+    static constexpr std::size_t kSlot = (Size + Align - 1) / Align * Align;
     static constexpr std::size_t kPerBlock = 1024;
-    struct Slot {
-        Slot *next;
-    };
-    static Slot *&head() {
-        thread_local Slot *h = nullptr;
-        return h;
+    static constexpr std::size_t kAhead = 16; // slots fetched ahead of their use
+    static RecordPoolDetail::FreeSlots &freeSlots() {
+        thread_local RecordPoolDetail::FreeSlots f;
+        return f;
     }
 
 public:
     static void *Allocate() {
-        Slot *&h = head();
-        if (!h) {
+        RecordPoolDetail::FreeSlots &f = freeSlots();
+        if (f.count == 0) {
+            if (f.capacity < kPerBlock)
+                f.Grow(kPerBlock);
             char *block = static_cast<char *>(RecordPoolDetail::NewBlock(kSlot * kPerBlock));
-            for (std::size_t i = kPerBlock; i-- > 0;) {
-                Slot *s = reinterpret_cast<Slot *>(block + i * kSlot);
-                s->next = h;
-                h = s;
+            // Handed out from the block's start on.
+            for (std::size_t i = 0; i < kPerBlock; ++i) {
+                void *s = block + (kPerBlock - 1 - i) * kSlot;
                 LQT_POOL_POISON(s, kSlot);
+                f.addresses[i] = s;
             }
+            f.count = kPerBlock;
         }
-        Slot *s = h;
+        void *s = f.addresses[--f.count];
+#if defined(__GNUC__) || defined(__clang__)
+        if (f.count >= kAhead) {
+            const char *next = static_cast<const char *>(f.addresses[f.count - kAhead]);
+            __builtin_prefetch(next, 1);
+            __builtin_prefetch(next + kSlot - 1, 1);
+        }
+#endif
         LQT_POOL_UNPOISON(s, kSlot);
-        h = s->next;
         return s;
     }
     static void Release(void *p) {
-        Slot *s = static_cast<Slot *>(p);
-        Slot *&h = head();
-        s->next = h;
-        h = s;
-        LQT_POOL_POISON(s, kSlot);
+        RecordPoolDetail::FreeSlots &f = freeSlots();
+        if (f.count == f.capacity)
+            f.Grow(f.count + 1);
+        LQT_POOL_POISON(p, kSlot);
+        f.addresses[f.count++] = p;
     }
 };
 
@@ -70,11 +89,12 @@ public:
 #else
 #define LQT_POOLED_RECORD(T)                                                                       \
     static void *operator new(std::size_t n) {                                                     \
-        return n == sizeof(T) ? RecordPool<sizeof(T)>::Allocate() : ::operator new(n);             \
+        return n == sizeof(T) ? RecordPool<sizeof(T), alignof(T)>::Allocate()                     \
+                              : ::operator new(n);                                                 \
     }                                                                                              \
     static void operator delete(void *p, std::size_t n) {                                          \
         if (n == sizeof(T))                                                                        \
-            RecordPool<sizeof(T)>::Release(p);                                                     \
+            RecordPool<sizeof(T), alignof(T)>::Release(p);                                         \
         else                                                                                       \
             ::operator delete(p);                                                                  \
     }

@@ -15,6 +15,24 @@ TExemplar::TExemplar(int nummer, int schueler, const QString &kommentar, TDateTi
       Rueckgabedatum(rueckgabedatum), Ausleihdatum(ausleihdatum),
       AnzahlAusleihen(anzahlAusleihen), BuchSatz(buchSatz) {}
 
+TExemplar::TExemplar(Plain record, TBuchSatz *buchSatz) : BuchSatz(buchSatz) {
+    const char *p = record.bytes;
+    Nummer = qFromLittleEndian<quint16>(p);
+    const quint16 schuelerWord = qFromLittleEndian<quint16>(p + 2);
+    Schueler = asSigned16(schuelerWord);
+    readTail(p + 6, schuelerWord); // bytes 4 and 5: the empty comment
+}
+
+void TExemplar::readTail(const char *p, quint16 schuelerWord) {
+    // Two dates, the in-stock flag and the counter: 7 bytes.
+    Ausleihdatum = qFromLittleEndian<quint16>(p);
+    Rueckgabedatum = qFromLittleEndian<quint16>(p + 2);
+    Zurueck = p[4] != 0;
+    AnzahlAusleihen = asSigned16(qFromLittleEndian<quint16>(p + 5));
+    if (AnzahlAusleihen == 0 && !Zurueck && schuelerWord < 65535)
+        AnzahlAusleihen = 1;
+}
+
 TExemplar::TExemplar(TDatenStream &s, TBuchSatz *buchSatz, int v) : BuchSatz(buchSatz) {
     const char *p = s.Take(4);
     Nummer = qFromLittleEndian<quint16>(p);
@@ -22,31 +40,26 @@ TExemplar::TExemplar(TDatenStream &s, TBuchSatz *buchSatz, int v) : BuchSatz(buc
     Schueler = asSigned16(schuelerWord);
     Kommentar = s.ReadString();
     if (v >= 6) {
-        // Two dates, the in-stock flag and the counter: 7 bytes.
-        p = s.Take(7);
-        Ausleihdatum = qFromLittleEndian<quint16>(p);
-        Rueckgabedatum = qFromLittleEndian<quint16>(p + 2);
-        Zurueck = p[4] != 0;
-        AnzahlAusleihen = asSigned16(qFromLittleEndian<quint16>(p + 5));
-    } else {
-        const TDateTime datum = s.ReadDate(v);
-        if (v >= 3) {
-            Ausleihdatum = datum;
-            Rueckgabedatum = s.ReadDate(v);
-            Zurueck = s.ReadByte() != 0;
-        } else if (Schueler != 0) {
-            Ausleihdatum = datum;
-            Rueckgabedatum = 0;
-            Zurueck = false;
-        } else {
-            Rueckgabedatum = datum;
-            Ausleihdatum = 0;
-            Zurueck = true;
-        }
-        // The old 32-bit counter must not wrap into "not counted" in 16 bits.
-        const qint32 n = s.ReadInteger();
-        AnzahlAusleihen = n > 32767 ? 32767 : asSigned16(quint32(n));
+        readTail(s.Take(7), schuelerWord);
+        return;
     }
+    const TDateTime datum = s.ReadDate(v);
+    if (v >= 3) {
+        Ausleihdatum = datum;
+        Rueckgabedatum = s.ReadDate(v);
+        Zurueck = s.ReadByte() != 0;
+    } else if (Schueler != 0) {
+        Ausleihdatum = datum;
+        Rueckgabedatum = 0;
+        Zurueck = false;
+    } else {
+        Rueckgabedatum = datum;
+        Ausleihdatum = 0;
+        Zurueck = true;
+    }
+    // The old 32-bit counter must not wrap into "not counted" in 16 bits.
+    const qint32 n = s.ReadInteger();
+    AnzahlAusleihen = n > 32767 ? 32767 : asSigned16(quint32(n));
     if (AnzahlAusleihen == 0 && !Zurueck && schuelerWord < 65535)
         AnzahlAusleihen = 1;
 }
@@ -133,8 +146,16 @@ TBuchSatz::TBuchSatz(TDatenStream &s, int v) {
     const qint32 n = s.ReadInteger();
     CheckRecordCount(s, n, v >= 5 ? 13 : 16);
     Exemplare.Reserve(n);
-    for (qint32 i = 0; i < n; ++i)
-        Exemplare.Add(std::make_unique<TExemplar>(s, this, v));
+    for (qint32 i = 0; i < n; ++i) {
+        // Most copies have no comment: their record has a fixed size.
+        const char *p = v >= 6 ? s.Peek(TExemplar::kPlainRecordBytes) : nullptr;
+        if (p && p[4] == 0 && p[5] == 0) {
+            s.Skip(TExemplar::kPlainRecordBytes);
+            Exemplare.Add(std::make_unique<TExemplar>(TExemplar::Plain{p}, this));
+        } else {
+            Exemplare.Add(std::make_unique<TExemplar>(s, this, v));
+        }
+    }
     if (v < 4)
         Exemplare.SortExemplare();
     Preis = s.ReadString();
@@ -183,9 +204,21 @@ void TBuchSatz::CountAusgeliehen(int &ausgeschieden, int &ausgeliehen) const {
     }
 }
 
+void TExemplarliste::summariseLenders() const {
+    quint64 mask[4] = {};
+    for (const auto &e : m_items) {
+        if (e->Zurueck)
+            break;
+        const unsigned bit = unsigned(e->Schueler) % 256u;
+        mask[bit / 64] |= quint64(1) << (bit % 64);
+    }
+    std::copy(std::begin(mask), std::end(mask), std::begin(m_lenders));
+    m_lenderChanges = Changes();
+}
+
 void TBuchSatz::CollectAusleihen(QList<TExemplar *> &list, int n) const {
     const int count = Exemplare.Count();
-    if (count == 0)
+    if (count == 0 || !Exemplare.MayBeLentTo(n))
         return;
     const TExemplar *first = Exemplare[0];
     if (first->Zurueck || n < first->Schueler)
@@ -233,11 +266,30 @@ bool equalsUpper(const QString &text, const QString &key) {
 } // namespace
 
 TBuchSatz *TBuchliste::FindBySignatur(const QString &signatur) const {
-    const QString key = TextRules::upper(signatur);
-    for (const auto &b : m_items)
-        if (equalsUpper(b->Signatur, key))
-            return b.get();
-    return nullptr;
+    const int i = IndexOfSignatur(TextRules::upper(signatur));
+    return i < 0 ? nullptr : m_items[size_t(i)].get();
+}
+
+int TBuchliste::IndexOfSignatur(const QString &key) const {
+    if (m_signaturIndexChanges != Changes() || m_signaturIndexChanges == 0) {
+        m_signaturIndex.clear();
+        m_signaturIndex.reserve(qsizetype(m_items.size()));
+        for (size_t i = m_items.size(); i-- > 0;) // the first of equal ones wins
+            m_signaturIndex.insert(TextRules::upper(m_items[i]->Signatur), int(i));
+        m_signaturIndexChanges = Changes();
+    }
+    const auto hint = m_signaturIndex.constFind(key);
+    if (hint == m_signaturIndex.cend())
+        return -1;
+    if (*hint < int(m_items.size()) && equalsUpper(m_items[size_t(*hint)]->Signatur, key))
+        return *hint;
+    // The set there no longer has this signature: search the list and make
+    // the index anew at the next lookup.
+    m_signaturIndexChanges = 0;
+    for (size_t i = 0; i < m_items.size(); ++i)
+        if (equalsUpper(m_items[i]->Signatur, key))
+            return int(i);
+    return -1;
 }
 
 bool TBuchliste::CollectAusleihen(QList<TExemplar *> &list, int n) const {

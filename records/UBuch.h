@@ -4,6 +4,7 @@
 #include "records/RecordPool.h"
 #include "records/UTPFCV.h"
 
+#include <QHash>
 #include <QList>
 
 class TBuchSatz;
@@ -12,12 +13,19 @@ class TGlobals;
 // Borrower number of a withdrawn copy (stored as the word 65535 in files).
 constexpr int kAusgeschieden = -1;
 
-class TExemplar : public TLoadSaveObject {
+class TExemplar final : public TLoadSaveObject {
 public:
     TExemplar(int nummer, int schueler, const QString &kommentar, TDateTime ausleihdatum,
               TDateTime rueckgabedatum, int anzahlAusleihen, bool zurueck, TBuchSatz *buchSatz);
     // Reads one copy record of the given file version.
     TExemplar(TDatenStream &stream, TBuchSatz *buchSatz, int fileVersion);
+    // Size of a copy record of version 6 on without a comment, and the copy it
+    // holds (the reader's fast way for most copies).
+    static constexpr int kPlainRecordBytes = 13;
+    struct Plain {
+        const char *bytes;
+    };
+    TExemplar(Plain record, TBuchSatz *buchSatz);
 
     void SaveToStream(TDatenStream &stream) const override;
 
@@ -39,6 +47,10 @@ public:
     TDateTime Ausleihdatum = 0;
     int AnzahlAusleihen = 0; // signed 16-bit, -1 = not counted
     TBuchSatz *BuchSatz = nullptr;
+
+private:
+    // The two dates, the in-stock flag and the counter of version 6 on.
+    void readTail(const char *p, quint16 schuelerWord);
 };
 
 int CompareExemplare(const TExemplar *a, const TExemplar *b);
@@ -46,9 +58,24 @@ int CompareExemplare(const TExemplar *a, const TExemplar *b);
 class TExemplarliste : public TLoadSaveList<TExemplar> {
 public:
     void SortExemplare() { Sort(CompareExemplare); }
+    // False when no copy at the lent front of the list is lent to borrower
+    // `n`; true when one may be. Answers from a summary of the lenders that is
+    // made anew whenever the list has changed (every change of a copy's
+    // borrower or stock flag is followed by SortExemplare).
+    bool MayBeLentTo(int n) const {
+        if (m_lenderChanges != Changes() || m_lenderChanges == 0)
+            summariseLenders();
+        const unsigned bit = unsigned(n) % 256u;
+        return (m_lenders[bit / 64] >> (bit % 64)) & 1u;
+    }
+
+private:
+    void summariseLenders() const;
+    mutable quint64 m_lenders[4] = {};
+    mutable quint64 m_lenderChanges = 0;
 };
 
-class TBuchSatz : public TLoadSaveObject {
+class TBuchSatz final : public TLoadSaveObject {
 public:
     TBuchSatz(const QString &titel, const QString &autor, const QString &verlag,
               const QString &signatur, const QString &preis, const QString &bemerkung);
@@ -73,8 +100,18 @@ public:
     TBuchliste(TDatenStream &stream, int fileVersion);
 
     TBuchSatz *FindBySignatur(const QString &signatur) const;
+    // Index of the first set with this (upper-cased) signature, or -1.
+    int IndexOfSignatur(const QString &key) const;
     bool CollectAusleihen(QList<TExemplar *> &list, int schueler) const;
     int ExemplarCount() const;
+
+private:
+    // Upper-cased signature -> index of its first set, made anew once the
+    // list has changed. A signature changed in place is followed by sorting
+    // the list (TGlobals::SortBuchliste), which makes the index anew; a found
+    // entry is still checked against the set at its place.
+    mutable QHash<QString, int> m_signaturIndex;
+    mutable quint64 m_signaturIndexChanges = 0;
 };
 
 int CompareBuchSatz(const TGlobals &g, const TBuchSatz *a, const TBuchSatz *b);

@@ -6,7 +6,7 @@
 
 class TGlobals;
 
-class TSchueler : public TLoadSaveObject {
+class TSchueler final : public TLoadSaveObject {
 public:
     TSchueler(const QString &vorname, const QString &zusatz, const QString &nachname,
               const QString &klasse, quint16 nummer);

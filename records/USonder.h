@@ -11,7 +11,7 @@ class TExemplar;
 // Schueler2 value meaning "no other borrower".
 constexpr quint16 kKeinSchueler2 = 65535;
 
-class TSoEintrag : public TLoadSaveObject {
+class TSoEintrag final : public TLoadSaveObject {
 public:
     TSoEintrag(const QString &signatur, quint16 exemplar, quint16 id, quint16 partner,
                TDateTime datum, quint16 schueler, quint16 schueler2, const QString &text,

@@ -102,6 +102,14 @@ public:
         m_pos += n;
         return p;
     }
+    // The next `n` bytes without reading them, or nullptr when the stream
+    // holds fewer.
+    const char *Peek(qsizetype n) const {
+        if (n < 0 || m_pos < 0 || n > m_len - m_pos)
+            return nullptr;
+        return m_data.data_ptr().data() + m_pos;
+    }
+    void Skip(qsizetype n) { m_pos += n; }
     // Room for the next `n` bytes to write.
     char *Room(qsizetype n) {
         const qsizetype end = m_pos + n;
@@ -131,6 +139,20 @@ public:
 // Three-way comparison of two signed numbers.
 inline int CompareInt(qint64 a, qint64 b) { return a > b ? 1 : (a < b ? -1 : 0); }
 
+// Asks the processor to fetch a record that will be needed shortly (its
+// first and its last cache line).
+template <class T> inline void PrefetchRecord(const T *p) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(p);
+    __builtin_prefetch(reinterpret_cast<const char *>(p) + sizeof(T) - 1);
+#else
+    (void)p;
+#endif
+}
+
+// How many records ahead the walks over a list fetch.
+constexpr size_t kPrefetchAhead = 16;
+
 // A list that owns its items. Removing an item hands it back to the caller.
 template <class T> class TFreeList {
 public:
@@ -139,9 +161,20 @@ public:
     TFreeList() = default;
     TFreeList(const TFreeList &) = delete;
     TFreeList &operator=(const TFreeList &) = delete;
-    TFreeList(TFreeList &&) noexcept = default;
-    TFreeList &operator=(TFreeList &&) noexcept = default;
-    virtual ~TFreeList() = default;
+    TFreeList(TFreeList &&other) noexcept
+        : m_items(std::move(other.m_items)), m_changes(other.m_changes + 1) {
+        other.m_changes += 2;
+    }
+    TFreeList &operator=(TFreeList &&other) noexcept {
+        if (this != &other) {
+            TFreeList dead(std::move(*this)); // freed once the new items are in place
+            m_items = std::move(other.m_items);
+            m_changes = std::max(dead.m_changes, other.m_changes) + 1;
+            other.m_changes = m_changes + 1;
+        }
+        return *this;
+    }
+    virtual ~TFreeList() { FreeItems(m_items); }
 
     int Count() const { return int(m_items.size()); }
     bool IsEmpty() const { return m_items.empty(); }
@@ -150,11 +183,18 @@ public:
     T *First() const { return m_items.empty() ? nullptr : m_items.front().get(); }
     T *Last() const { return m_items.empty() ? nullptr : m_items.back().get(); }
 
+    // Changes with every change of the list itself: items added, removed or
+    // moved, the list sorted or replaced. A summary of the items that is kept
+    // together with this value is up to date as long as the value is the same.
+    quint64 Changes() const { return m_changes; }
+
     T *Add(std::unique_ptr<T> item) {
+        ++m_changes;
         m_items.push_back(std::move(item));
         return m_items.back().get();
     }
     T *Insert(int index, std::unique_ptr<T> item) {
+        ++m_changes;
         auto it = m_items.insert(m_items.begin() + index, std::move(item));
         return it->get();
     }
@@ -166,6 +206,7 @@ public:
     }
     std::unique_ptr<T> Extract(int index) {
         auto p = std::move(m_items.at(size_t(index)));
+        ++m_changes;
         m_items.erase(m_items.begin() + index);
         return p;
     }
@@ -173,13 +214,19 @@ public:
         int i = IndexOf(item);
         return i < 0 ? nullptr : Extract(i);
     }
-    void Clear() { m_items.clear(); }
+    void Clear() {
+        ++m_changes;
+        std::vector<std::unique_ptr<T>> dead;
+        dead.swap(m_items);
+        FreeItems(dead);
+    }
     // Room for `n` items without growing the list again.
     void Reserve(int n) { m_items.reserve(size_t(std::max(n, 0))); }
     // Stable, so that equal items keep their order. A list already in order
     // is only checked.
     void Sort(const Compare &cmp) {
         auto less = [&](const auto &a, const auto &b) { return cmp(a.get(), b.get()) < 0; };
+        ++m_changes; // the items may have changed in place before
         if (std::is_sorted(m_items.begin(), m_items.end(), less))
             return;
         std::stable_sort(m_items.begin(), m_items.end(), less);
@@ -190,16 +237,20 @@ public:
 
 protected:
     std::vector<std::unique_ptr<T>> m_items;
-};
+    quint64 m_changes = 0;
 
-// Asks the processor to fetch a record that will be needed shortly.
-inline void PrefetchRecord(const void *p) {
-#if defined(__GNUC__) || defined(__clang__)
-    __builtin_prefetch(p);
-#else
-    (void)p;
-#endif
-}
+private:
+    // Frees the items front to back, fetching a few ahead: the records lie
+    // apart in memory.
+    static void FreeItems(std::vector<std::unique_ptr<T>> &items) {
+        const size_t n = items.size();
+        for (size_t i = 0; i < n; ++i) {
+            if (i + kPrefetchAhead < n)
+                PrefetchRecord(items[i + kPrefetchAhead].get());
+            items[i].reset();
+        }
+    }
+};
 
 // An owning list of records that writes itself as a count and its records.
 template <class T> class TLoadSaveList : public TFreeList<T>, public TLoadSaveObject {
@@ -210,8 +261,8 @@ public:
         // The records lie apart in memory: fetch a few ahead of the writes.
         const size_t n = this->m_items.size();
         for (size_t i = 0; i < n; ++i) {
-            if (i + 8 < n)
-                PrefetchRecord(this->m_items[i + 8].get());
+            if (i + kPrefetchAhead < n)
+                PrefetchRecord(this->m_items[i + kPrefetchAhead].get());
             this->m_items[i]->SaveToStream(stream);
         }
     }

@@ -173,6 +173,94 @@ TEST(ExemplarCollect, ListCollectsOverAllSetsInOrder) {
     EXPECT_EQ(w.g->Buchliste.ExemplarCount(), 8);
 }
 
+TEST(ExemplarCollect, LoansFollowEveryChangeOfTheCopies) {
+    // Lending, returning, withdrawing, adding, removing and replacing copies in
+    // random order; borrowers 3, 259 and 515 share a place in the set's summary
+    // of lenders. After every step each borrower's loans are what a plain walk
+    // over the copies finds.
+    std::mt19937 rng(2026);
+    TBuchSatz b(QString(), QString(), QString(), QStringLiteral("AB000001"), QString(), QString());
+    const int borrowers[] = {1, 2, 3, 4, 259, 515, 600, kAusgeschieden};
+    const auto check = [&](int step) {
+        for (int who : borrowers) {
+            QList<TExemplar *> expected, found;
+            for (const auto &e : b.Exemplare)
+                if (!e->Zurueck && e->Schueler == who)
+                    expected.append(e.get());
+            std::sort(expected.begin(), expected.end(),
+                      [](const TExemplar *x, const TExemplar *y) { return x->Nummer < y->Nummer; });
+            b.CollectAusleihen(found, who);
+            ASSERT_EQ(found, expected) << "step " << step << " borrower " << who;
+        }
+    };
+    int next = 1;
+    const TDateTime day = Day(2026, 12, 12);
+    for (int step = 0; step < 600; ++step) {
+        const int count = b.Exemplare.Count();
+        TExemplar *e = count ? b.Exemplare[int(rng() % unsigned(count))] : nullptr;
+        switch (count < 3 ? 0 : int(rng() % 6)) {
+        case 0:
+            b.AddExemplar(std::make_unique<TExemplar>(next++, 0, QString(), 0, 0, 0, true, nullptr));
+            b.Exemplare.SortExemplare();
+            break;
+        case 1:
+        case 2:
+            if (e->Zurueck)
+                e->Ausleihen(borrowers[rng() % 7], day - double(rng() % 3));
+            else if (e->Schueler > 0)
+                e->Zurueckgeben(day);
+            break;
+        case 3: // withdrawn, then in stock again
+            e->Zurueck = !(e->Zurueck && e->Schueler != kAusgeschieden);
+            e->Schueler = e->Zurueck ? 0 : kAusgeschieden;
+            b.Exemplare.SortExemplare();
+            break;
+        case 4:
+            b.Exemplare.Extract(int(rng() % unsigned(count)));
+            break;
+        default: { // the copies of another set take their place
+            TExemplarliste other;
+            for (const auto &c : b.Exemplare)
+                other.Add(std::make_unique<TExemplar>(c->Nummer, c->Schueler, QString(), 0, 0, 0,
+                                                      c->Zurueck, &b));
+            b.Exemplare = std::move(other);
+            break;
+        }
+        }
+        check(step);
+    }
+}
+
+TEST(BuchSignatur, FindBySignaturFollowsTheList) {
+    TestWorld w;
+    TBuchliste &list = w.g->Buchliste;
+    TBuchSatz *a = w.addSet(QStringLiteral("AB000012"), 1);
+    EXPECT_EQ(list.FindBySignatur(QStringLiteral("AB000012")), a);
+    EXPECT_EQ(list.FindBySignatur(QStringLiteral("CD000001")), nullptr);
+    // A set added later, one taken away, a signature changed.
+    TBuchSatz *c = w.addSet(QStringLiteral("CD000001"), 1);
+    EXPECT_EQ(list.FindBySignatur(QStringLiteral("cd000001")), c);
+    auto gone = list.Remove(a);
+    EXPECT_EQ(list.FindBySignatur(QStringLiteral("AB000012")), nullptr);
+    EXPECT_EQ(list.FindBySignatur(QStringLiteral("CD000001")), c);
+    c->Signatur = QStringLiteral("AA000001");
+    w.g->SortBuchliste();
+    EXPECT_EQ(list.FindBySignatur(QStringLiteral("CD000001")), nullptr);
+    EXPECT_EQ(list.FindBySignatur(QStringLiteral("AA000001")), c);
+    // Another list in its place, as after opening a file.
+    TBuchliste other;
+    TBuchSatz *d = other.Add(std::move(gone));
+    list = std::move(other);
+    EXPECT_EQ(list.FindBySignatur(QStringLiteral("AB000012")), d);
+    EXPECT_EQ(list.FindBySignatur(QStringLiteral("AA000001")), nullptr);
+    // Two sets with one signature (a damaged file): the first one is found.
+    TBuchSatz *e = list.Add(std::make_unique<TBuchSatz>(QString(), QString(), QString(),
+                                                       QStringLiteral("AB000012"), QString(), QString()));
+    EXPECT_EQ(list.FindBySignatur(QStringLiteral("AB000012")), d);
+    list.Extract(0);
+    EXPECT_EQ(list.FindBySignatur(QStringLiteral("AB000012")), e);
+}
+
 TEST(BuchSignatur, SyntaxCheck) {
     const std::pair<const char *, bool> cases[] = {
         {"AB1", true},     {"AB123", true},  {"AB000012", true}, {"AB1234567", true},
