@@ -72,7 +72,12 @@ void LoadDataFile(TGlobals &g, const QString &fileName, FileOps &ops, bool repai
 }
 
 QByteArray BuildDataImage(const TGlobals &g) {
-    TDatenStream s;
+    // The room of the last image serves the next one once it is written and
+    // let go: a large new buffer costs the system a fresh page for every 4 KB.
+    thread_local QByteArray lastImage;
+    if (!lastImage.isDetached())
+        lastImage = QByteArray();
+    TDatenStream s = TDatenStream::Reusing(std::move(lastImage));
     // One buffer for the whole image: about 16 bytes a copy, the rest is small.
     s.Reserve(64 + qsizetype(g.Buchliste.ExemplarCount()) * 16 + g.Buchliste.Count() * 96 +
               g.Schuelerliste.Count() * 64 + g.Sonderliste.Count() * 40);
@@ -82,7 +87,8 @@ QByteArray BuildDataImage(const TGlobals &g) {
     g.Sonderliste.SaveToStream(s);
     s.WriteDate(g.LetzteVersetzung);
     s.WriteWord(g.NummerZaehlerAus ? quint16(65535) : g.NummerZaehler);
-    return s.Data();
+    lastImage = s.Data();
+    return lastImage;
 }
 
 bool SaveDataFile(TGlobals &g, const QString &fileName, FileOps &ops, Prompts *prompts,

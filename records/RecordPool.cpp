@@ -10,14 +10,16 @@
 
 namespace RecordPoolDetail {
 
-void *NewBlock(std::size_t bytes) {
-    // Never destroyed: records may still be freed while the program exits.
+void *NewBlock(std::size_t bytes, std::size_t align) {
+    // Never freed: records may still be freed while the program exits. The
+    // list keeps them reachable for leak checkers.
     static std::mutex *lock = new std::mutex;
-    static auto *blocks = new std::vector<std::unique_ptr<std::max_align_t[]>>;
+    static auto *blocks = new std::vector<void *>;
+    align = std::max(align, alignof(std::max_align_t));
+    void *block = ::operator new(bytes, std::align_val_t(align));
     const std::lock_guard<std::mutex> guard(*lock);
-    blocks->push_back(std::make_unique_for_overwrite<std::max_align_t[]>(
-        (bytes + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t)));
-    return blocks->back().get();
+    blocks->push_back(block);
+    return block;
 }
 
 void FreeSlots::Grow(std::size_t n) {

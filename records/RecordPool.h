@@ -22,8 +22,9 @@
 #endif
 
 namespace RecordPoolDetail {
-// A new block of `bytes`, kept until the program ends.
-void *NewBlock(std::size_t bytes);
+// A new block of `bytes` starting on a multiple of `align`, kept until the
+// program ends.
+void *NewBlock(std::size_t bytes, std::size_t align);
 
 // A stack of free slot addresses. Its array is kept until the program ends
 // as well (a record may be freed while the program exits).
@@ -51,7 +52,7 @@ public:
         if (f.count == 0) {
             if (f.capacity < kPerBlock)
                 f.Grow(kPerBlock);
-            char *block = static_cast<char *>(RecordPoolDetail::NewBlock(kSlot * kPerBlock));
+            char *block = static_cast<char *>(RecordPoolDetail::NewBlock(kSlot * kPerBlock, Align));
             // Handed out from the block's start on.
             for (std::size_t i = 0; i < kPerBlock; ++i) {
                 void *s = block + (kPerBlock - 1 - i) * kSlot;
@@ -80,6 +81,12 @@ public:
     }
 };
 
+// Slot alignment of a record: a record of whole cache lines starts on a line.
+constexpr std::size_t kCacheLine = 64;
+constexpr std::size_t RecordAlign(std::size_t size, std::size_t align) {
+    return size % kCacheLine == 0 ? kCacheLine : align;
+}
+
 // Gives a record class its allocation from a RecordPool. A derived class of
 // another size goes to the ordinary heap. Sanitizer builds keep every record
 // on the ordinary heap, so that a record reached after it was freed is caught
@@ -89,12 +96,12 @@ public:
 #else
 #define LQT_POOLED_RECORD(T)                                                                       \
     static void *operator new(std::size_t n) {                                                     \
-        return n == sizeof(T) ? RecordPool<sizeof(T), alignof(T)>::Allocate()                     \
+        return n == sizeof(T) ? RecordPool<sizeof(T), RecordAlign(sizeof(T), alignof(T))>::Allocate() \
                               : ::operator new(n);                                                 \
     }                                                                                              \
     static void operator delete(void *p, std::size_t n) {                                          \
         if (n == sizeof(T))                                                                        \
-            RecordPool<sizeof(T), alignof(T)>::Release(p);                                         \
+            RecordPool<sizeof(T), RecordAlign(sizeof(T), alignof(T))>::Release(p);                 \
         else                                                                                       \
             ::operator delete(p);                                                                  \
     }

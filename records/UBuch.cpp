@@ -3,6 +3,9 @@
 #include "platform/TextRules.h"
 #include "records/Globals.h"
 
+// A copy fills one cache line (its pool slots start on one).
+static_assert(sizeof(void *) != 8 || sizeof(TExemplar) == 64);
+
 namespace {
 // Signed 16-bit view of a stored word.
 int asSigned16(quint32 w) { return int(qint16(quint16(w))); }
@@ -11,9 +14,9 @@ int asSigned16(quint32 w) { return int(qint16(quint16(w))); }
 TExemplar::TExemplar(int nummer, int schueler, const QString &kommentar, TDateTime ausleihdatum,
                      TDateTime rueckgabedatum, int anzahlAusleihen, bool zurueck,
                      TBuchSatz *buchSatz)
-    : Schueler(schueler), Zurueck(zurueck), Nummer(nummer), Kommentar(kommentar),
-      Rueckgabedatum(rueckgabedatum), Ausleihdatum(ausleihdatum),
-      AnzahlAusleihen(anzahlAusleihen), BuchSatz(buchSatz) {}
+    : Kommentar(kommentar), Rueckgabedatum(rueckgabedatum), Ausleihdatum(ausleihdatum),
+      BuchSatz(buchSatz), Schueler(schueler), Nummer(nummer), AnzahlAusleihen(anzahlAusleihen),
+      Zurueck(zurueck) {}
 
 TExemplar::TExemplar(Plain record, TBuchSatz *buchSatz) : BuchSatz(buchSatz) {
     const char *p = record.bytes;

@@ -13,7 +13,9 @@ class TGlobals;
 // Borrower number of a withdrawn copy (stored as the word 65535 in files).
 constexpr int kAusgeschieden = -1;
 
-class TExemplar final : public TLoadSaveObject {
+// A copy is written by its set's list and never through the record base: it
+// has no virtual functions, so that its fields fill one cache line.
+class TExemplar final {
 public:
     TExemplar(int nummer, int schueler, const QString &kommentar, TDateTime ausleihdatum,
               TDateTime rueckgabedatum, int anzahlAusleihen, bool zurueck, TBuchSatz *buchSatz);
@@ -27,7 +29,7 @@ public:
     };
     TExemplar(Plain record, TBuchSatz *buchSatz);
 
-    void SaveToStream(TDatenStream &stream) const override;
+    void SaveToStream(TDatenStream &stream) const;
 
     LQT_POOLED_RECORD(TExemplar)
 
@@ -39,14 +41,14 @@ public:
     bool IsAusgeschieden() const { return !Zurueck && Schueler == kAusgeschieden; }
     bool IsAusgeliehen() const { return !Zurueck && Schueler >= 1; }
 
-    int Schueler = 0;        // signed 16-bit: 0 none, -1 withdrawn, else borrower number
-    bool Zurueck = true;     // in stock
-    int Nummer = 0;          // unsigned 16-bit copy number
     QString Kommentar;
     TDateTime Rueckgabedatum = 0;
     TDateTime Ausleihdatum = 0;
-    int AnzahlAusleihen = 0; // signed 16-bit, -1 = not counted
     TBuchSatz *BuchSatz = nullptr;
+    int Schueler = 0;        // signed 16-bit: 0 none, -1 withdrawn, else borrower number
+    int Nummer = 0;          // unsigned 16-bit copy number
+    int AnzahlAusleihen = 0; // signed 16-bit, -1 = not counted
+    bool Zurueck = true;     // in stock
 
 private:
     // The two dates, the in-stock flag and the counter of version 6 on.
@@ -61,7 +63,8 @@ public:
     // False when no copy at the lent front of the list is lent to borrower
     // `n`; true when one may be. Answers from a summary of the lenders that is
     // made anew whenever the list has changed (every change of a copy's
-    // borrower or stock flag is followed by SortExemplare).
+    // borrower or stock flag is followed by SortExemplare). Like the lists
+    // themselves, for one thread at a time.
     bool MayBeLentTo(int n) const {
         if (m_lenderChanges != Changes() || m_lenderChanges == 0)
             summariseLenders();

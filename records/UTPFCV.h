@@ -51,6 +51,13 @@ class TDatenStream {
 public:
     TDatenStream() = default;
     explicit TDatenStream(QByteArray bytes) : m_data(std::move(bytes)), m_len(m_data.size()) {}
+    // An empty stream for writing that uses the room of `buffer` (which it
+    // takes over) before it asks for more.
+    static TDatenStream Reusing(QByteArray &&buffer) {
+        TDatenStream s(std::move(buffer));
+        s.m_len = 0;
+        return s;
+    }
 
     // The stream's bytes.
     const QByteArray &Data() const {
