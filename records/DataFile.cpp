@@ -7,6 +7,13 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <system_error>
+#include <thread>
+#include <vector>
+
 namespace {
 QString fileLabel(const QString &fileName) {
     return QStringLiteral("\"") + fileName + u'"';
@@ -71,6 +78,79 @@ void LoadDataFile(TGlobals &g, const QString &fileName, FileOps &ops, bool repai
     InstallDataContents(g, std::move(c));
 }
 
+void WriteBookSets(const TBuchliste &list, TDatenStream &s, int writers) {
+    const int n = list.Count();
+    const qint64 copies = list.ExemplarCount();
+    writers = int(std::clamp<qint64>(std::min<qint64>(writers, n), 1, 64));
+    // Runs of sets with about equal numbers of copies, one for each writer.
+    std::vector<int> first{0};
+    qint64 done = 0;
+    for (int i = 0; i + 1 < n && int(first.size()) < writers; ++i) {
+        done += list.Items(i)->Exemplare.Count();
+        if (done * writers >= copies * qint64(first.size()))
+            first.push_back(i + 1);
+    }
+    first.push_back(n);
+    const int runs = int(first.size()) - 1;
+    const auto writeRun = [&](int k, TDatenStream &out) {
+        for (int i = first[size_t(k)]; i < first[size_t(k) + 1]; ++i)
+            list.Items(i)->SaveToStream(out);
+    };
+
+    s.WriteInteger(qint32(n));
+    // The other threads only read the records; this one waits for them all.
+    // Their buffers are kept for the next image (fresh room costs a page
+    // fault every 4 KB).
+    thread_local std::vector<QByteArray> spare;
+    std::vector<QByteArray> parts(size_t(std::max(runs, 1)));
+    for (size_t k = 1; k < parts.size() && k < spare.size(); ++k)
+        parts[k] = std::move(spare[k]);
+    std::vector<std::exception_ptr> errors(parts.size());
+    std::vector<std::thread> threads;
+    struct JoinAll {
+        std::vector<std::thread> &t;
+        ~JoinAll() {
+            for (auto &th : t)
+                th.join();
+        }
+    } joinAll{threads};
+    int started = 1;
+    try {
+        for (int k = 1; k < runs; ++k) {
+            threads.emplace_back([&, k] {
+                try {
+                    TDatenStream out = TDatenStream::Reusing(std::move(parts[size_t(k)]));
+                    out.Reserve(qsizetype(first[size_t(k) + 1] - first[size_t(k)]) * 96 +
+                                qsizetype(copies / runs) * 16);
+                    writeRun(k, out);
+                    parts[size_t(k)] = out.Data();
+                } catch (...) {
+                    errors[size_t(k)] = std::current_exception();
+                }
+            });
+            ++started;
+        }
+    } catch (const std::system_error &) {
+        // No further thread: this one writes the remaining runs itself.
+    }
+    if (runs > 0)
+        writeRun(0, s);
+    for (auto &th : threads)
+        th.join();
+    threads.clear();
+    for (int k = 1; k < runs; ++k) {
+        if (k >= started) {
+            writeRun(k, s);
+            continue;
+        }
+        if (errors[size_t(k)])
+            std::rethrow_exception(errors[size_t(k)]);
+        const QByteArray &part = parts[size_t(k)];
+        std::memcpy(s.Room(part.size()), part.constData(), size_t(part.size()));
+    }
+    spare = std::move(parts);
+}
+
 QByteArray BuildDataImage(const TGlobals &g) {
     // The room of the last image serves the next one once it is written and
     // let go: a large new buffer costs the system a fresh page for every 4 KB.
@@ -82,7 +162,10 @@ QByteArray BuildDataImage(const TGlobals &g) {
     s.Reserve(64 + qsizetype(g.Buchliste.ExemplarCount()) * 16 + g.Buchliste.Count() * 96 +
               g.Schuelerliste.Count() * 64 + g.Sonderliste.Count() * 40);
     s.WriteWord(FileVersionCurrent);
-    g.Buchliste.SaveToStream(s);
+    // A large library is written by a few threads: about 100,000 copies each.
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const int writers = int(std::min<qint64>(cores, g.Buchliste.ExemplarCount() / 100000));
+    WriteBookSets(g.Buchliste, s, std::min(writers, 8));
     g.Schuelerliste.SaveToStream(s);
     g.Sonderliste.SaveToStream(s);
     s.WriteDate(g.LetzteVersetzung);

@@ -50,6 +50,11 @@ void LoadDataFile(TGlobals &g, const QString &fileName, FileOps &ops, bool repai
 // The version-12 image of the program's data.
 QByteArray BuildDataImage(const TGlobals &g);
 
+// Writes the book sets as their list writes them (count, then the sets), with
+// up to `writers` threads that each write a run of sets; the calling thread
+// writes the first run and waits for the others. The records are only read.
+void WriteBookSets(const TBuchliste &list, TDatenStream &s, int writers);
+
 // Writes the data as version 12 to `fileName` without ever leaving a damaged
 // file: the image goes to a new file beside it, is flushed, and replaces
 // `fileName` only when complete. On failure "Fehler beim Speichern!" is shown

@@ -267,6 +267,37 @@ TEST(DataFileFormat, SaveAndLoadGiveTheSameBytes) {
     EXPECT_EQ(BuildDataImage(*w2.g), first);
 }
 
+TEST(DataFileFormat, BookSetsWrittenBySeveralThreadsGiveTheSameBytes) {
+    // Sets of very different sizes (empty ones, one holding most copies),
+    // comments and loans: every split into runs gives the bytes of the list
+    // written in one go, also with more writers than sets. A large library
+    // takes this way in BuildDataImage.
+    TestWorld w;
+    const int sizes[] = {0, 3, 250, 0, 1, 40, 7, 0, 90, 2};
+    for (int i = 0; i < int(std::size(sizes)); ++i) {
+        TBuchSatz *b = w.addSet(QStringLiteral("AB%1").arg(i + 1, 6, 10, QLatin1Char('0')), sizes[i],
+                                QStringLiteral("Titel „%1“ €").arg(i));
+        for (int c = 0; c < b->Exemplare.Count(); c += 3)
+            b->Exemplare[c]->Kommentar = QStringLiteral("Knick %1").arg(c);
+        if (b->Exemplare.Count() > 1)
+            b->Exemplare[1]->Ausleihen(i + 1, Day(2026, 9, 1));
+    }
+    TDatenStream whole;
+    w.g->Buchliste.SaveToStream(whole);
+    for (int writers : {1, 2, 3, 4, 7, 10, 16}) {
+        for (int round = 0; round < 2; ++round) { // the second reuses the threads' room
+            TDatenStream split;
+            WriteBookSets(w.g->Buchliste, split, writers);
+            ASSERT_EQ(split.Data(), whole.Data()) << writers << " writers";
+        }
+    }
+    TBuchliste empty;
+    TDatenStream none, noneSplit;
+    empty.SaveToStream(none);
+    WriteBookSets(empty, noneSplit, 4);
+    EXPECT_EQ(noneSplit.Data(), none.Data());
+}
+
 TEST(DataFileErrors, UnknownVersionsAreRefusedAndNothingChanges) {
     for (int v : {0, 13, 65535}) {
         TestWorld w;
