@@ -22,16 +22,17 @@ void *NewBlock(std::size_t bytes, std::size_t align) {
     return block;
 }
 
-void FreeSlots::Grow(std::size_t n) {
+bool FreeSlots::Grow(std::size_t n) noexcept {
     const std::size_t cap = std::max({n, 2 * capacity, std::size_t(1024)});
     void **grown = static_cast<void **>(std::malloc(cap * sizeof(void *)));
     if (!grown)
-        throw std::bad_alloc();
+        return false;
     if (count)
         std::memcpy(grown, addresses, count * sizeof(void *));
     std::free(addresses);
     addresses = grown;
     capacity = cap;
+    return true;
 }
 
 } // namespace RecordPoolDetail

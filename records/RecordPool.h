@@ -31,8 +31,8 @@ void *NewBlock(std::size_t bytes, std::size_t align);
 struct FreeSlots {
     void **addresses = nullptr;
     std::size_t count = 0, capacity = 0;
-    // Room for at least `n` addresses.
-    void Grow(std::size_t n);
+    // Room for at least `n` addresses; false when no memory was left.
+    bool Grow(std::size_t n) noexcept;
 };
 } // namespace RecordPoolDetail
 
@@ -50,8 +50,8 @@ public:
     static void *Allocate() {
         RecordPoolDetail::FreeSlots &f = freeSlots();
         if (f.count == 0) {
-            if (f.capacity < kPerBlock)
-                f.Grow(kPerBlock);
+            if (f.capacity < kPerBlock && !f.Grow(kPerBlock))
+                throw std::bad_alloc();
             char *block = static_cast<char *>(RecordPoolDetail::NewBlock(kSlot * kPerBlock, Align));
             // Handed out from the block's start on.
             for (std::size_t i = 0; i < kPerBlock; ++i) {
@@ -72,12 +72,12 @@ public:
         LQT_POOL_UNPOISON(s, kSlot);
         return s;
     }
-    static void Release(void *p) {
+    static void Release(void *p) noexcept {
         RecordPoolDetail::FreeSlots &f = freeSlots();
-        if (f.count == f.capacity)
-            f.Grow(f.count + 1);
         LQT_POOL_POISON(p, kSlot);
-        f.addresses[f.count++] = p;
+        // Without room to note it (no memory left) the slot stays unused.
+        if (f.count < f.capacity || f.Grow(f.count + 1))
+            f.addresses[f.count++] = p;
     }
 };
 
