@@ -162,9 +162,9 @@ QByteArray BuildDataImage(const TGlobals &g) {
     s.Reserve(64 + qsizetype(g.Buchliste.ExemplarCount()) * 16 + g.Buchliste.Count() * 96 +
               g.Schuelerliste.Count() * 64 + g.Sonderliste.Count() * 40);
     s.WriteWord(FileVersionCurrent);
-    // A large library is written by a few threads: about 100,000 copies each.
+    // A large library is written by a few threads: 50,000 copies or more each.
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const int writers = int(std::min<qint64>(cores, g.Buchliste.ExemplarCount() / 100000));
+    const int writers = int(std::min<qint64>(cores, g.Buchliste.ExemplarCount() / 50000));
     WriteBookSets(g.Buchliste, s, std::min(writers, 8));
     g.Schuelerliste.SaveToStream(s);
     g.Sonderliste.SaveToStream(s);
