@@ -38,6 +38,7 @@ struct FreeSlots {
 
 // Slots of `Size` bytes. Each thread keeps its own free slots.
 template <std::size_t Size, std::size_t Align = alignof(std::max_align_t)> class RecordPool {
+    static constexpr std::size_t kCacheLineBytes = 64;
     static constexpr std::size_t kSlot = (Size + Align - 1) / Align * Align;
     static constexpr std::size_t kPerBlock = 1024;
     static constexpr std::size_t kAhead = 16; // slots fetched ahead of their use
@@ -66,7 +67,8 @@ public:
         if (f.count >= kAhead) {
             const char *next = static_cast<const char *>(f.addresses[f.count - kAhead]);
             __builtin_prefetch(next, 1);
-            __builtin_prefetch(next + kSlot - 1, 1);
+            if (kSlot > kCacheLineBytes)
+                __builtin_prefetch(next + kSlot - 1, 1);
         }
 #endif
         LQT_POOL_UNPOISON(s, kSlot);

@@ -147,11 +147,12 @@ public:
 inline int CompareInt(qint64 a, qint64 b) { return a > b ? 1 : (a < b ? -1 : 0); }
 
 // Asks the processor to fetch a record that will be needed shortly (its
-// first and its last cache line).
+// first and, when it reaches into the next one, its last cache line).
 template <class T> inline void PrefetchRecord(const T *p) {
 #if defined(__GNUC__) || defined(__clang__)
     __builtin_prefetch(p);
-    __builtin_prefetch(reinterpret_cast<const char *>(p) + sizeof(T) - 1);
+    if ((reinterpret_cast<quintptr>(p) & 63) + sizeof(T) > 64) // a second line
+        __builtin_prefetch(reinterpret_cast<const char *>(p) + sizeof(T) - 1);
 #else
     (void)p;
 #endif
