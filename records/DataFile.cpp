@@ -102,42 +102,40 @@ void WriteBookSets(const TBuchliste &list, TDatenStream &s, int writers) {
     // Their buffers are kept for the next image (fresh room costs a page
     // fault every 4 KB).
     thread_local std::vector<QByteArray> spare;
-    std::vector<QByteArray> parts(size_t(std::max(runs, 1)));
+    std::vector<QByteArray> parts(static_cast<size_t>(runs));
     for (size_t k = 1; k < parts.size() && k < spare.size(); ++k)
         parts[k] = std::move(spare[k]);
     std::vector<std::exception_ptr> errors(parts.size());
-    std::vector<std::thread> threads;
-    struct JoinAll {
-        std::vector<std::thread> &t;
-        ~JoinAll() {
-            for (auto &th : t)
-                th.join();
-        }
-    } joinAll{threads};
     int started = 1;
-    try {
-        for (int k = 1; k < runs; ++k) {
-            threads.emplace_back([&, k] {
-                try {
-                    TDatenStream out = TDatenStream::Reusing(std::move(parts[size_t(k)]));
-                    out.Reserve(qsizetype(first[size_t(k) + 1] - first[size_t(k)]) * 96 +
-                                qsizetype(copies / runs) * 16);
-                    writeRun(k, out);
-                    parts[size_t(k)] = out.Data();
-                } catch (...) {
-                    errors[size_t(k)] = std::current_exception();
-                }
-            });
-            ++started;
+    {
+        std::vector<std::thread> threads;
+        struct JoinAll {
+            std::vector<std::thread> &t;
+            ~JoinAll() {
+                for (auto &th : t)
+                    th.join();
+            }
+        } joinAll{threads}; // also when writing the first run fails
+        try {
+            for (int k = 1; k < runs; ++k) {
+                threads.emplace_back([&, k] {
+                    try {
+                        TDatenStream out = TDatenStream::Reusing(std::move(parts[size_t(k)]));
+                        out.Reserve(qsizetype(first[size_t(k) + 1] - first[size_t(k)]) * 96 +
+                                    qsizetype(copies / runs) * 16);
+                        writeRun(k, out);
+                        parts[size_t(k)] = out.Data();
+                    } catch (...) {
+                        errors[size_t(k)] = std::current_exception();
+                    }
+                });
+                ++started;
+            }
+        } catch (const std::system_error &) {
+            // No further thread: this one writes the remaining runs itself.
         }
-    } catch (const std::system_error &) {
-        // No further thread: this one writes the remaining runs itself.
-    }
-    if (runs > 0)
         writeRun(0, s);
-    for (auto &th : threads)
-        th.join();
-    threads.clear();
+    } // every writer has ended here
     for (int k = 1; k < runs; ++k) {
         if (k >= started) {
             writeRun(k, s);
@@ -159,13 +157,13 @@ QByteArray BuildDataImage(const TGlobals &g) {
         lastImage = QByteArray();
     TDatenStream s = TDatenStream::Reusing(std::move(lastImage));
     // One buffer for the whole image: about 16 bytes a copy, the rest is small.
-    s.Reserve(64 + qsizetype(g.Buchliste.ExemplarCount()) * 16 + g.Buchliste.Count() * 96 +
+    const int copies = g.Buchliste.ExemplarCount();
+    s.Reserve(64 + qsizetype(copies) * 16 + g.Buchliste.Count() * 96 +
               g.Schuelerliste.Count() * 64 + g.Sonderliste.Count() * 40);
     s.WriteWord(FileVersionCurrent);
     // A large library is written by a few threads: 50,000 copies or more each.
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const int writers = int(std::min<qint64>(cores, g.Buchliste.ExemplarCount() / 50000));
-    WriteBookSets(g.Buchliste, s, std::min(writers, 8));
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    WriteBookSets(g.Buchliste, s, std::min({cores, copies / 50000, 8}));
     g.Schuelerliste.SaveToStream(s);
     g.Sonderliste.SaveToStream(s);
     s.WriteDate(g.LetzteVersetzung);

@@ -19,11 +19,15 @@ TExemplar::TExemplar(int nummer, int schueler, const QString &kommentar, TDateTi
       Zurueck(zurueck) {}
 
 TExemplar::TExemplar(Plain record, TBuchSatz *buchSatz) : BuchSatz(buchSatz) {
-    const char *p = record.bytes;
+    const quint16 schuelerWord = readHead(record.bytes);
+    readTail(record.bytes + 6, schuelerWord); // bytes 4 and 5: the empty comment
+}
+
+quint16 TExemplar::readHead(const char *p) {
     Nummer = qFromLittleEndian<quint16>(p);
     const quint16 schuelerWord = qFromLittleEndian<quint16>(p + 2);
     Schueler = asSigned16(schuelerWord);
-    readTail(p + 6, schuelerWord); // bytes 4 and 5: the empty comment
+    return schuelerWord;
 }
 
 void TExemplar::readTail(const char *p, quint16 schuelerWord) {
@@ -37,10 +41,7 @@ void TExemplar::readTail(const char *p, quint16 schuelerWord) {
 }
 
 TExemplar::TExemplar(TDatenStream &s, TBuchSatz *buchSatz, int v) : BuchSatz(buchSatz) {
-    const char *p = s.Take(4);
-    Nummer = qFromLittleEndian<quint16>(p);
-    const quint16 schuelerWord = qFromLittleEndian<quint16>(p + 2);
-    Schueler = asSigned16(schuelerWord);
+    const quint16 schuelerWord = readHead(s.Take(4));
     Kommentar = s.ReadString();
     if (v >= 6) {
         readTail(s.Take(7), schuelerWord);
@@ -274,7 +275,7 @@ TBuchSatz *TBuchliste::FindBySignatur(const QString &signatur) const {
 }
 
 int TBuchliste::IndexOfSignatur(const QString &key) const {
-    if (m_signaturIndexChanges != Changes() || m_signaturIndexChanges == 0) {
+    if (m_signaturIndexChanges != Changes()) { // a list with sets has changed at least once
         m_signaturIndex.clear();
         m_signaturIndex.reserve(qsizetype(m_items.size()));
         for (size_t i = m_items.size(); i-- > 0;) // the first of equal ones wins
@@ -287,7 +288,7 @@ int TBuchliste::IndexOfSignatur(const QString &key) const {
     if (*hint < int(m_items.size()) && equalsUpper(m_items[size_t(*hint)]->Signatur, key))
         return *hint;
     // The set there no longer has this signature: search the list and make
-    // the index anew at the next lookup.
+    // the index anew at the next lookup (the list has changed at least once).
     m_signaturIndexChanges = 0;
     for (size_t i = 0; i < m_items.size(); ++i)
         if (equalsUpper(m_items[i]->Signatur, key))

@@ -52,6 +52,8 @@ public:
 
 private:
     // The two dates, the in-stock flag and the counter of version 6 on.
+    // Number and borrower (4 bytes); returns the borrower word as stored.
+    quint16 readHead(const char *p);
     void readTail(const char *p, quint16 schuelerWord);
 };
 
@@ -66,7 +68,7 @@ public:
     // borrower or stock flag is followed by SortExemplare). Like the lists
     // themselves, for one thread at a time.
     bool MayBeLentTo(int n) const {
-        if (m_lenderChanges != Changes() || m_lenderChanges == 0)
+        if (m_lenderChanges != Changes()) // a list with copies has changed at least once
             summariseLenders();
         const unsigned bit = unsigned(n) % 256u;
         return (m_lenders[bit / 64] >> (bit % 64)) & 1u;
