@@ -7,9 +7,9 @@ cd "$(dirname "$0")"
 
 PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
           libgtest-dev libgmock-dev libbenchmark-dev
-          zbar-tools poppler-utils fonts-liberation fonts-dejavu-core xvfb xauth
+          zbar-tools poppler-utils fonts-liberation fonts-dejavu-core fonts-urw-base35 xvfb xauth
           mariadb-server python3
-          libwmf-bin librsvg2-bin emf2svg)
+          libwmf-bin librsvg2-bin emf2svg qt6-translations-l10n)
 
 install_missing() {
   local missing=()

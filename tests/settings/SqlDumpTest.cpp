@@ -120,7 +120,9 @@ public:
         RunTool(QStringLiteral("mariadb-install-db"),
                 QStringList{QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + d + QStringLiteral("/data"),
                             QStringLiteral("--auth-root-authentication-method=normal"),
-                            QStringLiteral("--skip-test-db")} +
+                            QStringLiteral("--skip-test-db"),
+                            // A private server needs no host names: set it up without looking any up.
+                            QStringLiteral("--skip-name-resolve"), QStringLiteral("--force")} +
                     user);
         m_server.start(QStringLiteral("mariadbd"),
                        QStringList{QStringLiteral("--no-defaults"),
@@ -128,7 +130,7 @@ public:
                                    QStringLiteral("--socket=") + socket(),
                                    QStringLiteral("--pid-file=") + d + QStringLiteral("/mariadb.pid"),
                                    QStringLiteral("--log-error=") + d + QStringLiteral("/error.log"),
-                                   QStringLiteral("--skip-networking"),
+                                   QStringLiteral("--skip-networking"), QStringLiteral("--skip-name-resolve"),
                                    QStringLiteral("--sql-mode=STRICT_ALL_TABLES")} +
                            user);
         if (!m_server.waitForStarted(10000)) {
