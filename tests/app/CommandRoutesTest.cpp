@@ -49,7 +49,8 @@ struct Window {
         return rows.isEmpty() ? 0 : h.row(ui->LVSchue, rows.first()).value(0).toInt();
     }
     QAction *popupItem(const char *name) const {
-        return h.main()->findChild<QMenu *>(QStringLiteral("PMSchu1"))
+        return h.main()
+            ->findChild<QMenu *>(QStringLiteral("PMSchu1"))
             ->findChild<QAction *>(QLatin1String(name));
     }
 };
@@ -65,8 +66,8 @@ TEST(CommandRoutesTable, PersonCommandsFollowEverySelectionRoute) {
     struct Route {
         const char *name;
         std::function<void(Window &)> act;
-        int selected;        // borrower number selected afterwards, 0: none
-        QString lbAusleiher; // what the desk shows of the person
+        int selected;                    // borrower number selected afterwards, 0: none
+        QString lbAusleiher;             // what the desk shows of the person
         QString eSuchNumm, edSig, edNum; // the desk's fields afterwards
     };
     const Route routes[] = {
@@ -156,9 +157,8 @@ TEST_F(CommandRoutes, DeskLookupKeepsTheTypedNumberAndTheCommandActsOnThePerson)
 
 TEST_F(CommandRoutes, DeletingAPersonLeavesTheNextOneSelectedWithItsCommands) {
     h.clickRow(ui->LVSchue, rowOf(S(u"Adler, Clara")));
-    h.prompts.expect(
-        S(u"Möchten Sie\r\rClara Adler\rKlasse Le\rSchülernummer: 3\r\rlöschen?"),
-        MsgButton::Yes);
+    h.prompts.expect(S(u"Möchten Sie\r\rClara Adler\rKlasse Le\rSchülernummer: 3\r\rlöschen?"),
+                     MsgButton::Yes);
     ui->SchuelerLoeschen->trigger();
     EXPECT_EQ(h.g().Schuelerliste.FindByNummer(3), nullptr);
     EXPECT_EQ(selectedNummer(), 2); // Meyer took Adler's row
@@ -203,12 +203,13 @@ TEST_F(CommandRoutes, ACommandLeavingTheDeskAsksAboutATypedCopyAndStayingKeepsEv
         ASSERT_EQ(asked.size(), 1);
         EXPECT_EQ(asked[0].toStdString(),
                   S(u"Sie haben ein Exemplar angegeben: Vermutlich ist also eine "
-                                u"Ausleihe geplant, die noch nicht ausgeführt wurde. Sie "
-                                u"beabsichtigen nun jedoch, das Ausleihe-Feld zu "
-                                u"verlassen.\r\nEntscheiden Sie mit einem der Schalter über das "
-                                u"weitere Vorgehen!\r\n\r\n(Löschen Sie gegebenenfalls die "
-                                u"Signatur oder die Exemplarnummer, um diese Rückfrage zu "
-                                u"vermeiden.)").toStdString());
+                    u"Ausleihe geplant, die noch nicht ausgeführt wurde. Sie "
+                    u"beabsichtigen nun jedoch, das Ausleihe-Feld zu "
+                    u"verlassen.\r\nEntscheiden Sie mit einem der Schalter über das "
+                    u"weitere Vorgehen!\r\n\r\n(Löschen Sie gegebenenfalls die "
+                    u"Signatur oder die Exemplarnummer, um diese Rückfrage zu "
+                    u"vermeiden.)")
+                      .toStdString());
         EXPECT_EQ(ui->PC->currentWidget(), ui->TS2);
         EXPECT_EQ(field("EdSig")->text(), QStringLiteral("EN000005"));
         EXPECT_EQ(field("EdNum")->text(), QStringLiteral("1"));
