@@ -163,13 +163,14 @@ void BookSetFamily::BHinzuClick() {
 }
 
 void BookSetFamily::Buchhinzu1Click() {
-    m_main.ui()->PC->setCurrentWidget(m_main.ui()->TS3);
-    BHinzuClick();
+    if (m_main.showPageForCommand(m_main.ui()->TS3))
+        BHinzuClick();
 }
 
 void BookSetFamily::Buchbearb1Click() {
     Ui::TFMain *ui = m_main.ui();
-    ui->PC->setCurrentWidget(ui->TS3);
+    if (!m_main.showPageForCommand(ui->TS3))
+        return;
     if (ui->BBestand->isEnabled())
         m_main.BBestandClick();
     else
@@ -204,7 +205,7 @@ void BookSetFamily::afterEntriesRemoved(const QList<quint16> &ids) {
 TBuchSatz *BookSetFamily::setForWholeSetCommand() {
     Ui::TFMain *ui = m_main.ui();
     if (ui->PC->currentWidget() != ui->TS3) {
-        ui->PC->setCurrentWidget(ui->TS3);
+        m_main.showPageForCommand(ui->TS3); // the command acts on its next use
         return nullptr;
     }
     if (!ui->BLV1->hasSelection() || !m_main.EnsureStandardFile())

@@ -209,5 +209,5 @@ void OptionCommands::signatureFormatChanged() {
     ui->BLV1->listModel()->setColumnCaption(
         0, w.globals().ShortSignatureMode ? QStringLiteral("Sign.") : QStringLiteral("Signatur"));
     if (ui->PC->isTabVisible(ui->PC->indexOf(ui->TS1)))
-        ui->PC->setCurrentWidget(ui->TS1);
+        w.showPageForCommand(ui->TS1);
 }

@@ -57,8 +57,9 @@ TFBSuch &bSuch(TFMain &w) {
     return *d.bSuch;
 }
 
-void showPersonPage(TFMain &w) {
-    w.ui()->PC->setCurrentWidget(w.ui()->TS2);
+// The person commands work on page TS2; false when the user stays where he is.
+bool showPersonPage(TFMain &w) {
+    return w.showPageForCommand(w.ui()->TS2);
 }
 
 // The desk shows the person selected in the list (or nobody) and no copy.
@@ -182,23 +183,22 @@ void SHinzuClick(TFMain &w, bool add) {
 }
 
 void Schhinzu1Click(TFMain &w) {
-    showPersonPage(w);
-    SHinzuClick(w, true);
+    if (showPersonPage(w))
+        SHinzuClick(w, true);
 }
 
 void Schbearb1Click(TFMain &w) {
     const QString hint =
         S(u"Wählen Sie die Person aus, Sie können mit einem Doppelklick ihre Daten bearbeiten.");
-    const bool sel = w.ui()->LVSchue->hasSelection();
     if (w.ui()->PC->currentWidget() == w.ui()->TS2) {
-        if (sel)
+        if (w.ui()->LVSchue->hasSelection())
             SHinzuClick(w, false);
         else
             w.prompts().info(hint);
         return;
     }
-    showPersonPage(w);
-    if (!sel)
+    // Leaving the groups page clears the selection: looked at after the change.
+    if (showPersonPage(w) && !w.ui()->LVSchue->hasSelection())
         w.prompts().info(hint);
 }
 
@@ -262,7 +262,8 @@ void SV1Click(TFMain &w) {
         return;
     if (g.PwV && !w.askAdminPassword())
         return;
-    showPersonPage(w);
+    if (!showPersonPage(w))
+        return;
     VersetzeAlle(g);
     w.SaveWithBackups();
     w.RefillSchuelerListSorted(0);
@@ -281,7 +282,8 @@ void alleNach14Click(TFMain &w) {
     if (w.prompts().ask(YearEndTexts::kNach14Frage, S(u"Achtung"), MsgButtons::YesNo,
                         MsgButton::No) != MsgButton::Yes)
         return;
-    showPersonPage(w);
+    if (!showPersonPage(w))
+        return;
     AlleInAbgaengerKlasse(g);
     w.RefillSchuelerListSorted(0);
     refreshAfterPersonChange(w);
@@ -294,7 +296,8 @@ void SchL1Click(TFMain &w) {
         return;
     if (g.PwL && !w.askAdminPassword())
         return;
-    showPersonPage(w);
+    if (!showPersonPage(w))
+        return;
     int item = 2;
     {
         TFLoeOpt dlg(&w);

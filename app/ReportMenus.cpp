@@ -1,7 +1,6 @@
 #include "app/ReportMenus.h"
 
 #include "app/MainListViews.h"
-#include "app/PageGuard.h"
 #include "app/UMain.h"
 #include "platform/Prompts.h"
 #include "reports/PrintDevice.h"
@@ -197,10 +196,7 @@ void ReportMenus::addPopupItems(QMenu *menu) {
 // --- menu jumps ---
 
 bool ReportMenus::showReportsPage() {
-    Ui::TFMain *u = m.ui();
-    if (u->PC->currentWidget() == u->TS4)
-        return true;
-    return m.pageGuard()->requestChange(u->PC->indexOf(u->TS4));
+    return m.showPageForCommand(m.ui()->TS4);
 }
 
 void ReportMenus::BSch1Click(const QString &itemName) {

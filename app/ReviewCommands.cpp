@@ -1,7 +1,6 @@
 #include "app/ReviewCommands.h"
 
 #include "app/MainListViews.h"
-#include "app/PageGuard.h"
 #include "app/UMain.h"
 #include "reports/UPruef.h"
 #include "ui_UMain.h"
@@ -64,10 +63,7 @@ void ReviewCommands::DataChanged() {
 }
 
 bool ReviewCommands::showPage() {
-    QTabWidget *pc = w.ui()->PC;
-    if (pc->currentWidget() != w.ui()->TS5)
-        w.pageGuard()->requestChange(pc->indexOf(w.ui()->TS5));
-    return pc->currentWidget() == w.ui()->TS5;
+    return w.showPageForCommand(w.ui()->TS5);
 }
 
 void ReviewCommands::ExSch1Click(const QString &name) {
@@ -144,7 +140,7 @@ void ReviewCommands::deletePerson(int nummer) {
     }
     // Started from this page the delete command shows the person page, where
     // the person is selected and can be deleted.
-    w.pageGuard()->requestChange(w.ui()->PC->indexOf(w.ui()->TS2));
+    w.showPageForCommand(w.ui()->TS2);
 }
 
 void ReviewCommands::copiesChanged() {

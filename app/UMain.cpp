@@ -199,6 +199,10 @@ void TFMain::setUpLists() {
     m_ui->LVBue->header()->setStretchLastSection(true);
 
     connect(m_ui->LVSchue, &ReportListView::rowSelectionChanged, this, [this] {
+        // The person commands follow every selection, also one the program
+        // makes itself (the desk's number search, a scanned card, a refill);
+        // only the selection handling of the desk is left out then.
+        UpdatePersonMenus();
         if (!m_busy)
             LVSchueSelectItem();
     });
@@ -261,7 +265,6 @@ void TFMain::setUpDesk() {
     m_deskLVSchueSelectItem = [this, &d] {
         d.LVSchueSelectItem();
         m_desk->refresh();
-        UpdatePersonMenus();
     };
     m_deskLVBueSelectItem = [this, &d] {
         d.LVBueSelectItem();
@@ -337,7 +340,8 @@ void TFMain::Button2Click(bool ausleihe) {
     m_kurs->printJahrgangsausleihe = hooks.printJahrgangsausleihe;
     if (m_kurs->open(ausleihe) != 500)
         return;
-    m_ui->PC->setCurrentWidget(m_ui->TS2);
+    if (!showPageForCommand(m_ui->TS2))
+        return;
     selectPerson(std::nullopt);
     m_desk->setMode(m_kurs->isAusleihe() ? 0 : 1);
     m_desk->logic().SetFocus(DeskField::ESuchNumm);
@@ -360,6 +364,12 @@ bool TFMain::PCChanging(int from) {
         m_ui->BLV1->deselectAll();
     }
     return true;
+}
+
+bool TFMain::showPageForCommand(QWidget *page) {
+    if (m_ui->PC->currentWidget() != page)
+        m_pageGuard->requestChange(m_ui->PC->indexOf(page));
+    return m_ui->PC->currentWidget() == page;
 }
 
 void TFMain::PCChange(int index) {
@@ -613,7 +623,7 @@ void TFMain::Hi1Click() {
 void TFMain::ImpNeuSClick() {
     ImportHost host;
     host.ensureStandardFile = [this] { return EnsureStandardFile(); };
-    host.showPersonPage = [this] { m_ui->PC->setCurrentWidget(m_ui->TS2); };
+    host.showPersonPage = [this] { showPageForCommand(m_ui->TS2); };
     host.saveWithBackups = [this] { SaveWithBackups(); };
     // ResetSchuelerSort, the list without a selection, the old sort column
     // clicked again with its direction kept.
@@ -994,11 +1004,11 @@ void TFMain::BLV1SelectItem() {
 void TFMain::LVSchueSelectItem() {
     if (m_deskLVSchueSelectItem) {
         m_deskLVSchueSelectItem();
-        return;
+    } else {
+        m_timer->Restart();
+        FillAusleiheList();
     }
-    m_timer->Restart();
     UpdatePersonMenus();
-    FillAusleiheList();
 }
 
 void TFMain::LVBueSelectItem() {

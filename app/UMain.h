@@ -191,6 +191,11 @@ public:
     // After the user changed to page `index` (menus, focus, page set-up).
     void PCChange(int index);
     PageChangeGuard *pageGuard() const { return m_pageGuard; }
+    // A user's command (menu item, popup, button) brings `page` to the front:
+    // the same page change as a click on its tab, with its questions. True
+    // when `page` is the active page afterwards; false when the user stays
+    // where he is (the command then does not go on).
+    bool showPageForCommand(QWidget *page);
 
     // --- the save of the program ---
     bool SaveWithBackups();
