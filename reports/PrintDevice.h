@@ -105,6 +105,8 @@ public:
     double PixelVerhaeltnis = 1;
     bool SeitenraenderGeaendert = false;
     bool DruckerEingerichtet = false;
+    // The last page setup was closed with OK.
+    bool SeiteBestaetigt = false;
     // The last reading of the printer succeeded (false until one did).
     bool MetrikenOk = false;
 
