@@ -70,6 +70,16 @@ bool savePending(OptionsHost &host) {
     return false;
 }
 
+// In the test phase nothing is saved: a new data file would be a name
+// without a file, and the next start would open no library.
+void testphaseKeineNeueDatei(Prompts &p) {
+    warn(p, QStringLiteral("In der Testphase wird nichts gespeichert, deshalb kann keine neue "
+                           "Büchereidatei eingerichtet werden.\rEs bleibt bei der bisherigen "
+                           "Büchereidatei.\r\rUm eine neue Büchereidatei einzurichten, beenden "
+                           "Sie das Programm und starten es erneut."),
+         QStringLiteral("Testphase"));
+}
+
 struct DateiStand {
     QString DefName, DatenPfad, DataFilePath;
 };
@@ -124,7 +134,7 @@ bool makeNew(OptionsHost &host, const QString &name) {
     host.setSonderPageVisible(false);
     host.setStandardFileItemsVisible(false);
     host.files().SetTagesBackupErstellt(false); // the new file has no backups yet
-    if (host.files().SaveWithBackups() || g.Testphase)
+    if (host.files().SaveWithBackups())
         return true;
     // The new file could not be written (reported): back to the old one,
     // which holds every change made before.
@@ -224,6 +234,10 @@ void OptChBtnFile(OptionsHost &host, OptChWerte &w) {
     const std::optional<QString> name = host.prompts().openFile(r);
     if (!name || name->isEmpty())
         return;
+    if (g.Testphase && !isFile(host.fileOps(), *name)) {
+        testphaseKeineNeueDatei(host.prompts());
+        return;
+    }
     w.Edit1 = *name;
     if (isFile(host.fileOps(), *name)) {
         w.NewDefaultFile = false;
@@ -364,6 +378,8 @@ OptChOk ApplyOptCh(OptionsHost &host, OptChWerte &w, OptChAnsicht *ansicht) {
                 changed = true;
                 w = LoadOptCh(host, ansicht); // the controls reloaded, as on activation
             }
+        } else if (w.NewDefaultFile && g.Testphase) {
+            testphaseKeineNeueDatei(prompts);
         } else if (w.NewDefaultFile) {
             newFile = makeNew(host, name);
             changed = changed || newFile;

@@ -67,6 +67,7 @@ QString Label20Text(int rgSig);
 OptChWerte LoadOptCh(OptionsHost &host, OptChAnsicht *ansicht = nullptr);
 
 // BtnFileClick: asks for a data file name; sets Edit1 (and NewDefaultFile for a new name).
+// In the test phase a new name is refused, since nothing would be written.
 void OptChBtnFile(OptionsHost &host, OptChWerte &w);
 // Button2Click / Button3Click: the folder dialog; the chosen folder, or nullopt
 // when cancelled or refused.
