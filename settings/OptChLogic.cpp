@@ -157,20 +157,29 @@ int SnlMinimum(const TGlobals &g) {
     return std::max(3, std::min(digits(highest), int(g.SNL)));
 }
 
-QString OptChLimitFehler(const TGlobals &g, const OptChWerte &w) {
+QString OptChLimitFehler(const TGlobals &g, const OptChWerte &w, QString *feld) {
+    auto fehler = [feld](const char *control, const QString &was, int lo, int hi) {
+        if (feld)
+            *feld = QString::fromLatin1(control);
+        return rangeText(was, lo, hi);
+    };
     if (w.UpDown1 != g.BkC && (w.UpDown1 < 1 || w.UpDown1 > kBkCMax))
-        return rangeText(QStringLiteral("Anzahl der Backup-Dateien der letzten Tage"), 1, kBkCMax);
+        return fehler("UpDown1", QStringLiteral("Anzahl der Backup-Dateien der letzten Tage"), 1,
+                      kBkCMax);
     if (w.UpDown2 != g.BkH && (w.UpDown2 < 1 || w.UpDown2 > kBkHMax))
-        return rangeText(QStringLiteral("Anzahl der Backup-Dateien für heute"), 1, kBkHMax);
+        return fehler("UpDown2", QStringLiteral("Anzahl der Backup-Dateien für heute"), 1,
+                      kBkHMax);
     if (w.UpDownJGE != g.JgEnde && (w.UpDownJGE < kJgEndeMin || w.UpDownJGE > kJgEndeMax))
-        return rangeText(QStringLiteral("Jahrgangende"), kJgEndeMin, kJgEndeMax);
+        return fehler("UpDownJGE", QStringLiteral("Jahrgangende"), kJgEndeMin, kJgEndeMax);
     if ((w.UpDownJGA != g.JgStart || w.UpDownJGE != g.JgEnde) &&
         (w.UpDownJGA < kJgStartMin || w.UpDownJGA > JgStartMax(w.UpDownJGE)))
-        return rangeText(QStringLiteral("Jahrganganfang"), kJgStartMin, JgStartMax(w.UpDownJGE));
+        return fehler("UpDownJGA", QStringLiteral("Jahrganganfang"), kJgStartMin,
+                      JgStartMax(w.UpDownJGE));
     if (w.UpDown3 != g.SNL && (w.UpDown3 < SnlMinimum(g) || w.UpDown3 > kSnlMax))
-        return rangeText(QStringLiteral("Stellen der FT-Nr."), SnlMinimum(g), kSnlMax);
+        return fehler("UpDown3", QStringLiteral("Stellen der FT-Nr."), SnlMinimum(g), kSnlMax);
     if (w.UpDown4 != g.MinSch && (w.UpDown4 < 1 || w.UpDown4 > kMinSchMax))
-        return rangeText(QStringLiteral("Kleinste Schülernummer beim Import"), 1, kMinSchMax);
+        return fehler("UpDown4", QStringLiteral("Kleinste Schülernummer beim Import"), 1,
+                      kMinSchMax);
     return QString();
 }
 
@@ -333,8 +342,11 @@ OptChOk ApplyOptCh(OptionsHost &host, OptChWerte &w, OptChAnsicht *ansicht) {
     TGlobals &g = host.globals();
     TPasswoerter &pw = host.passwoerter();
     Prompts &prompts = host.prompts();
-    if (const QString fehler = OptChLimitFehler(g, w); !fehler.isEmpty()) {
+    QString feld;
+    if (const QString fehler = OptChLimitFehler(g, w, &feld); !fehler.isEmpty()) {
         warn(prompts, fehler);
+        if (ansicht)
+            ansicht->fehlerFeld = feld;
         return OptChOk::Refused;
     }
     bool changed = false, gradeChanged = false, formatChanged = false, newFile = false;

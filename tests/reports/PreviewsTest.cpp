@@ -451,7 +451,8 @@ TEST_F(Commands, PageSetupStoresChangedMargins) {
     EXPECT_DOUBLE_EQ(RegReadDouble(key, "Links", 0), 2.5);
     EXPECT_DOUBLE_EQ(RegReadDouble(key, "Oben", 0), 1.5);
     // The printer setup names the printer for the print button.
-    EXPECT_EQ(DruEinr1Click(r.env, store), std::optional<QString>(S(u"Gewählter Drucker: Testdrucker")));
+    EXPECT_EQ(DruEinr1Click(r.env, store),
+              std::optional<QString>(S(u"Gewählter Drucker: Testdrucker")));
     r.target.deviceCaps = std::nullopt;
     r.prompts.expect("Kein geeigneter Drucker!");
     EXPECT_EQ(DruEinr1Click(r.env, store), std::nullopt);
@@ -469,7 +470,8 @@ TEST_F(Commands, PrinterSetupShowsAndKeepsTheReportMargins) {
     r.dev.UpdateDruckbereich();
 
     r.target.setupAnswer = PageSetupResult{{2500, 1200, 1800, 2200}, QString()};
-    EXPECT_EQ(DruEinr1Click(r.env, store), std::optional<QString>(S(u"Gewählter Drucker: Testdrucker")));
+    EXPECT_EQ(DruEinr1Click(r.env, store),
+              std::optional<QString>(S(u"Gewählter Drucker: Testdrucker")));
     ASSERT_EQ(r.target.setupRequests.size(), 1u);
     const PageSetupMargins shown = r.target.setupRequests[0].margins;
     EXPECT_EQ((std::array{shown.left, shown.top, shown.right, shown.bottom}),
