@@ -233,7 +233,7 @@ void ReportMenus::S1r1Click() {
 
 void ReportMenus::DruEinr1Click() {
     ReportEnv e = env();
-    if (const std::optional<QString> hint = ::DruEinr1Click(e))
+    if (const std::optional<QString> hint = ::DruEinr1Click(e, m.settingsStore()))
         m_page->setDruckerHinweis(*hint);
 }
 

@@ -21,7 +21,7 @@ public:
     std::optional<PageSetupResult> pageSetup(const PageSetupRequest &) override {
         return std::nullopt;
     }
-    Canvas *beginDoc(const QString &) override {
+    Canvas *beginDoc(const QString &, const QString &) override {
         image.fill(Qt::white);
         m_painter = std::make_unique<QPainter>(&image);
         m_painter->setRenderHint(QPainter::Antialiasing);

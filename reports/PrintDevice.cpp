@@ -173,9 +173,11 @@ bool PrintDevice::ExecPageSetupDialog(PrintTarget &target, Prompts &prompts, int
 
     DruckerEingerichtet = false;
     SeitenraenderGeaendert = false;
+    SeiteBestaetigt = false;
     const std::optional<PageSetupResult> res = target.pageSetup(req);
     if (!res)
         return false;
+    SeiteBestaetigt = true;
 
     if (!marginsOnly) {
         for (const QString &n : names) {

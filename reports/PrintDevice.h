@@ -54,8 +54,9 @@ public:
     virtual std::optional<PageSetupResult> pageSetup(const PageSetupRequest &req) = 0;
 
     // Begins a document with the spooler title; nullptr when no job could be
-    // started (nothing is printed then).
-    virtual Canvas *beginDoc(const QString &title) = 0;
+    // started (nothing is printed then). `fileName` is the name (without
+    // extension) proposed when the job goes to a file; empty: the title.
+    virtual Canvas *beginDoc(const QString &title, const QString &fileName) = 0;
     virtual void endDoc() = 0;
     // Drops the device state so that the next job starts with fresh settings.
     virtual void resetDevice() {}
@@ -104,6 +105,8 @@ public:
     double PixelVerhaeltnis = 1;
     bool SeitenraenderGeaendert = false;
     bool DruckerEingerichtet = false;
+    // The last page setup was closed with OK.
+    bool SeiteBestaetigt = false;
     // The last reading of the printer succeeded (false until one did).
     bool MetrikenOk = false;
 

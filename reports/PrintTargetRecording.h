@@ -34,7 +34,7 @@ public:
             r.deviceName = current;
         return r;
     }
-    Canvas *beginDoc(const QString &title) override {
+    Canvas *beginDoc(const QString &title, const QString &) override {
         jobs.push_back({title,
                         std::make_unique<RecordingCanvas>(deviceCaps ? deviceCaps->dpiX : 300,
                                                           deviceCaps ? deviceCaps->dpiY : 300),

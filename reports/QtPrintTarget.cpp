@@ -149,14 +149,14 @@ std::optional<PageSetupResult> QtPrintTarget::pageSetup(const PageSetupRequest &
     return r;
 }
 
-Canvas *QtPrintTarget::beginDoc(const QString &title) {
+Canvas *QtPrintTarget::beginDoc(const QString &title, const QString &fileName) {
     if (m_painter)
         endDoc();
     QPrinter &p = printer();
     if (toPdf()) {
         FileRequest req;
         req.title = QStringLiteral("Ausdruck als PDF-Datei speichern");
-        req.fileName = SafeFileName(title) + QStringLiteral(".pdf");
+        req.fileName = SafeFileName(fileName.isEmpty() ? title : fileName) + QStringLiteral(".pdf");
         req.filter = QStringLiteral("PDF-Dateien (*.pdf)|*.pdf|Alle Dateien (*.*)|*.*");
         req.defaultExt = QStringLiteral("pdf");
         const std::optional<QString> file = m_prompts.saveFile(req);

@@ -26,7 +26,7 @@ public:
     std::optional<DeviceCaps> caps() override;
     bool hasDeviceData() const override;
     std::optional<PageSetupResult> pageSetup(const PageSetupRequest &req) override;
-    Canvas *beginDoc(const QString &title) override;
+    Canvas *beginDoc(const QString &title, const QString &fileName) override;
     void endDoc() override;
     void resetDevice() override;
 

@@ -31,6 +31,21 @@ QList<const TBuchSatz *> Saetze(const TGlobals &g, const QList<BerichtKey> &keys
     return r;
 }
 
+// The four report margins go into the settings when the page setup changed
+// them; a store that cannot be written leaves them in force until the end.
+void SeitenraenderSpeichern(const PrintDevice &dev, SettingsStore &settings) {
+    if (!dev.SeitenraenderGeaendert)
+        return;
+    RegKey key;
+    if (!RegCreateKeyWrite(key, settings, RegKeyPath()))
+        return;
+    RegWriteDouble(key, QStringLiteral("Oben"), dev.SeitenrandOben());
+    RegWriteDouble(key, QStringLiteral("Links"), dev.SeitenrandLinks());
+    RegWriteDouble(key, QStringLiteral("Rechts"), dev.SeitenrandRechts());
+    RegWriteDouble(key, QStringLiteral("Unten"), dev.SeitenrandUnten());
+    RegCloseKey(key);
+}
+
 template <class T> QList<T> Markierte(const QList<T> &all, const QList<int> &rows) {
     QList<T> r;
     for (int i : rows)
@@ -263,29 +278,20 @@ void SLK1Click(ReportEnv &env, const QList<const TSchueler *> &personen,
 void S1r1Click(ReportEnv &env, SettingsStore &settings) {
     PrintDevice &dev = env.dev;
     dev.ExecPageSetupDialog(env.target, env.prompts, 0);
-    if (dev.SeitenraenderGeaendert) {
-        RegKey key;
-        if (RegCreateKeyWrite(key, settings, RegKeyPath())) {
-            RegWriteDouble(key, QStringLiteral("Oben"), dev.SeitenrandOben());
-            RegWriteDouble(key, QStringLiteral("Links"), dev.SeitenrandLinks());
-            RegWriteDouble(key, QStringLiteral("Rechts"), dev.SeitenrandRechts());
-            RegWriteDouble(key, QStringLiteral("Unten"), dev.SeitenrandUnten());
-            RegCloseKey(key);
-        }
-    }
+    SeitenraenderSpeichern(dev, settings);
     dev.PixelProCmX = dev.DpiX / 2.54;
     dev.PixelProCmY = dev.DpiY / 2.54;
 }
 
-std::optional<QString> DruEinr1Click(ReportEnv &env) {
-    PageSetupRequest req;
-    req.marginsOnly = false;
-    const std::optional<PageSetupResult> res = env.target.pageSetup(req);
-    if (!res)
+std::optional<QString> DruEinr1Click(ReportEnv &env, SettingsStore &settings) {
+    // The page setup shows the margins the reports use; what is typed there
+    // is kept, as with "Seite einrichten ...".
+    PrintDevice &dev = env.dev;
+    dev.ExecPageSetupDialog(env.target, env.prompts, 0);
+    SeitenraenderSpeichern(dev, settings);
+    if (!dev.SeiteBestaetigt)
         return std::nullopt;
-    if (!res->deviceName.isEmpty() && res->deviceName != env.target.currentPrinter())
-        env.target.setCurrentPrinter(res->deviceName);
-    if (!env.dev.ReadPrinterMetrics(env.target)) {
+    if (!dev.ReadPrinterMetrics(env.target)) {
         env.prompts.info(QStringLiteral("Kein geeigneter Drucker!"));
         return std::nullopt;
     }

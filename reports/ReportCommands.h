@@ -80,8 +80,9 @@ void SLK1Click(ReportEnv &env, const QList<const TSchueler *> &personen,
                const std::function<std::optional<Frage2Antwort>()> &frage2);
 // Page setup; stores changed margins. The resolution is taken over in every case.
 void S1r1Click(ReportEnv &env, SettingsStore &settings);
-// Printer setup; the hint of BDru on success, nullopt otherwise.
-std::optional<QString> DruEinr1Click(ReportEnv &env);
+// Printer setup: the page setup with the report margins, stored when changed;
+// the hint of BDru after OK with a usable printer, nullopt otherwise.
+std::optional<QString> DruEinr1Click(ReportEnv &env, SettingsStore &settings);
 
 // --- the book-set dialog's copy list (ExDru1) ---
 struct Frage3Antwort {

@@ -11,8 +11,8 @@ PrintLayout::~PrintLayout() {
         EndDoc();
 }
 
-bool PrintLayout::BeginDoc(const QString &title) {
-    m_canvas = m_target.beginDoc(title);
+bool PrintLayout::BeginDoc(const QString &title, const QString &fileName) {
+    m_canvas = m_target.beginDoc(title, fileName);
     ZeileY = 0;
     return m_canvas != nullptr;
 }

@@ -20,7 +20,8 @@ public:
 
     // --- job frame ---
     // Sets the job title and begins the document; false when no job started.
-    bool BeginDoc(const QString &title);
+    // `fileName`: the name proposed when the job goes to a file (empty: the title).
+    bool BeginDoc(const QString &title, const QString &fileName = QString());
     void NewPage();
     // Ends the document and lets the printer drop its device state.
     void EndDoc();

@@ -368,7 +368,12 @@ bool PrintInventurliste(ReportEnv &env, const TBuchSatz &b) {
     const double s = env.g.ShortSignatureMode ? 0 : 0.15;
     Job j(env);
     PrintLayout &pl = j.pl;
-    if (!pl.BeginDoc(QStringLiteral("Inventurliste")))
+    // Each set's sheet gets a file name of its own; the signature is only part
+    // of a path when it is a well-formed one.
+    const QString datei = IsValidSignatur(b.Signatur)
+                              ? QStringLiteral("Inventurliste ") + b.Signatur
+                              : QString();
+    if (!pl.BeginDoc(QStringLiteral("Inventurliste"), datei))
         return false;
     const double W = j.W(), line = j.line();
     pl.PrintSeitenkopf(QStringLiteral("Inventurliste"));

@@ -70,6 +70,16 @@ bool savePending(OptionsHost &host) {
     return false;
 }
 
+// In the test phase nothing is saved: a new data file would be a name
+// without a file, and the next start would open no library.
+void testphaseKeineNeueDatei(Prompts &p) {
+    warn(p, QStringLiteral("In der Testphase wird nichts gespeichert, deshalb kann keine neue "
+                           "Büchereidatei eingerichtet werden.\rEs bleibt bei der bisherigen "
+                           "Büchereidatei.\r\rUm eine neue Büchereidatei einzurichten, beenden "
+                           "Sie das Programm und starten es erneut."),
+         QStringLiteral("Testphase"));
+}
+
 struct DateiStand {
     QString DefName, DatenPfad, DataFilePath;
 };
@@ -124,7 +134,7 @@ bool makeNew(OptionsHost &host, const QString &name) {
     host.setSonderPageVisible(false);
     host.setStandardFileItemsVisible(false);
     host.files().SetTagesBackupErstellt(false); // the new file has no backups yet
-    if (host.files().SaveWithBackups() || g.Testphase)
+    if (host.files().SaveWithBackups())
         return true;
     // The new file could not be written (reported): back to the old one,
     // which holds every change made before.
@@ -147,20 +157,29 @@ int SnlMinimum(const TGlobals &g) {
     return std::max(3, std::min(digits(highest), int(g.SNL)));
 }
 
-QString OptChLimitFehler(const TGlobals &g, const OptChWerte &w) {
+QString OptChLimitFehler(const TGlobals &g, const OptChWerte &w, QString *feld) {
+    auto fehler = [feld](const char *control, const QString &was, int lo, int hi) {
+        if (feld)
+            *feld = QString::fromLatin1(control);
+        return rangeText(was, lo, hi);
+    };
     if (w.UpDown1 != g.BkC && (w.UpDown1 < 1 || w.UpDown1 > kBkCMax))
-        return rangeText(QStringLiteral("Anzahl der Backup-Dateien der letzten Tage"), 1, kBkCMax);
+        return fehler("UpDown1", QStringLiteral("Anzahl der Backup-Dateien der letzten Tage"), 1,
+                      kBkCMax);
     if (w.UpDown2 != g.BkH && (w.UpDown2 < 1 || w.UpDown2 > kBkHMax))
-        return rangeText(QStringLiteral("Anzahl der Backup-Dateien für heute"), 1, kBkHMax);
+        return fehler("UpDown2", QStringLiteral("Anzahl der Backup-Dateien für heute"), 1,
+                      kBkHMax);
     if (w.UpDownJGE != g.JgEnde && (w.UpDownJGE < kJgEndeMin || w.UpDownJGE > kJgEndeMax))
-        return rangeText(QStringLiteral("Jahrgangende"), kJgEndeMin, kJgEndeMax);
+        return fehler("UpDownJGE", QStringLiteral("Jahrgangende"), kJgEndeMin, kJgEndeMax);
     if ((w.UpDownJGA != g.JgStart || w.UpDownJGE != g.JgEnde) &&
         (w.UpDownJGA < kJgStartMin || w.UpDownJGA > JgStartMax(w.UpDownJGE)))
-        return rangeText(QStringLiteral("Jahrganganfang"), kJgStartMin, JgStartMax(w.UpDownJGE));
+        return fehler("UpDownJGA", QStringLiteral("Jahrganganfang"), kJgStartMin,
+                      JgStartMax(w.UpDownJGE));
     if (w.UpDown3 != g.SNL && (w.UpDown3 < SnlMinimum(g) || w.UpDown3 > kSnlMax))
-        return rangeText(QStringLiteral("Stellen der FT-Nr."), SnlMinimum(g), kSnlMax);
+        return fehler("UpDown3", QStringLiteral("Stellen der FT-Nr."), SnlMinimum(g), kSnlMax);
     if (w.UpDown4 != g.MinSch && (w.UpDown4 < 1 || w.UpDown4 > kMinSchMax))
-        return rangeText(QStringLiteral("Kleinste Schülernummer beim Import"), 1, kMinSchMax);
+        return fehler("UpDown4", QStringLiteral("Kleinste Schülernummer beim Import"), 1,
+                      kMinSchMax);
     return QString();
 }
 
@@ -224,6 +243,10 @@ void OptChBtnFile(OptionsHost &host, OptChWerte &w) {
     const std::optional<QString> name = host.prompts().openFile(r);
     if (!name || name->isEmpty())
         return;
+    if (g.Testphase && !isFile(host.fileOps(), *name)) {
+        testphaseKeineNeueDatei(host.prompts());
+        return;
+    }
     w.Edit1 = *name;
     if (isFile(host.fileOps(), *name)) {
         w.NewDefaultFile = false;
@@ -319,8 +342,11 @@ OptChOk ApplyOptCh(OptionsHost &host, OptChWerte &w, OptChAnsicht *ansicht) {
     TGlobals &g = host.globals();
     TPasswoerter &pw = host.passwoerter();
     Prompts &prompts = host.prompts();
-    if (const QString fehler = OptChLimitFehler(g, w); !fehler.isEmpty()) {
+    QString feld;
+    if (const QString fehler = OptChLimitFehler(g, w, &feld); !fehler.isEmpty()) {
         warn(prompts, fehler);
+        if (ansicht)
+            ansicht->fehlerFeld = feld;
         return OptChOk::Refused;
     }
     bool changed = false, gradeChanged = false, formatChanged = false, newFile = false;
@@ -364,6 +390,8 @@ OptChOk ApplyOptCh(OptionsHost &host, OptChWerte &w, OptChAnsicht *ansicht) {
                 changed = true;
                 w = LoadOptCh(host, ansicht); // the controls reloaded, as on activation
             }
+        } else if (w.NewDefaultFile && g.Testphase) {
+            testphaseKeineNeueDatei(prompts);
         } else if (w.NewDefaultFile) {
             newFile = makeNew(host, name);
             changed = changed || newFile;

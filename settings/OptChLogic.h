@@ -49,6 +49,8 @@ struct OptChAnsicht {
     QString Label16, L3;
     bool C2Enabled = true;
     int snlMin = 3; // the lowest borrower-number length offered
+    // After a refusal at Ok: the control whose value was refused.
+    QString fehlerFeld;
 };
 
 // The dialog's limits.
@@ -58,8 +60,9 @@ constexpr int kSnlMax = 5, kMinSchMax = 1000;
 inline int JgStartMax(int jgEnde) { return jgEnde + 1; }
 // The lowest SNL that keeps every borrower number typeable (never above the current one).
 int SnlMinimum(const TGlobals &g);
-// Empty when the values keep to the limits; otherwise the message.
-QString OptChLimitFehler(const TGlobals &g, const OptChWerte &w);
+// Empty when the values keep to the limits; otherwise the message naming the
+// range, and in `feld` the name of the control that holds the refused value.
+QString OptChLimitFehler(const TGlobals &g, const OptChWerte &w, QString *feld = nullptr);
 
 QString Label20Text(int rgSig);
 
@@ -67,6 +70,7 @@ QString Label20Text(int rgSig);
 OptChWerte LoadOptCh(OptionsHost &host, OptChAnsicht *ansicht = nullptr);
 
 // BtnFileClick: asks for a data file name; sets Edit1 (and NewDefaultFile for a new name).
+// In the test phase a new name is refused, since nothing would be written.
 void OptChBtnFile(OptionsHost &host, OptChWerte &w);
 // Button2Click / Button3Click: the folder dialog; the chosen folder, or nullopt
 // when cancelled or refused.

@@ -57,8 +57,9 @@ TFOptCh::TFOptCh(OptionsHost &host, QWidget *parent)
     connect(m_ui->Button3, &QPushButton::clicked, this, [this] { Button1Click(m_ui->Button3); });
     connect(m_ui->BtOk, &QPushButton::clicked, this, &TFOptCh::BtOkClick);
     connect(m_ui->BtCa, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_ui->UpDownJGE, &QSpinBox::valueChanged, this,
-            [this](int v) { m_ui->UpDownJGA->setMaximum(JgStartMax(v)); });
+    // The grade limits take what is typed; Ok checks each one and the pair.
+    m_ui->UpDownJGE->setLimits(kJgEndeMin, kJgEndeMax);
+    m_ui->UpDownJGA->setLimits(kJgStartMin, JgStartMax(kJgEndeMax));
     m_ui->Edit3->installEventFilter(this);
     // Typing into the placeholder replaces it.
     connect(m_ui->Edit7, &QLineEdit::textEdited, this, [this](const QString &text) {
@@ -140,7 +141,6 @@ void TFOptCh::toControls(const OptChWerte &w, const OptChAnsicht &a) {
     m_rgSig.button(w.RGSig)->setChecked(true);
     RGSigClick();
     m_ui->UpDownJGE->setValue(w.UpDownJGE);
-    m_ui->UpDownJGA->setMaximum(JgStartMax(w.UpDownJGE));
     m_ui->UpDownJGA->setValue(w.UpDownJGA);
 }
 
@@ -207,8 +207,20 @@ void TFOptCh::BtOkClick() {
         m_ui->PageControl1->setCurrentWidget(m_ui->TabExemplar);
         break;
     case OptChOk::Refused:
+        zeigeFeld(a.fehlerFeld);
         break;
     }
+}
+
+void TFOptCh::zeigeFeld(const QString &name) {
+    auto *feld = name.isEmpty() ? nullptr : findChild<QAbstractSpinBox *>(name);
+    if (!feld)
+        return;
+    for (int i = 0; i < m_ui->PageControl1->count(); ++i)
+        if (m_ui->PageControl1->widget(i)->isAncestorOf(feld))
+            m_ui->PageControl1->setCurrentIndex(i);
+    feld->setFocus();
+    feld->selectAll();
 }
 
 bool TFOptCh::eventFilter(QObject *o, QEvent *e) {

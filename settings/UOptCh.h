@@ -37,6 +37,8 @@ protected:
 private:
     void toControls(const OptChWerte &w, const OptChAnsicht &a);
     OptChWerte fromControls() const;
+    // After a refusal: the field to correct, on its page, its text selected.
+    void zeigeFeld(const QString &name);
 
     std::unique_ptr<Ui::TFOptCh> m_ui;
     OptionsHost &m_host;

@@ -269,16 +269,67 @@ TEST_F(Options, AGradeRangeChangeLetsEveryYearEndCaptionFollow) {
     openChefOptions([&](TFOptCh *d) {
         auto *jge = child<QSpinBox>(d, "UpDownJGE");
         auto *jga = child<QSpinBox>(d, "UpDownJGA");
-        EXPECT_EQ(jge->minimum(), 5);
-        EXPECT_EQ(jge->maximum(), 20);
         jge->setValue(10);
-        EXPECT_EQ(jga->maximum(), 11);
         jga->setValue(11);
         child<QPushButton>(d, "BtOk")->click();
     });
     EXPECT_EQ(h.g().JgEnde, 10);
     EXPECT_EQ(ui->SchL1->text(), S(u"Alle Personen aus Klassenstufe 11 löschen ..."));
     EXPECT_EQ(ui->alleNach14->text(), S(u"Alle Schüler nach Klasse 11 versetzen ..."));
+}
+
+// Grade limits typed key by key: every digit stays in its field, the other
+// field never follows, and Ok refuses a value outside the range with a message
+// naming it, back in the field to correct.
+TEST_F(Options, TypedGradeLimitsStayAsTypedAndAreCheckedAtOk) {
+    const QByteArray before = fileBytes(h.settingsFile());
+    bool closed = false;
+    openChefOptions([&](TFOptCh *d) {
+        auto *pages = child<QTabWidget>(d, "PageControl1");
+        auto *jge = child<QSpinBox>(d, "UpDownJGE");
+        auto *jga = child<QSpinBox>(d, "UpDownJGA");
+        auto *ok = child<QPushButton>(d, "BtOk");
+        auto typeInto = [&](QSpinBox *box, const char *text) {
+            pages->setCurrentWidget(child(d, "TabSchulart"));
+            box->setFocus();
+            box->selectAll();
+            h.type(QString::fromLatin1(text));
+        };
+        auto refusedAt = [&](QSpinBox *box, const char16_t *message) {
+            h.prompts.expect(S(message));
+            pages->setCurrentWidget(child(d, "TabDatei"));
+            ok->click();
+            EXPECT_TRUE(d->isVisible());
+            EXPECT_EQ(pages->currentWidget()->objectName(), QStringLiteral("TabSchulart"));
+            EXPECT_TRUE(box->hasFocus());
+            EXPECT_EQ(box->findChild<QLineEdit *>()->selectedText(), box->text());
+        };
+
+        typeInto(jge, "99");
+        EXPECT_EQ(jge->text(), QStringLiteral("99"));
+        h.key(Qt::Key_Tab);
+        EXPECT_EQ(jge->text(), QStringLiteral("99"));
+        EXPECT_EQ(jga->value(), 12);
+        refusedAt(jge, u"Jahrgangende: erlaubt sind die Werte von 5 bis 20.");
+
+        typeInto(jge, "10");
+        EXPECT_EQ(jga->value(), 12); // not lowered to follow the end
+        refusedAt(jga, u"Jahrganganfang: erlaubt sind die Werte von 5 bis 11.");
+
+        // The arrows keep to the range.
+        jge->setFocus();
+        jge->setValue(20);
+        h.key(Qt::Key_Up);
+        EXPECT_EQ(jge->value(), 20);
+        typeInto(jge, "10");
+        typeInto(jga, "11");
+        ok->click();
+        closed = !d->isVisible();
+    });
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(h.g().JgEnde, 10);
+    EXPECT_EQ(h.g().JgStart, 11);
+    EXPECT_NE(fileBytes(h.settingsFile()), before);
 }
 
 TEST_F(Options, TheStartPasswordIsNeverShownAndDelEmptiesTheBackupFolder) {

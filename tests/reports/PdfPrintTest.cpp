@@ -1,9 +1,11 @@
 #include "platform/Services.h"
 #include "reports/QtPrintTarget.h"
+#include "reports/UDruckenListen.h"
 #include "tests/reports/ReportFixture.h"
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -71,7 +73,7 @@ TEST(PdfPrint, AnOldFileStaysWholeUntilTheNewDocumentIsComplete) {
         f.write("alt");
     }
     r.prompts.fileAnswers.push_back(pdf);
-    Canvas *c = target.beginDoc(QStringLiteral("Neu"));
+    Canvas *c = target.beginDoc(QStringLiteral("Neu"), QString());
     ASSERT_NE(c, nullptr);
     auto contents = [&] {
         QFile f(pdf);
@@ -81,4 +83,41 @@ TEST(PdfPrint, AnOldFileStaysWholeUntilTheNewDocumentIsComplete) {
     target.endDoc();
     EXPECT_TRUE(contents().startsWith("%PDF"));
     EXPECT_FALSE(QFile::exists(pdf + QStringLiteral(".neu")));
+}
+
+// Inventory sheets of several sets saved one after the other never propose the
+// same file: the name carries the set's signature, the job keeps its title.
+TEST(PdfPrint, InventorySheetsProposeTheirSetsSignature) {
+    const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
+    ASSERT_FALSE(pdfinfo.isEmpty()) << "pdfinfo (poppler-utils) is needed for this test";
+    ReportWorld r(true);
+    FixedPrinters keine;
+    QtPrintTarget target(keine, r.prompts);
+    ReportEnv env{*r.w.g, r.dev, target, r.prompts, QStringLiteral("Testschule")};
+    ASSERT_TRUE(r.dev.ReadPrinterMetrics(target));
+    TBuchSatz *ma = r.w.addSet(QStringLiteral("MA012"), 3);
+    TBuchSatz *de = r.w.addSet(QStringLiteral("DE007"), 2);
+    // A signature that is no signature (a damaged file) never becomes part of a path.
+    TBuchSatz *kaputt = r.w.addSet(QStringLiteral("EN001"), 1);
+    kaputt->Signatur = QStringLiteral("../EN001");
+
+    const struct {
+        TBuchSatz *set;
+        const char *proposed;
+    } cases[] = {{ma, "Inventurliste MA012.pdf"},
+                 {de, "Inventurliste DE007.pdf"},
+                 {kaputt, "Inventurliste.pdf"}};
+    for (const auto &c : cases) {
+        const QString pdf = r.w.path(QString::fromUtf8(c.proposed));
+        r.prompts.fileAnswers.push_back(pdf);
+        ASSERT_TRUE(PrintInventurliste(env, *c.set));
+        EXPECT_EQ(r.prompts.fileRequests.back().fileName, QString::fromUtf8(c.proposed));
+        QProcess p;
+        p.start(pdfinfo, {pdf});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        const QString info = QString::fromUtf8(p.readAllStandardOutput());
+        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+Inventurliste\\n"))))
+            << info.toStdString();
+    }
+    EXPECT_EQ(r.prompts.fileRequests.size(), 3u);
 }

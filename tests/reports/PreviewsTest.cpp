@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace {
 QString S(const char16_t *s) {
     return QString::fromUtf16(s);
@@ -449,8 +451,48 @@ TEST_F(Commands, PageSetupStoresChangedMargins) {
     EXPECT_DOUBLE_EQ(RegReadDouble(key, "Links", 0), 2.5);
     EXPECT_DOUBLE_EQ(RegReadDouble(key, "Oben", 0), 1.5);
     // The printer setup names the printer for the print button.
-    EXPECT_EQ(DruEinr1Click(r.env), std::optional<QString>(S(u"Gewählter Drucker: Testdrucker")));
+    EXPECT_EQ(DruEinr1Click(r.env, store),
+              std::optional<QString>(S(u"Gewählter Drucker: Testdrucker")));
     r.target.deviceCaps = std::nullopt;
     r.prompts.expect("Kein geeigneter Drucker!");
-    EXPECT_EQ(DruEinr1Click(r.env), std::nullopt);
+    EXPECT_EQ(DruEinr1Click(r.env, store), std::nullopt);
+}
+
+// The printer setup shows the report margins in force and keeps what is typed
+// there: a changed margin is used and stored, an unchanged one stores nothing,
+// a cancelled setup changes nothing.
+TEST_F(Commands, PrinterSetupShowsAndKeepsTheReportMargins) {
+    MemorySettingsStore store;
+    g.SeitenrandLinks = 2.5;
+    g.SeitenrandOben = 1.2;
+    g.SeitenrandRechts = 1.8;
+    g.SeitenrandUnten = 2.2;
+    r.dev.UpdateDruckbereich();
+
+    r.target.setupAnswer = PageSetupResult{{2500, 1200, 1800, 2200}, QString()};
+    EXPECT_EQ(DruEinr1Click(r.env, store),
+              std::optional<QString>(S(u"Gewählter Drucker: Testdrucker")));
+    ASSERT_EQ(r.target.setupRequests.size(), 1u);
+    const PageSetupMargins shown = r.target.setupRequests[0].margins;
+    EXPECT_EQ((std::array{shown.left, shown.top, shown.right, shown.bottom}),
+              (std::array{2500, 1200, 1800, 2200}));
+    EXPECT_FALSE(store.keyExists());
+
+    r.target.setupAnswer = PageSetupResult{{3000, 1200, 1800, 2600}, QString()};
+    EXPECT_TRUE(DruEinr1Click(r.env, store));
+    EXPECT_DOUBLE_EQ(g.SeitenrandLinks, 3.0);
+    EXPECT_DOUBLE_EQ(g.SeitenrandUnten, 2.6);
+    EXPECT_NEAR(r.dev.DruckbereichBreite, 21.0 - 3.0 - 1.8, 1e-9);
+    RegKey key;
+    ASSERT_TRUE(RegOpenKeyRead(key, store, RegKeyPath()));
+    EXPECT_DOUBLE_EQ(RegReadDouble(key, "Links", 0), 3.0);
+    EXPECT_DOUBLE_EQ(RegReadDouble(key, "Oben", 0), 1.2);
+    EXPECT_DOUBLE_EQ(RegReadDouble(key, "Rechts", 0), 1.8);
+    EXPECT_DOUBLE_EQ(RegReadDouble(key, "Unten", 0), 2.6);
+    RegCloseKey(key);
+
+    r.target.setupAnswer = std::nullopt;
+    EXPECT_EQ(DruEinr1Click(r.env, store), std::nullopt);
+    EXPECT_DOUBLE_EQ(g.SeitenrandLinks, 3.0);
+    EXPECT_EQ(r.target.setupRequests.back().margins.left, 3000);
 }

@@ -294,6 +294,33 @@ TEST_F(OptCh, ANewFileThatCannotBeWrittenLeavesTheOldLibraryInPlace) {
     EXPECT_FALSE(h.store.keyExists());
 }
 
+// In the test phase nothing is saved, so a new data file would exist only as
+// a name: it is refused at the choice and at Ok, and the standard file stays.
+TEST_F(OptCh, TheTestPhaseRefusesANewDataFileAndKeepsTheStandardFile) {
+    const QString refusal =
+        S(u"In der Testphase wird nichts gespeichert, deshalb kann keine neue Büchereidatei "
+          u"eingerichtet werden.\rEs bleibt bei der bisherigen Büchereidatei.\r\rUm eine neue "
+          u"Büchereidatei einzurichten, beenden Sie das Programm und starten es erneut.");
+    h.g.Testphase = true;
+    reload();
+    const QString neu = h.path(QStringLiteral("Neu.bd"));
+    h.fake.fileAnswers = {neu};
+    h.fake.expect(refusal);
+    OptChBtnFile(h, w);
+    EXPECT_EQ(w.Edit1, dataFile());
+    EXPECT_FALSE(w.NewDefaultFile);
+
+    w.Edit1 = neu; // a choice made before the test phase began
+    w.NewDefaultFile = true;
+    h.fake.expect(refusal);
+    EXPECT_EQ(ok(), OptChOk::Close);
+    EXPECT_EQ(h.g.DefName, QStringLiteral("Biblioth.bd"));
+    EXPECT_EQ(h.g.DataFilePath, dataFile());
+    EXPECT_EQ(h.g.Schuelerliste.Count(), 2);
+    EXPECT_FALSE(QFileInfo::exists(neu));
+    EXPECT_FALSE(h.store.keyExists());
+}
+
 TEST_F(OptCh, AnExistingNameIsOpenedAsTheStandardFile) {
     TestWorld other;
     other.addSchueler(7, QStringLiteral("Gustav"), QStringLiteral("Gans"), QStringLiteral("9c"));
