@@ -227,15 +227,20 @@ TEST_F(DeskPrints, ClassDeskSheets) {
     EXPECT_TRUE(page(3, 1).contains(S(u"005")));
 }
 
-// The course desk's grade-year sheet: refused without a set; below the first
-// upper grade the sheets of the classes that hold a copy.
+// The course desk's grade-year sheet: refused without a set and for a grade
+// without persons; below the first upper grade the sheets of the classes that
+// hold a copy.
 TEST_F(DeskPrints, CourseDeskGradeYearSheet) {
     kursDesk([&](TFKurs *d) {
         h.prompts.expect(
             S(u"Wählen Sie die gültige Signatur,\rfür die Sie die Ausleihe drucken möchten."));
         d->AuslDr1->trigger();
-        w<QComboBox>(d, "ComboBox1")->setCurrentIndex(4); // grade 8
         signatur(d, S(u"MA012"));
+        w<QComboBox>(d, "ComboBox1")->setCurrentIndex(1); // grade 5: nobody
+        h.prompts.expect(S(u"Im gewählten Jahrgang sind keine Schüler registriert,\rdaher wird "
+                           u"der Druckauftrag abgelehnt."));
+        d->AuslDr1->trigger();
+        w<QComboBox>(d, "ComboBox1")->setCurrentIndex(4); // grade 8
         d->AuslDr1->trigger();
     });
     ASSERT_EQ(printer.jobs.size(), 1u);
