@@ -300,8 +300,8 @@ void installReportMenus(TFMain &main) {
     // The reports page chooses a person with the person search.
     if (!main.hooks.personSuchen)
         main.hooks.personSuchen = main.hooks.chooseSchueler;
-    // The group desks' sheets. Each answers false when the printer cannot be
-    // read; the desk then says so.
+    // The group desks' sheets. Each says what became of the print; the desk
+    // tells the user.
     auto printerEnv = [&main](bool metricsReadLast) -> std::optional<ReportEnv> {
         ReportMenus *r = reportMenusOf(main);
         if (!r)
@@ -310,29 +310,26 @@ void installReportMenus(TFMain &main) {
         const bool ok = metricsReadLast ? env.dev.MetrikenOk : env.dev.ReadPrinterMetrics(env.target);
         return ok ? std::optional<ReportEnv>(env) : std::nullopt;
     };
-    // The grade-year sheet of a set; without a set the list of the members.
+    // The grade-year sheet of a set; without a set every member of the grade year.
     main.hooks.printJahrgangsausleihe = [&main, printerEnv](const QString &jahrgang,
                                                             const QString &signatur) {
         std::optional<ReportEnv> env = printerEnv(false);
         if (!env)
-            return false;
+            return BogenDruck::Druckerproblem;
         if (const TBuchSatz *b = main.globals().Buchliste.FindBySignatur(signatur))
-            PrintJahrgangsausleihe(*env, jahrgang, {b}, false, true);
-        else
-            PrintLeereKlassenliste(*env, jahrgang);
-        return true;
+            return PrintJahrgangsausleihe(*env, jahrgang, {b}, false, true);
+        return PrintLeereJahrgangsliste(*env, jahrgang);
     };
     // The class sheet of a set; without a set the class with empty copy columns.
     main.hooks.printKlassenausleihe = [&main, printerEnv](const QString &klasse,
                                                           const QString &signatur) {
         std::optional<ReportEnv> env = printerEnv(false);
         if (!env)
-            return false;
-        if (const TBuchSatz *b = main.globals().Buchliste.FindBySignatur(signatur))
-            PrintKlassenausleihe(*env, klasse, {b}, false, false);
-        else
-            PrintLeereKlassenliste(*env, klasse);
-        return true;
+            return BogenDruck::Druckerproblem;
+        const TBuchSatz *b = main.globals().Buchliste.FindBySignatur(signatur);
+        const bool gedruckt = b ? PrintKlassenausleihe(*env, klasse, {b}, false, false)
+                                : PrintLeereKlassenliste(*env, klasse);
+        return gedruckt ? BogenDruck::Gedruckt : BogenDruck::Abgebrochen;
     };
     // The persons just lent to, with the printer metrics read last.
     main.hooks.printAktuelleAusleihe = [&main, printerEnv](const QString &titel,
@@ -341,13 +338,13 @@ void installReportMenus(TFMain &main) {
         std::optional<ReportEnv> env = printerEnv(true);
         const TBuchSatz *b = main.globals().Buchliste.FindBySignatur(signatur);
         if (!env || !b)
-            return false;
+            return BogenDruck::Druckerproblem;
         QList<const TSchueler *> list;
         for (int n : personen)
             if (const TSchueler *s = main.globals().Schuelerliste.FindByNummer(n))
                 list.append(s);
-        PrintAktuelleAusleihe(*env, titel, list, *b);
-        return true;
+        return PrintAktuelleAusleihe(*env, titel, list, *b) ? BogenDruck::Gedruckt
+                                                            : BogenDruck::Abgebrochen;
     };
 }
 

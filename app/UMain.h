@@ -13,6 +13,7 @@
 #include "lending/DeskHost.h"
 #include "records/DataFileController.h"
 #include "records/Passwords.h"
+#include "reports/BogenDruck.h"
 
 #include <QByteArray>
 #include <QMainWindow>
@@ -94,9 +95,11 @@ struct MainHooks {
     // nullopt when cancelled.
     std::function<std::optional<QString>(const QString &preset)> buchsatzWaehlen;
     // Group desks: the grade-year sheet of one set (PrintJahrgangsausleihe
-    // with the grade-year text and the set's signature); false when the
-    // printer cannot be read. Unset: the course desk hides its print item.
-    std::function<bool(const QString &jahrgang, const QString &signatur)> printJahrgangsausleihe;
+    // with the grade-year text and the set's signature; an empty signature
+    // prints every member of the grade year without a set); what became of
+    // the print. Unset: the course desk hides its print item.
+    std::function<BogenDruck(const QString &jahrgang, const QString &signatur)>
+        printJahrgangsausleihe;
     // Persons: the single deletion of the selected person (SchuelerLoeschenClick),
     // the book-set search choosing a set (the chosen signature, nullopt when
     // cancelled) and the person search (the chosen number).
@@ -114,11 +117,11 @@ struct MainHooks {
     // the sheet without a set, every member with empty copy columns) and the
     // list of the persons just lent to in a grade year (PrintAktuelleAusleihe
     // with the title, the persons' numbers, each once, and the signature);
-    // false when the printer cannot be read. Unset: the desk hides the item.
+    // what became of the print. Unset: the desk hides the item.
     // In grade-year mode the class desk's sheet is printJahrgangsausleihe.
-    std::function<bool(const QString &klasse, const QString &signatur)> printKlassenausleihe;
-    std::function<bool(const QString &titel, const QList<int> &personen,
-                       const QString &signatur)>
+    std::function<BogenDruck(const QString &klasse, const QString &signatur)> printKlassenausleihe;
+    std::function<BogenDruck(const QString &titel, const QList<int> &personen,
+                             const QString &signatur)>
         printAktuelleAusleihe;
 };
 

@@ -150,7 +150,9 @@ GroupBooking GroupDeskCore::Lend(const GroupLendRequest &r) {
         if (AskDoppelteAusleihe(s, *x, *p, r.kommentar, id)) {
             out.clearCopy = out.changed = true;
             NotifySondereintragAdded(s, id);
-            out.status = EntryStatus(u'A', sig, r.nummerText, *p);
+            // The copy as the desk shows copy numbers (a desk without a format: as typed).
+            out.status = EntryStatus(
+                u'A', sig, r.nrFormat.isEmpty() ? r.nummerText : nrText(r.nrFormat, nr), *p);
         }
         return out;
     }
@@ -344,6 +346,23 @@ void KeineKorrekturPerson(Prompts &p) {
                           "entliehen hat.\rDann können Sie diese Ausleihe zurücknehmen, dabei "
                           "sind\rAusleihen von heute bereits markiert."),
            QStringLiteral("Ausleihe rückgängig machen..."));
+}
+
+void JahrgangsDruck(Prompts &p, const TGlobals &g, BogenDruck d, const QString &jahrgang,
+                    const QString &signatur) {
+    if (d == BogenDruck::Druckerproblem) {
+        p.info(QStringLiteral("Druckerproblem"));
+    } else if (d == BogenDruck::NichtsZuDrucken) {
+        if (signatur.isEmpty())
+            p.info(QStringLiteral("Im gewählten Jahrgang sind keine Schüler registriert,\rdaher "
+                                  "wird der Druckauftrag abgelehnt."));
+        else
+            p.info(QStringLiteral("In keiner Klasse des Jahrgangs ") +
+                       QString::number(g.JahrgangOfLabel(jahrgang)) +
+                       QStringLiteral(" ist ein Exemplar des Buchsatzes ") + signatur +
+                       QStringLiteral(" ausgeliehen."),
+                   QStringLiteral("Es wird nichts gedruckt:"));
+    }
 }
 
 } // namespace GroupTexts

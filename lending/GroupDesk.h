@@ -7,6 +7,7 @@
 
 #include "lending/DeskLogic.h"
 #include "lending/SpecialEntries.h"
+#include "reports/BogenDruck.h"
 
 #include <QList>
 #include <QString>
@@ -22,6 +23,10 @@ struct GroupRow {
     QString sonder;    // "®": open main entries of the person for the set
     bool checked = false; // the class desk's check mark: still to be served
 };
+
+// A sheet print of a desk: the group's label (class or grade year) and the
+// set's signature (empty: none); what became of the print.
+using GroupSheetPrint = std::function<BogenDruck(const QString &gruppe, const QString &signatur)>;
 
 // The persons of a grade-year choice of the course desk: item 0 is the
 // teachers (and grade 4), item i >= 1 grade i + 4; sorted by name.
@@ -98,6 +103,11 @@ void DollarImKommentar(Prompts &p);
 // Correction without a set, and without a person holding a copy.
 void KeinKorrekturSatz(Prompts &p);
 void KeineKorrekturPerson(Prompts &p);
+// What became of a grade-year print, told where the user must know: an
+// unreadable printer, or a grade year in which nothing was printed (`signatur`
+// empty: the list without a set). A job the printer did not start needs no word.
+void JahrgangsDruck(Prompts &p, const TGlobals &g, BogenDruck d, const QString &jahrgang,
+                    const QString &signatur);
 } // namespace GroupTexts
 
 class GroupDeskCore {

@@ -402,8 +402,13 @@ void KAuslLogic::KlDru2Click() {
                             QStringLiteral("Signatur fehlt"), MsgButtons::YesNo,
                             MsgButton::No) != MsgButton::Yes)
         return;
-    const auto &print = model.jahrgang ? prints.jahrgangsausleihe : prints.klassenausleihe;
-    if (!print || !print(klassenLabel(), b ? b->Signatur : QString()))
+    const GroupSheetPrint &print =
+        model.jahrgang ? prints.jahrgangsausleihe : prints.klassenausleihe;
+    const QString sig = b ? b->Signatur : QString();
+    const BogenDruck d = print ? print(klassenLabel(), sig) : BogenDruck::Druckerproblem;
+    if (model.jahrgang)
+        GroupTexts::JahrgangsDruck(s.prompts, s.g, d, klassenLabel(), sig);
+    else if (d == BogenDruck::Druckerproblem)
         s.prompts.info(QStringLiteral("Druckerproblem"));
 }
 
@@ -422,7 +427,8 @@ void KAuslLogic::LetzteAusleihenDruckenClick() {
                           QStringLiteral(" aus Jhg. ") + klassenLabel() + QStringLiteral(" am ") +
                           now.toString(QStringLiteral("dd.MM.yy")) + QStringLiteral(" um ") +
                           now.toString(QStringLiteral("hh:mm:ss"));
-    if (!prints.aktuelleAusleihe || !prints.aktuelleAusleihe(titel, m_neuAusleiher, b->Signatur))
+    if (!prints.aktuelleAusleihe ||
+        prints.aktuelleAusleihe(titel, m_neuAusleiher, b->Signatur) == BogenDruck::Druckerproblem)
         s.prompts.info(QStringLiteral("Druckerproblem"));
 }
 

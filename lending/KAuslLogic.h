@@ -60,16 +60,17 @@ struct KAuslModel {
     int focusSerial = 0;
 };
 
-// The class-sheet prints; an unset hook hides its menu item. Each returns
-// false when the printer cannot be read.
+// The class-sheet prints; an unset hook hides its menu item. Each says what
+// became of the print.
 struct KAuslPrints {
     // The class sheet of a set as shown; an empty signature prints the sheet
     // without a set (every member, empty copy columns).
-    std::function<bool(const QString &klasse, const QString &signatur)> klassenausleihe;
-    // The grade-year sheet of a set (grade-year mode).
-    std::function<bool(const QString &jahrgang, const QString &signatur)> jahrgangsausleihe;
+    GroupSheetPrint klassenausleihe;
+    // The grade-year sheet (grade-year mode), without a set likewise.
+    GroupSheetPrint jahrgangsausleihe;
     // The persons just lent to (by number, each once) with the title of the list.
-    std::function<bool(const QString &titel, const QList<int> &personen, const QString &signatur)>
+    std::function<BogenDruck(const QString &titel, const QList<int> &personen,
+                             const QString &signatur)>
         aktuelleAusleihe;
 };
 

@@ -145,8 +145,7 @@ void KursLogic::Sond1Click() {
     RefreshExemplarColumns();
 }
 
-void KursLogic::AuslDr1Click(
-    const std::function<bool(const QString &jahrgang, const QString &signatur)> &print) {
+void KursLogic::AuslDr1Click(const GroupSheetPrint &print) {
     TBuchSatz *b = AktBuchSatz();
     if (!b) {
         s.prompts.info(QStringLiteral(
@@ -161,8 +160,9 @@ void KursLogic::AuslDr1Click(
         SetFocus(KursField::Edit1);
         return;
     }
-    if (!print || !print(model.jahrgaenge.value(model.jahrgang), b->Signatur))
-        s.prompts.info(QStringLiteral("Druckerproblem"));
+    const QString jahrgang = model.jahrgaenge.value(model.jahrgang);
+    const BogenDruck d = print ? print(jahrgang, b->Signatur) : BogenDruck::Druckerproblem;
+    GroupTexts::JahrgangsDruck(s.prompts, s.g, d, jahrgang, b->Signatur);
 }
 
 bool KursLogic::FormCloseQuery() {

@@ -2,6 +2,7 @@
 // The course desk as the main window opens it: the window is created at its
 // first use and kept; each opening shows it modally in the chosen mode.
 
+#include "lending/GroupDesk.h"
 #include "lending/SpecialEntries.h"
 
 #include <QPointer>
@@ -25,7 +26,7 @@ public:
     TFKurs *window();
 
     // The grade-year sheet of a set; while unset the print item stays hidden.
-    std::function<bool(const QString &jahrgang, const QString &signatur)> printJahrgangsausleihe;
+    GroupSheetPrint printJahrgangsausleihe;
 
 private:
     DeskServices m_s;

@@ -108,10 +108,8 @@ public:
     void Sond1Click();
     void Wechs1Click();
     void SpeedButton1Click();
-    // Grade-year sheet of the shown set; the hook prints it and returns false
-    // when the printer cannot be read.
-    void AuslDr1Click(
-        const std::function<bool(const QString &jahrgang, const QString &signatur)> &print);
+    // Grade-year sheet of the shown set, printed by the hook.
+    void AuslDr1Click(const GroupSheetPrint &print);
     // True when the window may close.
     bool FormCloseQuery();
     int HelpContext() const { return model.isAusleihe ? 2105 : 2106; }

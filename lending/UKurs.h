@@ -39,7 +39,7 @@ public:
     QAction *Sond1 = nullptr, *Wechs1 = nullptr, *AuslDr1 = nullptr;
 
     // The grade-year sheet of the shown set; while unset AuslDr1 stays hidden.
-    std::function<bool(const QString &jahrgang, const QString &signatur)> printJahrgangsausleihe;
+    GroupSheetPrint printJahrgangsausleihe;
     // Shift state of Enter; offscreen platforms report no modifiers, so tests set it.
     std::function<bool()> shiftPressed;
 

@@ -149,13 +149,16 @@ BDruErgebnis BDruSeite2(ReportEnv &env, const Seite2Auswahl &a) {
     case 1: {
         QStringList klassen;
         g.FillKlassenList(klassen, true);
-        r.gedruckt = PrintBuchsaetzeKlassenstufe(env, klassen, a.mitOhne, &saetze, a.neueSeite);
-        if (!r.gedruckt)
+        const BogenDruck d =
+            PrintBuchsaetzeKlassenstufe(env, klassen, a.mitOhne, &saetze, a.neueSeite);
+        if (d == BogenDruck::NichtsZuDrucken)
             return refuse();
+        r.gedruckt = d == BogenDruck::Gedruckt;
         break;
     }
     case 2:
-        r.gedruckt = PrintJahrgangsausleihe(env, a.wahlText, saetze, a.mitOhne, a.neueSeite);
+        r.gedruckt = PrintJahrgangsausleihe(env, a.wahlText, saetze, a.mitOhne, a.neueSeite) ==
+                     BogenDruck::Gedruckt;
         break;
     default:
         break;
@@ -329,72 +332,4 @@ void ExDru1Click(ReportEnv &env, bool ungespeicherteAenderungen,
         return;
     }
     frage3();
-}
-
-// --- group desks ---
-
-DeskDruck KursAuslDr1(ReportEnv &env, const TBuchSatz *satz, bool listeLeer,
-                      const QString &jahrgang) {
-    if (!satz) {
-        env.prompts.info(
-            QStringLiteral("Wählen Sie die gültige Signatur,\rfür die Sie die Ausleihe "
-                           "drucken möchten."));
-        return DeskDruck::FokusEdit1;
-    }
-    if (listeLeer) {
-        env.prompts.info(QStringLiteral("Im gewählten Jahrgang sind keine Schüler registriert,\r"
-                                        "daher wird der Druckauftrag abgelehnt."));
-        return DeskDruck::FokusEdit1;
-    }
-    if (!Drucker(env))
-        return DeskDruck::Druckerproblem;
-    PrintJahrgangsausleihe(env, jahrgang, {satz}, false, true);
-    return DeskDruck::Gedruckt;
-}
-
-DeskDruck KlassenDeskKlDru2(ReportEnv &env, const QString &label, const TBuchSatz *satz,
-                            bool jahrgangsModus) {
-    if (label.isEmpty()) {
-        env.prompts.info(QStringLiteral("Wählen Sie zum Drucken eine Klasse!"));
-        return DeskDruck::Abgelehnt;
-    }
-    if (!satz &&
-        env.prompts.ask(QStringLiteral("Sie haben keine gültige Buchsignatur gewählt,\rum die "
-                                       "Ausleihe der Exemplare zu drucken.\r\rMöchten Sie eine "
-                                       "ansonsten leere Klassenliste drucken,\rin der von Hand "
-                                       "Ausleihen / Rückgaben eingetragen werden können?"),
-                        QStringLiteral("Signatur fehlt"), MsgButtons::YesNo,
-                        MsgButton::No) != MsgButton::Yes)
-        return DeskDruck::Abgelehnt;
-    if (!Drucker(env))
-        return DeskDruck::Druckerproblem;
-    if (!satz)
-        PrintLeereKlassenliste(env, label);
-    else if (jahrgangsModus) // the grade year's sheet: no class is named like a grade label
-        PrintJahrgangsausleihe(env, label, {satz}, false, false);
-    else
-        PrintKlassenausleihe(env, label, {satz}, false, false);
-    return DeskDruck::Gedruckt;
-}
-
-DeskDruck KlassenDeskLetzteAusleihen(ReportEnv &env, const TBuchSatz &satz,
-                                     const QList<const TSchueler *> &neu, const QString &label,
-                                     const QDateTime &jetzt) {
-    if (neu.isEmpty()) {
-        env.prompts.info(QStringLiteral("Seit dem letzten Anzeigen dieses Fensters wurden keine "
-                                        "neuen Ausleihen eingegeben."),
-                         QStringLiteral("Es wird nichts gedruckt:"));
-        return DeskDruck::Abgelehnt;
-    }
-    // The printer metrics read last are used; none read or an unusable printer is reported.
-    if (!env.dev.MetrikenOk) {
-        env.prompts.info(kDruckerproblem);
-        return DeskDruck::Druckerproblem;
-    }
-    const QString titel =
-        QStringLiteral("Ausleiher von ") + satz.Signatur + QStringLiteral(" aus Jhg. ") + label +
-        QStringLiteral(" am ") + jetzt.date().toString(QStringLiteral("dd.MM.yy")) +
-        QStringLiteral(" um ") + jetzt.time().toString(QStringLiteral("hh:mm:ss"));
-    PrintAktuelleAusleihe(env, titel, neu, satz);
-    return DeskDruck::Gedruckt;
 }

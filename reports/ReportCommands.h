@@ -1,13 +1,11 @@
 #pragma once
-// What the print commands of the reports page, the lists' context menus, the
-// book-set dialog and the group desks decide before anything is printed: their
+// What the print commands of the reports page, the lists' context menus and the
+// book-set dialog decide before anything is printed: their
 // refusals, questions and printer checks. No widgets: the callers hand over
 // what the user chose (rows by key) and act on the result.
 
 #include "reports/ReportPreviews.h"
 #include "reports/UDruckenListen.h"
-
-#include <QDateTime>
 
 #include <functional>
 #include <optional>
@@ -97,17 +95,3 @@ void Frage3Drucken(ReportEnv &env, const QList<const TExemplar *> &gezeigt, cons
 // `frage3` shows the option dialog (which prints through Frage3Drucken).
 void ExDru1Click(ReportEnv &env, bool ungespeicherteAenderungen,
                  const std::function<void()> &frage3);
-
-// --- the group desks' print items ---
-enum class DeskDruck { Gedruckt, FokusEdit1, Abgelehnt, Druckerproblem };
-// TFKurs.AuslDr1Click: the set of the desk (nullptr: none), whether its list is empty, the grade
-// text.
-DeskDruck KursAuslDr1(ReportEnv &env, const TBuchSatz *satz, bool listeLeer,
-                      const QString &jahrgang);
-// TFKAusl.KlDru2Click: the chosen label (empty: none), the resolved set, grade-year mode.
-DeskDruck KlassenDeskKlDru2(ReportEnv &env, const QString &label, const TBuchSatz *satz,
-                            bool jahrgangsModus);
-// TFKAusl.LetzteAusleihenDruckenClick with the persons served since the desk opened.
-DeskDruck KlassenDeskLetzteAusleihen(ReportEnv &env, const TBuchSatz &satz,
-                                     const QList<const TSchueler *> &neu, const QString &label,
-                                     const QDateTime &jetzt);

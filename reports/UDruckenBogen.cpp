@@ -188,20 +188,83 @@ QStringList KlassenDerStufe(const TGlobals &g, int jahrgang) {
     return r;
 }
 
-bool PrintJahrgangsausleihe(ReportEnv &env, const QString &text, const BuchSatzListe &saetze,
-                            bool mitOhne, bool neueSeite) {
-    if (saetze.isEmpty())
-        return false;
-    const TGlobals &g = env.g;
+namespace {
+// The group a grade-year text names: the teachers' group, the classes of a
+// grade with class letters, or an upper grade with its members.
+struct Jahrgangsgruppe {
+    enum Art { Lehrer, Klassen, Stufe } art;
+    int jahrgang = 0;
+};
+
+Jahrgangsgruppe GruppeVon(const TGlobals &g, const QString &text) {
     if (text == g.LehrerKlasse)
-        return BogenJob(env, QStringLiteral("Ausleihe für die Gruppe ") + text, text, saetze,
-                        mitOhne, 0, neueSeite);
+        return {Jahrgangsgruppe::Lehrer, 0};
     const int jg = g.JahrgangOfLabel(text);
-    if (jg < g.JgStart)
-        return PrintBuchsaetzeKlassenstufe(env, KlassenDerStufe(g, jg), mitOhne, &saetze,
-                                           neueSeite);
-    return BogenJob(env, QStringLiteral("Jahrgangsausleihe für ") + QString::number(jg), QString(),
-                    saetze, mitOhne, jg, neueSeite);
+    return {jg < g.JgStart ? Jahrgangsgruppe::Klassen : Jahrgangsgruppe::Stufe, jg};
+}
+
+BogenDruck Ergebnis(bool jobGelaufen) {
+    return jobGelaufen ? BogenDruck::Gedruckt : BogenDruck::Abgebrochen;
+}
+} // namespace
+
+BogenDruck PrintJahrgangsausleihe(ReportEnv &env, const QString &text, const BuchSatzListe &saetze,
+                                  bool mitOhne, bool neueSeite) {
+    if (saetze.isEmpty())
+        return BogenDruck::NichtsZuDrucken;
+    const Jahrgangsgruppe gr = GruppeVon(env.g, text);
+    switch (gr.art) {
+    case Jahrgangsgruppe::Lehrer:
+        return Ergebnis(BogenJob(env, QStringLiteral("Ausleihe für die Gruppe ") + text, text,
+                                 saetze, mitOhne, 0, neueSeite));
+    case Jahrgangsgruppe::Klassen:
+        return PrintBuchsaetzeKlassenstufe(env, KlassenDerStufe(env.g, gr.jahrgang), mitOhne,
+                                           &saetze, neueSeite);
+    case Jahrgangsgruppe::Stufe:
+        break;
+    }
+    return Ergebnis(
+        BogenJob(env, QStringLiteral("Jahrgangsausleihe für ") + QString::number(gr.jahrgang),
+                 QString(), saetze, mitOhne, gr.jahrgang, neueSeite));
+}
+
+BogenDruck PrintLeereJahrgangsliste(ReportEnv &env, const QString &text) {
+    const TGlobals &g = env.g;
+    const Jahrgangsgruppe gr = GruppeVon(g, text);
+    QStringList klassen;
+    QString titel;
+    switch (gr.art) {
+    case Jahrgangsgruppe::Lehrer:
+        klassen = QStringList{text};
+        titel = QStringLiteral("Ausleihe für die Gruppe ") + text;
+        break;
+    case Jahrgangsgruppe::Klassen:
+        klassen = KlassenDerStufe(g, gr.jahrgang);
+        titel = QStringLiteral("Klassenlisten der Jahrgangsstufe ") + QString::number(gr.jahrgang);
+        break;
+    case Jahrgangsgruppe::Stufe:
+        titel = QStringLiteral("Jahrgangsausleihe für ") + QString::number(gr.jahrgang);
+        break;
+    }
+    bool leer = klassen.isEmpty();
+    if (gr.art == Jahrgangsgruppe::Stufe)
+        for (const auto &s : g.Schuelerliste)
+            leer = leer && g.JahrgangOfKlasse(s->Klasse) != gr.jahrgang;
+    if (leer)
+        return BogenDruck::NichtsZuDrucken;
+    PrintLayout pl(env.g, env.dev, env.target);
+    if (!pl.BeginDoc(titel))
+        return BogenDruck::Abgebrochen;
+    const BuchSatzListe ohneSatz{nullptr};
+    if (gr.art == Jahrgangsgruppe::Stufe)
+        PrintAusleihbogen(pl, nullptr, QString(), ohneSatz, true, gr.jahrgang, false);
+    for (qsizetype i = 0; i < klassen.size(); ++i) {
+        if (i > 0)
+            pl.NewPage();
+        PrintAusleihbogen(pl, nullptr, klassen[i], ohneSatz, true, 0, false);
+    }
+    pl.EndDoc();
+    return BogenDruck::Gedruckt;
 }
 
 BuchSatzListe SaetzeDerKlasse(const TGlobals &g, const QString &klasse,
@@ -226,10 +289,10 @@ BuchSatzListe SaetzeDerKlasse(const TGlobals &g, const QString &klasse,
     return r;
 }
 
-bool PrintBuchsaetzeKlassenstufe(ReportEnv &env, const QStringList &klassen, bool mitOhne,
-                                 const BuchSatzListe *saetze, bool neueSeite) {
+BogenDruck PrintBuchsaetzeKlassenstufe(ReportEnv &env, const QStringList &klassen, bool mitOhne,
+                                       const BuchSatzListe *saetze, bool neueSeite) {
     if (klassen.isEmpty())
-        return false;
+        return BogenDruck::NichtsZuDrucken;
     PrintLayout pl(env.g, env.dev, env.target);
     bool begonnen = false;
     for (const QString &k : klassen) {
@@ -240,16 +303,17 @@ bool PrintBuchsaetzeKlassenstufe(ReportEnv &env, const QStringList &klassen, boo
             // The job starts with the first class that has a sheet.
             if (!pl.BeginDoc(saetze ? QStringLiteral("Buchsätze in einer Klassenstufe")
                                     : QStringLiteral("Für alle Klassen: Buchsätze")))
-                return false;
+                return BogenDruck::Abgebrochen;
             begonnen = true;
         } else {
             pl.NewPage();
         }
         PrintAusleihbogen(pl, nullptr, k, s, mitOhne, 0, neueSeite);
     }
-    if (begonnen)
-        pl.EndDoc();
-    return begonnen;
+    if (!begonnen)
+        return BogenDruck::NichtsZuDrucken;
+    pl.EndDoc();
+    return BogenDruck::Gedruckt;
 }
 
 bool PrintAktuelleAusleihe(ReportEnv &env, const QString &titel,

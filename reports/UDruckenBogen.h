@@ -1,8 +1,10 @@
 #pragma once
 // Lending sheets of a class, a grade year or another group: per book set the
 // members with the copies they hold, and room for return remarks. The caller
-// has read the printer metrics. Each entry point returns whether a job ran.
+// has read the printer metrics. Each entry point returns whether a job ran;
+// those of grade years also why none ran.
 
+#include "reports/BogenDruck.h"
 #include "reports/UDruckenAusleihe.h"
 
 #include <QList>
@@ -25,11 +27,16 @@ void PrintAusleihbogen(PrintLayout &pl, QList<const TSchueler *> *schueler, cons
 bool PrintKlassenausleihe(ReportEnv &env, const QString &klasse, const BuchSatzListe &saetze,
                           bool mitOhne, bool neueSeite);
 bool PrintLeereKlassenliste(ReportEnv &env, const QString &klasse);
-bool PrintJahrgangsausleihe(ReportEnv &env, const QString &jahrgangText,
-                            const BuchSatzListe &saetze, bool mitOhne, bool neueSeite);
+// The teachers' group, the classes of a grade with class letters (only
+// those holding a copy of the sets) or an upper grade, as the text names it.
+BogenDruck PrintJahrgangsausleihe(ReportEnv &env, const QString &jahrgangText,
+                                  const BuchSatzListe &saetze, bool mitOhne, bool neueSeite);
+// The same group without a set, for entries by hand: every member, empty
+// copy columns; below the first upper grade one sheet per class of the grade.
+BogenDruck PrintLeereJahrgangsliste(ReportEnv &env, const QString &jahrgangText);
 // `saetze` nullptr: every set lent in the class. A job only when a class has a sheet.
-bool PrintBuchsaetzeKlassenstufe(ReportEnv &env, const QStringList &klassen, bool mitOhne,
-                                 const BuchSatzListe *saetze, bool neueSeite);
+BogenDruck PrintBuchsaetzeKlassenstufe(ReportEnv &env, const QStringList &klassen, bool mitOhne,
+                                       const BuchSatzListe *saetze, bool neueSeite);
 bool PrintAktuelleAusleihe(ReportEnv &env, const QString &titel,
                            const QList<const TSchueler *> &schueler, const TBuchSatz &satz);
 

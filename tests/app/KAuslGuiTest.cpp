@@ -213,27 +213,3 @@ TEST_F(KAuslGui, ModeSwitchSaves) {
     EXPECT_EQ(reread()->Buchliste.FindBySignatur(QStringLiteral("MA012"))->FindExemplar(1)->Schueler,
               101);
 }
-
-// The class sheet prints through the main window's hook; without a set only
-// after Yes, as the sheet without a set.
-TEST_F(KAuslGui, ClassSheetThroughTheHook) {
-    QStringList printed;
-    h.main()->hooks.printKlassenausleihe = [&](const QString &klasse, const QString &sig) {
-        printed.append(klasse + u'|' + sig);
-        return true;
-    };
-    h.prompts.expect(QStringLiteral("Sie haben keine gültige Buchsignatur gewählt,\rum die "
-                                    "Ausleihe der Exemplare zu drucken.\r\rMöchten Sie eine "
-                                    "ansonsten leere Klassenliste drucken,\rin der von Hand "
-                                    "Ausleihen / Rückgaben eingetragen werden können?"),
-                     MsgButton::Yes);
-    open(h.ui()->Button4, [&](TFKAusl *d) {
-        EXPECT_FALSE(d->LetzteAusleihenDrucken->isVisible());
-        h.key(Qt::Key_Down);
-        EXPECT_TRUE(d->KlDru2->isVisible());
-        d->KlDru2->trigger();
-        h.type(QStringLiteral("\rMA012\r"));
-        d->KlDru2->trigger();
-    });
-    EXPECT_EQ(printed, (QStringList{QStringLiteral("7a|"), QStringLiteral("7a|MA012")}));
-}

@@ -301,7 +301,7 @@ TEST(KAusl, GradeYearLendingAndLastLendingsList) {
         title = t;
         printed = p;
         EXPECT_EQ(sig, QStringLiteral("MA012"));
-        return true;
+        return BogenDruck::Gedruckt;
     };
     k.show(true);
     k.k->RJhgClick(true);
@@ -342,7 +342,7 @@ TEST(KAusl, ClassSheetPrints) {
     QStringList calls;
     k.k->prints.klassenausleihe = [&](const QString &kl, const QString &sig) {
         calls.append(kl + u'|' + sig);
-        return true;
+        return BogenDruck::Gedruckt;
     };
     k.show(true);
     k.prompts.expect(QStringLiteral("Wählen Sie zum Drucken eine Klasse!"));
@@ -361,7 +361,9 @@ TEST(KAusl, ClassSheetPrints) {
     k.signature(QStringLiteral("MA012"));
     k.k->KlDru2Click();
     EXPECT_EQ(calls, (QStringList{QStringLiteral("7b|"), QStringLiteral("7b|MA012")}));
-    k.k->prints.klassenausleihe = [](const QString &, const QString &) { return false; };
+    k.k->prints.klassenausleihe = [](const QString &, const QString &) {
+        return BogenDruck::Druckerproblem;
+    };
     k.prompts.expect(QStringLiteral("Druckerproblem"));
     k.k->KlDru2Click();
 }
@@ -605,4 +607,27 @@ TEST(KAusl, EntriesCorrectionHelpAndSaving) {
     EXPECT_FALSE(k.m().isAusleihe);
     EXPECT_EQ(k.m().caption, QStringLiteral("RÜCKGABE eines Buchsatzes für eine Klasse"));
     EXPECT_EQ(k.k->HelpContext(), 2104);
+}
+
+// A second lending of the copy a person already holds, taken as a special
+// entry: the status names the copy in the desk's number format, as typed or not.
+TEST(KAusl, DoubleLendingEntryStatusFormatsTheCopyNumber) {
+    KAuslWorld k;
+    k.lend(7, 17);
+    k.show(true);
+    k.chooseClass(QStringLiteral("7a"));
+    k.signature(QStringLiteral("MA012"));
+    k.k->LvScChange(k.rowOf(17));
+    k.k->SetFocus(KAuslField::Edit2);
+    k.type(QStringLiteral("7"));
+    k.prompts.expect(kUnchecked, MsgButton::Yes);
+    k.prompts.expect(QStringLiteral("Nach aktuellem Stand hat Anna Berg genau diese Exemplar "
+                                    "bereits erhalten!\rSie können daher auf die erneute Ausleihe "
+                                    "verzichten oder einen Ausleihe-Sondereintrag einrichten.\r\r"
+                                    "Möchten Sie einen Sondereintrag einrichten?"),
+                     MsgButton::Yes);
+    k.k->Button2Click();
+    EXPECT_EQ(k.w.g->Sonderliste.Count(), 1);
+    EXPECT_EQ(k.m().status,
+              QStringLiteral("Letzte Aktion: Sondereintrag (A) über MA012-007 bei Anna Berg"));
 }

@@ -310,3 +310,25 @@ TEST(Kurs, ScannerYZSwapInUpperCaseMode) {
     EXPECT_EQ(k.k->AktBuchSatz(), za);
     EXPECT_EQ(k.m().Edit3.text, QStringLiteral("002"));
 }
+
+// The course desk names the copy of a double lending's special entry as it
+// was typed (its other status texts use plain numbers too).
+TEST(Kurs, DoubleLendingEntryStatusKeepsTheTypedNumber) {
+    KursWorld k;
+    k.copy(7)->Ausleihen(17, Day(2026, 9, 1));
+    k.show(true);
+    k.focus(KursField::Edit1);
+    k.type(QStringLiteral("MA012"));
+    k.clickRow(17);
+    k.focus(KursField::Edit3);
+    k.type(QStringLiteral("7"));
+    k.prompts.expect(QStringLiteral("Nach aktuellem Stand hat Anna Berg genau diese Exemplar "
+                                    "bereits erhalten!\rSie können daher auf die erneute Ausleihe "
+                                    "verzichten oder einen Ausleihe-Sondereintrag einrichten.\r\r"
+                                    "Möchten Sie einen Sondereintrag einrichten?"),
+                     MsgButton::Yes);
+    k.k->BAuslClick();
+    EXPECT_EQ(k.w.g->Sonderliste.Count(), 1);
+    EXPECT_EQ(k.m().status,
+              QStringLiteral("Letzte Aktion: Sondereintrag (A) über MA012-7 bei Anna Berg"));
+}

@@ -306,13 +306,6 @@ TEST_F(Commands, UnusablePrinterIsReported) {
     DieseListedrucken1Click(r.env, {ab}, true);
     r.prompts.expect("Druckerproblem");
     Frage3Drucken(r.env, {ab->FindExemplar(1)}, {});
-    r.prompts.expect("Druckerproblem");
-    EXPECT_EQ(KursAuslDr1(r.env, ab, false, "8"), DeskDruck::Druckerproblem);
-    r.prompts.expect("Druckerproblem");
-    EXPECT_EQ(KlassenDeskKlDru2(r.env, "7a", ab, false), DeskDruck::Druckerproblem);
-    r.prompts.expect("Druckerproblem");
-    EXPECT_EQ(KlassenDeskLetzteAusleihen(r.env, *ab, {anna}, "7", QDateTime::currentDateTime()),
-              DeskDruck::Druckerproblem);
     EXPECT_TRUE(r.target.jobs.empty());
 }
 
@@ -384,53 +377,6 @@ TEST_F(Commands, ContextMenuCommands) {
     EXPECT_EQ(ExemplareFuerArt(shownOrder, 1),
               (QList<const TExemplar *>{b->FindExemplar(1), b->FindExemplar(2)}));
     EXPECT_EQ(ExemplareFuerArt(shownOrder, 2), shownOrder);
-}
-
-TEST_F(Commands, GroupDeskItems) {
-    const TBuchSatz *ab = g.Buchliste.FindBySignatur("AB000123");
-    r.prompts.expect(
-        S(u"Wählen Sie die gültige Signatur,\rfür die Sie die Ausleihe drucken möchten."));
-    EXPECT_EQ(KursAuslDr1(r.env, nullptr, false, "12"), DeskDruck::FokusEdit1);
-    r.prompts.expect(S(u"Im gewählten Jahrgang sind keine Schüler registriert,\rdaher wird der "
-                       u"Druckauftrag abgelehnt."));
-    EXPECT_EQ(KursAuslDr1(r.env, ab, true, "12"), DeskDruck::FokusEdit1);
-    r.w.addSchueler(20, "Zoe", "Zett", "12");
-    r.lend("AB000123", 5, 5, 20, Day(2026, 9, 1));
-    EXPECT_EQ(KursAuslDr1(r.env, ab, false, "12"), DeskDruck::Gedruckt);
-    EXPECT_EQ(r.target.jobs.back().title, S(u"Jahrgangsausleihe für 12"));
-
-    r.prompts.expect(S(u"Wählen Sie zum Drucken eine Klasse!"));
-    EXPECT_EQ(KlassenDeskKlDru2(r.env, QString(), ab, false), DeskDruck::Abgelehnt);
-    // Without a set: the question; Yes prints the empty class list.
-    FakePrompts::Expect q{
-        S(u"Sie haben keine gültige Buchsignatur gewählt,\rum die Ausleihe der Exemplare "
-          u"zu drucken.\r\rMöchten Sie eine ansonsten leere Klassenliste drucken,\rin "
-          u"der von Hand Ausleihen / Rückgaben eingetragen werden können?"),
-        MsgButton::No, S(u"Signatur fehlt"), MsgButtons::YesNo, MsgButton::No};
-    r.prompts.expectFull(q);
-    EXPECT_EQ(KlassenDeskKlDru2(r.env, "7a", nullptr, false), DeskDruck::Abgelehnt);
-    q.answer = MsgButton::Yes;
-    r.prompts.expectFull(q);
-    const size_t jobs = r.target.jobs.size();
-    EXPECT_EQ(KlassenDeskKlDru2(r.env, "7a", nullptr, false), DeskDruck::Gedruckt);
-    ASSERT_EQ(r.target.jobs.size(), jobs + 1);
-    EXPECT_NE(r.canvas(jobs).findText("Muster, Anna"), nullptr);
-    EXPECT_NE(r.canvas(jobs).findText("Beispiel, Bert"), nullptr);
-    // Grade-year mode prints the grade's sheet, with its members.
-    EXPECT_EQ(KlassenDeskKlDru2(r.env, "12", ab, true), DeskDruck::Gedruckt);
-    EXPECT_EQ(r.target.jobs.back().title, S(u"Jahrgangsausleihe für 12"));
-    EXPECT_NE(r.canvas(jobs + 1).findText("Zett, Zoe"), nullptr);
-
-    r.prompts.expectFull(
-        {S(u"Seit dem letzten Anzeigen dieses Fensters wurden keine neuen Ausleihen eingegeben."),
-         MsgButton::Ok, S(u"Es wird nichts gedruckt:"), std::nullopt, std::nullopt});
-    EXPECT_EQ(KlassenDeskLetzteAusleihen(r.env, *ab, {}, "12", QDateTime()), DeskDruck::Abgelehnt);
-    EXPECT_EQ(KlassenDeskLetzteAusleihen(r.env, *ab, {g.Schuelerliste.FindByNummer(20)}, "12",
-                                         QDateTime(QDate(2026, 12, 12), QTime(9, 5, 7))),
-              DeskDruck::Gedruckt);
-    EXPECT_NE(r.canvas(jobs + 2).findText(
-                  S(u"Ausleiher von AB000123 aus Jhg. 12 am 12.12.26 um 09:05:07")),
-              nullptr);
 }
 
 #include "platform/SettingsStore.h"

@@ -131,13 +131,18 @@ TEST(ReportsPdf, SheetsReadBack) {
     ab->Exemplare.SortExemplare();
 
     QString t = p.run(
-        [&](ReportEnv &env) { return PrintJahrgangsausleihe(env, "Le", {ab}, false, false); });
+        [&](ReportEnv &env) {
+            return PrintJahrgangsausleihe(env, "Le", {ab}, false, false) == BogenDruck::Gedruckt;
+        });
     ExpectAll(t, {"Lehrkräfte", "Klasse:", "Buchsatz:", "AB000123", "Alpha, Anna", "0001"});
     t = p.run(
-        [&](ReportEnv &env) { return PrintJahrgangsausleihe(env, "12", {ab}, false, false); });
+        [&](ReportEnv &env) {
+            return PrintJahrgangsausleihe(env, "12", {ab}, false, false) == BogenDruck::Gedruckt;
+        });
     ExpectAll(t, {"Jahrgangsstufe:", "12", "Beta, Bert", "Gamma, Cleo", "(QII)", "0002", "0003"});
     t = p.run([&](ReportEnv &env) {
-        return PrintBuchsaetzeKlassenstufe(env, {"8a", "8b"}, false, nullptr, false);
+        return PrintBuchsaetzeKlassenstufe(env, {"8a", "8b"}, false, nullptr, false) ==
+               BogenDruck::Gedruckt;
     });
     ExpectAll(t, {"8a", "8b", "Delta, Dora", "Epsilon, Emil"});
     EXPECT_EQ(Pages(t), 2);

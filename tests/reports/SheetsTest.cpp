@@ -89,8 +89,9 @@ TEST(Ausleihbogen, GradeYearShowsForeignClassLabels) {
     r.lend(QStringLiteral("AB000123"), 1, 1, 1, Day(2026, 9, 1));
     r.lend(QStringLiteral("AB000123"), 2, 2, 2, Day(2026, 9, 1));
     r.lend(QStringLiteral("AB000123"), 3, 3, 3, Day(2026, 9, 1));
-    ASSERT_TRUE(
-        PrintJahrgangsausleihe(r.env, QStringLiteral("12"), {Set(r, "AB000123")}, false, false));
+    ASSERT_EQ(
+        PrintJahrgangsausleihe(r.env, QStringLiteral("12"), {Set(r, "AB000123")}, false, false),
+        BogenDruck::Gedruckt);
     EXPECT_EQ(r.target.jobs[0].title, QStringLiteral("Jahrgangsausleihe für 12"));
     const RecordingCanvas &c = r.canvas();
     EXPECT_NE(c.findText(QStringLiteral("(Q1)")), nullptr);
@@ -111,12 +112,14 @@ TEST(Ausleihbogen, TeachersGradeEightAndNoGrade) {
     Klasse(r, QStringLiteral("8c"), 30, 2, QStringLiteral("CD000456"), 2, 30);
     const BuchSatzListe ab{Set(r, "AB000123")};
 
-    ASSERT_TRUE(PrintJahrgangsausleihe(r.env, QStringLiteral("Le"), ab, false, false));
+    ASSERT_EQ(PrintJahrgangsausleihe(r.env, QStringLiteral("Le"), ab, false, false),
+              BogenDruck::Gedruckt);
     EXPECT_EQ(r.target.jobs[0].title, QStringLiteral("Ausleihe für die Gruppe Le"));
     EXPECT_NE(r.canvas(0).findText(QStringLiteral("Lehrkräfte")), nullptr);
 
     // Grade 8: a sheet for each class holding copies of the set, each on a new page.
-    ASSERT_TRUE(PrintJahrgangsausleihe(r.env, QStringLiteral("8"), ab, false, false));
+    ASSERT_EQ(PrintJahrgangsausleihe(r.env, QStringLiteral("8"), ab, false, false),
+              BogenDruck::Gedruckt);
     EXPECT_EQ(r.target.jobs[1].title, QStringLiteral("Buchsätze in einer Klassenstufe"));
     const RecordingCanvas &c = r.canvas(1);
     EXPECT_EQ(c.page(), 2);
@@ -125,8 +128,10 @@ TEST(Ausleihbogen, TeachersGradeEightAndNoGrade) {
     EXPECT_EQ(c.findText(QStringLiteral("8c")), nullptr);
 
     // Neither a number nor a grade label: nothing is printed; no sets: no job.
-    EXPECT_FALSE(PrintJahrgangsausleihe(r.env, QStringLiteral("xyz"), ab, false, false));
-    EXPECT_FALSE(PrintJahrgangsausleihe(r.env, QStringLiteral("8"), {}, false, false));
+    EXPECT_EQ(PrintJahrgangsausleihe(r.env, QStringLiteral("xyz"), ab, false, false),
+              BogenDruck::NichtsZuDrucken);
+    EXPECT_EQ(PrintJahrgangsausleihe(r.env, QStringLiteral("8"), {}, false, false),
+              BogenDruck::NichtsZuDrucken);
     EXPECT_FALSE(PrintKlassenausleihe(r.env, QStringLiteral("8a"), {}, false, false));
     EXPECT_EQ(r.target.jobs.size(), 2u);
 }
@@ -136,10 +141,12 @@ TEST(Ausleihbogen, AllClassesWithoutLoansStartsNoJob) {
     ReportWorld r;
     r.w.addSchueler(1, QStringLiteral("Anna"), QStringLiteral("Alpha"), QStringLiteral("7a"));
     r.w.addSet(QStringLiteral("AB000123"), 3);
-    EXPECT_FALSE(PrintBuchsaetzeKlassenstufe(r.env, {QStringLiteral("7a")}, true, nullptr, false));
+    EXPECT_EQ(PrintBuchsaetzeKlassenstufe(r.env, {QStringLiteral("7a")}, true, nullptr, false),
+              BogenDruck::NichtsZuDrucken);
     EXPECT_TRUE(r.target.jobs.empty());
     r.lend(QStringLiteral("AB000123"), 1, 1, 1, Day(2026, 9, 1));
-    EXPECT_TRUE(PrintBuchsaetzeKlassenstufe(r.env, {QStringLiteral("7a")}, true, nullptr, false));
+    EXPECT_EQ(PrintBuchsaetzeKlassenstufe(r.env, {QStringLiteral("7a")}, true, nullptr, false),
+              BogenDruck::Gedruckt);
     EXPECT_EQ(r.target.jobs[0].title, QStringLiteral("Für alle Klassen: Buchsätze"));
 }
 
