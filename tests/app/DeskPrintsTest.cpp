@@ -48,12 +48,12 @@ void BuildGrades(TGlobals &g) {
 // A printer whose jobs can be refused, as when the user cancels the job.
 class Printer : public RecordingPrintTarget {
 public:
-    Canvas *beginDoc(const QString &title) override {
+    Canvas *beginDoc(const QString &title, const QString &fileName) override {
         if (refuse) {
             ++refused;
             return nullptr;
         }
-        return RecordingPrintTarget::beginDoc(title);
+        return RecordingPrintTarget::beginDoc(title, fileName);
     }
     bool refuse = false;
     int refused = 0;
