@@ -722,6 +722,17 @@ bool TFMain::autosaveActive() const {
     return m_timer->Enabled();
 }
 
+void TFMain::holdAutosave(bool hold) {
+    if (hold) {
+        if (m_autosaveHeld++ == 0) {
+            m_autosaveWasOn = m_timer->Enabled();
+            m_timer->SetEnabled(false);
+        }
+    } else if (m_autosaveHeld > 0 && --m_autosaveHeld == 0 && m_autosaveWasOn) {
+        m_timer->SetEnabled(true);
+    }
+}
+
 // --- status bar ---
 
 void TFMain::SetStatusBarMode(bool wide) {

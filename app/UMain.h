@@ -209,6 +209,9 @@ public:
     // The autosave timer's event (TMTimer.Timer1Timer).
     void Timer1Timer();
     bool autosaveActive() const;
+    // Holds a pending autosave back (true) while the window waits with
+    // timers running; false starts it again with its full interval.
+    void holdAutosave(bool hold);
 
     // --- lists ---
     void FillSchuelerList(quint16 selectNummer);
@@ -358,6 +361,8 @@ private:
     ListSortState m_schuelerSort{3};
     ListSortState m_exemplarSort{3};
     std::unique_ptr<TMTimer> m_timer;
+    int m_autosaveHeld = 0;     // nested holds
+    bool m_autosaveWasOn = false;
 
     // The lending desk of page TS2 (set when the desk is embedded).
     TFDesk *m_desk = nullptr;

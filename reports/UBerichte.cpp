@@ -12,7 +12,9 @@
 #include <QButtonGroup>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 
@@ -38,6 +40,51 @@ QStringList ComboItems(const QComboBox *c, int from = 0) {
 void SetChecked(QAbstractButton *b, bool on) {
     const QSignalBlocker bl(b);
     b->setChecked(on);
+}
+
+// The lists of the page's choice boxes drop down below the box instead of
+// lying over it: a click on the box, however long the button is held, then
+// only opens the list and never lands on its first entry.
+class ListBelowStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *ret) const override {
+        if (hint == SH_ComboBox_Popup)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, ret);
+    }
+};
+
+// Eats the release of the click that opened a box's list while the pointer
+// is still over the box: the list's own handling would either close the list
+// again or pick the entry lying under the pointer.
+class OpeningClickFilter : public QObject {
+public:
+    explicit OpeningClickFilter(QComboBox *box) : QObject(box), m_box(box) {
+        box->view()->parentWidget()->installEventFilter(this);
+        box->view()->viewport()->installEventFilter(this);
+    }
+    bool eventFilter(QObject *obj, QEvent *ev) override {
+        if (ev->type() == QEvent::MouseButtonRelease) {
+            const QPoint at = static_cast<QMouseEvent *>(ev)->globalPosition().toPoint();
+            if (m_box->rect().contains(m_box->mapFromGlobal(at)))
+                return true;
+        }
+        return QObject::eventFilter(obj, ev);
+    }
+
+private:
+    QComboBox *m_box;
+};
+
+// Opens a box's list once the event that chose its kind is over (a click, a
+// menu item, a focus change), so that nothing closes it again before the user
+// picks an entry or dismisses it.
+void OpenListSoon(QComboBox *c) {
+    QTimer::singleShot(0, c, [c] {
+        if (c->isVisible() && c->isEnabled() && !c->view()->isVisible())
+            c->showPopup();
+    });
 }
 
 // Help contexts of the page and its pages.
@@ -76,6 +123,12 @@ TFBerichte::TFBerichte(BerichteServices s, QWidget *parent)
     m_ui->Cx1->setVisible(false);
     m_ui->Cx4->setVisible(false);
     m_ui->Cx5->setVisible(false);
+    auto *listBelow = new ListBelowStyle;
+    listBelow->setParent(this);
+    for (QComboBox *c : findChildren<QComboBox *>()) {
+        c->setStyle(listBelow);
+        new OpeningClickFilter(c);
+    }
     connectHandlers();
 
     // Popup of the lent book sets.
@@ -409,6 +462,7 @@ void TFBerichte::RGClick() {
         u->GBKlasse->setTitle(S(u"Wählen Sie hier die Bezeichnung"));
     }
     SetItems(u->C1, GruppenChoices(*m_s.g, idx));
+    OpenListSoon(u->C1);
 }
 
 void TFBerichte::C1Change() {
@@ -509,7 +563,7 @@ void TFBerichte::CxFilterClick(int which) {
                 cb[size_t(i)]->setCurrentIndex(-1);
             }
         if (cb[size_t(which)]->currentIndex() < 0 && cb[size_t(which)]->isVisible())
-            cb[size_t(which)]->showPopup();
+            OpenListSoon(cb[size_t(which)]);
     } else if (cb[size_t(which)]->currentIndex() >= 0) {
         cb[size_t(which)]->setCurrentIndex(-1);
     }
@@ -556,7 +610,7 @@ void TFBerichte::RGr3Click() {
         break;
     }
     if (kind >= 0 && u->CBWahl->isVisible())
-        u->CBWahl->showPopup();
+        OpenListSoon(u->CBWahl);
     fill(u->LB0, {});
     u->L10->setText(S(u"Ausgeliehene Buchsätze ..."));
 }
@@ -806,7 +860,7 @@ void TFBerichte::BDruClick() {
         if (r.folge == BDruFolge::FokusC1) {
             u->C1->setFocus();
             if (u->C1->isVisible())
-                u->C1->showPopup();
+                OpenListSoon(u->C1);
         }
         break;
     }

@@ -103,14 +103,28 @@ void ExportCommands::DExpClick() {
 }
 
 void ExportCommands::Version1Click() {
+    // The windows keep handling events while the check waits: a second check
+    // started meanwhile (by a timer, say) is passed over.
+    if (m_checking)
+        return;
     QString url = DefaultUpdateUrl();
     RegKey key;
     if (RegOpenKeyRead(key, m_settings, RegKeyPath()))
         url = RegReadString(key, QString::fromLatin1(kUpdateUrlSetting), url);
-    if (hourglass)
-        hourglass(true);
-    const QString text = fetch ? fetch(url) : HttpGetText(url);
-    if (hourglass)
-        hourglass(false);
+    QString text;
+    {
+        m_checking = true;
+        if (waiting)
+            waiting(true);
+        struct Done {
+            ExportCommands *c;
+            ~Done() {
+                if (c->waiting)
+                    c->waiting(false);
+                c->m_checking = false;
+            }
+        } done{this};
+        text = fetch ? fetch(url) : HttpGetText(url, http);
+    }
     m_prompts.info(UpdateCheckMessage(text, m_g.VersionString));
 }

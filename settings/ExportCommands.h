@@ -2,6 +2,8 @@
 // The commands of the "Datenexport" menu and the update check, free of
 // widgets: questions and file choice through Prompts, files through FileOps.
 
+#include "settings/UpdateCheck.h"
+
 #include <QString>
 
 #include <functional>
@@ -24,15 +26,20 @@ public:
     // "Auf Update prüfen".
     void Version1Click();
 
-    // Fetches the update script; HttpGetText unless set (tests).
+    // Fetches the update script; HttpGetText with `http` unless set (tests).
     std::function<QString(const QString &url)> fetch;
-    // Hourglass cursor while the update check waits.
-    std::function<void(bool)> hourglass;
+    // The bounds of the update check's request (a shorter timeout in tests).
+    HttpOptions http;
+    // Called with true before the update check waits for the server and with
+    // false when the answer is in (hourglass, busy notice, autosave held back).
+    std::function<void(bool)> waiting;
 
 private:
     bool writeOrReport(const QString &path, const QByteArray &bytes);
     // Asks before replacing an existing table; true: write it.
     bool mayWrite(const QString &path);
+
+    bool m_checking = false; // an update check waits for its answer
 
     TGlobals &m_g;
     Prompts &m_prompts;

@@ -1,6 +1,7 @@
 #include "settings/UpdateCheck.h"
 
 #include "platform/CodePage.h"
+#include "platform/InputFreeWait.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -93,7 +94,7 @@ QString HttpGetText(const QString &address, const HttpOptions &options) {
     Fetched f;
     std::unique_ptr<QThread> worker(QThread::create([&] { f = Fetch(url, options); }));
     worker->start();
-    worker->wait();
+    WaitWithoutUserInput(*worker);
     if (!f.answered)
         return QString();
     if (f.status != 200 && f.status != 302)

@@ -12,8 +12,9 @@ struct HttpOptions {
 
 // The body as text (Windows-1252); empty when nothing could be fetched;
 // "Status: " + code for an answer other than 200 or 302. "http://" is put in
-// front of an address without a scheme. The calling thread waits without
-// handling any events (no input, no timers) until the answer is in.
+// front of an address without a scheme. The request runs in a thread of its
+// own; meanwhile the windows keep painting and timers run, but no user input
+// is handled (WaitWithoutUserInput).
 QString HttpGetText(const QString &url, const HttpOptions &options = {});
 
 // A version "a.b.c.d" as two words (a<<16|b, c<<16|d). Missing parts are 0,

@@ -93,7 +93,7 @@ int main(int argc, char **argv) {
     TFPasswPrompts prompts(qtPrompts);
     app.prompts = &prompts;
     QtSound sound;
-    QtHelp help(g.ProgDir);
+    QtHelp help(g.ProgDir, prompts);
     QtPrinters printers;
 
     MainServices services;

@@ -124,6 +124,49 @@ TEST_F(ReportsPage, EnteringSetsThePageUp) {
     EXPECT_EQ(w<QLabel>("L20")->text(), S(u"Bericht über 1 Exemplar"));
 }
 
+// Choosing a kind opens its list, which stays open; a click on the closed box,
+// even with the button held a while, only opens the list and picks nothing.
+TEST_F(ReportsPage, ChoiceListsOpenAndAClickNeverPicks) {
+    enter();
+    struct Case {
+        int page;
+        const char *kind, *box;
+    } cases[] = {{0, "RG_1", "C1"}, {0, "RG_3", "C1"}, {2, "RGr3_0", "CBWahl"},
+                 {2, "RGr3_2", "CBWahl"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind);
+        w<QTabWidget>("PC2")->setCurrentIndex(c.page);
+        h.processEvents();
+        auto *kind = w<QRadioButton>(c.kind);
+        QTest::mouseClick(kind, Qt::LeftButton, Qt::NoModifier, QPoint(8, kind->height() / 2));
+        h.processEvents();
+        QTest::qWait(50);
+        auto *box = w<QComboBox>(c.box);
+        ASSERT_GT(box->count(), 0);
+        EXPECT_TRUE(box->view()->isVisible()) << "the list opens by itself";
+        EXPECT_EQ(box->currentIndex(), -1);
+        box->hidePopup();
+        h.processEvents();
+
+        // Press on the closed box, hold, release at the same spot.
+        const QPoint spot = box->mapToGlobal(box->rect().center());
+        QTest::mousePress(box, Qt::LeftButton, Qt::NoModifier, box->rect().center());
+        h.processEvents();
+        ASSERT_TRUE(box->view()->isVisible()) << "the press opens the list";
+        QWidget *vp = box->view()->viewport();
+        QTest::mouseMove(vp, vp->mapFromGlobal(spot));
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        QWidget *target = vp->rect().contains(vp->mapFromGlobal(spot)) ? vp : QApplication::activePopupWidget();
+        ASSERT_NE(target, nullptr);
+        QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, target->mapFromGlobal(spot));
+        h.processEvents();
+        EXPECT_TRUE(box->view()->isVisible()) << "the list stays open";
+        EXPECT_EQ(box->currentIndex(), -1) << "no entry picked";
+        box->hidePopup();
+        h.processEvents();
+    }
+}
+
 TEST_F(ReportsPage, SinglePersonPreviewAndSearch) {
     enter();
     auto *edit = w<QLineEdit>("Edit1");
@@ -372,6 +415,7 @@ TEST_F(ReportsPage, MenuJumps) {
         a->trigger();
         h.processEvents();
         w<QComboBox>("CBWahl")->hidePopup();
+        w<QComboBox>("C1")->hidePopup();
         EXPECT_EQ(ui->PC->currentWidget(), ui->TS4) << j.action.toStdString();
         EXPECT_EQ(w<QTabWidget>("PC2")->currentIndex(), j.pc2) << j.action.toStdString();
         if (j.group) {

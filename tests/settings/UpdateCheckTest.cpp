@@ -177,11 +177,11 @@ TEST(UpdateCheck, MenuCommandReadsTheAddressFromTheSettings) {
     ASSERT_TRUE(RegCreateKeyWrite(key, store, RegKeyPath()));
     ASSERT_TRUE(RegWriteString(key, QString::fromLatin1(kUpdateUrlSetting), server.url("/ok")));
     ExportCommands c(*w.g, prompts, store, DefaultFileOps());
-    int hourglass = 0;
-    c.hourglass = [&](bool on) { hourglass += on ? 1 : -1; };
+    int waiting = 0;
+    c.waiting = [&](bool on) { waiting += on ? 1 : -1; };
     prompts.expect(UpToDate("2.0.0.1", "2.0.0.1"));
     c.Version1Click();
-    EXPECT_EQ(hourglass, 0);
+    EXPECT_EQ(waiting, 0);
     EXPECT_EQ(server.requests.loadAcquire(), 1);
     EXPECT_EQ(DefaultUpdateUrl(), QStringLiteral("http://www.example.com/script/myjs.js"));
 }
