@@ -48,9 +48,7 @@ void InstallDataContents(TGlobals &g, DataFileContents &&c) {
     g.SetNummernFormate();
     g.Buchliste = std::move(c.Buchliste);
     g.SortBuchliste();
-    g.Schuelerliste = std::move(c.Schuelerliste);
-    if (c.FileVersion < 8)
-        g.Schuelerliste.SortByNummer();
+    g.Schuelerliste = std::move(c.Schuelerliste); // put in number order when read
     g.Sonderliste = std::move(c.Sonderliste);
     g.LetzteVersetzung = c.LetzteVersetzung;
     quint16 z = c.NummerZaehler;

@@ -38,8 +38,8 @@ struct DataFileContents {
 DataFileContents ReadDataImage(const QByteArray &image, bool repairKlassen = false);
 
 // Makes `c` the program's data: lists, FileVersion, ShortSignatureMode and the
-// number layouts, LetzteVersetzung and NummerZaehler. Sorts the book sets (and,
-// for files before version 8, the borrowers). Cannot fail.
+// number layouts, LetzteVersetzung and NummerZaehler. Sorts the book sets (the
+// borrowers are in number order from ReadDataImage). Cannot fail.
 void InstallDataContents(TGlobals &g, DataFileContents &&c);
 
 // Reads `fileName` and replaces the program's data with it. Nothing changes

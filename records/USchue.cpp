@@ -3,6 +3,8 @@
 #include "platform/TextRules.h"
 #include "records/Globals.h"
 
+#include <limits>
+
 TSchueler::TSchueler(const QString &vorname, const QString &zusatz, const QString &nachname,
                      const QString &klasse, quint16 nummer)
     : Vorname(vorname), Zusatz(zusatz), Nachname(nachname), Nummer(nummer), Klasse(klasse) {}
@@ -111,9 +113,18 @@ TSchuelerliste::TSchuelerliste(TDatenStream &s, int v, bool repairKlassen) {
     const qint32 n = s.ReadInteger();
     CheckRecordCount(s, n, 3 * 2 + 2 + 2);
     Reserve(n);
-    for (qint32 i = 0; i < n; ++i)
-        Add(std::make_unique<TSchueler>(s, v, repairKlassen));
-    if (v < 8) // older files did not keep the number order
+    // The lookup by number needs the number order. Files before version 8 did
+    // not keep it, and a later file may have lost it too (or stored numbers
+    // above 32767 after the others, where the signed order puts them first).
+    // The order is checked while reading: a file in order is not sorted again.
+    bool inOrder = true;
+    int last = std::numeric_limits<qint16>::min();
+    for (qint32 i = 0; i < n; ++i) {
+        const int nr = Add(std::make_unique<TSchueler>(s, v, repairKlassen))->SignedNummer();
+        inOrder = inOrder && last <= nr;
+        last = nr;
+    }
+    if (!inOrder)
         SortByNummer();
 }
 

@@ -44,6 +44,7 @@ int CompareSchuelerByKlasse(const TGlobals &g, const TSchueler *a, const TSchuel
 class TSchuelerliste : public TLoadSaveList<TSchueler> {
 public:
     TSchuelerliste() = default;
+    // Reads a count and that many borrowers, and leaves them in number order.
     TSchuelerliste(TDatenStream &stream, int fileVersion, bool repairKlassen = false);
 
     // Highest number as unsigned 16-bit; 65535 for an empty list.

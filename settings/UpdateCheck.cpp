@@ -144,13 +144,17 @@ QString UpdateCheckMessage(const QString &fetched, const QString &ownVersion) {
     const qsizetype p = fetched.indexOf(token);
     if (fetched.isEmpty() || p < 0)
         return notFound;
-    QString t = fetched.mid(p + token.size() + 1);
-    const qsizetype v = t.indexOf(QStringLiteral("var"));
-    if (v >= 0)
-        t.truncate(v);
-    t = t.trimmed();
-    if (t.endsWith(QLatin1Char(';')))
-        t.chop(1);
+    // The version ends with its statement (";"), its line or the next "var";
+    // and whatever the server sends, no more than a version's length is shown.
+    constexpr qsizetype kMaxVersionText = 32;
+    QString t = fetched.mid(p + token.size() + 1, 4096);
+    for (const QString &end : {QStringLiteral("var"), QStringLiteral("\n"), QStringLiteral("\r"),
+                               QStringLiteral(";")}) {
+        const qsizetype v = t.indexOf(end);
+        if (v >= 0)
+            t.truncate(v);
+    }
+    t = t.trimmed().left(kMaxVersionText).trimmed();
     t.remove(QLatin1Char('"'));
     quint32 ms = 0, ls = 0, oms = 0, ols = 0;
     if (!ParseVersion(ms, ls, t))

@@ -10,6 +10,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -296,6 +298,63 @@ TEST(DataFileFormat, BookSetsWrittenBySeveralThreadsGiveTheSameBytes) {
     empty.SaveToStream(none);
     WriteBookSets(empty, noneSplit, 4);
     EXPECT_EQ(noneSplit.Data(), none.Data());
+}
+
+// Whatever order a file keeps its borrowers in, and whatever numbers they
+// carry, each of them is found by number after loading; a file in number
+// order is written back byte for byte, any other in number order.
+TEST(DataFileBorrowers, EveryBorrowerIsFoundByNumberWhateverTheStoredOrder) {
+    QList<int> upTo33000;
+    for (int n = 1; n <= 33000; ++n)
+        upTo33000 << n;
+    struct Case {
+        const char *what;
+        int version;
+        QList<int> stored;
+        QList<int> absent;
+    } cases[] = {
+        {"1 to 33,000 ascending", 12, upTo33000, {0, 33001, 65535}},
+        {"descending", 12, {9, 7, 5, 3, 1}, {0, 2, 4, 8, 10}},
+        {"shuffled, version 8", 8, {20, 3, 15, 8, 1, 30}, {2, 9, 16, 31}},
+        {"above 32,767 only", 11, {40000, 32768, 65000}, {1, 32767, 40001}},
+        {"mixed around 32,767", 12, {32767, 32768, 1, 65534, 100}, {0, 2, 32766, 32769, 65535}},
+        {"in number order", 12, {1, 2, 10, 32767}, {0, 3, 32768}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes f;
+        f.w(c.version).i(0).i(int(c.stored.size()));
+        for (int n : c.stored)
+            schueler(f, c.version, "V", "N" + QByteArray::number(n), n, "5a", 0, "");
+        if (c.version >= 10)
+            f.i(0);
+        f.date(0, c.version);
+        if (c.version >= 12)
+            f.w(65535);
+        TestWorld w;
+        InstallDataContents(*w.g, ReadDataImage(f.d));
+        const TSchuelerliste &list = w.g->Schuelerliste;
+        ASSERT_EQ(list.Count(), c.stored.size());
+        for (int n : c.stored) {
+            const TSchueler *s = list.FindByNummer(n);
+            ASSERT_NE(s, nullptr) << n;
+            ASSERT_EQ(s->Nachname, "N" + QString::number(n));
+        }
+        for (int n : c.absent)
+            EXPECT_EQ(list.FindByNummer(n), nullptr) << n;
+
+        // Written back: in the order the lists keep (the file's own when it was in order).
+        QList<int> sorted = c.stored;
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](int a, int b) { return qint16(a) < qint16(b); });
+        Bytes want;
+        want.w(12).i(0).i(int(sorted.size()));
+        for (int n : sorted)
+            schueler(want, 12, "V", "N" + QByteArray::number(n), n, "5a", 0, "");
+        want.i(0).w(0).w(w.g->NummerZaehler);
+        w.g->NummerZaehlerAus = false;
+        EXPECT_EQ(BuildDataImage(*w.g), want.d);
+    }
 }
 
 TEST(DataFileErrors, UnknownVersionsAreRefusedAndNothingChanges) {

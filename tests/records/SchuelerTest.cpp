@@ -55,9 +55,10 @@ TEST(SchuelerList, FindByNummerOnLongLists) {
     }
 }
 
-TEST(SchuelerList, OldFilesAreSortedByNumberOnRead) {
-    // Versions before 8 did not keep the number order; from 8 on the file order stands.
-    for (int version : {7, 8}) {
+TEST(SchuelerList, EveryFileIsSortedByNumberOnRead) {
+    // Versions before 8 did not keep the number order; later files may have
+    // lost it as well, and the lookup by number needs it.
+    for (int version : {7, 8, 12}) {
         TDatenStream s;
         s.WriteInteger(2);
         for (quint16 nr : {20, 10}) {
@@ -66,11 +67,15 @@ TEST(SchuelerList, OldFilesAreSortedByNumberOnRead) {
             s.WriteString(QStringLiteral("N"));
             s.WriteWord(nr);
             s.WriteString(QStringLiteral("5a"));
+            if (version > 8)
+                s.WriteInteger(0);
+            if (version >= 11)
+                s.WriteString(QString());
         }
         s.SetPosition(0);
         TSchuelerliste list(s, version);
         ASSERT_EQ(list.Count(), 2);
-        EXPECT_EQ(list[0]->Nummer, version < 8 ? 10 : 20);
+        EXPECT_EQ(list[0]->Nummer, 10);
         EXPECT_EQ(s.Position(), s.Size());
     }
 }

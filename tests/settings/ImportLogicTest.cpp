@@ -1,8 +1,11 @@
+#include "records/DataFile.h"
 #include "settings/ImportLogic.h"
 
 #include "tests/settings/ImportTestSupport.h"
 #include "tests/support/FakePrompts.h"
 #include "tests/support/TestSupport.h"
+
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -687,6 +690,68 @@ TEST(ImportNumbers, CounterAtTheEndFallsBackAndThenStops) {
     EXPECT_EQ(f.nr(32766)->Vorname, QStringLiteral("A"));
     EXPECT_EQ(f.nr(32767)->Vorname, QStringLiteral("B"));
     EXPECT_EQ(f.w.g->Schuelerliste.Count(), 3);
+}
+
+TEST(ImportNumbers, NumbersInUseAreSkippedWhateverOrderTheFileKeptItsBorrowersIn) {
+    // A version-12 file with borrowers stored in the given order.
+    const auto file = [](const QList<int> &numbers, quint16 zaehler) {
+        TDatenStream s;
+        s.WriteWord(12);
+        s.WriteInteger(0);
+        s.WriteInteger(qint32(numbers.size()));
+        for (int n : numbers) {
+            TSchueler(QStringLiteral("X"), QString(), QStringLiteral("Alt%1").arg(n), QStringLiteral("5a"),
+                      quint16(n))
+                .SaveToStream(s);
+        }
+        s.WriteInteger(0);
+        s.WriteDate(0);
+        s.WriteWord(zaehler);
+        return s.Data();
+    };
+    QList<int> upTo33000, down;
+    for (int n = 1; n <= 33000; ++n)
+        upTo33000 << n;
+    for (int n = 60; n >= 1; --n)
+        down << n;
+    struct Case {
+        const char *what;
+        QList<int> stored;
+        quint16 zaehler;
+        bool aus;
+        QList<int> expect; // the numbers given to the five rows; empty: none left
+    } cases[] = {
+        {"1 to 33,000 ascending, counter", upTo33000, 33, false, {}},
+        {"1 to 33,000 ascending, reuse", upTo33000, 65535, true, {}},
+        {"60 down to 1, counter", down, 10, false, {61, 62, 63, 64, 65}},
+        {"60 down to 1, reuse", down, 10, true, {61, 62, 63, 64, 65}},
+        {"above 32,767 beside low numbers", {1, 40000, 2, 33000}, 65535, false, {50, 51, 52, 53, 54}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        MergeFixture f;
+        InstallDataContents(*f.w.g, ReadDataImage(file(c.stored, c.zaehler)));
+        f.w.g->NummerZaehlerAus = c.aus;
+        for (const char *vor : {"A", "B", "C", "D", "E"})
+            f.row(vor, "Neu", "5a");
+        if (c.expect.isEmpty())
+            f.prompts.expect(ImportMerger::kKeineNummer);
+        const auto erg = f.run();
+        EXPECT_EQ(erg.neu, c.expect.size());
+        EXPECT_EQ(erg.erschoepft, c.expect.isEmpty());
+        QSet<int> seen;
+        for (const auto &s : f.w.g->Schuelerliste) {
+            EXPECT_FALSE(seen.contains(s->Nummer)) << "number given twice: " << s->Nummer;
+            seen.insert(s->Nummer);
+        }
+        EXPECT_EQ(f.w.g->Schuelerliste.Count(), c.stored.size() + c.expect.size());
+        for (int i = 0; i < c.expect.size(); ++i) {
+            ASSERT_NE(f.nr(c.expect[i]), nullptr) << c.expect[i];
+            EXPECT_EQ(f.nr(c.expect[i])->Nachname, QStringLiteral("Neu"));
+        }
+        for (int n : c.stored)
+            ASSERT_NE(f.nr(n), nullptr) << n;
+    }
 }
 
 // --- the Ok button ------------------------------------------------------------

@@ -58,8 +58,35 @@ TEST(UpdateCheck, MessagesFromTheFetchedText) {
     EXPECT_EQ(CompareVersion(0x80000000u, 0, 1, 0), 1) << "compared unsigned";
 }
 
+TEST(UpdateCheck, TheVersionEndsAtItsLineAndStaysShort) {
+    // A script that goes on for a long way after the version without another
+    // "var" statement: only the version is shown and compared.
+    const QByteArray tail(1 << 20, 'x');
+    const QByteArray lines = QByteArray("\n// ") + QByteArray(1 << 19, 'y') + "\nfunction f() {}\n";
+    struct Case {
+        const char *what;
+        QByteArray fetched;
+        QString expected;
+    } cases[] = {
+        {"next line", "lqtver = \"99.0.0.1\";\n" + tail, Newer("99.0.0.1", "1.0.0")},
+        {"Windows line end", "lqtver = \"99.0.0.1\";\r\n" + tail, Newer("99.0.0.1", "1.0.0")},
+        {"more lines", "var a;\nvar lqtver = \"0.9.1\";" + lines, UpToDate("0.9.1", "1.0.0")},
+        {"comment after the statement", "lqtver = \"1.0.0\"; // Stand: Mai\nvar b;", UpToDate("1.0.0", "1.0.0")},
+        {"same line after the statement", "lqtver = \"99.0.0.1\";" + tail, Newer("99.0.0.1", "1.0.0")},
+        {"no line end, no statement end", "lqtver = 99.0.0.1 " + tail, // shown cut short
+         QStringLiteral("Eine neuere Version ist im Netz verfügbar!\rVersion im Netz: 99.0.0.1")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString m = UpdateCheckMessage(QString::fromLatin1(c.fetched), QStringLiteral("1.0.0"));
+        EXPECT_TRUE(m.startsWith(c.expected)) << m.left(200).toStdString();
+        EXPECT_LT(m.size(), 400);
+    }
+}
+
 // A small HTTP server in a thread of its own (the fetch blocks the calling
-// thread's events). Paths: /ok, /old, /404, /redirect, /hang, /big, /plain.
+// thread's events). Paths: /ok, /old, /404, /redirect, /hang, /big, /runaway,
+// /plain.
 class TestServer : public QThread {
 public:
     TestServer() {
@@ -121,6 +148,8 @@ private:
             reply(s, "302 Found", "", "Location: /ok\r\n");
         else if (path == "/big")
             reply(s, "200 OK", script + QByteArray(3 << 20, 'x'));
+        else if (path == "/runaway")
+            reply(s, "200 OK", "var lqtver = \"99.0.0.1\";\n" + QByteArray(1 << 20, 'x'));
         else if (path == "/plain")
             reply(s, "200 OK", "hello");
         // "/hang": no answer at all
@@ -146,6 +175,9 @@ TEST(UpdateCheck, FetchAgainstALocalServer) {
     EXPECT_EQ(HttpGetText(server.url("/404"), quick), QStringLiteral("Status: 404"));
     EXPECT_EQ(HttpGetText(server.url("/redirect"), quick), ok);
     EXPECT_EQ(UpdateCheckMessage(HttpGetText(server.url("/plain"), quick), own), kNotFound);
+    const QString runaway = UpdateCheckMessage(HttpGetText(server.url("/runaway"), quick), own);
+    EXPECT_TRUE(runaway.startsWith(Newer("99.0.0.1", own))) << runaway.left(200).toStdString();
+    EXPECT_LT(runaway.size(), 400);
 
     // A server that never answers ends in time; an oversized body is read up to its bound.
     QElapsedTimer t;
