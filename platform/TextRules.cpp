@@ -72,6 +72,11 @@ QString padNumber(qint64 value, int digits) {
     return value < 0 ? u'-' + d : d;
 }
 
+QString rangeText(const QString &what, int lo, int hi) {
+    return what + QStringLiteral(": erlaubt sind die Werte von ") + QString::number(lo) +
+           QStringLiteral(" bis ") + QString::number(hi) + u'.';
+}
+
 QString formatInt(const QString &fmt, qint64 value) {
     QString out;
     for (qsizetype i = 0; i < fmt.size(); ++i) {

@@ -20,4 +20,8 @@ int compareLocale(const QString &a, const QString &b, bool caseSensitive = true)
 QString formatInt(const QString &fmt, qint64 value);
 // Zero-padded to at least `digits` digits, sign in front ("%.Nd").
 QString padNumber(qint64 value, int digits);
+
+// The refusal of a number outside its limits, naming the field and the range:
+// "<what>: erlaubt sind die Werte von <lo> bis <hi>."
+QString rangeText(const QString &what, int lo, int hi);
 } // namespace TextRules

@@ -36,8 +36,6 @@ std::optional<qint32> ReadDwordValue(const SettingsStore &s, const QString &name
     return qFromLittleEndian<qint32>(v->data.constData());
 }
 
-constexpr int kMaxFelder = 100;
-
 QString Nr4(int n) {
     return TextRules::padNumber(n, 4);
 }
@@ -139,6 +137,28 @@ QString BarcodeEtiketten::Edit11Text() const {
     if (ErstesExemplar < 0 || LetztesExemplar < 0)
         return QString();
     return QString::number(LetztesExemplar + 1 - ErstesExemplar);
+}
+
+QString BarcodeEtiketten::EinrichtFehler(int spalten, int zeilen, int startSpalte, int startZeile,
+                                         QString *feld) {
+    const struct {
+        const char *control;
+        const char16_t *was;
+        int wert, hoechstens;
+    } felder[] = {
+        {"Edit3", u"Spalte des Start-Felds", startSpalte, kMaxStartFeld},
+        {"Edit4", u"Zeile des Start-Felds", startZeile, kMaxStartFeld},
+        {"Edit1", u"Spalten", spalten, kMaxFelder},
+        {"Edit2", u"Zeilen", zeilen, kMaxFelder},
+    };
+    for (const auto &f : felder) {
+        if (f.wert >= 1 && f.wert <= f.hoechstens)
+            continue;
+        if (feld)
+            *feld = QString::fromLatin1(f.control);
+        return TextRules::rangeText(QString::fromUtf16(f.was), 1, f.hoechstens);
+    }
+    return QString();
 }
 
 void BarcodeEtiketten::EinrichtOk(int spalten, int zeilen, int startSpalte, int startZeile) {

@@ -54,6 +54,12 @@ public:
     QString Edit11Text() const;
 
     // --- page setup (TFEinricht) ---
+    static constexpr int kMaxFelder = 100;   // columns and rows of a sheet
+    static constexpr int kMaxStartFeld = 20; // column and row of the start field
+    // Empty when the four values keep to their limits; otherwise the refusal
+    // naming the range, and in `feld` the name of the field that holds it.
+    static QString EinrichtFehler(int spalten, int zeilen, int startSpalte, int startZeile,
+                                  QString *feld = nullptr);
     // "Ok" with the four spin values; shows the warning for a start field
     // other than (1, 1) and writes the label values when a printer answers.
     void EinrichtOk(int spalten, int zeilen, int startSpalte, int startZeile);

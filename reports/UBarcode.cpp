@@ -97,7 +97,7 @@ void TFBarcode::BitBtn1Click() {
 }
 
 void TFBarcode::SpeedButton2Click() {
-    TFEinricht einricht(m_g, this);
+    TFEinricht einricht(m_g, m_prompts, this);
     einricht.Preset(m_logic.Spalten, m_logic.Zeilen, m_logic.StartSpalte, m_logic.StartZeile);
     if (einricht.exec() != QDialog::Accepted)
         return;

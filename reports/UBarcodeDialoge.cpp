@@ -1,5 +1,6 @@
 #include "reports/UBarcodeDialoge.h"
 
+#include "platform/Prompts.h"
 #include "records/Globals.h"
 #include "reports/BarcodeEtiketten.h"
 #include "ui_UAuswahl.h"
@@ -62,11 +63,16 @@ void TFAuswahl::Button1Click() {
 
 // --- TFEinricht ---
 
-TFEinricht::TFEinricht(TGlobals &g, QWidget *parent)
-    : QDialog(parent), m_ui(std::make_unique<Ui::TFEinricht>()), m_g(g) {
+TFEinricht::TFEinricht(TGlobals &g, Prompts &prompts, QWidget *parent)
+    : QDialog(parent), m_ui(std::make_unique<Ui::TFEinricht>()), m_g(g), m_prompts(prompts) {
     m_ui->setupUi(this);
+    // The numbers take what is typed; Ok checks them.
+    m_ui->Edit1->setLimits(1, BarcodeEtiketten::kMaxFelder);
+    m_ui->Edit2->setLimits(1, BarcodeEtiketten::kMaxFelder);
+    m_ui->Edit3->setLimits(1, BarcodeEtiketten::kMaxStartFeld);
+    m_ui->Edit4->setLimits(1, BarcodeEtiketten::kMaxStartFeld);
     connect(m_ui->Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connect(m_ui->Button2, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_ui->Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
 }
 
 TFEinricht::~TFEinricht() = default;
@@ -117,6 +123,21 @@ void TFEinricht::Button1Click() {
     m_g.SeitenrandRechts = RandAusMm(rand.ui()->EdR->text(), 10.0);
     m_g.SeitenrandUnten = RandAusMm(rand.ui()->EdU->text(), 11.0);
     FormShow();
+}
+
+void TFEinricht::Button2Click() {
+    QString name;
+    const QString fehler =
+        BarcodeEtiketten::EinrichtFehler(Spalten(), Zeilen(), StartSpalte(), StartZeile(), &name);
+    if (fehler.isEmpty()) {
+        accept();
+        return;
+    }
+    m_prompts.message({fehler, windowTitle(), MsgIcon::Warning, MsgButtons::Ok, MsgButton::None});
+    if (auto *feld = findChild<QSpinBox *>(name)) {
+        feld->setFocus();
+        feld->selectAll();
+    }
 }
 
 // --- TFBarcodeRand ---

@@ -45,7 +45,7 @@ private:
 class TFEinricht : public QDialog {
     Q_OBJECT
 public:
-    TFEinricht(TGlobals &g, QWidget *parent = nullptr);
+    TFEinricht(TGlobals &g, Prompts &prompts, QWidget *parent = nullptr);
     ~TFEinricht() override;
     Ui::TFEinricht *ui() const { return m_ui.get(); }
 
@@ -59,6 +59,9 @@ public:
     void FormShow();
     // "ändern ...": the margins in millimetres.
     void Button1Click();
+    // "Ok": closes when the numbers keep to their limits; otherwise says which
+    // range is allowed and goes back to the field.
+    void Button2Click();
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -66,6 +69,7 @@ protected:
 private:
     std::unique_ptr<Ui::TFEinricht> m_ui;
     TGlobals &m_g;
+    Prompts &m_prompts;
 };
 
 // "Seitenränder für Etiketten einstellen".

@@ -2,6 +2,7 @@
 
 #include "platform/FileOps.h"
 #include "platform/Prompts.h"
+#include "platform/TextRules.h"
 #include "records/DataFileController.h"
 #include "records/Globals.h"
 #include "records/Passwords.h"
@@ -30,11 +31,6 @@ void warn(Prompts &p, const QString &text, const QString &caption = kCaption) {
 
 int digits(int n) {
     return int(QString::number(n).size());
-}
-
-QString rangeText(const QString &what, int lo, int hi) {
-    return what + QStringLiteral(": erlaubt sind die Werte von ") + QString::number(lo) +
-           QStringLiteral(" bis ") + QString::number(hi) + u'.';
 }
 
 bool isFile(FileOps &ops, const QString &path) {
@@ -161,7 +157,7 @@ QString OptChLimitFehler(const TGlobals &g, const OptChWerte &w, QString *feld) 
     auto fehler = [feld](const char *control, const QString &was, int lo, int hi) {
         if (feld)
             *feld = QString::fromLatin1(control);
-        return rangeText(was, lo, hi);
+        return TextRules::rangeText(was, lo, hi);
     };
     if (w.UpDown1 != g.BkC && (w.UpDown1 < 1 || w.UpDown1 > kBkCMax))
         return fehler("UpDown1", QStringLiteral("Anzahl der Backup-Dateien der letzten Tage"), 1,

@@ -57,7 +57,10 @@ TFOptCh::TFOptCh(OptionsHost &host, QWidget *parent)
     connect(m_ui->Button3, &QPushButton::clicked, this, [this] { Button1Click(m_ui->Button3); });
     connect(m_ui->BtOk, &QPushButton::clicked, this, &TFOptCh::BtOkClick);
     connect(m_ui->BtCa, &QPushButton::clicked, this, &QDialog::reject);
-    // The grade limits take what is typed; Ok checks each one and the pair.
+    // The number fields take what is typed; Ok checks each one and the grade pair.
+    m_ui->UpDown1->setLimits(1, kBkCMax);
+    m_ui->UpDown2->setLimits(1, kBkHMax);
+    m_ui->UpDown4->setLimits(1, kMinSchMax);
     m_ui->UpDownJGE->setLimits(kJgEndeMin, kJgEndeMax);
     m_ui->UpDownJGA->setLimits(kJgStartMin, JgStartMax(kJgEndeMax));
     m_ui->Edit3->installEventFilter(this);
@@ -119,7 +122,7 @@ void TFOptCh::toControls(const OptChWerte &w, const OptChAnsicht &a) {
     m_ui->CB_neueSNR->setChecked(w.CB_neueSNR);
     m_ui->UpDown1->setValue(w.UpDown1);
     m_ui->UpDown2->setValue(w.UpDown2);
-    m_ui->UpDown3->setMinimum(a.snlMin);
+    m_ui->UpDown3->setLimits(a.snlMin, kSnlMax);
     m_ui->UpDown3->setValue(w.UpDown3);
     m_ui->UpDown4->setValue(w.UpDown4);
     m_ui->L3->setText(a.L3);

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QSpinBox>
 #include <QTest>
 
 namespace {
@@ -131,9 +132,9 @@ TEST_F(BarcodeWindow, PageSetupWithMarginsInMillimetres) {
         h.onModal<TFEinricht>([&](TFEinricht *e) {
             EXPECT_EQ(e->windowTitle(), QStringLiteral("Seite einrichten"));
             // Columns and rows from 1 to 100: never a sheet without fields.
-            EXPECT_EQ(e->ui()->Edit1->minimum(), 1);
-            EXPECT_EQ(e->ui()->Edit2->maximum(), 100);
-            EXPECT_EQ(e->ui()->Edit3->maximum(), 20);
+            EXPECT_EQ(e->ui()->Edit1->lowerLimit(), 1);
+            EXPECT_EQ(e->ui()->Edit2->upperLimit(), 100);
+            EXPECT_EQ(e->ui()->Edit3->upperLimit(), 20);
             EXPECT_EQ(e->ui()->Edit1->value(), 4);
             EXPECT_EQ(e->ui()->Edit6->text(), QStringLiteral("20"));
             h.onModal<TFBarcodeRand>([](TFBarcodeRand *r) {
@@ -178,6 +179,52 @@ TEST_F(BarcodeWindow, PageSetupWithMarginsInMillimetres) {
         EXPECT_EQ(h.g().SeitenrandLinks, 0.75);
         EXPECT_EQ(d->ui()->Edit9->text(), S(u"3 × 10"));
         EXPECT_EQ(d->ui()->Edit10->text(), QStringLiteral("(1 | 1)"));
+    });
+}
+
+// The page setup's numbers typed key by key: every digit stays in sight, Enter
+// refuses a value outside the field's range by name and goes back to the
+// field; the corrected layout is taken.
+TEST_F(BarcodeWindow, TypedPageSetupNumbersKeepEveryDigitAndAreCheckedAtOk) {
+    struct Case {
+        const char *typed;
+        const char16_t *message;
+        const char *corrected;
+    };
+    const Case cases[] = {
+        {"25", u"Spalte des Start-Felds: erlaubt sind die Werte von 1 bis 20.", "2"},
+        {"0", u"Zeile des Start-Felds: erlaubt sind die Werte von 1 bis 20.", "3"},
+        {"150", u"Spalten: erlaubt sind die Werte von 1 bis 100.", "5"},
+        {"0", u"Zeilen: erlaubt sind die Werte von 1 bis 100.", "12"},
+    };
+    inWindow([&](TFBarcode *d) {
+        h.onModal<TFEinricht>([&](TFEinricht *e) {
+            QSpinBox *boxes[] = {e->ui()->Edit3, e->ui()->Edit4, e->ui()->Edit1, e->ui()->Edit2};
+            auto typeInto = [&](QSpinBox *box, const char *text) {
+                box->setFocus();
+                box->selectAll();
+                h.type(QString::fromLatin1(text));
+            };
+            for (int i = 0; i < 4; ++i) {
+                const Case &c = cases[i];
+                SCOPED_TRACE(i);
+                typeInto(boxes[i], c.typed);
+                EXPECT_EQ(boxes[i]->text(), QString::fromLatin1(c.typed));
+                h.prompts.expect(S(c.message));
+                h.key(Qt::Key_Return);
+                ASSERT_TRUE(e->isVisible());
+                EXPECT_TRUE(boxes[i]->hasFocus());
+                EXPECT_EQ(boxes[i]->text(), QString::fromLatin1(c.typed));
+                typeInto(boxes[i], c.corrected);
+            }
+            h.prompts.expect(S(u"Verwenden Sie nie auf einem Laserdrucker ein Etikettenpapier, von "
+                               u"dem Sie bereits einige Etiketten abgelöst haben. Das gewachste "
+                               u"Papier, das die Etiketten trägt, könnte die Walze beschädigen."));
+            h.key(Qt::Key_Return);
+        });
+        d->ui()->SpeedButton2->click();
+        EXPECT_EQ(d->ui()->Edit9->text(), S(u"5 × 12"));
+        EXPECT_EQ(d->ui()->Edit10->text(), QStringLiteral("(2 | 3)"));
     });
 }
 

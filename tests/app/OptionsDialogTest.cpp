@@ -2,10 +2,11 @@
 // options, the administrator options with a new data file, and the
 // password change typed key by key.
 
-#include "app/OptionCommands.h"
 #include "app/MainListViews.h"
+#include "app/OptionCommands.h"
 #include "platform/FileOps.h"
 #include "platform/QSettingsStore.h"
+#include "platform/gui/LimitSpinBox.h"
 #include "records/DataFile.h"
 #include "records/Passwords.h"
 #include "settings/OptChLogic.h"
@@ -246,7 +247,7 @@ TEST_F(Options, AdministratorOptionsWithoutChangesWriteNothing) {
         shown = true;
         EXPECT_EQ(d->windowTitle(), S(u"Optionen nur für die Chefs und Chefinnen der Bücherei"));
         EXPECT_EQ(child<QLineEdit>(d, "Edit1")->text(), h.g().DataFilePath);
-        EXPECT_EQ(child<QSpinBox>(d, "UpDown3")->minimum(), 3);
+        EXPECT_EQ(child<LimitSpinBox>(d, "UpDown3")->lowerLimit(), 3);
         child<QPushButton>(d, "BtOk")->click();
     });
     ASSERT_TRUE(shown);
@@ -330,6 +331,57 @@ TEST_F(Options, TypedGradeLimitsStayAsTypedAndAreCheckedAtOk) {
     EXPECT_EQ(h.g().JgEnde, 10);
     EXPECT_EQ(h.g().JgStart, 11);
     EXPECT_NE(fileBytes(h.settingsFile()), before);
+}
+
+// The other number fields typed key by key: every digit stays in sight, Enter
+// refuses a value outside the field's range by name and goes back to the
+// field; the corrected values are stored.
+TEST_F(Options, TypedNumberFieldsKeepEveryDigitAndAreCheckedAtOk) {
+    struct Case {
+        const char *field, *page, *typed;
+        const char16_t *message;
+        const char *corrected;
+    };
+    const Case cases[] = {
+        {"UpDown1", "TabSicherung", "61",
+         u"Anzahl der Backup-Dateien der letzten Tage: erlaubt sind die Werte von 1 bis 60.", "12"},
+        {"UpDown2", "TabSicherung", "0",
+         u"Anzahl der Backup-Dateien für heute: erlaubt sind die Werte von 1 bis 26.", "4"},
+        {"UpDown3", "TabFtNr", "6", u"Stellen der FT-Nr.: erlaubt sind die Werte von 3 bis 5.",
+         "4"},
+        {"UpDown4", "TabFtNr", "1200",
+         u"Kleinste Schülernummer beim Import: erlaubt sind die Werte von 1 bis 1000.", "500"},
+    };
+    bool closed = false;
+    openChefOptions([&](TFOptCh *d) {
+        auto *pages = child<QTabWidget>(d, "PageControl1");
+        auto typeInto = [&](QSpinBox *box, const char *page, const char *text) {
+            pages->setCurrentWidget(child(d, page));
+            box->setFocus();
+            box->selectAll();
+            h.type(QString::fromLatin1(text));
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.field);
+            auto *box = child<QSpinBox>(d, c.field);
+            typeInto(box, c.page, c.typed);
+            EXPECT_EQ(box->text(), QString::fromLatin1(c.typed));
+            h.prompts.expect(S(c.message));
+            h.key(Qt::Key_Return);
+            ASSERT_TRUE(d->isVisible());
+            EXPECT_EQ(pages->currentWidget()->objectName(), QString::fromLatin1(c.page));
+            EXPECT_TRUE(box->hasFocus());
+            EXPECT_EQ(box->text(), QString::fromLatin1(c.typed));
+            typeInto(box, c.page, c.corrected);
+        }
+        h.key(Qt::Key_Return);
+        closed = !d->isVisible();
+    });
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(h.g().BkC, 12);
+    EXPECT_EQ(h.g().BkH, 4);
+    EXPECT_EQ(h.g().SNL, 4);
+    EXPECT_EQ(h.g().MinSch, 500);
 }
 
 TEST_F(Options, TheStartPasswordIsNeverShownAndDelEmptiesTheBackupFolder) {

@@ -1,4 +1,4 @@
-#include "settings/LimitSpinBox.h"
+#include "platform/gui/LimitSpinBox.h"
 
 #include <algorithm>
 

@@ -7,6 +7,7 @@
 #include <QSpinBox>
 
 class LimitSpinBox : public QSpinBox {
+    Q_OBJECT
 public:
     explicit LimitSpinBox(QWidget *parent = nullptr);
 
