@@ -156,10 +156,13 @@ BDruErgebnis BDruSeite2(ReportEnv &env, const Seite2Auswahl &a) {
         r.gedruckt = d == BogenDruck::Gedruckt;
         break;
     }
-    case 2:
-        r.gedruckt = PrintJahrgangsausleihe(env, a.wahlText, saetze, a.mitOhne, a.neueSeite) ==
-                     BogenDruck::Gedruckt;
+    case 2: {
+        const BogenDruck d = PrintJahrgangsausleihe(env, a.wahlText, saetze, a.mitOhne, a.neueSeite);
+        if (d == BogenDruck::NichtsZuDrucken)
+            return refuse();
+        r.gedruckt = d == BogenDruck::Gedruckt;
         break;
+    }
     default:
         break;
     }

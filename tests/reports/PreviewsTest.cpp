@@ -258,6 +258,16 @@ TEST_F(Commands, LendersAndClassPagesRefusals) {
     k.rb2 = false;
     EXPECT_TRUE(BDruSeite2(r.env, k).gedruckt);
     EXPECT_EQ(r.target.jobs[0].title, S(u"Buchsätze in einer Klassenstufe"));
+    // A grade year in which no class holds a copy of the sets says so instead of printing nothing.
+    r.w.addSchueler(9, "Cora", "Clement", "9a");
+    k.rgr3 = 2;
+    k.wahlText = " 9";
+    r.prompts.expect(nichts);
+    EXPECT_FALSE(BDruSeite2(r.env, k).gedruckt);
+    EXPECT_EQ(r.target.jobs.size(), 1u);
+    k.wahlText = " 7";
+    EXPECT_TRUE(BDruSeite2(r.env, k).gedruckt);
+    EXPECT_EQ(r.target.jobs.size(), 2u);
 }
 
 TEST_F(Commands, ListPageRefusals) {
