@@ -78,29 +78,11 @@ struct DeskPrints : ::testing::Test {
         EXPECT_NE(c, nullptr) << name;
         return c;
     }
-    // Runs `act` on the desk of type T opened with `button`, then closes it.
-    template <class T>
-    void open(QPushButton *button, const char *close, std::function<void(T *)> act) {
-        bool ran = false;
-        h.onModal<T>([&, act, close](T *d) {
-            ran = true;
-            d->activateWindow();
-            EXPECT_TRUE(h.waitFor([&] {
-                return QApplication::focusWidget() != nullptr &&
-                       QApplication::focusWidget()->window() == d;
-            }));
-            act(d);
-            if (d->isVisible())
-                w<QPushButton>(d, close)->click();
-        });
-        button->click();
-        EXPECT_TRUE(ran);
-    }
     void klassenDesk(std::function<void(TFKAusl *)> act) {
-        open<TFKAusl>(h.ui()->Button4, "Button1", std::move(act));
+        EXPECT_TRUE(h.runDialog<TFKAusl>(h.ui()->Button4, "Button1", std::move(act)));
     }
     void kursDesk(std::function<void(TFKurs *)> act) {
-        open<TFKurs>(h.ui()->Button2, "BClos", std::move(act));
+        EXPECT_TRUE(h.runDialog<TFKurs>(h.ui()->Button2, "BClos", std::move(act)));
     }
     static void choose(TFKAusl *d, const QString &label) {
         QListWidget *lb = w<QListWidget>(d, "KlassenLB");

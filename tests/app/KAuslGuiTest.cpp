@@ -49,20 +49,7 @@ struct KAuslGui : ::testing::Test {
     }
     // Opens the desk with the button and runs `act` on it while it is up.
     void open(QPushButton *button, std::function<void(TFKAusl *)> act) {
-        bool ran = false;
-        h.onModal<TFKAusl>([&, act](TFKAusl *d) {
-            ran = true;
-            d->activateWindow();
-            EXPECT_TRUE(h.waitFor([&] {
-                return QApplication::focusWidget() != nullptr &&
-                       QApplication::focusWidget()->window() == d;
-            }));
-            act(d);
-            if (d->isVisible())
-                w<QPushButton>(d, "Button1")->click();
-        });
-        button->click();
-        EXPECT_TRUE(ran);
+        EXPECT_TRUE(h.runDialog<TFKAusl>(button, "Button1", std::move(act)));
     }
     template <class T> static T *w(QWidget *d, const char *name) {
         T *c = d->findChild<T *>(QLatin1String(name));

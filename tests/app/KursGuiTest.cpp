@@ -54,20 +54,7 @@ struct KursGui : ::testing::Test {
     }
     // Opens the desk with the button and runs `act` on it while it is up.
     void open(QPushButton *button, std::function<void(TFKurs *)> act) {
-        bool ran = false;
-        h.onModal<TFKurs>([&, act](TFKurs *d) {
-            ran = true;
-            d->activateWindow();
-            EXPECT_TRUE(h.waitFor([&] {
-                return QApplication::focusWidget() != nullptr &&
-                       QApplication::focusWidget()->window() == d;
-            }));
-            act(d);
-            if (d->isVisible())
-                d->findChild<QPushButton *>(QStringLiteral("BClos"))->click();
-        });
-        button->click();
-        EXPECT_TRUE(ran);
+        EXPECT_TRUE(h.runDialog<TFKurs>(button, "BClos", std::move(act)));
     }
     static QString focusName() {
         QWidget *f = QApplication::focusWidget();

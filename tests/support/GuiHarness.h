@@ -15,6 +15,9 @@
 #include "platform/Services.h"
 #include "tests/support/FakePrompts.h"
 
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
 #include <QApplication>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -114,6 +117,34 @@ public:
             act(d);
         });
         m_modalPoll.start();
+    }
+
+    // Opens a modal dialog of type T with `opener`, runs `act` on it once it
+    // is up and holds the focus, then closes it with its button `closeButton`
+    // unless `act` closed it. False when no such dialog came up.
+    template <class T>
+    bool runDialog(QAbstractButton *opener, const char *closeButton,
+                   std::function<void(T *)> act) {
+        bool ran = false;
+        onModal<T>([&ran, this, act, closeButton](T *d) {
+            ran = true;
+            d->activateWindow();
+            if (!waitFor([d] {
+                    return QApplication::focusWidget() != nullptr &&
+                           QApplication::focusWidget()->window() == d;
+                }))
+                ADD_FAILURE() << "the dialog never got the focus";
+            act(d);
+            if (d->isVisible()) {
+                auto *close = d->template findChild<QAbstractButton *>(QLatin1String(closeButton));
+                if (close)
+                    close->click();
+                else
+                    ADD_FAILURE() << "no button " << closeButton;
+            }
+        });
+        opener->click();
+        return ran;
     }
 
     // --- reading the lists back ---
