@@ -43,9 +43,12 @@
 // runs SaveWithBackups(). Bookings write their temporary files with SaveTemp /
 // SaveSonderTemp (records/TempFiles.h) and set Modified.
 //
-// Saving never damages the last good file: the new image is written and flushed
-// beside the data file first, and only then are the backups rotated and the new
-// file put in place; any failure rolls the renames back, reports
+// Saving never damages the last good file, and the data file's name holds the
+// old or the new complete file at every instant: the new image is written and
+// flushed beside the data file first, then the backups are rotated, the old
+// content gets the newest backup name as a second name (a hard link, else a
+// flushed copy), the new file replaces the data file in one step and the
+// folder is flushed. Any failure rolls the renames back, reports
 // "Fehler beim Speichern!" and leaves Modified set.
 
 #include "records/TempFiles.h"
