@@ -157,6 +157,7 @@ TEST(SaveCutOff, EveryStepOfASaveLeavesTheNewestDataToTheNextStart) {
                     cut = true;
                 }
             }
+            EXPECT_TRUE(QFile::exists(x.std())); // never a moment without the data file
             EXPECT_EQ(QFileInfo(x.std()).isSymLink(), v.linked);
 
             QStringList asked;
