@@ -21,6 +21,7 @@ const QString kFilterBd = QStringLiteral("Büchereidatei (*.bd)|*.bd|Alle Dateie
 const QString kExternSichern = QStringLiteral("ExternSichern");
 const QString kNochmalSpeichern =
     QStringLiteral("Gespeichert wird mit der ersten Änderung an den Daten.");
+const QString kNichtsGespeichert = QStringLiteral(" Es wurde nichts gespeichert.");
 const QString kDatenBleiben = QStringLiteral(" Die bisherigen Daten bleiben geladen.");
 const QString kStartOhneDaten =
     QStringLiteral(" Das Programm startet ohne Daten. Die Datei wird nicht überschrieben, "
@@ -233,7 +234,8 @@ bool DataFileController::offerCandidatesAtStart() {
     if (neuThere) {
         m_asideNeu = neu;
         if (!setNeuAside())
-            reportNotRenamed(neu, aside);
+            reportNotRenamed(neu, aside,
+                             QStringLiteral(" Gespeichert wird erst, wenn das gelungen ist."));
     }
     return false;
 }
@@ -277,9 +279,10 @@ bool DataFileController::setNeuAside() {
     return true;
 }
 
-void DataFileController::reportNotRenamed(const QString &from, const QString &to) {
+void DataFileController::reportNotRenamed(const QString &from, const QString &to,
+                                          const QString &consequence) {
     m_prompts.message({QStringLiteral("Die Datei ") + from + QStringLiteral(" konnte nicht in ") +
-                           to + QStringLiteral(" umbenannt werden. Es wurde nichts gespeichert."),
+                           to + QStringLiteral(" umbenannt werden.") + consequence,
                        QString(), MsgIcon::Error, MsgButtons::Ok, MsgButton::None});
 }
 
@@ -292,7 +295,8 @@ bool DataFileController::mayOverwrite(const QString &target) {
     if (!m_asideNeu.isEmpty()) {
         const QString pending = m_asideNeu;
         if (!setNeuAside()) {
-            reportNotRenamed(pending, FreeAsideName(m_ops, pending, QStringLiteral("gefunden")));
+            reportNotRenamed(pending, FreeAsideName(m_ops, pending, QStringLiteral("gefunden")),
+                             kNichtsGespeichert);
             return false;
         }
     }
@@ -315,7 +319,7 @@ bool DataFileController::mayOverwrite(const QString &target) {
     if (answer != MsgButton::Yes)
         return false;
     if (!m_ops.rename(m_unreadable, aside) || !m_ops.syncFolder(aside)) {
-        reportNotRenamed(m_unreadable, aside);
+        reportNotRenamed(m_unreadable, aside, kNichtsGespeichert);
         return false;
     }
     m_unreadable.clear();

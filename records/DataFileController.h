@@ -181,7 +181,7 @@ private:
     // Renames the ".neu" file found at start to a name of its own; false
     // when that failed.
     bool setNeuAside();
-    void reportNotRenamed(const QString &from, const QString &to);
+    void reportNotRenamed(const QString &from, const QString &to, const QString &consequence);
     bool openAtStart();
 
     TGlobals &g;

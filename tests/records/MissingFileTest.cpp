@@ -188,3 +188,41 @@ TEST(MissingStandardFile, WithoutACompleteFileItSaysWhatItFoundAndStartsEmpty) {
     EXPECT_FALSE(x.c.OpenStandardFileAtStart());
     EXPECT_FALSE(x.c.NoDataReadAtStart());
 }
+
+TEST(UnreadableStandardFile, TheRecoveryDialogKeepsEveryTemporaryFile) {
+    ControllerWorld x;
+    ASSERT_TRUE(WriteBytes(x.std(), QByteArray::fromHex("0c0005000000")));
+    x.w.addSet("AB000001", 1, "eins");
+    x.w.addSet("AB000002", 1, "zwei");
+    ASSERT_TRUE(SaveTemp(x.g, *x.g.Buchliste[0], x.ops));
+    ASSERT_TRUE(SaveTemp(x.g, *x.g.Buchliste[1], x.ops));
+    x.g.Buchliste.Clear();
+    x.prompts.expect(QStringLiteral("Die Datei \"") + x.std() +
+                     QStringLiteral("\" ist beschädigt oder unvollständig und kann nicht gelesen "
+                                    "werden. Das Programm startet ohne Daten. Die Datei wird "
+                                    "nicht überschrieben, solange Sie das nicht ausdrücklich "
+                                    "bestätigen."));
+    ASSERT_FALSE(x.c.OpenStandardFileAtStart());
+    EXPECT_TRUE(x.c.NoDataReadAtStart());
+
+    // One file ticked, one not: both stay; the save after it asks first.
+    x.host.editTempRows = [](QList<TempFileEntry> &rows) { rows[0].checked = true; };
+    x.prompts.expectFull(
+        {QStringLiteral("Die Standard-Buchdatei\r") + x.std() +
+             QStringLiteral("\rkonnte beim Programmstart nicht gelesen werden; ihre Daten sind "
+                            "nicht geladen.\r\rSoll sie jetzt durch die aktuellen Daten ersetzt "
+                            "werden? Die unlesbare Datei wird dabei unter dem Namen\r") +
+             x.path("Biblioth_unlesbar.bd") +
+             QStringLiteral("\raufbewahrt.\r\rMit \"Nein\" wird nichts gespeichert, und die Datei "
+                            "bleibt unverändert."),
+         MsgButton::No, QStringLiteral("Standard-Buchdatei nicht lesbar"), MsgButtons::YesNo,
+         MsgButton::No});
+    x.c.ScanTempFilesAtStart();
+    EXPECT_EQ(x.host.tempLabel1, TempDialogLabel1Kept());
+    ASSERT_EQ(x.host.tempRows.size(), 2);
+    EXPECT_FALSE(x.host.tempRows[0].checked);
+    EXPECT_FALSE(x.host.tempRows[1].checked);
+    EXPECT_EQ(x.g.Buchliste.Count(), 1);
+    EXPECT_TRUE(QFile::exists(TempFileName(x.g, "AB000001")));
+    EXPECT_TRUE(QFile::exists(TempFileName(x.g, "AB000002")));
+}
