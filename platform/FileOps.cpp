@@ -20,8 +20,8 @@
 
 namespace {
 enum class Step { Create, Write, Flush, Rename, Replace, Link, Remove, Sync, Count };
-const char *const kStepNames[] = {"create", "write",  "flush", "rename",
-                                  "replace", "link", "remove", "sync"};
+const char *const kStepNames[] = {"create",  "write", "flush",  "rename",
+                                  "replace", "link",  "remove", "sync"};
 
 // For the crash tests of the program's saves: with LQT_KILL_AT_STEP=N the
 // process ends at once, as by a power cut, before its N-th file-system step
@@ -36,9 +36,9 @@ void checkpoint(Step step) {
     const int any = ++counts[int(Step::Count)];
     const int mine = ++counts[int(step)];
     const qsizetype colon = v.indexOf(':');
-    const bool now = colon < 0 ? v.toInt() == any
-                               : v.left(colon) == kStepNames[int(step)] &&
-                                     v.mid(colon + 1).toInt() == mine;
+    const bool now =
+        colon < 0 ? v.toInt() == any
+                  : v.left(colon) == kStepNames[int(step)] && v.mid(colon + 1).toInt() == mine;
     if (!now)
         return;
 #ifdef Q_OS_WIN

@@ -40,10 +40,9 @@ DataFileFindings FindDataFileCandidates(const TGlobals &g, FileOps &ops, int max
     QList<DataFileCandidate> all;
     for (const QString &p : paths)
         all.append({p, ops.lastModified(p)});
-    std::stable_sort(all.begin(), all.end(),
-                     [](const DataFileCandidate &a, const DataFileCandidate &b) {
-                         return a.time > b.time;
-                     });
+    std::stable_sort(
+        all.begin(), all.end(),
+        [](const DataFileCandidate &a, const DataFileCandidate &b) { return a.time > b.time; });
     for (const DataFileCandidate &c : all) {
         if (f.complete.size() >= max)
             break;
@@ -87,8 +86,7 @@ QString MissingStandardFileText(const TGlobals &g, const DataFileFindings &f,
         t += QStringLiteral(" Im Datenordner liegen aber noch vollständige Buchdateien, die "
                             "neueste zuerst:\r");
         for (const DataFileCandidate &c : f.complete)
-            t += u'\r' + QFileInfo(c.path).fileName() + QStringLiteral(" vom ") +
-                 FileStamp(c.time);
+            t += u'\r' + QFileInfo(c.path).fileName() + QStringLiteral(" vom ") + FileStamp(c.time);
         t += u'\r';
     } else if (f.damaged > 0) {
         t += QStringLiteral(" Im Datenordner liegen zwar noch Sicherungsdateien, aber keine "

@@ -43,8 +43,8 @@ bool Booked(TGlobals &g) {
 
 // Moves the data files and temporary files of `from` into `to` (times kept).
 void MoveLibrary(const QString &from, const QString &to) {
-    for (const QString &n : QDir(from).entryList(
-             {QStringLiteral("Biblioth*"), QStringLiteral("~*.tmp")}, QDir::Files))
+    for (const QString &n :
+         QDir(from).entryList({QStringLiteral("Biblioth*"), QStringLiteral("~*.tmp")}, QDir::Files))
         ASSERT_TRUE(QFile::rename(QDir(from).filePath(n), QDir(to).filePath(n)));
 }
 } // namespace
@@ -84,7 +84,8 @@ TEST(SaveKilled, AtAChosenStepOfTheClosingSaveTheNextStartShowsTheBooking) {
         ASSERT_TRUE(child.waitForFinished(120000));
         const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
         EXPECT_EQ(child.exitStatus(), QProcess::CrashExit) << out.toStdString();
-        const QString dir = out.section(QStringLiteral("LQT_CHILD_DIR="), 1, 1).section(u'\n', 0, 0);
+        const QString dir =
+            out.section(QStringLiteral("LQT_CHILD_DIR="), 1, 1).section(u'\n', 0, 0);
         ASSERT_FALSE(dir.isEmpty()) << out.toStdString();
 
         GuiHarness h;
@@ -126,7 +127,8 @@ void LeaveCutOffSave(GuiHarness &h) {
     later.SetNummernFormate();
     BuildMainFixture(later);
     Book(later);
-    SetTime(h.dir() + QStringLiteral("~EN000005.tmp"), QDateTime(QDate(2026, 12, 12), QTime(9, 55)));
+    SetTime(h.dir() + QStringLiteral("~EN000005.tmp"),
+            QDateTime(QDate(2026, 12, 12), QTime(9, 55)));
 }
 
 FakePrompts::Expect MissingFileQuestion(const GuiHarness &h, MsgButton answer) {

@@ -145,9 +145,11 @@ TEST(BackupFaults, ASaveFailingAtAnyStepKeepsFileAndChains) {
         cases.push_back({F::Rename, k});
     // Without hard links .~05 is a copy: written, flushed and renamed into
     // place before the new file replaces the data file.
-    for (const Case &c : std::vector<Case>{
-             {F::Create, 2, true}, {F::Write, 2, true}, {F::Flush, 2, true},
-             {F::Rename, 6, true}, {F::Rename, 7, true}})
+    for (const Case &c : std::vector<Case>{{F::Create, 2, true},
+                                           {F::Write, 2, true},
+                                           {F::Flush, 2, true},
+                                           {F::Rename, 6, true},
+                                           {F::Rename, 7, true}})
         cases.push_back(c);
 
     for (const Case &fc : cases) {

@@ -87,18 +87,18 @@ TEST(MissingStandardFile, ARestoredBackupKeepsItsDateAndAnOlderNewFileIsSetAside
     x.writeData(x.path("Biblioth.~ A"), "backup", backupTime);
     x.writeData(x.path("Biblioth.bd.neu"), "aelter", x.now().addDays(-2));
     x.backups({"Biblioth_gefunden.bd"}); // taken: the next free name is used
-    x.prompts.expect(QStringLiteral("Die Standard-Buchdatei\r") + x.std() +
-                         QStringLiteral(
-                             "\rwurde nicht gefunden. Im Datenordner liegen aber noch "
-                             "vollständige Buchdateien, die neueste zuerst:\r\r"
-                             "Biblioth.~ A vom 12.12.2026, 09:00:00\r"
-                             "Biblioth.bd.neu vom 10.12.2026, 10:00:00\r"
-                             "\rSoll die neueste, Biblioth.~ A vom 12.12.2026, 09:00:00, als "
-                             "Standard-Buchdatei wiederhergestellt und geöffnet werden?\r\r"
-                             "Mit \"Nein\" startet das Programm ohne Daten; die gefundenen "
-                             "Dateien bleiben erhalten (Biblioth.bd.neu unter dem Namen "
-                             "Biblioth_gefunden2.bd)."),
-                     MsgButton::Yes);
+    x.prompts.expect(
+        QStringLiteral("Die Standard-Buchdatei\r") + x.std() +
+            QStringLiteral("\rwurde nicht gefunden. Im Datenordner liegen aber noch "
+                           "vollständige Buchdateien, die neueste zuerst:\r\r"
+                           "Biblioth.~ A vom 12.12.2026, 09:00:00\r"
+                           "Biblioth.bd.neu vom 10.12.2026, 10:00:00\r"
+                           "\rSoll die neueste, Biblioth.~ A vom 12.12.2026, 09:00:00, als "
+                           "Standard-Buchdatei wiederhergestellt und geöffnet werden?\r\r"
+                           "Mit \"Nein\" startet das Programm ohne Daten; die gefundenen "
+                           "Dateien bleiben erhalten (Biblioth.bd.neu unter dem Namen "
+                           "Biblioth_gefunden2.bd)."),
+        MsgButton::Yes);
     ASSERT_TRUE(x.c.OpenStandardFileAtStart());
     EXPECT_EQ(Marker(x.std()), "backup");
     EXPECT_EQ(Marker(x.path("Biblioth.~ A")), "backup");
@@ -124,11 +124,11 @@ TEST(MissingStandardFile, DecliningStartsEmptyAndNoFileFoundIsDeletedOrWrittenOv
     x.c.ScanTempFilesAtStart();
     ASSERT_EQ(x.host.tempRows.size(), 1);
     EXPECT_FALSE(x.host.tempRows[0].checked);
-    EXPECT_TRUE(x.host.tempLabel1.endsWith(
-        QStringLiteral("\rDa beim Programmstart keine Buchdatei gelesen werden konnte, wird keine dieser "
-                       "Dateien gelöscht: Sie bleiben erhalten, bis Ihre Daten wieder in einer "
-                       "lesbaren "
-                       "Standard-Buchdatei gespeichert sind.")));
+    EXPECT_TRUE(x.host.tempLabel1.endsWith(QStringLiteral(
+        "\rDa beim Programmstart keine Buchdatei gelesen werden konnte, wird keine dieser "
+        "Dateien gelöscht: Sie bleiben erhalten, bis Ihre Daten wieder in einer "
+        "lesbaren "
+        "Standard-Buchdatei gespeichert sind.")));
     EXPECT_FALSE(x.host.tempLabel1.contains("verworfen"));
     EXPECT_EQ(x.host.tempLabel2, "Es ist keine Buchdatei geladen.");
     EXPECT_EQ(x.g.Buchliste[0]->Titel, "gebucht");
