@@ -74,8 +74,9 @@ public:
     Frage1Result askFrage1(QWidget *parent, const Frage1Texts &texts) override {
         return TFFrage1::Ask(texts, parent);
     }
-    bool askTempFiles(QWidget *parent, QList<TempFileEntry> &rows, const QString &label2) override {
-        return TFTemp::Ask(rows, label2, parent);
+    bool askTempFiles(QWidget *parent, QList<TempFileEntry> &rows, const QString &label1,
+                      const QString &label2) override {
+        return TFTemp::Ask(rows, label1, label2, parent);
     }
     int showIrrtum(QWidget *parent, IrrtumLogic &logic) override {
         return ShowIrrtumDialog(logic, parent);
@@ -817,8 +818,9 @@ bool TFMain::askAdminPassword() {
     return AskPasswort(m_pw, *m_s.prompts, false);
 }
 
-bool TFMain::askTempFiles(QList<TempFileEntry> &rows, const QString &label2) {
-    return dialogs().askTempFiles(this, rows, label2);
+bool TFMain::askTempFiles(QList<TempFileEntry> &rows, const QString &label1,
+                          const QString &label2) {
+    return dialogs().askTempFiles(this, rows, label1, label2);
 }
 
 // --- lists ---

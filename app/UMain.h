@@ -57,7 +57,7 @@ public:
     // TFFrage1 "Standard-Buchdatei neu einrichten?".
     virtual Frage1Result askFrage1(QWidget *parent, const Frage1Texts &texts) = 0;
     // TFTemp: the user may change the rows' check marks; true on OK.
-    virtual bool askTempFiles(QWidget *parent, QList<TempFileEntry> &rows,
+    virtual bool askTempFiles(QWidget *parent, QList<TempFileEntry> &rows, const QString &label1,
                               const QString &label2) = 0;
     // TFHinweisSp "Daten werden gespeichert ...": shown without activation, and hidden.
     virtual void showSavingNotice(bool visible) = 0;
@@ -273,7 +273,8 @@ public:
     void refillLists() override;
     Frage1Result askFrage1(const Frage1Texts &texts) override;
     bool askAdminPassword() override;
-    bool askTempFiles(QList<TempFileEntry> &rows, const QString &label2) override;
+    bool askTempFiles(QList<TempFileEntry> &rows, const QString &label1,
+                      const QString &label2) override;
 
     // --- DeskHost ---
     TSchueler *selectedPerson() const override;

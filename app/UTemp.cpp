@@ -5,12 +5,16 @@
 TFTemp::TFTemp(QWidget *parent) : QDialog(parent), m_ui(std::make_unique<Ui::TFTemp>()) {
     m_ui->setupUi(this);
     m_ui->ListView1->setColumnWidth(0, 200);
-    m_ui->Label1->setText(TempDialogLabel1().replace(u'\r', u'\n'));
+    SetLabel1Text(TempDialogLabel1());
     m_ui->Label3->setText(TempDialogLabel3());
     connect(m_ui->Button1, &QPushButton::clicked, this, &TFTemp::Button1Click);
 }
 
 TFTemp::~TFTemp() = default;
+
+void TFTemp::SetLabel1Text(const QString &text) {
+    m_ui->Label1->setText(QString(text).replace(u'\r', u'\n'));
+}
 
 void TFTemp::SetRows(const QList<TempFileEntry> &rows) {
     m_rows = rows;
@@ -40,8 +44,10 @@ void TFTemp::Button1Click() {
     accept();
 }
 
-bool TFTemp::Ask(QList<TempFileEntry> &rows, const QString &label2, QWidget *parent) {
+bool TFTemp::Ask(QList<TempFileEntry> &rows, const QString &label1, const QString &label2,
+                 QWidget *parent) {
     TFTemp dlg(parent);
+    dlg.SetLabel1Text(label1);
     dlg.SetRows(rows);
     dlg.SetLabel2Text(label2);
     if (dlg.exec() != QDialog::Accepted)

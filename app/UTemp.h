@@ -22,11 +22,14 @@ public:
     void SetRows(const QList<TempFileEntry> &rows);
     // The rows with the check marks as the user left them.
     QList<TempFileEntry> Rows() const;
+    // Label1 (the explanation; set at creation to TempDialogLabel1()).
+    void SetLabel1Text(const QString &text);
     // Label2, set on each activation.
     void SetLabel2Text(const QString &text) { m_label2 = text; }
 
     // Shows the dialog modally; on OK `rows` carries the user's check marks.
-    static bool Ask(QList<TempFileEntry> &rows, const QString &label2, QWidget *parent = nullptr);
+    static bool Ask(QList<TempFileEntry> &rows, const QString &label1, const QString &label2,
+                    QWidget *parent = nullptr);
 
     Ui::TFTemp *ui() const { return m_ui.get(); }
 

@@ -73,7 +73,9 @@ public:
     void refillLists() override {}
     Frage1Result askFrage1(const Frage1Texts &) override { return Frage1Result::Cancel; }
     bool askAdminPassword() override { return false; }
-    bool askTempFiles(QList<TempFileEntry> &, const QString &) override { return false; }
+    bool askTempFiles(QList<TempFileEntry> &, const QString &, const QString &) override {
+        return false;
+    }
 };
 
 // Prompts that remember the last message's text.

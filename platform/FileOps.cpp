@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -16,12 +19,45 @@
 #endif
 
 namespace {
+enum class Step { Create, Write, Flush, Rename, Replace, Link, Remove, Sync, Count };
+const char *const kStepNames[] = {"create",  "write", "flush",  "rename",
+                                  "replace", "link",  "remove", "sync"};
+
+// For the crash tests of the program's saves: with LQT_KILL_AT_STEP=N the
+// process ends at once, as by a power cut, before its N-th file-system step
+// counted from the moment the variable is seen; with "kind:N" (kind one of
+// the names above) before the N-th step of that kind. Without the variable
+// nothing happens.
+void checkpoint(Step step) {
+    const QByteArray v = qgetenv("LQT_KILL_AT_STEP");
+    if (v.isEmpty())
+        return;
+    static std::atomic<int> counts[int(Step::Count) + 1];
+    const int any = ++counts[int(Step::Count)];
+    const int mine = ++counts[int(step)];
+    const qsizetype colon = v.indexOf(':');
+    const bool now =
+        colon < 0 ? v.toInt() == any
+                  : v.left(colon) == kStepNames[int(step)] && v.mid(colon + 1).toInt() == mine;
+    if (!now)
+        return;
+#ifdef Q_OS_WIN
+    std::_Exit(9);
+#else
+    std::raise(SIGKILL);
+#endif
+}
+
 class QtFileWriter : public FileWriter {
 public:
     explicit QtFileWriter(const QString &path) : m_file(path) {}
     bool open() { return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate); }
-    bool write(const QByteArray &data) override { return m_file.write(data) == data.size(); }
+    bool write(const QByteArray &data) override {
+        checkpoint(Step::Write);
+        return m_file.write(data) == data.size();
+    }
     bool flush() override {
+        checkpoint(Step::Flush);
         if (!m_file.flush())
             return false;
 #ifdef Q_OS_WIN
@@ -41,6 +77,7 @@ private:
 } // namespace
 
 std::unique_ptr<FileWriter> QtFileOps::create(const QString &path) {
+    checkpoint(Step::Create);
     auto w = std::make_unique<QtFileWriter>(path);
     if (!w->open())
         return nullptr;
@@ -66,20 +103,37 @@ bool QtFileOps::isDir(const QString &path) {
 }
 
 bool QtFileOps::remove(const QString &path) {
+    checkpoint(Step::Remove);
     if (!QFileInfo::exists(path))
         return true;
     return QFile::remove(path);
 }
 
 bool QtFileOps::rename(const QString &from, const QString &to) {
+    checkpoint(Step::Rename);
     return QFile::rename(from, to);
 }
 
 bool QtFileOps::replace(const QString &from, const QString &to) {
+    checkpoint(Step::Replace);
+    // rename(2) on POSIX, MoveFileEx with MOVEFILE_REPLACE_EXISTING on Windows.
     std::error_code ec;
     std::filesystem::rename(std::filesystem::path(from.toStdU16String()),
                             std::filesystem::path(to.toStdU16String()), ec);
     return !ec;
+}
+
+bool QtFileOps::link(const QString &from, const QString &to) {
+    checkpoint(Step::Link);
+    std::error_code ec;
+    std::filesystem::create_hard_link(std::filesystem::path(from.toStdU16String()),
+                                      std::filesystem::path(to.toStdU16String()), ec);
+    return !ec;
+}
+
+bool QtFileOps::setLastModified(const QString &path, const QDateTime &time) {
+    QFile f(path);
+    return f.open(QIODevice::ReadWrite) && f.setFileTime(time, QFileDevice::FileModificationTime);
 }
 
 QDateTime QtFileOps::lastModified(const QString &path) {
@@ -96,6 +150,7 @@ QStringList QtFileOps::listFiles(const QString &dir) {
 }
 
 bool QtFileOps::syncFolder(const QString &path) {
+    checkpoint(Step::Sync);
 #ifdef Q_OS_WIN
     Q_UNUSED(path);
     return true; // the file system keeps its own renames in order there
@@ -142,6 +197,21 @@ bool WriteNewFile(FileOps &ops, const QString &path, const QByteArray &data) {
     if (ok && closed)
         return true;
     ops.remove(path);
+    return false;
+}
+
+bool KeepCopy(FileOps &ops, const QString &from, const QString &to) {
+    if (ops.link(from, to))
+        return true;
+    const std::optional<QByteArray> content = ops.readAll(from);
+    const QString part = to + QStringLiteral(".neu");
+    if (!content || !WriteNewFile(ops, part, *content))
+        return false;
+    ops.copyIdentity(from, part);
+    ops.setLastModified(part, ops.lastModified(from));
+    if (ops.rename(part, to))
+        return true;
+    ops.remove(part);
     return false;
 }
 

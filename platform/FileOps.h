@@ -35,8 +35,14 @@ public:
     virtual bool remove(const QString &path) = 0;
     // Moves a file; refuses when the target exists.
     virtual bool rename(const QString &from, const QString &to) = 0;
-    // Moves a file over an existing target in one step.
+    // Moves a file over an existing target in one step: at every instant the
+    // name `to` holds either the old or the new file.
     virtual bool replace(const QString &from, const QString &to) = 0;
+    // Gives the file `from` the second name `to` (a hard link); false where the
+    // file system does not allow it or `to` exists.
+    virtual bool link(const QString &from, const QString &to) = 0;
+    // Sets the last-write time (local time).
+    virtual bool setLastModified(const QString &path, const QDateTime &time) = 0;
     // Last-write time in local time; invalid when the file does not exist.
     virtual QDateTime lastModified(const QString &path) = 0;
     // Names (without folder) of the ordinary files in a folder.
@@ -59,6 +65,8 @@ public:
     bool remove(const QString &path) override;
     bool rename(const QString &from, const QString &to) override;
     bool replace(const QString &from, const QString &to) override;
+    bool link(const QString &from, const QString &to) override;
+    bool setLastModified(const QString &path, const QDateTime &time) override;
     QDateTime lastModified(const QString &path) override;
     QStringList listFiles(const QString &dir) override;
     bool syncFolder(const QString &path) override;
@@ -86,3 +94,10 @@ bool WriteFileSafely(FileOps &ops, const QString &path, const QByteArray &data);
 // Writes and flushes `data` into `path` (created or emptied); on failure the
 // partial file is removed.
 bool WriteNewFile(FileOps &ops, const QString &path, const QByteArray &data);
+
+// Gives the content of `from` the new name `to` (which must not exist) and
+// leaves `from` as it is: a hard link where the file system allows it, else a
+// copy written under a temporary name, flushed, given the permission bits,
+// group and last-write time of `from`, and renamed to `to`. False when `to`
+// could not be made; nothing is left behind then.
+bool KeepCopy(FileOps &ops, const QString &from, const QString &to);

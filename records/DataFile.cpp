@@ -181,7 +181,7 @@ bool SaveDataFile(TGlobals &g, const QString &fileName, FileOps &ops, Prompts *p
     if (ok) {
         if (commit) {
             ops.copyIdentity(target, neu);
-            ok = commit(neu) && ops.syncFolder(target);
+            ok = commit(neu); // it flushes the folder itself
         } else {
             ok = PutInPlace(ops, neu, target);
         }

@@ -62,8 +62,9 @@ void WriteBookSets(const TBuchliste &list, TDatenStream &s, int writers);
 // A target on the removable medium A: keeps its image in g.SaveImage.
 // `commit` (optional) puts the finished new file in place instead of the plain
 // replace; it gets the new file's path (beside the target when `fileName` is a
-// symbolic link) and returns false when it failed. The new file keeps the old
-// one's permission bits and group, and the folder is flushed after the rename.
+// symbolic link) and returns false when it failed; it flushes the folder
+// once the new file is in place. The new file keeps the old one's permission
+// bits and group; without `commit` the folder is flushed after the rename.
 using DataFileCommit = std::function<bool(const QString &newFile)>;
 bool SaveDataFile(TGlobals &g, const QString &fileName, FileOps &ops, Prompts *prompts,
                   const RemovableMedia *media = nullptr, const DataFileCommit &commit = {});

@@ -5,6 +5,7 @@
 #include "platform/RemovableMedia.h"
 #include "platform/SettingsStore.h"
 #include "records/DataFile.h"
+#include "records/DataFileCandidates.h"
 #include "records/Globals.h"
 #include "records/RegFunc.h"
 
@@ -20,6 +21,7 @@ const QString kFilterBd = QStringLiteral("Büchereidatei (*.bd)|*.bd|Alle Dateie
 const QString kExternSichern = QStringLiteral("ExternSichern");
 const QString kNochmalSpeichern =
     QStringLiteral("Gespeichert wird mit der ersten Änderung an den Daten.");
+const QString kNichtsGespeichert = QStringLiteral(" Es wurde nichts gespeichert.");
 const QString kDatenBleiben = QStringLiteral(" Die bisherigen Daten bleiben geladen.");
 const QString kStartOhneDaten =
     QStringLiteral(" Das Programm startet ohne Daten. Die Datei wird nicht überschrieben, "
@@ -149,6 +151,11 @@ bool DataFileController::MIOpenClick(OpenSender sender) {
         // The unreadable file has been read after all (repaired meanwhile).
         if (!m_unreadable.isEmpty() && samePath(g.DataFilePath, m_unreadable))
             m_unreadable.clear();
+        // The standard file is read: the temporary files follow the usual rules again.
+        if (samePath(g.DataFilePath, g.StandardFilePath())) {
+            m_noDataAtStart = false;
+            m_keptTempFiles.clear();
+        }
         const QString dateText = g.GetDateiDatum(g.DataFilePath);
         m_host.setWindowTitle(kTitlePrefix + QFileInfo(g.DataFilePath).fileName() +
                               QStringLiteral(" (vom ") + dateText + u')');
@@ -190,29 +197,109 @@ bool DataFileController::MIOpenClick(OpenSender sender) {
     return true;
 }
 
-bool DataFileController::OpenStandardFileAtStart() {
-    g.DataFilePath = g.StandardFilePath();
-    if (!m_ops.exists(g.DataFilePath))
-        return false;
+bool DataFileController::openAtStart() {
     m_atStart = true;
     const bool opened = MIOpenClick(OpenSender::Form);
     m_atStart = false;
-    if (!opened)
+    if (!opened) {
         m_unreadable = g.DataFilePath;
+        m_noDataAtStart = true;
+    }
     return opened;
 }
 
+bool DataFileController::OpenStandardFileAtStart() {
+    g.DataFilePath = g.StandardFilePath();
+    if (!m_ops.exists(g.DataFilePath))
+        return offerCandidatesAtStart();
+    return openAtStart();
+}
+
+bool DataFileController::offerCandidatesAtStart() {
+    const DataFileFindings f = FindDataFileCandidates(g, m_ops);
+    if (!f.any())
+        return false; // a new library
+    const QString neu = StandardNewFile(g);
+    const bool neuThere = m_ops.exists(neu);
+    const QString aside =
+        neuThere ? FreeAsideName(m_ops, neu, QStringLiteral("gefunden")) : QString();
+    const MessageRequest question{MissingStandardFileText(g, f, neuThere ? neu : QString(), aside),
+                                  MissingStandardFileCaption(), MsgIcon::Warning,
+                                  f.complete.isEmpty() ? MsgButtons::Ok : MsgButtons::YesNo,
+                                  f.complete.isEmpty() ? MsgButton::None : MsgButton::Yes};
+    if (m_prompts.message(question) == MsgButton::Yes && !f.complete.isEmpty() &&
+        restoreAtStart(f.complete.first().path))
+        return true;
+    m_noDataAtStart = true;
+    if (neuThere) {
+        m_asideNeu = neu;
+        if (!setNeuAside())
+            reportNotRenamed(neu, aside,
+                             QStringLiteral(" Gespeichert wird erst, wenn das gelungen ist."));
+    }
+    return false;
+}
+
+bool DataFileController::restoreAtStart(const QString &candidate) {
+    const QString target = FollowLinks(g.StandardFilePath());
+    const QString neu = target + NewFileSuffix();
+    bool ok = true;
+    if (candidate == neu) {
+        ok = m_ops.rename(neu, target); // the complete new file of the save that was cut off
+    } else {
+        if (m_ops.exists(neu)) { // an older new file: kept under a name of its own
+            m_asideNeu = neu;
+            ok = setNeuAside();
+        }
+        ok = ok && KeepCopy(m_ops, candidate, target);
+    }
+    if (!ok || !m_ops.syncFolder(target)) {
+        m_prompts.message({QStringLiteral("Die Datei ") + candidate +
+                               QStringLiteral(" konnte nicht als Standard-Buchdatei ") + target +
+                               QStringLiteral(" wiederhergestellt werden. Das Programm startet "
+                                              "ohne Daten."),
+                           QString(), MsgIcon::Error, MsgButtons::Ok, MsgButton::None});
+        return false;
+    }
+    g.DataFilePath = g.StandardFilePath();
+    return openAtStart();
+}
+
+bool DataFileController::setNeuAside() {
+    if (m_asideNeu.isEmpty())
+        return true;
+    if (!m_ops.exists(m_asideNeu)) {
+        m_asideNeu.clear();
+        return true;
+    }
+    const QString aside = FreeAsideName(m_ops, m_asideNeu, QStringLiteral("gefunden"));
+    if (!m_ops.rename(m_asideNeu, aside) || !m_ops.syncFolder(aside))
+        return false;
+    m_asideNeu.clear();
+    return true;
+}
+
+void DataFileController::reportNotRenamed(const QString &from, const QString &to,
+                                          const QString &consequence) {
+    m_prompts.message({QStringLiteral("Die Datei ") + from + QStringLiteral(" konnte nicht in ") +
+                           to + QStringLiteral(" umbenannt werden.") + consequence,
+                       QString(), MsgIcon::Error, MsgButtons::Ok, MsgButton::None});
+}
+
 QString DataFileController::UnreadableAsideName() const {
-    const QFileInfo fi(m_unreadable);
-    const QString base = fi.dir().filePath(fi.completeBaseName() + QStringLiteral("_unlesbar"));
-    const QString ext = fi.suffix().isEmpty() ? QString() : u'.' + fi.suffix();
-    QString name = base + ext;
-    for (int n = 2; m_ops.exists(name) && n < 1000; ++n)
-        name = base + QString::number(n) + ext;
-    return name;
+    return FreeAsideName(m_ops, m_unreadable, QStringLiteral("unlesbar"));
 }
 
 bool DataFileController::mayOverwrite(const QString &target) {
+    // The new file found at start is never written over by a save.
+    if (!m_asideNeu.isEmpty()) {
+        const QString pending = m_asideNeu;
+        if (!setNeuAside()) {
+            reportNotRenamed(pending, FreeAsideName(m_ops, pending, QStringLiteral("gefunden")),
+                             kNichtsGespeichert);
+            return false;
+        }
+    }
     if (m_unreadable.isEmpty() || !samePath(target, m_unreadable))
         return true;
     if (!m_ops.exists(m_unreadable)) { // gone meanwhile: nothing left to protect
@@ -232,13 +319,13 @@ bool DataFileController::mayOverwrite(const QString &target) {
     if (answer != MsgButton::Yes)
         return false;
     if (!m_ops.rename(m_unreadable, aside) || !m_ops.syncFolder(aside)) {
-        m_prompts.message({QStringLiteral("Die Datei ") + m_unreadable +
-                               QStringLiteral(" konnte nicht in ") + aside +
-                               QStringLiteral(" umbenannt werden. Es wurde nichts gespeichert."),
-                           QString(), MsgIcon::Error, MsgButtons::Ok, MsgButton::None});
+        reportNotRenamed(m_unreadable, aside, kNichtsGespeichert);
         return false;
     }
     m_unreadable.clear();
+    // The user agreed to replace it: the temporary files go with the next save.
+    m_noDataAtStart = false;
+    m_keptTempFiles.clear();
     return true;
 }
 
@@ -308,14 +395,15 @@ bool DataFileController::confirmOverwrite() {
 }
 
 bool DataFileController::commitWithRotation(const QString &neu) {
-    // A data file reached through a symbolic link stays a link: its target is
-    // replaced, and the backup gets a copy of the old content.
+    // The data file's name never goes empty: the old content first gets its
+    // backup name as a second name (or a copy), and the new file then takes
+    // the data file's name in one step. A data file reached through a symbolic
+    // link stays a link: its target is replaced.
     WaitForRetiredBackup(); // the last save's retired backup is gone before names move again
     const QString data = FollowLinks(g.DataFilePath);
-    const bool linked = data != g.DataFilePath;
     if (!m_ops.exists(data)) {
         // Nothing to keep: the chains stay as they are.
-        return m_ops.rename(neu, data);
+        return m_ops.rename(neu, data) && m_ops.syncFolder(data);
     }
     const bool lettered = TagesBackupErstellt();
     const int n = lettered ? qBound(1, int(g.BkH), 26) : qBound(1, int(g.BkC), 60);
@@ -345,21 +433,14 @@ bool DataFileController::commitWithRotation(const QString &neu) {
     for (int i = 1; i < n; ++i)
         if (m_ops.exists(slot(i + 1)) && !move(slot(i + 1), slot(i)))
             return rollBack();
-    if (linked) {
-        const std::optional<QByteArray> old = m_ops.readAll(data);
-        if (!old || !WriteNewFile(m_ops, slot(n), *old))
-            return rollBack();
-        m_ops.copyIdentity(data, slot(n));
-        if (!m_ops.replace(neu, data)) {
-            m_ops.remove(slot(n));
-            return rollBack();
-        }
-    } else {
-        if (!move(data, slot(n)))
-            return rollBack();
-        if (!move(neu, data))
-            return rollBack();
+    if (!KeepCopy(m_ops, data, slot(n)))
+        return rollBack();
+    if (!m_ops.replace(neu, data)) {
+        m_ops.remove(slot(n)); // the data file still holds this content
+        return rollBack();
     }
+    if (!m_ops.syncFolder(data))
+        return false;
     // The new file is in place: the retired backup is no longer needed. Freeing
     // a file of this size costs the disk more than the rest of the save, so it
     // is deleted beside the program's work.
@@ -408,9 +489,10 @@ bool DataFileController::SaveWithBackups() {
         m_rotate = !g.ReadOnlyFile;
         ok = plainSave(SaveSender::MainMenu);
         m_rotate = rotateBefore;
-        // The temporary files go only once the data file holds their changes.
+        // The temporary files go only once the data file holds their changes;
+        // those found when no data file could be read at start stay.
         if (ok && !g.Modified)
-            DeleteTempFiles(g, m_ops);
+            DeleteTempFiles(g, m_ops, m_keptTempFiles);
     }
     m_host.setStatusText(QString());
     return ok;
@@ -513,6 +595,8 @@ bool DataFileController::EnsureStandardFile() {
         // The user chose this file to replace the standard file: an unreadable
         // one goes into the backups like any other.
         m_unreadable.clear();
+        m_noDataAtStart = false;
+        m_keptTempFiles.clear();
         m_host.setStandardFileItemsVisible(false);
         m_allowNested = true;
         const bool saved = SaveWithBackups();
@@ -548,16 +632,29 @@ void DataFileController::ScanTempFilesAtStart() {
     QList<TempFileEntry> rows = ScanTempFiles(g, m_ops);
     if (rows.isEmpty())
         return;
-    if (!m_host.askTempFiles(rows, TempDialogDateText(g)))
+    // Without a data file read at start nobody knows what these files would
+    // replace, and they may hold the only record of the latest bookings.
+    const bool keep = m_noDataAtStart;
+    if (keep) {
+        for (TempFileEntry &r : rows) {
+            r.checked = false;
+            if (!m_keptTempFiles.contains(r.path))
+                m_keptTempFiles.append(r.path);
+        }
+    }
+    if (!m_host.askTempFiles(rows, keep ? TempDialogLabel1Kept() : TempDialogLabel1(),
+                             TempDialogDateText(g)))
         return;
     // Taken-over files stay until the save that follows holds their data.
-    const QStringList reports = RecoverTempFiles(g, rows, m_ops, true);
+    const QStringList reports = RecoverTempFiles(g, rows, m_ops, true, keep);
     // Recovered sets replaced freed ones: the lists show them afresh before
     // any message box lets the window paint.
     if (g.Modified)
         m_host.refillLists();
     for (const QString &text : reports)
         m_prompts.message({text, QString(), MsgIcon::Error, MsgButtons::Ok, MsgButton::None});
-    if (g.Modified)
+    // With the standard file missing, the taken-over sets alone are not saved
+    // as the library; an unreadable one is replaced only when the user agrees.
+    if (g.Modified && (!keep || m_ops.exists(g.StandardFilePath())))
         SaveWithBackups();
 }

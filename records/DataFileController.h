@@ -32,7 +32,7 @@
 // and the file dialogs go through Prompts.
 //
 // Ready-made dialogs for the two questions: askFrage1 -> TFFrage1::Ask(texts, window)
-// (app/UFrage1.h), askTempFiles -> TFTemp::Ask(rows, label2, window) (app/UTemp.h).
+// (app/UFrage1.h), askTempFiles -> TFTemp::Ask(rows, label1, label2, window) (app/UTemp.h).
 // askAdminPassword -> the password check for protected actions.
 //
 // SaveWithBackups() refuses to start while another one is running (an autosave
@@ -43,9 +43,12 @@
 // runs SaveWithBackups(). Bookings write their temporary files with SaveTemp /
 // SaveSonderTemp (records/TempFiles.h) and set Modified.
 //
-// Saving never damages the last good file: the new image is written and flushed
-// beside the data file first, and only then are the backups rotated and the new
-// file put in place; any failure rolls the renames back, reports
+// Saving never damages the last good file, and the data file's name holds the
+// old or the new complete file at every instant: the new image is written and
+// flushed beside the data file first, then the backups are rotated, the old
+// content gets the newest backup name as a second name (a hard link, else a
+// flushed copy), the new file replaces the data file in one step and the
+// folder is flushed. Any failure rolls the renames back, reports
 // "Fehler beim Speichern!" and leaves Modified set.
 
 #include "records/TempFiles.h"
@@ -98,8 +101,10 @@ public:
     virtual Frage1Result askFrage1(const Frage1Texts &texts) = 0;
     // The administrator password for protected actions; true when given.
     virtual bool askAdminPassword() = 0;
-    // Shows TFTemp modally; the user may change the rows' check marks. True on OK.
-    virtual bool askTempFiles(QList<TempFileEntry> &rows, const QString &label2) = 0;
+    // Shows TFTemp modally with these texts; the user may change the rows'
+    // check marks. True on OK.
+    virtual bool askTempFiles(QList<TempFileEntry> &rows, const QString &label1,
+                              const QString &label2) = 0;
 };
 
 enum class OpenSender { MIOpen, Form };
@@ -134,8 +139,17 @@ public:
     // then never written until the user agrees to replace it (it is kept aside
     // under a new name), makes another file the standard file, or it is
     // opened successfully after all.
+    // A missing standard file with its new file (".neu"), backups or temporary
+    // files beside it is reported: the newest file that reads cleanly is
+    // offered, and restored under the standard name and opened when the user
+    // agrees. Otherwise the program starts empty, and a ".neu" file is set
+    // aside under a name of its own before anything is saved.
     bool OpenStandardFileAtStart();
     bool StandardFileUnreadable() const { return !m_unreadable.isEmpty(); }
+    // No data file could be read at start and none was restored: the
+    // temporary files found then are offered unticked and none is deleted
+    // (nor by the saves of this run), and taking one over does not save.
+    bool NoDataReadAtStart() const { return m_noDataAtStart; }
     // Where the unreadable standard file goes when the user lets it be replaced.
     QString UnreadableAsideName() const;
 
@@ -162,6 +176,13 @@ private:
     // False when `target` is the unreadable standard file and the user did not
     // agree to replace it.
     bool mayOverwrite(const QString &target);
+    bool offerCandidatesAtStart();
+    bool restoreAtStart(const QString &candidate);
+    // Renames the ".neu" file found at start to a name of its own; false
+    // when that failed.
+    bool setNeuAside();
+    void reportNotRenamed(const QString &from, const QString &to, const QString &consequence);
+    bool openAtStart();
 
     TGlobals &g;
     Prompts &m_prompts;
@@ -176,5 +197,8 @@ private:
     bool m_allowNested = false; // ... and may call itself (EnsureStandardFile)
     bool m_atStart = false;     // the open at start runs
     QString m_unreadable;       // the standard file that could not be read at start
+    bool m_noDataAtStart = false; // no data file read at start, nothing restored
+    QStringList m_keptTempFiles;  // temporary files found then: never deleted in this run
+    QString m_asideNeu;           // a ".neu" file found at start, to be set aside
     std::thread m_retiring;     // deletes the retired oldest backup
 };

@@ -50,11 +50,14 @@ bool SaveSonderTemp(const TGlobals &g, FileOps &ops) {
     return WriteFileSafely(ops, SonderTempFileName(g), s.Data());
 }
 
-void DeleteTempFiles(const TGlobals &g, FileOps &ops) {
+void DeleteTempFiles(const TGlobals &g, FileOps &ops, const QStringList &keep) {
     if (g.DatenPfad.isEmpty())
         return;
-    for (const QString &name : FindFiles(ops, g.DatenPfad, TempFilePattern(g)))
-        ops.remove(TGlobals::JoinPath(g.DatenPfad, name));
+    for (const QString &name : FindFiles(ops, g.DatenPfad, TempFilePattern(g))) {
+        const QString path = TGlobals::JoinPath(g.DatenPfad, name);
+        if (!keep.contains(path))
+            ops.remove(path);
+    }
 }
 
 QList<TempFileEntry> ScanTempFiles(const TGlobals &g, FileOps &ops) {
@@ -74,6 +77,8 @@ QList<TempFileEntry> ScanTempFiles(const TGlobals &g, FileOps &ops) {
 }
 
 QString TempDialogDateText(const TGlobals &g) {
+    if (g.FileDateTime == 0)
+        return QStringLiteral("Es ist keine Buchdatei geladen.");
     return QStringLiteral("Datum und Uhrzeit der aktuellen Datei: ") +
            formatStamp(DateTimeToQDateTime(g.FileDateTime));
 }
@@ -93,6 +98,19 @@ QString TempDialogLabel1() {
         "Dateien ohne Häkchen werden verworfen.");
 }
 
+QString TempDialogLabel1Kept() {
+    return QStringLiteral(
+        "Die hier angezeigten Dateien enthalten geänderte Ausleihen oder Sondereinträge,\r"
+        "diese Dateien wären bei regulärem Beenden gelöscht worden. \r"
+        "Dies deutet auf einen ungewollten Programmabbruch mit unvollständig gespeicherten "
+        "Daten hin!\r\r"
+        "Dateien mit gesetztem Häkchen werden mit OK in Ihren Datenstand übernommen,\r"
+        "sie ersetzen dabei die entsprechenden bisher geladenen Daten.\r"
+        "Da beim Programmstart keine Buchdatei gelesen werden konnte, wird keine dieser Dateien "
+        "gelöscht: Sie bleiben erhalten, bis Ihre Daten wieder in einer lesbaren "
+        "Standard-Buchdatei gespeichert sind.");
+}
+
 QString TempDialogLabel3() {
     return QStringLiteral(
         "Wenn Sie Ihr weiteres Vorgehen überdenken möchten, dürfen Sie dieses Fenster nicht mit "
@@ -101,10 +119,10 @@ QString TempDialogLabel3() {
 }
 
 QStringList RecoverTempFiles(TGlobals &g, const QList<TempFileEntry> &rows, FileOps &ops,
-                             bool keepTakenOver) {
+                             bool keepTakenOver, bool keepUnchecked) {
     QStringList reports;
     for (const TempFileEntry &row : rows) {
-        bool keepFile = false;
+        bool keepFile = keepUnchecked;
         if (row.checked) {
             QString key = QFileInfo(row.path).fileName();
             if (key.startsWith(u'~'))
@@ -132,7 +150,7 @@ QStringList RecoverTempFiles(TGlobals &g, const QList<TempFileEntry> &rows, File
                     g.SortBuchliste();
                 }
                 g.Modified = true;
-                keepFile = keepTakenOver;
+                keepFile = keepTakenOver || keepUnchecked;
             } catch (const LqtError &) {
                 keepFile = true;
                 reports.append(QStringLiteral("Die Zwischendatei ") + row.path +

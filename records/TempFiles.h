@@ -31,8 +31,8 @@ bool SaveTemp(const TGlobals &g, const TBuchSatz &b, FileOps &ops);
 // Writes "~Sondr.tmp" from Sonderliste.
 bool SaveSonderTemp(const TGlobals &g, FileOps &ops);
 
-// Deletes every temporary file of the data folder.
-void DeleteTempFiles(const TGlobals &g, FileOps &ops);
+// Deletes every temporary file of the data folder but those in `keep`.
+void DeleteTempFiles(const TGlobals &g, FileOps &ops, const QStringList &keep = {});
 
 // One row of the recovery dialog.
 struct TempFileEntry {
@@ -46,10 +46,13 @@ struct TempFileEntry {
 // g.FileDateTime (the data file's time) is checked. Without that time (no data
 // file was read) no file is checked: nobody knows what they would replace.
 QList<TempFileEntry> ScanTempFiles(const TGlobals &g, FileOps &ops);
-// "Datum und Uhrzeit der aktuellen Datei: " + FileDateTime.
+// "Datum und Uhrzeit der aktuellen Datei: " + FileDateTime; without a data
+// file read, that none is loaded.
 QString TempDialogDateText(const TGlobals &g);
 // Texts of the recovery dialog.
 QString TempDialogLabel1();
+// Label1 when no data file could be read at start: no file is deleted.
+QString TempDialogLabel1Kept();
 QString TempDialogLabel3();
 QString TempDialogCaption();
 
@@ -60,6 +63,7 @@ QString TempDialogCaption();
 // result holds one message for each such file, to be shown once the lists no
 // longer show freed sets. Sets Modified when something was taken over.
 // `keepTakenOver` keeps the files that were taken over (the save that follows
-// deletes them once the data file holds their data).
+// deletes them once the data file holds their data); `keepUnchecked` keeps
+// the others too.
 QStringList RecoverTempFiles(TGlobals &g, const QList<TempFileEntry> &rows, FileOps &ops,
-                             bool keepTakenOver = false);
+                             bool keepTakenOver = false, bool keepUnchecked = false);

@@ -127,7 +127,7 @@ TEST(TFTemp, ListsRowsAndReturnsTheCheckMarks) {
             if (auto *d = qobject_cast<TFTemp *>(w); d && d->isVisible())
                 d->reject();
     });
-    EXPECT_FALSE(TFTemp::Ask(kept, QString()));
+    EXPECT_FALSE(TFTemp::Ask(kept, TempDialogLabel1(), QString()));
     EXPECT_TRUE(kept[0].checked);
 }
 

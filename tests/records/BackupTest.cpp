@@ -135,16 +135,26 @@ TEST(BackupFaults, ASaveFailingAtAnyStepKeepsFileAndChains) {
     struct Case {
         FaultyFileOps::Fault fault;
         int at;
+        bool noHardLinks = false;
     };
-    std::vector<Case> cases{{FaultyFileOps::Fault::Create, 1},
-                            {FaultyFileOps::Fault::Write, 1},
-                            {FaultyFileOps::Fault::Flush, 1}};
-    // .~01 aside, four shifts, data file to .~05, new file in place.
-    for (int k = 1; k <= 7; ++k)
-        cases.push_back({FaultyFileOps::Fault::Rename, k});
+    using F = FaultyFileOps::Fault;
+    std::vector<Case> cases{{F::Create, 1}, {F::Write, 1}, {F::Flush, 1}};
+    // .~01 aside, four shifts, new file over the data file (the old content
+    // got the name .~05 as a hard link in between).
+    for (int k = 1; k <= 6; ++k)
+        cases.push_back({F::Rename, k});
+    // Without hard links .~05 is a copy: written, flushed and renamed into
+    // place before the new file replaces the data file.
+    for (const Case &c : std::vector<Case>{{F::Create, 2, true},
+                                           {F::Write, 2, true},
+                                           {F::Flush, 2, true},
+                                           {F::Rename, 6, true},
+                                           {F::Rename, 7, true}})
+        cases.push_back(c);
 
     for (const Case &fc : cases) {
-        SCOPED_TRACE("fault " + std::to_string(int(fc.fault)) + " at " + std::to_string(fc.at));
+        SCOPED_TRACE("fault " + std::to_string(int(fc.fault)) + " at " + std::to_string(fc.at) +
+                     (fc.noHardLinks ? " without hard links" : ""));
         World x;
         x.backups({"Biblioth.~01", "Biblioth.~02", "Biblioth.~03", "Biblioth.~04", "Biblioth.~05",
                    "Biblioth.~ A"});
@@ -156,6 +166,7 @@ TEST(BackupFaults, ASaveFailingAtAnyStepKeepsFileAndChains) {
         x.ops.fault = fc.fault;
         x.ops.failAt = fc.at;
         x.ops.calls = 0;
+        x.ops.noHardLinks = fc.noHardLinks;
         x.prompts.expect(QStringLiteral("Fehler beim Speichern!"));
         EXPECT_FALSE(x.c.SaveWithBackups());
         EXPECT_EQ(Snapshot(x.w.dir.path()), before); // file, chains and temporary file as they were

@@ -130,6 +130,14 @@ public:
         log << QStringLiteral("rename ") + to;
         return QtFileOps::replace(from, to);
     }
+    // A file system without hard links: backups are then copies.
+    bool noHardLinks = false;
+    bool link(const QString &from, const QString &to) override {
+        if (noHardLinks)
+            return false;
+        log << QStringLiteral("link ") + to;
+        return QtFileOps::link(from, to);
+    }
     bool syncFolder(const QString &path) override {
         if (hit(Fault::SyncFolder, path))
             return false;
@@ -137,7 +145,7 @@ public:
         return QtFileOps::syncFolder(path);
     }
     int renames = 0;
-    QStringList log; // renames (by target) and folder flushes, in order
+    QStringList log; // renames and links (by target) and folder flushes, in order
 };
 
 // A medium on drive A: for every path that contains "/A/" (tests only).
@@ -178,8 +186,10 @@ public:
         return frage1Answer;
     }
     bool askAdminPassword() override { return passwordOk; }
-    bool askTempFiles(QList<TempFileEntry> &rows, const QString &label2) override {
+    bool askTempFiles(QList<TempFileEntry> &rows, const QString &label1,
+                      const QString &label2) override {
         tempRows = rows;
+        tempLabel1 = label1;
         tempLabel2 = label2;
         if (editTempRows)
             editTempRows(rows);
@@ -197,7 +207,7 @@ public:
     Frage1Result frage1Answer = Frage1Result::Cancel;
     bool passwordOk = true;
     QList<TempFileEntry> tempRows;
-    QString tempLabel2;
+    QString tempLabel1, tempLabel2;
     bool tempOk = true;
     std::function<void(QList<TempFileEntry> &)> editTempRows;
     std::function<void()> onHourglass;

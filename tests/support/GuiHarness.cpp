@@ -22,8 +22,9 @@ Frage1Result ScriptedMainDialogs::askFrage1(QWidget *, const Frage1Texts &texts)
 }
 
 bool ScriptedMainDialogs::askTempFiles(QWidget *, QList<TempFileEntry> &rows,
-                                       const QString &label2) {
+                                       const QString &label1, const QString &label2) {
     tempFileRowsShown.append(rows);
+    tempFileLabel1Shown.append(label1);
     if (!onTempFiles) {
         ADD_FAILURE() << "unexpected dialog TFTemp";
         return false;

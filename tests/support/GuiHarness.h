@@ -40,7 +40,8 @@ class TFMain;
 class ScriptedMainDialogs : public MainDialogs {
 public:
     Frage1Result askFrage1(QWidget *, const Frage1Texts &texts) override;
-    bool askTempFiles(QWidget *, QList<TempFileEntry> &rows, const QString &label2) override;
+    bool askTempFiles(QWidget *, QList<TempFileEntry> &rows, const QString &label1,
+                      const QString &label2) override;
     void showSavingNotice(bool visible) override;
     int showIrrtum(QWidget *, IrrtumLogic &logic) override;
     void showSonderRueck(QWidget *, SonderRueckLogic &logic) override;
@@ -50,6 +51,7 @@ public:
     // Gets the rows (with their check marks) and may change the marks; returns OK or not.
     std::function<bool(QList<TempFileEntry> &, const QString &)> onTempFiles;
     QList<QList<TempFileEntry>> tempFileRowsShown;
+    QStringList tempFileLabel1Shown;
     // The desk's dialogs (FIrrtum, FSonderRueck, FEinzlCloseQu).
     std::function<int(IrrtumLogic &)> onIrrtum;
     std::function<void(SonderRueckLogic &)> onSonderRueck;

@@ -1,0 +1,228 @@
+// A standard file missing at start while its new file, backups or temporary
+// files lie beside it: what the start says, restoring the newest complete
+// file, and starting empty without losing any of them.
+
+#include "DataFileTestSupport.h"
+
+#include "records/DataFile.h"
+#include "records/Globals.h"
+#include "records/TempFiles.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+QString Marker(const QString &path) {
+    TestWorld r;
+    LoadDataFile(*r.g, path, DefaultFileOps());
+    return r.g->Buchliste.Count() ? r.g->Buchliste[0]->Titel : QString();
+}
+
+const QString kCaption = QStringLiteral("Standard-Buchdatei nicht gefunden");
+
+// The library after a save was cut off between its renames: no Biblioth.bd,
+// the complete new file, older backups (one of them newer but damaged) and
+// the temporary file of a booking made after that save began.
+struct CutOffWorld : ControllerWorld {
+    QDateTime neuTime, tempTime;
+    CutOffWorld() {
+        neuTime = now().addSecs(-600);
+        tempTime = now().addSecs(-60);
+        writeData(path("Biblioth.~05"), "gestern", now().addDays(-1));
+        writeData(path("Biblioth.~ C"), "frueh", now().addSecs(-7200));
+        writeData(path("Biblioth.bd.neu"), "neu", neuTime);
+        EXPECT_TRUE(WriteBytes(path("Biblioth.~ B"), QByteArray::fromHex("0c0003000000")));
+        SetFileTime(path("Biblioth.~ B"), now().addSecs(-300));
+        w.addSet("AB000001", 2, "gebucht");
+        EXPECT_TRUE(SaveTemp(g, *g.Buchliste[0], ops));
+        SetFileTime(TempFileName(g, "AB000001"), tempTime);
+        g.Buchliste.Clear();
+    }
+    QString found() const {
+        return QStringLiteral("Die Standard-Buchdatei\r") + std() +
+               QStringLiteral(
+                   "\rwurde nicht gefunden. Im Datenordner liegen aber noch vollständige "
+                   "Buchdateien, die neueste zuerst:\r\r"
+                   "Biblioth.bd.neu vom 12.12.2026, 09:50:00\r"
+                   "Biblioth.~ C vom 12.12.2026, 08:00:00\r"
+                   "Biblioth.~05 vom 11.12.2026, 10:00:00\r"
+                   "\rAußerdem liegen dort eine Zwischendatei mit Ausleihen oder "
+                   "Sondereinträgen, die nicht mehr gespeichert wurden; sie werden "
+                   "anschließend angezeigt und nicht gelöscht.\r"
+                   "\rSoll die neueste, Biblioth.bd.neu vom 12.12.2026, 09:50:00, als "
+                   "Standard-Buchdatei wiederhergestellt und geöffnet werden?\r\r"
+                   "Mit \"Nein\" startet das Programm ohne Daten; die gefundenen Dateien "
+                   "bleiben erhalten (Biblioth.bd.neu unter dem Namen Biblioth_gefunden.bd).");
+    }
+};
+} // namespace
+
+TEST(MissingStandardFile, TheNewestCompleteFileIsRestoredAndOpenedAsTheStandardFile) {
+    CutOffWorld x;
+    x.prompts.expectFull({x.found(), MsgButton::Yes, kCaption, MsgButtons::YesNo, MsgButton::Yes});
+    ASSERT_TRUE(x.c.OpenStandardFileAtStart());
+    EXPECT_EQ(Marker(x.std()), "neu");
+    EXPECT_FALSE(QFile::exists(x.path("Biblioth.bd.neu")));
+    EXPECT_EQ(x.g.Buchliste[0]->Titel, "neu");
+    EXPECT_EQ(x.g.DataFilePath, x.std());
+    EXPECT_FALSE(x.g.ReadOnlyFile);
+    EXPECT_FALSE(x.c.NoDataReadAtStart());
+    EXPECT_EQ(x.host.title, "Folianthal - Biblioth.bd (vom 12.12.2026, 09:50:00)");
+
+    // The booking made after it is offered ticked, as after any crash, and saved.
+    x.c.ScanTempFilesAtStart();
+    ASSERT_EQ(x.host.tempRows.size(), 1);
+    EXPECT_TRUE(x.host.tempRows[0].checked);
+    EXPECT_EQ(x.host.tempLabel1, TempDialogLabel1());
+    EXPECT_EQ(Marker(x.std()), "gebucht");
+    EXPECT_FALSE(QFile::exists(TempFileName(x.g, "AB000001")));
+    EXPECT_EQ(Marker(x.path("Biblioth.~ C")), "neu"); // the restored file became a backup
+}
+
+TEST(MissingStandardFile, ARestoredBackupKeepsItsDateAndAnOlderNewFileIsSetAside) {
+    ControllerWorld x;
+    const QDateTime backupTime = x.now().addSecs(-3600);
+    x.writeData(x.path("Biblioth.~ A"), "backup", backupTime);
+    x.writeData(x.path("Biblioth.bd.neu"), "aelter", x.now().addDays(-2));
+    x.backups({"Biblioth_gefunden.bd"}); // taken: the next free name is used
+    x.prompts.expect(
+        QStringLiteral("Die Standard-Buchdatei\r") + x.std() +
+            QStringLiteral("\rwurde nicht gefunden. Im Datenordner liegen aber noch "
+                           "vollständige Buchdateien, die neueste zuerst:\r\r"
+                           "Biblioth.~ A vom 12.12.2026, 09:00:00\r"
+                           "Biblioth.bd.neu vom 10.12.2026, 10:00:00\r"
+                           "\rSoll die neueste, Biblioth.~ A vom 12.12.2026, 09:00:00, als "
+                           "Standard-Buchdatei wiederhergestellt und geöffnet werden?\r\r"
+                           "Mit \"Nein\" startet das Programm ohne Daten; die gefundenen "
+                           "Dateien bleiben erhalten (Biblioth.bd.neu unter dem Namen "
+                           "Biblioth_gefunden2.bd)."),
+        MsgButton::Yes);
+    ASSERT_TRUE(x.c.OpenStandardFileAtStart());
+    EXPECT_EQ(Marker(x.std()), "backup");
+    EXPECT_EQ(Marker(x.path("Biblioth.~ A")), "backup");
+    EXPECT_EQ(Marker(x.path("Biblioth_gefunden2.bd")), "aelter");
+    EXPECT_FALSE(QFile::exists(x.path("Biblioth.bd.neu")));
+    EXPECT_EQ(QFileInfo(x.std()).lastModified(), backupTime);
+    EXPECT_TRUE(x.c.TagesBackupErstellt()); // a file of today: the lettered chain goes on
+}
+
+TEST(MissingStandardFile, DecliningStartsEmptyAndNoFileFoundIsDeletedOrWrittenOver) {
+    CutOffWorld x;
+    const QByteArray neu = ReadBytes(x.path("Biblioth.bd.neu"));
+    x.prompts.expect(x.found(), MsgButton::No);
+    EXPECT_FALSE(x.c.OpenStandardFileAtStart());
+    EXPECT_TRUE(x.c.NoDataReadAtStart());
+    EXPECT_EQ(x.g.Buchliste.Count(), 0);
+    EXPECT_EQ(ReadBytes(x.path("Biblioth_gefunden.bd")), neu); // set aside before any save
+    EXPECT_FALSE(QFile::exists(x.path("Biblioth.bd.neu")));
+
+    // The recovery dialog says the files are kept and lists them unticked;
+    // the one the user ticks is taken over, but nothing is saved or deleted.
+    x.host.editTempRows = [](QList<TempFileEntry> &rows) { rows[0].checked = true; };
+    x.c.ScanTempFilesAtStart();
+    ASSERT_EQ(x.host.tempRows.size(), 1);
+    EXPECT_FALSE(x.host.tempRows[0].checked);
+    EXPECT_TRUE(x.host.tempLabel1.endsWith(QStringLiteral(
+        "\rDa beim Programmstart keine Buchdatei gelesen werden konnte, wird keine dieser "
+        "Dateien gelöscht: Sie bleiben erhalten, bis Ihre Daten wieder in einer "
+        "lesbaren "
+        "Standard-Buchdatei gespeichert sind.")));
+    EXPECT_FALSE(x.host.tempLabel1.contains("verworfen"));
+    EXPECT_EQ(x.host.tempLabel2, "Es ist keine Buchdatei geladen.");
+    EXPECT_EQ(x.g.Buchliste[0]->Titel, "gebucht");
+    EXPECT_TRUE(x.g.Modified);
+    EXPECT_FALSE(QFile::exists(x.std()));
+    EXPECT_TRUE(QFile::exists(TempFileName(x.g, "AB000001")));
+
+    // A later save writes the standard file; the files found stay as they were.
+    const QDateTime tempBefore = QFileInfo(TempFileName(x.g, "AB000001")).lastModified();
+    EXPECT_TRUE(x.c.SaveWithBackups());
+    EXPECT_EQ(Marker(x.std()), "gebucht");
+    EXPECT_EQ(ReadBytes(x.path("Biblioth_gefunden.bd")), neu);
+    EXPECT_TRUE(QFile::exists(TempFileName(x.g, "AB000001")));
+    EXPECT_EQ(QFileInfo(TempFileName(x.g, "AB000001")).lastModified(), tempBefore);
+    EXPECT_EQ(Marker(x.path("Biblioth.~ C")), "frueh");
+    EXPECT_EQ(Marker(x.path("Biblioth.~05")), "gestern");
+}
+
+TEST(MissingStandardFile, WithoutACompleteFileItSaysWhatItFoundAndStartsEmpty) {
+    struct Case {
+        bool damagedBackup, tempFile;
+        QString text;
+    };
+    const QString head = QStringLiteral("\rwurde nicht gefunden.");
+    const Case cases[] = {
+        {true, false,
+         " Im Datenordner liegen zwar noch Sicherungsdateien, aber keine davon lässt sich "
+         "vollständig lesen.\r\rDas Programm startet ohne Daten; die gefundenen Dateien bleiben "
+         "erhalten."},
+        {false, true,
+         " Im Datenordner liegen aber noch eine Zwischendatei mit Ausleihen oder "
+         "Sondereinträgen, die nicht mehr gespeichert wurden; sie werden anschließend angezeigt "
+         "und nicht gelöscht.\r\rDas Programm startet ohne Daten; die gefundenen Dateien "
+         "bleiben erhalten."},
+    };
+    for (const Case &c : cases) {
+        ControllerWorld x;
+        if (c.damagedBackup)
+            ASSERT_TRUE(WriteBytes(x.path("Biblioth.~01"), QByteArray::fromHex("0c00")));
+        if (c.tempFile) {
+            x.w.addSet("AB000001", 1, "gebucht");
+            ASSERT_TRUE(SaveTemp(x.g, *x.g.Buchliste[0], x.ops));
+            x.g.Buchliste.Clear();
+        }
+        x.prompts.expectFull({QStringLiteral("Die Standard-Buchdatei\r") + x.std() + head + c.text,
+                              MsgButton::Ok, kCaption, MsgButtons::Ok, std::nullopt});
+        EXPECT_FALSE(x.c.OpenStandardFileAtStart());
+        EXPECT_TRUE(x.c.NoDataReadAtStart());
+        x.host.tempOk = true;
+        x.c.ScanTempFilesAtStart();
+        EXPECT_TRUE(QDir(x.w.dir.path()).entryList({"~*.tmp"}, QDir::Files).size() ==
+                    (c.tempFile ? 1 : 0));
+    }
+
+    // Nothing beside it (a new library): an empty start without a word.
+    ControllerWorld x;
+    EXPECT_FALSE(x.c.OpenStandardFileAtStart());
+    EXPECT_FALSE(x.c.NoDataReadAtStart());
+}
+
+TEST(UnreadableStandardFile, TheRecoveryDialogKeepsEveryTemporaryFile) {
+    ControllerWorld x;
+    ASSERT_TRUE(WriteBytes(x.std(), QByteArray::fromHex("0c0005000000")));
+    x.w.addSet("AB000001", 1, "eins");
+    x.w.addSet("AB000002", 1, "zwei");
+    ASSERT_TRUE(SaveTemp(x.g, *x.g.Buchliste[0], x.ops));
+    ASSERT_TRUE(SaveTemp(x.g, *x.g.Buchliste[1], x.ops));
+    x.g.Buchliste.Clear();
+    x.prompts.expect(QStringLiteral("Die Datei \"") + x.std() +
+                     QStringLiteral("\" ist beschädigt oder unvollständig und kann nicht gelesen "
+                                    "werden. Das Programm startet ohne Daten. Die Datei wird "
+                                    "nicht überschrieben, solange Sie das nicht ausdrücklich "
+                                    "bestätigen."));
+    ASSERT_FALSE(x.c.OpenStandardFileAtStart());
+    EXPECT_TRUE(x.c.NoDataReadAtStart());
+
+    // One file ticked, one not: both stay; the save after it asks first.
+    x.host.editTempRows = [](QList<TempFileEntry> &rows) { rows[0].checked = true; };
+    x.prompts.expectFull(
+        {QStringLiteral("Die Standard-Buchdatei\r") + x.std() +
+             QStringLiteral("\rkonnte beim Programmstart nicht gelesen werden; ihre Daten sind "
+                            "nicht geladen.\r\rSoll sie jetzt durch die aktuellen Daten ersetzt "
+                            "werden? Die unlesbare Datei wird dabei unter dem Namen\r") +
+             x.path("Biblioth_unlesbar.bd") +
+             QStringLiteral("\raufbewahrt.\r\rMit \"Nein\" wird nichts gespeichert, und die Datei "
+                            "bleibt unverändert."),
+         MsgButton::No, QStringLiteral("Standard-Buchdatei nicht lesbar"), MsgButtons::YesNo,
+         MsgButton::No});
+    x.c.ScanTempFilesAtStart();
+    EXPECT_EQ(x.host.tempLabel1, TempDialogLabel1Kept());
+    ASSERT_EQ(x.host.tempRows.size(), 2);
+    EXPECT_FALSE(x.host.tempRows[0].checked);
+    EXPECT_FALSE(x.host.tempRows[1].checked);
+    EXPECT_EQ(x.g.Buchliste.Count(), 1);
+    EXPECT_TRUE(QFile::exists(TempFileName(x.g, "AB000001")));
+    EXPECT_TRUE(QFile::exists(TempFileName(x.g, "AB000002")));
+}
