@@ -5,6 +5,7 @@
 #include "ui_UOpt.h"
 
 #include <QColorDialog>
+#include <QTabBar>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -59,6 +60,11 @@ TFOptionen::TFOptionen(OptionsHost &host, QWidget *parent)
             [this] { m_host.playHinweisTon(m_ui->CBsound->isChecked()); });
     connect(m_ui->BOk, &QPushButton::clicked, this, &TFOptionen::BOkClick);
     connect(m_ui->BCanc, &QPushButton::clicked, this, &QDialog::reject);
+    // Every page's tab is shown in full, in one row that fits a 1024 px screen.
+    m_ui->PageControl1->setUsesScrollButtons(false);
+    m_ui->PageControl1->setElideMode(Qt::ElideNone);
+    m_ui->PageControl1->tabBar()->setStyleSheet(
+        QStringLiteral("QTabBar::tab { padding: 3px 5px; }"));
     m_ui->PageControl1->setCurrentIndex(0);
 }
 
