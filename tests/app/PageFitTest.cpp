@@ -96,6 +96,7 @@ TEST_F(PageFit, EveryPageShowsAllItsControlsAtTheDefaultSize) {
         showPage(ui->PC->widget(i));
         EXPECT_EQ(Clipped(h.main(), h.main()), QStringList())
             << ui->PC->tabText(i).toStdString() << ": " << Listed(Clipped(h.main(), h.main()));
+        EXPECT_EQ(h.main()->size(), QSize(798, 572)) << ui->PC->tabText(i).toStdString();
     }
 
     // The reports page with each of its pages and choices.
@@ -113,6 +114,7 @@ TEST_F(PageFit, EveryPageShowsAllItsControlsAtTheDefaultSize) {
         const QStringList clipped = Clipped(h.main(), h.main());
         EXPECT_EQ(clipped, QStringList()) << what << ": " << Listed(clipped);
         EXPECT_TRUE(w("BDru")->isVisibleTo(h.main())) << what;
+        EXPECT_EQ(h.main()->size(), QSize(798, 572)) << what << ": the window grew";
     };
     for (const char *choice : {"RG_0", "RG_1", "RG_2", "RG_3"}) {
         click(button(choice));
