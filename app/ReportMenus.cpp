@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QMenu>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -48,16 +47,11 @@ ReportMenus::ReportMenus(TFMain &main) : QObject(&main), m(main) {
         return b ? b->Signatur : QString();
     };
     s.processEvents = [] { QApplication::processEvents(); };
-    // The page scrolls rather than making the window larger than its stored size.
+    // The page fits the window's default size as it is: nothing to scroll.
     auto *lay = new QVBoxLayout(u->TS4);
     lay->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(u->TS4);
-    scroll->setObjectName(QStringLiteral("TS4Scroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
     m_page = new TFBerichte(std::move(s));
-    scroll->setWidget(m_page);
-    lay->addWidget(scroll);
+    lay->addWidget(m_page);
 
     // The page control's events for TS4 (added to whatever the other families do).
     auto changed = m.hooks.pageChanged;

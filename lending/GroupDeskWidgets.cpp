@@ -5,7 +5,10 @@
 #include "lending/USoAnz.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <QScreen>
+#include <QStyle>
+#include <QTimer>
 #include <QTreeWidget>
 
 void FillGroupRows(QTreeWidget *lv, const QList<GroupRow> &rows, int selected, bool checks,
@@ -55,13 +58,52 @@ void SetPanelColor(QWidget *panel, quint32 c) {
                          QStringLiteral(" { background: ") + name + QStringLiteral("; }"));
 }
 
-void FitToScreenHeight(QDialog *d) {
+namespace {
+void fitToScreenHeight(QDialog *d, int frame) {
     if (QScreen *sc = d->screen()) {
         const QRect a = sc->availableGeometry();
-        const int frame = d->frameGeometry().height() - d->geometry().height();
         d->resize(d->width(), std::max(d->minimumSizeHint().height(), a.height() - frame));
         d->move(a.left() + std::max(0, (a.width() - d->frameGeometry().width()) / 2), a.top());
     }
+}
+
+// Fits the desk again once the window manager has framed it: only then is the
+// height of its title bar and frame known, and the bottom row (the status bar)
+// stays on the screen.
+class RefitWhenFramed : public QObject {
+public:
+    explicit RefitWhenFramed(QDialog *d) : QObject(d), m_dialog(d) { d->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *e) override {
+        if (e->type() == QEvent::Show)
+            for (int ms : {0, 100, 300})
+                QTimer::singleShot(ms, this, [this] { refit(); });
+        return false;
+    }
+
+private:
+    void refit() {
+        const int frame = m_dialog->frameGeometry().height() - m_dialog->geometry().height();
+        if (m_dialog->isVisible() && frame > 0 && frame != m_frame) {
+            m_frame = frame;
+            fitToScreenHeight(m_dialog, frame);
+        }
+    }
+    QDialog *m_dialog;
+    int m_frame = 0;
+};
+} // namespace
+
+void FitToScreenHeight(QDialog *d) {
+    int frame = d->frameGeometry().height() - d->geometry().height();
+    if (frame <= 0 && !d->isVisible()) {
+        // Not framed yet: a title bar's height stands in until it is.
+        frame = d->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, d) + 8;
+        if (!d->property("refitWhenFramed").toBool()) {
+            d->setProperty("refitWhenFramed", true);
+            new RefitWhenFramed(d);
+        }
+    }
+    fitToScreenHeight(d, frame);
 }
 
 int GroupDeskDialogs::showMultiRueck(MultiRueckLogic &logic) {

@@ -36,6 +36,22 @@ QPixmap KursGlyph(bool ausleihe) {
     return pm;
 }
 
+// The hint above the list and the rows that show the state of a copy keep
+// their place whether they are shown, hidden or empty: choosing a person or
+// typing a copy number never moves a field or a list row under the cursor.
+void TFKurs::reserveStateRows() {
+    for (QLabel *l : {m_ui->LTitel, m_ui->Label12, m_ui->LSu, m_ui->Label16, m_ui->Label7,
+                      m_ui->Label17, m_ui->L10, m_ui->L19, m_ui->Label10, m_ui->L20})
+        l->setMinimumHeight(l->fontMetrics().lineSpacing());
+    for (QWidget *w : {static_cast<QWidget *>(m_ui->Label18), static_cast<QWidget *>(m_ui->LError),
+                       static_cast<QWidget *>(m_ui->Label15), static_cast<QWidget *>(m_ui->Panel3),
+                       static_cast<QWidget *>(m_ui->Panel4)}) {
+        QSizePolicy p = w->sizePolicy();
+        p.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(p);
+    }
+}
+
 TFKurs::TFKurs(DeskServices &s, Help &help, QWidget *parent)
     : QDialog(parent), GroupDeskDialogs(s, help, this), s(s), help(help),
       m_ui(std::make_unique<Ui::TFKurs>()),
@@ -47,6 +63,7 @@ TFKurs::TFKurs(DeskServices &s, Help &help, QWidget *parent)
                              "Edit8", "ChBKoConstA", "ChBxKomment", "ChKommRueck"})
         m_fieldWidgets.append(*name ? findChild<QWidget *>(QLatin1String(name)) : nullptr);
     m_ui->LTitel->clear();
+    reserveStateRows();
     QTreeWidget *lv = m_ui->LV;
     lv->setHeaderLabels({QStringLiteral("SchNr."), QStringLiteral("Name"), QStringLiteral("Exmpl."),
                          QString(QChar(0x00AE))});

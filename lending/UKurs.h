@@ -56,6 +56,7 @@ private:
     KursField fieldOf(QObject *obj) const;
     QWidget *widgetOf(KursField f) const;
     QLineEdit *lineEditOf(KursField f) const;
+    void reserveStateRows();
     void pull();
     void sync();
     void after(); // sync, then a requested close

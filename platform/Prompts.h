@@ -32,7 +32,7 @@ struct FileRequest {
     QString defaultExt;  // without dot
     bool mustExist = false;
     bool overwritePrompt = true;
-    QString acceptLabel; // text of the dialog's accept button; empty: "Öffnen"/"Speichern"
+    QString acceptLabel; // text of the dialog's accept button; empty: the dialog's own
     QString folderLabel; // label of the folder choice; empty: the dialog's own
 };
 

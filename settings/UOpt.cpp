@@ -5,6 +5,8 @@
 #include "ui_UOpt.h"
 
 #include <QColorDialog>
+#include <QProxyStyle>
+#include <QTabBar>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -16,6 +18,17 @@ QColor colourOf(quint32 c) {
 quint32 bgrOf(const QColor &c) {
     return quint32(c.red()) | (quint32(c.green()) << 8) | (quint32(c.blue()) << 16);
 }
+
+// Page tabs with less room beside their captions, so that all nine fit in one row.
+class CompactTabStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption *option,
+                    const QWidget *widget) const override {
+        if (metric == PM_TabBarTabHSpace)
+            return 10;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
 } // namespace
 
 TFOptionen::TFOptionen(OptionsHost &host, QWidget *parent)
@@ -59,6 +72,12 @@ TFOptionen::TFOptionen(OptionsHost &host, QWidget *parent)
             [this] { m_host.playHinweisTon(m_ui->CBsound->isChecked()); });
     connect(m_ui->BOk, &QPushButton::clicked, this, &TFOptionen::BOkClick);
     connect(m_ui->BCanc, &QPushButton::clicked, this, &QDialog::reject);
+    // Every page's tab is shown in full, in one row that fits a 1024 px screen.
+    auto *tabStyle = new CompactTabStyle;
+    tabStyle->setParent(this);
+    m_ui->PageControl1->tabBar()->setStyle(tabStyle);
+    m_ui->PageControl1->setUsesScrollButtons(false);
+    m_ui->PageControl1->setElideMode(Qt::ElideNone);
     m_ui->PageControl1->setCurrentIndex(0);
 }
 

@@ -48,6 +48,9 @@ TFOptCh::TFOptCh(OptionsHost &host, QWidget *parent)
     auto *style = new BoldTabStyle;
     style->setParent(this);
     m_ui->PageControl1->tabBar()->setStyle(style);
+    // Every page's tab is shown in full; the dialog is as wide as the row of tabs.
+    m_ui->PageControl1->setUsesScrollButtons(false);
+    m_ui->PageControl1->setElideMode(Qt::ElideNone);
 
     m_rgSig.addButton(m_ui->RGSigItem0, 0);
     m_rgSig.addButton(m_ui->RGSigItem1, 1);

@@ -7,6 +7,7 @@
 #include "platform/gui/QtPrinters.h"
 #include "platform/gui/QtPrompts.h"
 #include "platform/gui/QtSound.h"
+#include "platform/gui/QtTranslations.h"
 #include "platform/gui/SingleInstance.h"
 #include "records/Globals.h"
 #include "records/UTPFCV.h"
@@ -73,6 +74,7 @@ private:
 int main(int argc, char **argv) {
     GuardedApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    InstallQtTranslations(QCoreApplication::applicationDirPath());
     QApplication::setOrganizationName(QStringLiteral("Quendelhaus"));
     QApplication::setApplicationName(QStringLiteral("LQT"));
 

@@ -1,6 +1,9 @@
 #include "platform/gui/QtPrompts.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
@@ -184,8 +187,28 @@ QStringList QtPrompts::nameFilters(const QString &filter) {
     return out;
 }
 
+// Where a dialog without a given folder starts: the folder last used for the
+// same kind of file, else the user's documents folder.
+QString QtPrompts::startFolder(const FileRequest &req) const {
+    if (!req.initialDir.isEmpty())
+        return req.initialDir;
+    const QString last = m_lastFolders.value(kindOf(req));
+    if (!last.isEmpty() && QDir(last).exists())
+        return last;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
+}
+
+QString QtPrompts::kindOf(const FileRequest &req) {
+    return req.defaultExt.isEmpty() ? req.filter : req.defaultExt.toLower();
+}
+
+// Qt's own file dialog, not the desktop's: its texts come from Qt's German
+// translation and the labels set here are shown as set.
 std::optional<QString> QtPrompts::fileDialog(const FileRequest &req, bool save) {
-    QFileDialog dlg(m_parent ? m_parent : QApplication::activeWindow(), req.title, req.initialDir);
+    QFileDialog dlg(m_parent ? m_parent : QApplication::activeWindow(), req.title,
+                    startFolder(req));
+    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(save ? QFileDialog::AnyFile
                          : (req.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
@@ -201,18 +224,15 @@ std::optional<QString> QtPrompts::fileDialog(const FileRequest &req, bool save) 
         dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
     if (!req.fileName.isEmpty())
         dlg.selectFile(req.fileName);
-    dlg.setLabelText(QFileDialog::Accept,
-                     !req.acceptLabel.isEmpty()
-                         ? req.acceptLabel
-                         : (save ? QStringLiteral("&Speichern") : QStringLiteral("Ö&ffnen")));
-    dlg.setLabelText(QFileDialog::Reject, QStringLiteral("Abbrechen"));
-    dlg.setLabelText(QFileDialog::FileName, QStringLiteral("Datei&name:"));
-    dlg.setLabelText(QFileDialog::FileType, QStringLiteral("Datei&typ:"));
-    dlg.setLabelText(QFileDialog::LookIn, req.folderLabel.isEmpty() ? QStringLiteral("Suchen &in:")
-                                                                    : req.folderLabel);
+    if (!req.acceptLabel.isEmpty())
+        dlg.setLabelText(QFileDialog::Accept, req.acceptLabel);
+    if (!req.folderLabel.isEmpty())
+        dlg.setLabelText(QFileDialog::LookIn, req.folderLabel);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return std::nullopt;
-    return dlg.selectedFiles().first();
+    const QString chosen = dlg.selectedFiles().first();
+    m_lastFolders.insert(kindOf(req), QFileInfo(chosen).absolutePath());
+    return chosen;
 }
 
 std::optional<QString> QtPrompts::openFile(const FileRequest &req) {
@@ -232,9 +252,6 @@ std::optional<QString> QtPrompts::chooseFolder(const QString &caption, const QSt
     dlg.setFileMode(QFileDialog::Directory);
     dlg.setOption(QFileDialog::ShowDirsOnly, true);
     dlg.setOption(QFileDialog::ReadOnly, !allowNewFolder);
-    dlg.setLabelText(QFileDialog::Accept, QStringLiteral("OK"));
-    dlg.setLabelText(QFileDialog::Reject, QStringLiteral("Abbrechen"));
-    dlg.setLabelText(QFileDialog::LookIn, QStringLiteral("Ordner:"));
     if (!prompt.isEmpty()) {
         if (auto *grid = qobject_cast<QGridLayout *>(dlg.layout())) {
             auto *label = new QLabel(displayText(prompt), &dlg);
@@ -255,8 +272,6 @@ std::optional<QString> QtPrompts::password(const QString &caption, const QString
     dlg.setWindowTitle(caption);
     dlg.setLabelText(displayText(prompt));
     dlg.setTextEchoMode(QLineEdit::Password);
-    dlg.setOkButtonText(QStringLiteral("OK"));
-    dlg.setCancelButtonText(QStringLiteral("Abbrechen"));
     if (dlg.exec() != QDialog::Accepted)
         return std::nullopt;
     return dlg.textValue();

@@ -1,8 +1,10 @@
 #pragma once
-// Message boxes and file choice with Qt's dialogs and German button texts.
+// Message boxes and file choice with Qt's dialogs and German button texts
+// (the file dialogs take theirs from Qt's German translation).
 
 #include "platform/Prompts.h"
 
+#include <QHash>
 #include <QMessageBox>
 
 class QWidget;
@@ -34,8 +36,13 @@ public:
     // Line breaks written as "\r" (alone or before "\n") become "\n".
     static QString displayText(const QString &text);
 
+    // The folder a file dialog starts in (see fileDialog).
+    QString startFolder(const FileRequest &req) const;
+
 private:
+    static QString kindOf(const FileRequest &req);
     std::optional<QString> fileDialog(const FileRequest &req, bool save);
+    QHash<QString, QString> m_lastFolders; // kind of file -> folder last chosen in
     QWidget *m_parent;
     QString m_title;
 };

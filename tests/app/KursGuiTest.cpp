@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTest>
 #include <QTreeWidget>
 
 namespace {
@@ -254,5 +255,60 @@ TEST_F(KursGui, GradeYearChoice) {
         ASSERT_EQ(lv->topLevelItemCount(), 1);
         EXPECT_EQ(lv->topLevelItem(0)->text(1), QStringLiteral("Fink, Eva"));
         EXPECT_EQ(lv->topLevelItem(0)->text(0), QStringLiteral("030"));
+    });
+}
+
+// Choosing a person, or a copy that shows a problem, moves no field and no
+// list row: a quick second click still hits what the user aimed at.
+TEST_F(KursGui, NothingMovesUnderTheCursor) {
+    copy(3)->Ausleihen(23, DateToDateTime(QDate(2026, 9, 1)));
+    const auto places = [&](TFKurs *d, std::initializer_list<const char *> names) {
+        h.processEvents();
+        QList<QRect> r;
+        for (const char *name : names) {
+            QWidget *w = child<QWidget>(d, name);
+            r << QRect(w->mapTo(d, QPoint(0, 0)), w->size());
+        }
+        return r;
+    };
+    const auto clickRow = [&](QTreeWidget *lv, int row) {
+        QTest::mouseClick(lv->viewport(), Qt::LeftButton, {},
+                          lv->visualItemRect(lv->topLevelItem(row)).center());
+        h.processEvents();
+    };
+    h.dialogs.onPendingInput = [](int, const QString &) { return PendingAnswer::Ignorieren; };
+    open(h.ui()->Button3, [&](TFKurs *d) {
+        h.type(QStringLiteral("\rMA012\r"));
+        auto *lv = child<QTreeWidget>(d, "LV");
+        const std::initializer_list<const char *> fields{"LV", "Edit6", "Edit7", "ChKommRueck",
+                                                         "Edit8", "BRueckg"};
+        ASSERT_TRUE(child<QLabel>(d, "Label18")->isVisible());
+        const QList<QRect> before = places(d, fields);
+        const QRect firstRow = lv->visualItemRect(lv->topLevelItem(0));
+        clickRow(lv, 1);
+        ASSERT_FALSE(child<QLabel>(d, "Label18")->isVisible()) << "a person is chosen";
+        EXPECT_EQ(places(d, fields), before);
+        EXPECT_EQ(lv->visualItemRect(lv->topLevelItem(0)), firstRow);
+        child(d, "Edit6")->setFocus();
+        h.type(QStringLiteral("003")); // lent to Carl Dorn: the problem panel shows
+        ASSERT_TRUE(child<QWidget>(d, "Panel4")->isVisible());
+        EXPECT_EQ(places(d, fields), before);
+    });
+    open(h.ui()->Button2, [&](TFKurs *d) {
+        h.type(QStringLiteral("\rMA012\r"));
+        auto *lv = child<QTreeWidget>(d, "LV");
+        const std::initializer_list<const char *> fields{"LV",          "Edit3", "ChBKoConstA",
+                                                         "ChBxKomment", "Edit5", "Edit4",
+                                                         "BAusl"};
+        clickRow(lv, 0);
+        const QList<QRect> before = places(d, fields);
+        child(d, "Edit3")->setFocus();
+        h.type(QStringLiteral("003"));
+        ASSERT_TRUE(child<QWidget>(d, "Panel3")->isVisible()) << "lent to another person";
+        EXPECT_EQ(places(d, fields), before);
+        child(d, "Edit3")->selectAll();
+        h.type(QStringLiteral("004"));
+        ASSERT_TRUE(child<QWidget>(d, "Label15")->isVisible()) << "in stock";
+        EXPECT_EQ(places(d, fields), before);
     });
 }
