@@ -87,28 +87,28 @@ QString TempDialogCaption() {
     return QStringLiteral("Achtung: Zwischengespeicherte Dateien gefunden!");
 }
 
-QString TempDialogLabel1() {
+namespace {
+// What both texts of the recovery dialog say first.
+QString TempDialogLabel1Start() {
     return QStringLiteral(
         "Die hier angezeigten Dateien enthalten geänderte Ausleihen oder Sondereinträge,\r"
         "diese Dateien wären bei regulärem Beenden gelöscht worden. \r"
         "Dies deutet auf einen ungewollten Programmabbruch mit unvollständig gespeicherten "
         "Daten hin!\r\r"
         "Dateien mit gesetztem Häkchen werden mit OK in Ihren Datenstand übernommen,\r"
-        "sie ersetzen dabei die entsprechenden bisher geladenen Daten;\r"
-        "Dateien ohne Häkchen werden verworfen.");
+        "sie ersetzen dabei die entsprechenden bisher geladenen Daten");
+}
+} // namespace
+
+QString TempDialogLabel1() {
+    return TempDialogLabel1Start() + QStringLiteral(";\rDateien ohne Häkchen werden verworfen.");
 }
 
 QString TempDialogLabel1Kept() {
-    return QStringLiteral(
-        "Die hier angezeigten Dateien enthalten geänderte Ausleihen oder Sondereinträge,\r"
-        "diese Dateien wären bei regulärem Beenden gelöscht worden. \r"
-        "Dies deutet auf einen ungewollten Programmabbruch mit unvollständig gespeicherten "
-        "Daten hin!\r\r"
-        "Dateien mit gesetztem Häkchen werden mit OK in Ihren Datenstand übernommen,\r"
-        "sie ersetzen dabei die entsprechenden bisher geladenen Daten.\r"
-        "Da beim Programmstart keine Buchdatei gelesen werden konnte, wird keine dieser Dateien "
-        "gelöscht: Sie bleiben erhalten, bis Ihre Daten wieder in einer lesbaren "
-        "Standard-Buchdatei gespeichert sind.");
+    return TempDialogLabel1Start() +
+           QStringLiteral(".\rDa beim Programmstart keine Buchdatei gelesen werden konnte, wird "
+                          "keine dieser Dateien gelöscht: Sie bleiben erhalten, bis Ihre Daten "
+                          "wieder in einer lesbaren Standard-Buchdatei gespeichert sind.");
 }
 
 QString TempDialogLabel3() {
