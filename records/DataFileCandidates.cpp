@@ -77,6 +77,13 @@ QString MissingStandardFileCaption() {
     return QStringLiteral("Standard-Buchdatei nicht gefunden");
 }
 
+QString MissingDataFolderText(const QString &folder) {
+    return QStringLiteral("Der Datenordner\r") + folder +
+           QStringLiteral("\rist nicht erreichbar (zum Beispiel ein Netzlaufwerk, das nicht "
+                          "verbunden ist).\r\rDas Programm startet ohne Daten. Verbinden Sie "
+                          "das Laufwerk und starten Sie das Programm neu.");
+}
+
 QString MissingStandardFileText(const TGlobals &g, const DataFileFindings &f,
                                 const QString &neuFile, const QString &aside) {
     QString t = QStringLiteral("Die Standard-Buchdatei\r") + g.StandardFilePath() +

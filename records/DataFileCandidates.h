@@ -44,3 +44,5 @@ QString FileStamp(const QDateTime &t);
 QString MissingStandardFileText(const TGlobals &g, const DataFileFindings &f,
                                 const QString &neuFile, const QString &aside);
 QString MissingStandardFileCaption();
+// The message at start when the data folder itself cannot be reached.
+QString MissingDataFolderText(const QString &folder);

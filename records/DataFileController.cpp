@@ -154,6 +154,7 @@ bool DataFileController::MIOpenClick(OpenSender sender) {
         // The standard file is read: the temporary files follow the usual rules again.
         if (samePath(g.DataFilePath, g.StandardFilePath())) {
             m_noDataAtStart = false;
+            m_unreachable.clear();
             m_keptTempFiles.clear();
         }
         const QString dateText = g.GetDateiDatum(g.DataFilePath);
@@ -216,6 +217,17 @@ bool DataFileController::OpenStandardFileAtStart() {
 }
 
 bool DataFileController::offerCandidatesAtStart() {
+    // A data folder that is not there (a network drive not connected) is no
+    // new library: the start says so.
+    const QString folder = QFileInfo(g.StandardFilePath()).absolutePath();
+    if (!m_ops.isDir(folder)) {
+        m_noDataAtStart = true;
+        m_unreachable = g.StandardFilePath();
+        m_prompts.message({MissingDataFolderText(QDir::toNativeSeparators(folder)),
+                           MissingStandardFileCaption(), MsgIcon::Warning, MsgButtons::Ok,
+                           MsgButton::None});
+        return false;
+    }
     const DataFileFindings f = FindDataFileCandidates(g, m_ops);
     if (!f.any())
         return false; // a new library
@@ -299,6 +311,22 @@ bool DataFileController::mayOverwrite(const QString &target) {
                              kNichtsGespeichert);
             return false;
         }
+    }
+    // The data folder was not there at start. Once it is back, the library
+    // there was never loaded by this run and is not replaced by what it holds.
+    if (!m_unreachable.isEmpty() && samePath(target, m_unreachable)) {
+        if (m_ops.exists(m_unreachable)) {
+            m_prompts.message({QStringLiteral("Die Standard-Buchdatei\r") + m_unreachable +
+                                   QStringLiteral("\rist wieder erreichbar, ihre Daten sind aber "
+                                                  "nicht geladen. Damit sie nicht ersetzt wird, "
+                                                  "wird nichts gespeichert.\r\rBitte starten "
+                                                  "Sie das Programm neu."),
+                               MissingStandardFileCaption(), MsgIcon::Warning, MsgButtons::Ok,
+                               MsgButton::None});
+            return false;
+        }
+        if (m_ops.isDir(QFileInfo(m_unreachable).absolutePath()))
+            m_unreachable.clear(); // the folder is back without a library: this one becomes it
     }
     if (m_unreadable.isEmpty() || !samePath(target, m_unreadable))
         return true;
@@ -595,6 +623,7 @@ bool DataFileController::EnsureStandardFile() {
         // The user chose this file to replace the standard file: an unreadable
         // one goes into the backups like any other.
         m_unreadable.clear();
+        m_unreachable.clear();
         m_noDataAtStart = false;
         m_keptTempFiles.clear();
         m_host.setStandardFileItemsVisible(false);

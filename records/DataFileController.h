@@ -198,6 +198,7 @@ private:
     bool m_atStart = false;     // the open at start runs
     QString m_unreadable;       // the standard file that could not be read at start
     bool m_noDataAtStart = false; // no data file read at start, nothing restored
+    QString m_unreachable;      // the standard file whose folder was not there at start
     QStringList m_keptTempFiles;  // temporary files found then: never deleted in this run
     QString m_asideNeu;           // a ".neu" file found at start, to be set aside
     std::thread m_retiring;     // deletes the retired oldest backup

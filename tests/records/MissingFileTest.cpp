@@ -187,6 +187,36 @@ TEST(MissingStandardFile, WithoutACompleteFileItSaysWhatItFoundAndStartsEmpty) {
     ControllerWorld x;
     EXPECT_FALSE(x.c.OpenStandardFileAtStart());
     EXPECT_FALSE(x.c.NoDataReadAtStart());
+
+    // A data folder that is not there (a drive not connected) is no new library.
+    ControllerWorld y;
+    const QString folder = y.path(QStringLiteral("Netz/lqt"));
+    y.g.DatenPfad = TGlobals::AddBackslash(folder);
+    y.prompts.expectFull({QStringLiteral("Der Datenordner\r") + QDir::toNativeSeparators(folder) +
+                              QStringLiteral("\rist nicht erreichbar (zum Beispiel ein "
+                                             "Netzlaufwerk, das nicht verbunden ist).\r\rDas "
+                                             "Programm startet ohne Daten. Verbinden Sie das "
+                                             "Laufwerk und starten Sie das Programm neu."),
+                          MsgButton::Ok, kCaption, MsgButtons::Ok, std::nullopt});
+    EXPECT_FALSE(y.c.OpenStandardFileAtStart());
+    EXPECT_TRUE(y.c.NoDataReadAtStart());
+    EXPECT_TRUE(y.prompts.expected.empty());
+    // Saving there fails with its message and keeps the bookings unsaved.
+    y.w.addSet("AB000001", 1, "neu");
+    y.prompts.expect(QStringLiteral("Fehler beim Speichern!"));
+    EXPECT_FALSE(y.c.SaveWithBackups());
+    EXPECT_TRUE(y.g.Modified);
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    // The drive is back with its library: it is not replaced by the empty one.
+    ASSERT_TRUE(QDir().mkpath(folder));
+    y.writeData(y.std(), "Bibliothek", y.now().addDays(-1));
+    y.prompts.expect(QStringLiteral("Die Standard-Buchdatei\r") + y.std() +
+                     QStringLiteral("\rist wieder erreichbar, ihre Daten sind aber nicht geladen. "
+                                    "Damit sie nicht ersetzt wird, wird nichts gespeichert.\r\r"
+                                    "Bitte starten Sie das Programm neu."));
+    EXPECT_FALSE(y.c.SaveWithBackups());
+    EXPECT_EQ(Marker(y.std()), "Bibliothek");
+    EXPECT_TRUE(y.g.Modified);
 }
 
 TEST(UnreadableStandardFile, TheRecoveryDialogKeepsEveryTemporaryFile) {
