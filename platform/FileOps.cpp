@@ -114,20 +114,24 @@ bool QtFileOps::rename(const QString &from, const QString &to) {
     return QFile::rename(from, to);
 }
 
+namespace {
+std::filesystem::path FsPath(const QString &path) {
+    return std::filesystem::path(path.toStdU16String());
+}
+} // namespace
+
 bool QtFileOps::replace(const QString &from, const QString &to) {
     checkpoint(Step::Replace);
     // rename(2) on POSIX, MoveFileEx with MOVEFILE_REPLACE_EXISTING on Windows.
     std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(from.toStdU16String()),
-                            std::filesystem::path(to.toStdU16String()), ec);
+    std::filesystem::rename(FsPath(from), FsPath(to), ec);
     return !ec;
 }
 
 bool QtFileOps::link(const QString &from, const QString &to) {
     checkpoint(Step::Link);
     std::error_code ec;
-    std::filesystem::create_hard_link(std::filesystem::path(from.toStdU16String()),
-                                      std::filesystem::path(to.toStdU16String()), ec);
+    std::filesystem::create_hard_link(FsPath(from), FsPath(to), ec);
     return !ec;
 }
 
