@@ -1,23 +1,24 @@
 #include "app/UMain.h"
 
-#include "app/ExportMenu.h"
 #include "app/BarcodeCommands.h"
 #include "app/BookSetMenus.h"
+#include "app/ExportMenu.h"
+#include "app/KlassenDeskCommands.h"
+#include "app/MainFrame.h"
 #include "app/MainListViews.h"
+#include "app/MainTypeAhead.h"
 #include "app/OptionCommands.h"
 #include "app/PageGuard.h"
-#include "app/ReviewCommands.h"
 #include "app/PersonMenu.h"
-#include "app/MainFrame.h"
-#include "app/MainTypeAhead.h"
-#include "app/USSuch.h"
+#include "app/ReportMenus.h"
+#include "app/ReviewCommands.h"
 #include "app/UFrage1.h"
 #include "app/UHinweisSp.h"
 #include "app/UMTimer.h"
+#include "app/USSuch.h"
 #include "app/UTemp.h"
 #include "lending/DeskDialogs.h"
 #include "lending/KursDesk.h"
-#include "app/KlassenDeskCommands.h"
 #include "lending/UDesk.h"
 #include "lending/USoPage.h"
 #include "platform/FileOps.h"
@@ -27,7 +28,6 @@
 #include "records/Globals.h"
 #include "records/SettingsLoad.h"
 #include "records/TempFiles.h"
-#include "app/ReportMenus.h"
 #include "reports/PrintDevice.h"
 #include "reports/QtPrintTarget.h"
 #include "reports/UDruckenAusleihe.h"
@@ -901,8 +901,7 @@ void TFMain::BLV1ColumnClick(int column) {
 
 void TFMain::BLV2ColumnClick(int column) {
     m_exemplarSort.click(column);
-    sortList(m_ui->BLV2,
-             SortOrderBLV2(g, m_ui->BLV2->listModel()->rows(), column, m_exemplarSort));
+    sortList(m_ui->BLV2, SortOrderBLV2(g, m_ui->BLV2->listModel()->rows(), column, m_exemplarSort));
 }
 
 void TFMain::FillAusleiheList() {
@@ -1236,14 +1235,15 @@ bool TFMain::deskPageActive() const {
 
 // Without its temporary file a booking would live in memory only until the
 // next save: the data file is saved at once instead (a failure of that save
-// is reported to the user).
+// is reported to the user). A temporary file of a library that was not read
+// at start is never written over: those are set aside first.
 void TFMain::saveTemp(const TBuchSatz &b) {
-    if (!SaveTemp(g, b, *m_s.fileOps))
+    if (!m_files->BeforeTempWrite() || !SaveTemp(g, b, *m_s.fileOps))
         SaveWithBackups();
 }
 
 void TFMain::saveSonderTemp() {
-    if (!SaveSonderTemp(g, *m_s.fileOps))
+    if (!m_files->BeforeTempWrite() || !SaveSonderTemp(g, *m_s.fileOps))
         SaveWithBackups();
 }
 

@@ -153,6 +153,35 @@ QStringList QtFileOps::listFiles(const QString &dir) {
     return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
+QStringList QtFileOps::listFolders(const QString &dir) {
+    if (dir.isEmpty())
+        return {};
+    return QDir(dir).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+bool QtFileOps::makeFolder(const QString &path) {
+    return !path.isEmpty() && !QFileInfo::exists(path) && QDir().mkdir(path);
+}
+
+bool QtFileOps::isReadableDir(const QString &path) {
+    if (!isDir(path))
+        return false;
+#ifdef Q_OS_WIN
+    return QDir(path).isReadable();
+#else
+    // Listing needs the right to read the folder, reaching its files the
+    // right to search it; both are asked of the file system itself.
+    const QByteArray dir = QFile::encodeName(path);
+    const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    struct stat st {};
+    return ::stat(QFile::encodeName(QDir(path).filePath(QStringLiteral("."))).constData(), &st) ==
+           0;
+#endif
+}
+
 bool QtFileOps::syncFolder(const QString &path) {
     checkpoint(Step::Sync);
 #ifdef Q_OS_WIN
@@ -228,6 +257,13 @@ QString FollowLinks(const QString &path) {
         p = fi.symLinkTarget();
     }
     return p;
+}
+
+QString DanglingLinkTarget(const QString &path) {
+    if (!QFileInfo(path).isSymLink())
+        return QString();
+    const QString target = FollowLinks(path);
+    return QFileInfo(target).isSymLink() || QFileInfo::exists(target) ? QString() : target;
 }
 
 bool PutInPlace(FileOps &ops, const QString &neu, const QString &target) {

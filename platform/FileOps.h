@@ -47,6 +47,14 @@ public:
     virtual QDateTime lastModified(const QString &path) = 0;
     // Names (without folder) of the ordinary files in a folder.
     virtual QStringList listFiles(const QString &dir) = 0;
+    // Names (without folder) of the folders in a folder.
+    virtual QStringList listFolders(const QString &dir) = 0;
+    // Creates a folder (its parent must exist); false when that failed or
+    // something of that name is already there.
+    virtual bool makeFolder(const QString &path) = 0;
+    // The folder exists and its content can be listed and reached; a folder
+    // the user may not read is no empty folder.
+    virtual bool isReadableDir(const QString &path) = 0;
     // Flushes the folder that holds `path` to the disk, so that a rename into
     // it survives a power cut.
     virtual bool syncFolder(const QString &path) = 0;
@@ -69,6 +77,9 @@ public:
     bool setLastModified(const QString &path, const QDateTime &time) override;
     QDateTime lastModified(const QString &path) override;
     QStringList listFiles(const QString &dir) override;
+    QStringList listFolders(const QString &dir) override;
+    bool makeFolder(const QString &path) override;
+    bool isReadableDir(const QString &path) override;
     bool syncFolder(const QString &path) override;
     void copyIdentity(const QString &oldFile, const QString &newFile) override;
 };
@@ -79,6 +90,9 @@ FileOps &DefaultFileOps();
 // The file a save of `path` replaces: a symbolic link is followed to its
 // target, so that saving keeps the link (and writes where it points).
 QString FollowLinks(const QString &path);
+// When `path` is a symbolic link whose target is not there (a share that is
+// not mounted), the target it leads to; else empty.
+QString DanglingLinkTarget(const QString &path);
 
 // Puts the finished file `neu` in the place of `target` (which it replaces
 // when present, keeping its permission bits and group) and flushes the folder.
@@ -88,8 +102,8 @@ bool PutInPlace(FileOps &ops, const QString &neu, const QString &target);
 // Writes `data` to `path` so that `path` is never left half-written: the bytes
 // go to path + ".neu" first, are flushed to the disk, and the finished file
 // then replaces `path` in one step (through a symbolic link, keeping the old
-// file's permission bits and group; the folder is flushed too). On failure the partial file is removed and
-// `path` is untouched.
+// file's permission bits and group; the folder is flushed too). On failure the partial file is
+// removed and `path` is untouched.
 bool WriteFileSafely(FileOps &ops, const QString &path, const QByteArray &data);
 // Writes and flushes `data` into `path` (created or emptied); on failure the
 // partial file is removed.

@@ -20,29 +20,121 @@ QString FileStamp(const QDateTime &t) {
     return t.toString(QStringLiteral("dd.MM.yyyy, hh:mm:ss"));
 }
 
+namespace {
+QString withoutExtension(const QString &name) {
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot >= 0 ? name.left(dot) : name;
+}
+
+QString extensionOf(const QString &name) {
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot >= 0 ? name.mid(dot) : QString();
+}
+
+// Backups of both chains, and an oldest backup a save had set aside.
+QRegularExpression backupNames(const TGlobals &g) {
+    const QString base = QFileInfo(g.GetBackupBaseName()).fileName();
+    return QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(base) +
+                              QStringLiteral("\\.~(\\d\\d| [A-Z])(\\.alt)?$"));
+}
+
+// "Biblioth_gefunden.bd", "Biblioth_unlesbar2.bd", ...
+QRegularExpression asideNames(const TGlobals &g) {
+    return QRegularExpression(
+        QStringLiteral("^") + QRegularExpression::escape(withoutExtension(g.DefName)) +
+        QStringLiteral("_(gefunden|unlesbar)\\d*") +
+        QRegularExpression::escape(extensionOf(g.DefName)) + QStringLiteral("$"));
+}
+
+QString foundFolderPrefix(const TGlobals &g) {
+    return withoutExtension(g.DefName) + QStringLiteral("_gefunden_");
+}
+
+// Among files of equal times: the new file, then the lettered chain from the
+// highest letter down, then the numbered chain from the highest number down.
+int chainRank(const QString &path) {
+    static const QRegularExpression chain(QStringLiteral("\\.~(\\d\\d| [A-Z])(\\.alt)?$"));
+    if (path.endsWith(NewFileSuffix()))
+        return 0;
+    const QRegularExpressionMatch m = chain.match(path);
+    if (!m.hasMatch())
+        return 300;
+    if (!m.captured(2).isEmpty())
+        return 400;
+    const QString slot = m.captured(1);
+    if (slot.startsWith(u' '))
+        return 100 + (u'Z' - slot.at(1).unicode());
+    return 200 + (99 - slot.toInt());
+}
+
+// The name a candidate is listed with: inside the data folder relative to it.
+QString shownName(const TGlobals &g, const QString &path) {
+    const QString folder = QDir(g.DatenPfad).absolutePath();
+    const QString abs = QFileInfo(path).absoluteFilePath();
+    if (abs.startsWith(folder + u'/'))
+        return QDir::toNativeSeparators(abs.mid(folder.size() + 1));
+    return QDir::toNativeSeparators(abs);
+}
+} // namespace
+
+QString SecondCopyPath(const TGlobals &g) {
+    if (g.SichrgPfad.isEmpty())
+        return QString();
+    const QString second = TGlobals::JoinPath(g.SichrgPfad, g.DefName);
+    if (QFileInfo(second).absoluteFilePath() == QFileInfo(g.StandardFilePath()).absoluteFilePath())
+        return QString();
+    return second;
+}
+
 DataFileFindings FindDataFileCandidates(const TGlobals &g, FileOps &ops, int max) {
     DataFileFindings f;
     if (g.DatenPfad.isEmpty())
         return f;
     QStringList paths;
+    auto add = [&paths](const QString &p) {
+        const QString abs = QFileInfo(p).absoluteFilePath();
+        for (const QString &q : paths)
+            if (QFileInfo(q).absoluteFilePath() == abs)
+                return;
+        paths << p;
+    };
     const QString neu = StandardNewFile(g);
     if (ops.exists(neu))
-        paths << neu;
-    const QString base = QFileInfo(g.GetBackupBaseName()).fileName();
-    const QRegularExpression backup(QStringLiteral("^") + QRegularExpression::escape(base) +
-                                    QStringLiteral("\\.~(\\d\\d| [A-Z])$"));
-    for (const QString &name : ops.listFiles(g.DatenPfad)) {
-        const QString p = TGlobals::JoinPath(g.DatenPfad, name);
-        if (backup.match(name).hasMatch() ||
-            (name == g.DefName + NewFileSuffix() && !paths.contains(p)))
-            paths << p;
+        add(neu);
+    const QRegularExpression backup = backupNames(g), aside = asideNames(g);
+    for (const QString &name : ops.listFiles(g.DatenPfad))
+        if (backup.match(name).hasMatch() || aside.match(name).hasMatch() ||
+            name == g.DefName + NewFileSuffix())
+            add(TGlobals::JoinPath(g.DatenPfad, name));
+    // What earlier runs set aside before a new library was saved.
+    for (const QString &folder : ops.listFolders(g.DatenPfad)) {
+        if (!folder.startsWith(foundFolderPrefix(g)))
+            continue;
+        const QString dir = TGlobals::JoinPath(g.DatenPfad, folder);
+        for (const QString &name : ops.listFiles(dir))
+            if (backup.match(name).hasMatch() || aside.match(name).hasMatch() ||
+                name == g.DefName || name == g.DefName + NewFileSuffix())
+                add(TGlobals::JoinPath(dir, name));
     }
+    // The second copy of the saves, and what was set aside there.
+    const QString second = SecondCopyPath(g);
+    if (!second.isEmpty()) {
+        if (ops.exists(second))
+            add(second);
+        for (const QString &name : ops.listFiles(g.SichrgPfad))
+            if (aside.match(name).hasMatch())
+                add(TGlobals::JoinPath(g.SichrgPfad, name));
+    }
+
     QList<DataFileCandidate> all;
     for (const QString &p : paths)
         all.append({p, ops.lastModified(p)});
-    std::stable_sort(
-        all.begin(), all.end(),
-        [](const DataFileCandidate &a, const DataFileCandidate &b) { return a.time > b.time; });
+    std::sort(all.begin(), all.end(), [](const DataFileCandidate &a, const DataFileCandidate &b) {
+        if (a.time != b.time)
+            return a.time > b.time;
+        const int ra = chainRank(a.path), rb = chainRank(b.path);
+        return ra != rb ? ra < rb : a.path < b.path;
+    });
     for (const DataFileCandidate &c : all) {
         if (f.complete.size() >= max)
             break;
@@ -58,6 +150,28 @@ DataFileFindings FindDataFileCandidates(const TGlobals &g, FileOps &ops, int max
     }
     f.tempFiles = int(FindFiles(ops, g.DatenPfad, TempFilePattern(g)).size());
     return f;
+}
+
+QStringList OldLibraryFiles(const TGlobals &g, FileOps &ops) {
+    QStringList files;
+    if (g.DatenPfad.isEmpty())
+        return files;
+    const QRegularExpression backup = backupNames(g);
+    for (const QString &name : ops.listFiles(g.DatenPfad))
+        if (backup.match(name).hasMatch())
+            files << TGlobals::JoinPath(g.DatenPfad, name);
+    for (const QString &name : FindFiles(ops, g.DatenPfad, TempFilePattern(g)))
+        files << TGlobals::JoinPath(g.DatenPfad, name);
+    return files;
+}
+
+QString FreeFoundFolderName(const TGlobals &g, FileOps &ops, const QDateTime &now) {
+    const QString base = TGlobals::JoinPath(
+        g.DatenPfad, foundFolderPrefix(g) + now.toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss")));
+    QString name = base;
+    for (int n = 2; (ops.isDir(name) || ops.exists(name)) && n < 1000; ++n)
+        name = base + u'_' + QString::number(n);
+    return name;
 }
 
 QString FreeAsideName(FileOps &ops, const QString &file, const QString &tag) {
@@ -77,6 +191,10 @@ QString MissingStandardFileCaption() {
     return QStringLiteral("Standard-Buchdatei nicht gefunden");
 }
 
+QString UnreadableStandardFileCaption() {
+    return QStringLiteral("Standard-Buchdatei nicht lesbar");
+}
+
 QString MissingDataFolderText(const QString &folder) {
     return QStringLiteral("Der Datenordner\r") + folder +
            QStringLiteral("\rist nicht erreichbar (zum Beispiel ein Netzlaufwerk, das nicht "
@@ -84,17 +202,57 @@ QString MissingDataFolderText(const QString &folder) {
                           "das Laufwerk und starten Sie das Programm neu.");
 }
 
+QString UnreadableDataFolderText(const QString &folder) {
+    return QStringLiteral("Der Datenordner\r") + folder +
+           QStringLiteral("\rkann nicht gelesen werden (es fehlen die Zugriffsrechte).\r\rDas "
+                          "Programm startet ohne Daten. Lassen Sie die Rechte prüfen und "
+                          "starten Sie das Programm neu.");
+}
+
+QString DanglingStandardFileText(const QString &file, const QString &target) {
+    return QStringLiteral("Die Standard-Buchdatei\r") + file + QStringLiteral("\rverweist auf\r") +
+           target +
+           QStringLiteral("\rund ist nicht erreichbar (zum Beispiel ein Netzlaufwerk, das nicht "
+                          "verbunden ist).\r\rDas Programm startet ohne Daten. Verbinden Sie "
+                          "das Laufwerk und starten Sie das Programm neu.");
+}
+
+QString FoundFilesAsideText(const QString &folder, const QString &second) {
+    QString t = QStringLiteral("Vor dem ersten Speichern wurden die Dateien der bisherigen "
+                               "Buchdatei, die beim Programmstart gefunden wurden, beiseitegelegt; "
+                               "dort bleiben sie unverändert erhalten:\r");
+    if (!folder.isEmpty())
+        t += QStringLiteral("\rSicherungs- und Zwischendateien im Ordner\r") + folder + u'\r';
+    if (!second.isEmpty())
+        t += QStringLiteral("\rdie zusätzliche Sicherungskopie als\r") + second + u'\r';
+    return t;
+}
+
+namespace {
+// "Im Datenordner liegen aber noch vollständige Buchdateien ..." with the list.
+QString completeFilesList(const TGlobals &g, const DataFileFindings &f) {
+    QString t = QStringLiteral("Im Datenordner liegen aber noch vollständige Buchdateien, die "
+                               "neueste zuerst:\r");
+    for (const DataFileCandidate &c : f.complete)
+        t += u'\r' + shownName(g, c.path) + QStringLiteral(" vom ") + FileStamp(c.time);
+    return t + u'\r';
+}
+
+QString restoreQuestion(const TGlobals &g, const DataFileFindings &f) {
+    const DataFileCandidate &c = f.complete.first();
+    return QStringLiteral("\rSoll die neueste, ") + shownName(g, c.path) + QStringLiteral(" vom ") +
+           FileStamp(c.time) +
+           QStringLiteral(", als Standard-Buchdatei wiederhergestellt und geöffnet werden?");
+}
+} // namespace
+
 QString MissingStandardFileText(const TGlobals &g, const DataFileFindings &f,
                                 const QString &neuFile, const QString &aside) {
     QString t = QStringLiteral("Die Standard-Buchdatei\r") + g.StandardFilePath() +
                 QStringLiteral("\rwurde nicht gefunden.");
     const bool found = !f.complete.isEmpty();
     if (found) {
-        t += QStringLiteral(" Im Datenordner liegen aber noch vollständige Buchdateien, die "
-                            "neueste zuerst:\r");
-        for (const DataFileCandidate &c : f.complete)
-            t += u'\r' + QFileInfo(c.path).fileName() + QStringLiteral(" vom ") + FileStamp(c.time);
-        t += u'\r';
+        t += u' ' + completeFilesList(g, f);
     } else if (f.damaged > 0) {
         t += QStringLiteral(" Im Datenordner liegen zwar noch Sicherungsdateien, aber keine "
                             "davon lässt sich vollständig lesen.\r");
@@ -112,14 +270,19 @@ QString MissingStandardFileText(const TGlobals &g, const DataFileFindings &f,
         kept += QStringLiteral(" (") + QFileInfo(neuFile).fileName() +
                 QStringLiteral(" unter dem Namen ") + QFileInfo(aside).fileName() + u')';
     if (found) {
-        const DataFileCandidate &c = f.complete.first();
-        t += QStringLiteral("\rSoll die neueste, ") + QFileInfo(c.path).fileName() +
-             QStringLiteral(" vom ") + FileStamp(c.time) +
-             QStringLiteral(", als Standard-Buchdatei wiederhergestellt und geöffnet werden?"
-                            "\r\rMit \"Nein\" startet das Programm ohne Daten; ") +
-             kept + u'.';
+        t += restoreQuestion(g, f) +
+             QStringLiteral("\r\rMit \"Nein\" startet das Programm ohne Daten; ") + kept + u'.';
     } else {
         t += QStringLiteral("\rDas Programm startet ohne Daten; ") + kept + u'.';
     }
     return t;
+}
+
+QString UnreadableStandardFileText(const TGlobals &g, const QString &error,
+                                   const DataFileFindings &f, const QString &aside) {
+    return error + QStringLiteral("\r\r") + completeFilesList(g, f) + restoreQuestion(g, f) +
+           QStringLiteral(" Die unlesbare Datei wird dabei unter dem Namen\r") + aside +
+           QStringLiteral("\raufbewahrt.\r\rMit \"Nein\" startet das Programm ohne Daten; die "
+                          "Datei wird nicht überschrieben, solange Sie das nicht ausdrücklich "
+                          "bestätigen, und die gefundenen Dateien bleiben erhalten.");
 }

@@ -1,12 +1,16 @@
 #pragma once
-// When the standard file is missing at start, the files beside it may still
-// hold the library: the new file of a save that was cut off ("<name>.neu") and
-// the numbered and lettered backups. This finds those that can be read
-// completely, and builds the question that offers the newest one.
+// When the standard file is missing or unreadable at start, other files may
+// still hold the library: the new file of a save that was cut off
+// ("<name>.neu"), the numbered and lettered backups, the files an earlier run
+// set aside ("Biblioth_gefunden.bd", the folders "Biblioth_gefunden_<time>")
+// and the second copy in the backup-copy folder. This finds those that can be
+// read completely, builds the questions that offer the newest one, and names
+// the files of an old library that a new one must not rotate or write over.
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class TGlobals;
 class FileOps;
@@ -26,10 +30,24 @@ struct DataFileFindings {
 // The new file a save of the standard file writes beside it.
 QString StandardNewFile(const TGlobals &g);
 
-// Looks beside the standard file: its ".neu" file and the backups ".~01" ...
-// ".~60" and ".~ A" ... ".~ Z", newest first; each is read in full, and the
-// first `max` that read cleanly are returned.
+// Looks for every file that may hold the library (see above), newest first;
+// among equal times the newer by its place in the chains comes first: the
+// ".neu" file, then the lettered backups from the highest letter down, then
+// the numbered ones from the highest number down. Each is read in full, and
+// the first `max` that read cleanly are returned.
 DataFileFindings FindDataFileCandidates(const TGlobals &g, FileOps &ops, int max = 5);
+
+// The files in the data folder that belong to the library found there: both
+// backup chains (with an oldest backup a save had set aside, ".alt") and the
+// temporary files. A library that was not read must not lose them to the
+// rotation or the saves of another one.
+QStringList OldLibraryFiles(const TGlobals &g, FileOps &ops);
+// A folder name beside the standard file that is not in use:
+// "<name without extension>_gefunden_<yyyy-MM-dd_hh-mm-ss>", then with "_2", ...
+QString FreeFoundFolderName(const TGlobals &g, FileOps &ops, const QDateTime &now);
+// The second copy of every save: SichrgPfad + DefName; empty without
+// SichrgPfad or when that is the standard file itself.
+QString SecondCopyPath(const TGlobals &g);
 
 // A name beside `file` that is not in use: its name without extension (and
 // without ".neu") + "_" + tag + its extension, then with 2, 3, ... before the
@@ -44,5 +62,18 @@ QString FileStamp(const QDateTime &t);
 QString MissingStandardFileText(const TGlobals &g, const DataFileFindings &f,
                                 const QString &neuFile, const QString &aside);
 QString MissingStandardFileCaption();
-// The message at start when the data folder itself cannot be reached.
+// The question at start when the standard file cannot be read (`error` says
+// why) but complete files lie beside it: restore the newest, keeping the
+// unreadable one under the name `aside`?
+QString UnreadableStandardFileText(const TGlobals &g, const QString &error,
+                                   const DataFileFindings &f, const QString &aside);
+QString UnreadableStandardFileCaption();
+// The messages at start when the data folder itself cannot be reached, when
+// it may not be read, and when the standard file is a link to nowhere.
 QString MissingDataFolderText(const QString &folder);
+QString UnreadableDataFolderText(const QString &folder);
+QString DanglingStandardFileText(const QString &file, const QString &target);
+// Said once when the files of the old library were set aside before the
+// first save of a new one: `folder` (may be empty) and `second` (the second
+// copy's new name, may be empty).
+QString FoundFilesAsideText(const QString &folder, const QString &second);

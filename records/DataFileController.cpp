@@ -85,7 +85,9 @@ DataFileController::DataFileController(TGlobals &globals, Prompts &prompts, Sett
     : g(globals), m_prompts(prompts), m_settings(settings), m_host(host),
       m_ops(ops ? *ops : DefaultFileOps()), m_media(media ? *media : noMedia()) {}
 
-DataFileController::~DataFileController() { WaitForRetiredBackup(); }
+DataFileController::~DataFileController() {
+    WaitForRetiredBackup();
+}
 
 void DataFileController::WaitForRetiredBackup() {
     if (m_retiring.joinable())
@@ -144,8 +146,12 @@ bool DataFileController::MIOpenClick(OpenSender sender) {
             LoadDataFile(g, g.DataFilePath, m_ops, m_firstArg == QLatin1String("0"));
         } catch (const LqtError &e) {
             g.DataFilePath = previousPath;
-            m_prompts.message({e.message() + (m_atStart ? kStartOhneDaten : kDatenBleiben),
-                               QString(), MsgIcon::Error, MsgButtons::Ok, MsgButton::None});
+            if (m_atStart) { // the start decides what to say
+                m_startError = e.message();
+                return false;
+            }
+            m_prompts.message({e.message() + kDatenBleiben, QString(), MsgIcon::Error,
+                               MsgButtons::Ok, MsgButton::None});
             return false;
         }
         // The unreadable file has been read after all (repaired meanwhile).
@@ -154,6 +160,7 @@ bool DataFileController::MIOpenClick(OpenSender sender) {
         // The standard file is read: the temporary files follow the usual rules again.
         if (samePath(g.DataFilePath, g.StandardFilePath())) {
             m_noDataAtStart = false;
+            m_protectFound = false; // what lies beside it belongs to the library read
             m_unreachable.clear();
             m_keptTempFiles.clear();
         }
@@ -200,32 +207,53 @@ bool DataFileController::MIOpenClick(OpenSender sender) {
 
 bool DataFileController::openAtStart() {
     m_atStart = true;
+    m_startError.clear();
     const bool opened = MIOpenClick(OpenSender::Form);
     m_atStart = false;
     if (!opened) {
         m_unreadable = g.DataFilePath;
-        m_noDataAtStart = true;
+        startsWithoutData();
     }
     return opened;
+}
+
+void DataFileController::startsWithoutData() {
+    m_noDataAtStart = true;
+    m_protectFound = true;
 }
 
 bool DataFileController::OpenStandardFileAtStart() {
     g.DataFilePath = g.StandardFilePath();
     if (!m_ops.exists(g.DataFilePath))
         return offerCandidatesAtStart();
-    return openAtStart();
+    if (openAtStart())
+        return true;
+    return offerAfterUnreadable();
+}
+
+void DataFileController::reportUnreachable(const QString &text) {
+    startsWithoutData();
+    m_unreachable = g.StandardFilePath();
+    m_prompts.message(
+        {text, MissingStandardFileCaption(), MsgIcon::Warning, MsgButtons::Ok, MsgButton::None});
 }
 
 bool DataFileController::offerCandidatesAtStart() {
-    // A data folder that is not there (a network drive not connected) is no
-    // new library: the start says so.
+    // A standard file that leads nowhere (a share not mounted), a data folder
+    // that is not there (a network drive not connected) or that may not be
+    // read is no new library: the start says so.
+    const QString danglingTarget = DanglingLinkTarget(g.StandardFilePath());
+    if (!danglingTarget.isEmpty()) {
+        reportUnreachable(DanglingStandardFileText(g.StandardFilePath(), danglingTarget));
+        return false;
+    }
     const QString folder = QFileInfo(g.StandardFilePath()).absolutePath();
     if (!m_ops.isDir(folder)) {
-        m_noDataAtStart = true;
-        m_unreachable = g.StandardFilePath();
-        m_prompts.message({MissingDataFolderText(QDir::toNativeSeparators(folder)),
-                           MissingStandardFileCaption(), MsgIcon::Warning, MsgButtons::Ok,
-                           MsgButton::None});
+        reportUnreachable(MissingDataFolderText(QDir::toNativeSeparators(folder)));
+        return false;
+    }
+    if (!m_ops.isReadableDir(folder)) {
+        reportUnreachable(UnreadableDataFolderText(QDir::toNativeSeparators(folder)));
         return false;
     }
     const DataFileFindings f = FindDataFileCandidates(g, m_ops);
@@ -242,7 +270,7 @@ bool DataFileController::offerCandidatesAtStart() {
     if (m_prompts.message(question) == MsgButton::Yes && !f.complete.isEmpty() &&
         restoreAtStart(f.complete.first().path))
         return true;
-    m_noDataAtStart = true;
+    startsWithoutData();
     if (neuThere) {
         m_asideNeu = neu;
         if (!setNeuAside())
@@ -274,7 +302,34 @@ bool DataFileController::restoreAtStart(const QString &candidate) {
         return false;
     }
     g.DataFilePath = g.StandardFilePath();
-    return openAtStart();
+    if (openAtStart())
+        return true;
+    m_prompts.message({m_startError + kStartOhneDaten, QString(), MsgIcon::Error, MsgButtons::Ok,
+                       MsgButton::None});
+    return false;
+}
+
+bool DataFileController::offerAfterUnreadable() {
+    const QString error = m_startError;
+    const DataFileFindings f = FindDataFileCandidates(g, m_ops);
+    if (f.complete.isEmpty()) {
+        m_prompts.message(
+            {error + kStartOhneDaten, QString(), MsgIcon::Error, MsgButtons::Ok, MsgButton::None});
+        return false;
+    }
+    const QString aside = UnreadableAsideName();
+    if (m_prompts.message({UnreadableStandardFileText(g, error, f, aside),
+                           UnreadableStandardFileCaption(), MsgIcon::Warning, MsgButtons::YesNo,
+                           MsgButton::Yes}) != MsgButton::Yes)
+        return false;
+    // The unreadable file is kept under its own name; the newest complete
+    // file takes its place.
+    if (!m_ops.rename(m_unreadable, aside) || !m_ops.syncFolder(aside)) {
+        reportNotRenamed(m_unreadable, aside, kStartOhneDaten);
+        return false;
+    }
+    m_unreadable.clear();
+    return restoreAtStart(f.complete.first().path);
 }
 
 bool DataFileController::setNeuAside() {
@@ -312,9 +367,20 @@ bool DataFileController::mayOverwrite(const QString &target) {
             return false;
         }
     }
-    // The data folder was not there at start. Once it is back, the library
-    // there was never loaded by this run and is not replaced by what it holds.
+    // The data folder (or the target of the standard file's link) was not
+    // there at start, or could not be read. Once it is back, the library there
+    // was never loaded by this run and is not replaced by what it holds.
     if (!m_unreachable.isEmpty() && samePath(target, m_unreachable)) {
+        const QString folder = QFileInfo(FollowLinks(m_unreachable)).absolutePath();
+        if (m_ops.isDir(folder) && !m_ops.isReadableDir(folder)) {
+            m_prompts.message(
+                {QStringLiteral("Der Datenordner\r") + QDir::toNativeSeparators(folder) +
+                     QStringLiteral("\rkann nicht gelesen werden (es fehlen die "
+                                    "Zugriffsrechte).") +
+                     kNichtsGespeichert,
+                 MissingStandardFileCaption(), MsgIcon::Warning, MsgButtons::Ok, MsgButton::None});
+            return false;
+        }
         if (m_ops.exists(m_unreachable)) {
             m_prompts.message({QStringLiteral("Die Standard-Buchdatei\r") + m_unreachable +
                                    QStringLiteral("\rist wieder erreichbar, ihre Daten sind aber "
@@ -325,7 +391,7 @@ bool DataFileController::mayOverwrite(const QString &target) {
                                MsgButton::None});
             return false;
         }
-        if (m_ops.isDir(QFileInfo(m_unreachable).absolutePath()))
+        if (m_ops.isDir(folder))
             m_unreachable.clear(); // the folder is back without a library: this one becomes it
     }
     if (m_unreadable.isEmpty() || !samePath(target, m_unreadable))
@@ -355,6 +421,66 @@ bool DataFileController::mayOverwrite(const QString &target) {
     m_noDataAtStart = false;
     m_keptTempFiles.clear();
     return true;
+}
+
+bool DataFileController::setFoundFilesAside() {
+    if (!m_protectFound)
+        return true;
+    // The library found there once the folder is back is refused by the save
+    // itself; nothing of it is moved.
+    if (!m_unreachable.isEmpty() && m_ops.exists(m_unreachable))
+        return true;
+    // A folder that cannot be read shows nothing yet: what it holds is set
+    // aside once it can be (a save there fails by itself meanwhile).
+    if (!m_ops.isReadableDir(g.DatenPfad))
+        return true;
+    const QStringList files = OldLibraryFiles(g, m_ops);
+    const QString second = SecondCopyPath(g);
+    const bool secondThere = !second.isEmpty() && m_ops.exists(second);
+    QString secondAside;
+    auto failed = [this](const QString &what) {
+        m_prompts.message({QStringLiteral("Die Dateien der bisherigen Buchdatei konnten nicht "
+                                          "beiseitegelegt werden (") +
+                               what + QStringLiteral(").") + kNichtsGespeichert,
+                           QString(), MsgIcon::Error, MsgButtons::Ok, MsgButton::None});
+        return false;
+    };
+    if (!files.isEmpty()) {
+        if (m_foundFolder.isEmpty() || !m_ops.isDir(m_foundFolder)) {
+            const QString folder = FreeFoundFolderName(g, m_ops, g.clock().now());
+            if (!m_ops.makeFolder(folder) || !m_ops.syncFolder(folder))
+                return failed(QDir::toNativeSeparators(folder));
+            m_foundFolder = folder;
+        }
+        for (const QString &file : files) {
+            const QString to = TGlobals::JoinPath(m_foundFolder, QFileInfo(file).fileName());
+            if (!m_ops.rename(file, to))
+                return failed(QDir::toNativeSeparators(file));
+        }
+        // Both folders are flushed before any save may write.
+        const QString inFolder = TGlobals::JoinPath(m_foundFolder, QFileInfo(files[0]).fileName());
+        if (!m_ops.syncFolder(inFolder) || !m_ops.syncFolder(files[0]))
+            return failed(QDir::toNativeSeparators(m_foundFolder));
+    }
+    if (secondThere) {
+        secondAside = FreeAsideName(m_ops, second, QStringLiteral("gefunden"));
+        if (!m_ops.rename(second, secondAside) || !m_ops.syncFolder(secondAside))
+            return failed(QDir::toNativeSeparators(second));
+    }
+    m_protectFound = false;
+    m_keptTempFiles.clear(); // they are in the folder now
+    if (!files.isEmpty() || secondThere)
+        m_prompts.message(
+            {FoundFilesAsideText(files.isEmpty() ? QString()
+                                                 : QDir::toNativeSeparators(m_foundFolder),
+                                 QDir::toNativeSeparators(secondAside)),
+             QStringLiteral("Gefundene Dateien aufbewahrt"), MsgIcon::Information, MsgButtons::Ok,
+             MsgButton::None});
+    return true;
+}
+
+bool DataFileController::BeforeTempWrite() {
+    return setFoundFilesAside();
 }
 
 bool DataFileController::MISaveNClick(SaveSender sender) {
@@ -387,7 +513,7 @@ bool DataFileController::plainSave(SaveSender sender) {
         if (m_ops.exists(target) && !confirmOverwrite())
             return false;
     }
-    if (!mayOverwrite(target))
+    if (!mayOverwrite(target) || !setFoundFilesAside())
         return false; // Modified stays set
 
     Hourglass hg(m_host);

@@ -152,6 +152,14 @@ public:
     bool NoDataReadAtStart() const { return m_noDataAtStart; }
     // Where the unreadable standard file goes when the user lets it be replaced.
     QString UnreadableAsideName() const;
+    // After a start that read no library, what the start found belongs to that
+    // library: before the first save (or the first temporary file) of this
+    // run writes anything, its backups and temporary files are moved into a
+    // folder of their own beside the standard file and the second copy gets a
+    // name of its own, so that no rotation or save of the new library touches
+    // them; the user is told once where they are. False when that failed (the
+    // caller then writes nothing).
+    bool BeforeTempWrite();
 
     // The numbered backup of today exists, so further saves of today rotate
     // the lettered chain. Tied to the calendar day.
@@ -177,6 +185,12 @@ private:
     // agree to replace it.
     bool mayOverwrite(const QString &target);
     bool offerCandidatesAtStart();
+    // The standard file could not be read at start: offers the newest
+    // complete file beside it, or says that the program starts empty.
+    bool offerAfterUnreadable();
+    void startsWithoutData();
+    void reportUnreachable(const QString &text);
+    bool setFoundFilesAside();
     bool restoreAtStart(const QString &candidate);
     // Renames the ".neu" file found at start to a name of its own; false
     // when that failed.
@@ -191,15 +205,18 @@ private:
     FileOps &m_ops;
     const RemovableMedia &m_media;
     QString m_firstArg;
-    QDate m_tagesBackupDate;    // day whose numbered backup exists
-    bool m_rotate = false;      // the plain save rotates the backups
-    bool m_saving = false;      // a SaveWithBackups is running
-    bool m_allowNested = false; // ... and may call itself (EnsureStandardFile)
-    bool m_atStart = false;     // the open at start runs
-    QString m_unreadable;       // the standard file that could not be read at start
+    QDate m_tagesBackupDate;      // day whose numbered backup exists
+    bool m_rotate = false;        // the plain save rotates the backups
+    bool m_saving = false;        // a SaveWithBackups is running
+    bool m_allowNested = false;   // ... and may call itself (EnsureStandardFile)
+    bool m_atStart = false;       // the open at start runs
+    QString m_unreadable;         // the standard file that could not be read at start
     bool m_noDataAtStart = false; // no data file read at start, nothing restored
-    QString m_unreachable;      // the standard file whose folder was not there at start
+    bool m_protectFound = false;  // ... and what the start found is not set aside yet
+    QString m_foundFolder;        // where it went
+    QString m_startError;         // why the standard file could not be read at start
+    QString m_unreachable;        // the standard file whose folder was not there at start
     QStringList m_keptTempFiles;  // temporary files found then: never deleted in this run
     QString m_asideNeu;           // a ".neu" file found at start, to be set aside
-    std::thread m_retiring;     // deletes the retired oldest backup
+    std::thread m_retiring;       // deletes the retired oldest backup
 };

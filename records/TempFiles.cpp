@@ -107,8 +107,8 @@ QString TempDialogLabel1() {
 QString TempDialogLabel1Kept() {
     return TempDialogLabel1Start() +
            QStringLiteral(".\rDa beim Programmstart keine Buchdatei gelesen werden konnte, wird "
-                          "keine dieser Dateien gelöscht: Sie bleiben erhalten, bis Ihre Daten "
-                          "wieder in einer lesbaren Standard-Buchdatei gespeichert sind.");
+                          "keine dieser Dateien gelöscht: Vor dem ersten Speichern werden sie mit "
+                          "den übrigen gefundenen Dateien in einen eigenen Ordner beiseitegelegt.");
 }
 
 QString TempDialogLabel3() {

@@ -8,6 +8,7 @@
 #include "platform/QSettingsStore.h"
 #include "platform/gui/SingleInstance.h"
 #include "records/DataFile.h"
+#include "records/DataFileCandidates.h"
 #include "records/Globals.h"
 #include "records/TempFiles.h"
 #include "tests/app/MainFixture.h"
@@ -18,8 +19,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QtEndian>
 #include <QThread>
+#include <QtEndian>
 
 #include <atomic>
 #include <latch>
@@ -62,7 +63,9 @@ QByteArray DamagedLibraryWithLeftover(GuiHarness &h) {
                      S(u"\" ist beschädigt oder unvollständig und kann nicht gelesen werden. Das "
                        u"Programm startet ohne Daten. Die Datei wird nicht überschrieben, solange "
                        u"Sie das nicht ausdrücklich bestätigen."));
-    const QByteArray damaged("\x0c\x00\x05\x00\x00\x00" "AB", 8);
+    const QByteArray damaged("\x0c\x00\x05\x00\x00\x00"
+                             "AB",
+                             8);
     QFile f(h.dataFile());
     EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(damaged) == damaged.size());
     f.close();
@@ -70,7 +73,8 @@ QByteArray DamagedLibraryWithLeftover(GuiHarness &h) {
     earlier.SetNummernFormate();
     BuildMainFixture(earlier);
     QtFileOps ops;
-    EXPECT_TRUE(SaveTemp(earlier, *earlier.Buchliste.FindBySignatur(QStringLiteral("EN000005")), ops));
+    EXPECT_TRUE(
+        SaveTemp(earlier, *earlier.Buchliste.FindBySignatur(QStringLiteral("EN000005")), ops));
     return damaged;
 }
 } // namespace
@@ -119,10 +123,14 @@ TEST(UnreadableStandardFile, YesKeepsItAsideAndSavesInItsPlace) {
         return true;
     };
     h.prompts.expect(UnreadableQuestion(h), MsgButton::Yes);
+    // The temporary file of the unreadable library is kept in a folder of its own.
+    const QString folder = h.dir() + S(u"Biblioth_gefunden_2026-12-12_10-00-00");
+    h.prompts.expect(FoundFilesAsideText(QDir::toNativeSeparators(folder), QString()));
     ASSERT_TRUE(h.start());
     EXPECT_FALSE(h.g().Modified);
     EXPECT_EQ(ReadFile(h.dir() + QStringLiteral("Biblioth_unlesbar.bd")), damaged);
     EXPECT_FALSE(QFile::exists(h.dir() + QStringLiteral("~EN000005.tmp")));
+    EXPECT_TRUE(QFile::exists(folder + S(u"/~EN000005.tmp")));
     TGlobals back(&h.clock, h.dir());
     QtFileOps ops;
     LoadDataFile(back, h.dataFile(), ops);
@@ -157,9 +165,8 @@ TEST(SingleInstanceGuard, OfSeveralStartsAtTheSameMomentExactlyOneRuns) {
     // instance stays until the others have asked it to come to the front.
     constexpr int kStarts = 8;
     for (int round = 0; round < 20; ++round) {
-        const QString tag = QStringLiteral("LQT_Race_%1_%2")
-                                .arg(QCoreApplication::applicationPid())
-                                .arg(round);
+        const QString tag =
+            QStringLiteral("LQT_Race_%1_%2").arg(QCoreApplication::applicationPid()).arg(round);
         std::latch ready(kStarts), done(kStarts);
         std::atomic<int> firsts = 0, others = 0;
         std::vector<std::unique_ptr<QThread>> threads;

@@ -5,6 +5,7 @@
 
 #include "platform/FileOps.h"
 #include "records/DataFile.h"
+#include "records/DataFileCandidates.h"
 #include "records/Globals.h"
 #include "records/TempFiles.h"
 #include "tests/app/MainFixture.h"
@@ -199,10 +200,28 @@ TEST(SaveKilled, DecliningTheRestoreStartsEmptyAndLosesNoFile) {
     EXPECT_TRUE(h.g().Modified);
     EXPECT_FALSE(QFile::exists(h.dataFile()));
 
-    // Closing saves what is loaded; every file found stays as it was.
+    // Closing saves what is loaded; every file found goes unchanged into a
+    // folder of its own first, and the user is told where.
+    const QString folder = h.dir() + S(u"Biblioth_gefunden_2026-12-12_10-00-00");
+    h.prompts.expect(FoundFilesAsideText(QDir::toNativeSeparators(folder), QString()));
     EXPECT_TRUE(h.close());
     EXPECT_TRUE(QFile::exists(h.dataFile()));
     EXPECT_EQ(ReadAll(h.dir() + QStringLiteral("Biblioth_gefunden.bd")), neu);
-    EXPECT_EQ(ReadAll(h.dir() + QStringLiteral("Biblioth.~05")), backup);
-    EXPECT_EQ(ReadAll(tempFile), temp);
+    EXPECT_EQ(ReadAll(folder + S(u"/Biblioth.~05")), backup);
+    EXPECT_EQ(ReadAll(folder + S(u"/~EN000005.tmp")), temp);
+
+    // The next start opens the library saved then, without a question, and
+    // offers (or deletes) none of the old library's temporary files.
+    GuiHarness again;
+    MoveLibrary(h.dir(), again.dir());
+    ASSERT_TRUE(QDir().rename(folder, again.dir() + S(u"Biblioth_gefunden_2026-12-12_10-00-00")));
+    ASSERT_TRUE(again.start());
+    EXPECT_TRUE(again.dialogs.tempFileLabel1Shown.isEmpty());
+    EXPECT_EQ(again.g().Buchliste.Count(), 1);
+    again.g().Modified = true;
+    EXPECT_TRUE(again.close());
+    const QString moved = again.dir() + S(u"Biblioth_gefunden_2026-12-12_10-00-00/");
+    EXPECT_EQ(ReadAll(moved + S(u"Biblioth.~05")), backup);
+    EXPECT_EQ(ReadAll(moved + S(u"~EN000005.tmp")), temp);
+    EXPECT_EQ(ReadAll(again.dir() + QStringLiteral("Biblioth_gefunden.bd")), neu);
 }

@@ -3,6 +3,8 @@
 
 #include "DataFileTestSupport.h"
 
+#include "records/DataFileCandidates.h"
+
 #include "platform/SettingsStore.h"
 #include "records/DataFile.h"
 #include "records/Globals.h"
@@ -584,9 +586,13 @@ TEST(UnreadableStandardFile, NothingIsWrittenOverItUntilTheUserAgrees) {
     EXPECT_TRUE(QFile::exists(TempFileName(x.g, "AB000001"))); // its data are not saved yet
     EXPECT_FALSE(QFile::exists(x.path("Biblioth.~01")));
 
-    // Yes: the unreadable file is kept aside, the data take its place.
+    // Yes: the unreadable file is kept aside, the data take its place; the
+    // temporary file of that library goes into a folder of its own first.
     x.prompts.expect(UnreadableQuestion(x.std(), aside), MsgButton::Yes);
+    const QString folder = x.path("Biblioth_gefunden_2026-12-12_10-00-00");
+    x.prompts.expect(FoundFilesAsideText(QDir::toNativeSeparators(folder), QString()));
     EXPECT_TRUE(x.c.SaveWithBackups());
+    EXPECT_TRUE(QFile::exists(folder + "/~AB000001.tmp"));
     EXPECT_FALSE(x.c.StandardFileUnreadable());
     EXPECT_EQ(ReadBytes(aside), damaged);
     EXPECT_EQ(Marker(x.std()), "gebucht");
@@ -605,10 +611,13 @@ TEST(UnreadableStandardFile, AnotherFileMadeTheStandardFileReplacesItAsABackup) 
     x.writeData(x.path("Biblioth.~03"), "backup", x.now().addDays(-1));
     x.view(x.path("Biblioth.~03"));
     x.host.frage1Answer = Frage1Result::Ok;
+    const QString folder = x.path("Biblioth_gefunden_2026-12-12_10-00-00");
+    x.prompts.expect(FoundFilesAsideText(QDir::toNativeSeparators(folder), QString()));
     x.prompts.expect(QStringLiteral("Die aktuelle Datei ist jetzt Ihre neue Standard-Buchdatei."));
     EXPECT_TRUE(x.c.EnsureStandardFile());
     EXPECT_EQ(Marker(x.std()), "backup");
     EXPECT_EQ(ReadBytes(x.path("Biblioth.~ C")), damaged); // the newest lettered backup
+    EXPECT_EQ(Marker(folder + "/Biblioth.~03"), "backup"); // the chain found goes aside
 }
 
 TEST(Opening, OnlyTheSameFileCountsAsTheStandardFile) {
@@ -621,8 +630,8 @@ TEST(Opening, OnlyTheSameFileCountsAsTheStandardFile) {
         QString file;
         bool readOnly;
     } cases[] = {
-        {x.path("biblioth.bd"), true},     // another file, only the case differs
-        {x.path("Verweis.bd"), false},     // a link to the standard file
+        {x.path("biblioth.bd"), true}, // another file, only the case differs
+        {x.path("Verweis.bd"), false}, // a link to the standard file
         {x.path("sub/../Biblioth.bd"), false},
         {x.std(), false},
     };

@@ -5,6 +5,7 @@
 #include "DataFileTestSupport.h"
 
 #include "records/DataFile.h"
+#include "records/DataFileCandidates.h"
 #include "records/Globals.h"
 #include "records/TempFiles.h"
 #include "tests/support/TestSupport.h"
@@ -126,9 +127,8 @@ TEST(MissingStandardFile, DecliningStartsEmptyAndNoFileFoundIsDeletedOrWrittenOv
     EXPECT_FALSE(x.host.tempRows[0].checked);
     EXPECT_TRUE(x.host.tempLabel1.endsWith(QStringLiteral(
         "\rDa beim Programmstart keine Buchdatei gelesen werden konnte, wird keine dieser "
-        "Dateien gelöscht: Sie bleiben erhalten, bis Ihre Daten wieder in einer "
-        "lesbaren "
-        "Standard-Buchdatei gespeichert sind.")));
+        "Dateien gelöscht: Vor dem ersten Speichern werden sie mit den übrigen gefundenen "
+        "Dateien in einen eigenen Ordner beiseitegelegt.")));
     EXPECT_FALSE(x.host.tempLabel1.contains("verworfen"));
     EXPECT_EQ(x.host.tempLabel2, "Es ist keine Buchdatei geladen.");
     EXPECT_EQ(x.g.Buchliste[0]->Titel, "gebucht");
@@ -136,15 +136,23 @@ TEST(MissingStandardFile, DecliningStartsEmptyAndNoFileFoundIsDeletedOrWrittenOv
     EXPECT_FALSE(QFile::exists(x.std()));
     EXPECT_TRUE(QFile::exists(TempFileName(x.g, "AB000001")));
 
-    // A later save writes the standard file; the files found stay as they were.
-    const QDateTime tempBefore = QFileInfo(TempFileName(x.g, "AB000001")).lastModified();
+    // A later save writes the standard file; the files found go unchanged into
+    // a folder of their own first, where no rotation reaches them.
+    const QByteArray temp = ReadBytes(TempFileName(x.g, "AB000001"));
+    const QString folder = x.path("Biblioth_gefunden_2026-12-12_10-00-00");
+    x.prompts.expectFull({FoundFilesAsideText(QDir::toNativeSeparators(folder), QString()),
+                          MsgButton::Ok, QStringLiteral("Gefundene Dateien aufbewahrt"),
+                          MsgButtons::Ok, std::nullopt});
     EXPECT_TRUE(x.c.SaveWithBackups());
     EXPECT_EQ(Marker(x.std()), "gebucht");
     EXPECT_EQ(ReadBytes(x.path("Biblioth_gefunden.bd")), neu);
-    EXPECT_TRUE(QFile::exists(TempFileName(x.g, "AB000001")));
-    EXPECT_EQ(QFileInfo(TempFileName(x.g, "AB000001")).lastModified(), tempBefore);
-    EXPECT_EQ(Marker(x.path("Biblioth.~ C")), "frueh");
-    EXPECT_EQ(Marker(x.path("Biblioth.~05")), "gestern");
+    EXPECT_EQ(ReadBytes(folder + "/~AB000001.tmp"), temp);
+    EXPECT_EQ(Marker(folder + "/Biblioth.~ C"), "frueh");
+    EXPECT_EQ(Marker(folder + "/Biblioth.~05"), "gestern");
+    EXPECT_TRUE(QFile::exists(folder + "/Biblioth.~ B")); // damaged, but not for us to judge
+    x.change("weiter");
+    EXPECT_TRUE(x.c.SaveWithBackups()); // said once
+    EXPECT_EQ(Marker(folder + "/Biblioth.~05"), "gestern");
 }
 
 TEST(MissingStandardFile, WithoutACompleteFileItSaysWhatItFoundAndStartsEmpty) {

@@ -1,0 +1,436 @@
+// A start that read no library: what it found (backups, the new file of a
+// cut-off save, temporary files, the second copy) belongs to that library.
+// Followed over several starts and saves, since a loss shows only later.
+
+#include "DataFileTestSupport.h"
+
+#include "records/DataFileCandidates.h"
+#include "records/TempFiles.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+#ifndef Q_OS_WIN
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+const QString kAsideCaption = QStringLiteral("Gefundene Dateien aufbewahrt");
+
+// Answers every question with `answer` and keeps what was shown.
+class AnsweringPrompts : public FakePrompts {
+public:
+    MsgButton message(const MessageRequest &req) override {
+        shown.push_back(req);
+        return req.buttons == MsgButtons::YesNo ? answer : MsgButton::Ok;
+    }
+    int count(const QString &caption) const {
+        return int(std::count_if(shown.begin(), shown.end(),
+                                 [&](const MessageRequest &r) { return r.caption == caption; }));
+    }
+    MsgButton answer = MsgButton::No;
+};
+
+QString Marker(const QString &path) {
+    TestWorld r;
+    LoadDataFile(*r.g, path, DefaultFileOps());
+    return r.g->Buchliste.Count() ? r.g->Buchliste[0]->Titel : QString();
+}
+
+void WriteLibrary(const QString &p, const QString &marker, const QDateTime &mtime) {
+    TestWorld t;
+    t.addSet("AB000001", 2, marker);
+    ASSERT_TRUE(SaveDataFile(*t.g, p, DefaultFileOps(), nullptr));
+    SetFileTime(p, mtime);
+}
+
+// Every file below `folder`, by content.
+QList<QByteArray> ContentsBelow(const QString &folder) {
+    QList<QByteArray> all;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        all << ReadBytes(it.next());
+    return all;
+}
+
+// One run of the program on the school's data folder, with its own state.
+struct ProgramRun {
+    TestWorld w;
+    TGlobals &g = *w.g;
+    AnsweringPrompts prompts;
+    MemorySettingsStore settings;
+    RecordingHost host;
+    FaultyFileOps ops;
+    DataFileController c{g, prompts, settings, host, &ops};
+    bool opened = false;
+
+    ProgramRun(const QString &folder, const QDateTime &now, const QString &second = QString()) {
+        w.clock.set(now);
+        g.DatenPfad = TGlobals::AddBackslash(folder);
+        g.DataFilePath = g.StandardFilePath();
+        g.BkC = 2;
+        g.BkH = 2;
+        g.SichrgPfad = second;
+    }
+    void start(MsgButton answer, bool tickTempFiles = false) {
+        prompts.answer = answer;
+        opened = c.OpenStandardFileAtStart();
+        host.editTempRows = [tickTempFiles](QList<TempFileEntry> &rows) {
+            for (TempFileEntry &r : rows)
+                r.checked = r.checked || tickTempFiles;
+        };
+        c.ScanTempFilesAtStart();
+    }
+    // A change of the library, saved as every command saves.
+    void save(const QString &marker) {
+        if (g.Buchliste.Count() == 0)
+            w.addSet("NE000001", 1, marker);
+        g.Buchliste[0]->Titel = marker;
+        w.clock.advanceSecs(60);
+        EXPECT_TRUE(c.SaveWithBackups()) << marker.toStdString();
+    }
+};
+
+// The old library: yesterday's numbered backups, today's lettered ones, a
+// booking's temporary file, and (optionally) the second copy.
+struct OldLibrary {
+    QTemporaryDir dir, second;
+    QDateTime now{QDate(2026, 12, 20), QTime(10, 0)};
+    QList<QByteArray> found; // what a start finds
+
+    explicit OldLibrary(bool withSecond = false) {
+        const struct {
+            const char *name;
+            int secsAgo;
+        } files[] = {{"Biblioth.~04", 2 * 86400},
+                     {"Biblioth.~05", 86400},
+                     {"Biblioth.~ A", 3 * 3600},
+                     {"Biblioth.~ B", 2 * 3600},
+                     {"Biblioth.~ C", 3600}};
+        for (const auto &f : files) {
+            WriteLibrary(path(f.name), QString::fromLatin1(f.name), now.addSecs(-f.secsAgo));
+            found << ReadBytes(path(f.name));
+        }
+        TestWorld t;
+        t.g->DatenPfad = TGlobals::AddBackslash(dir.path());
+        t.addSet("AB000001", 2, "gebucht");
+        EXPECT_TRUE(SaveTemp(*t.g, *t.g->Buchliste[0], DefaultFileOps()));
+        found << ReadBytes(TempFileName(*t.g, "AB000001"));
+        if (withSecond) {
+            WriteLibrary(second.filePath("Biblioth.bd"), "Zweitkopie", now.addSecs(-1800));
+            found << ReadBytes(second.filePath("Biblioth.bd"));
+        }
+    }
+    QString path(const QString &name) const { return dir.filePath(name); }
+    QString secondPath() const { return second.path(); }
+    // Every file found at the first start still exists with its content.
+    void expectAllKept() const {
+        QList<QByteArray> now = ContentsBelow(dir.path()) + ContentsBelow(second.path());
+        for (int i = 0; i < found.size(); ++i)
+            EXPECT_TRUE(now.contains(found[i])) << "file " << i << " of the old library is lost";
+    }
+};
+} // namespace
+
+TEST(FoundFiles, DecliningThenSavingOverThreeRunsKeepsEveryFileTheStartFound) {
+    for (const bool withSecond : {false, true}) {
+        SCOPED_TRACE(withSecond ? "with the second copy" : "without a second copy");
+        OldLibrary old(withSecond);
+        const QString second = withSecond ? old.secondPath() : QString();
+        int asideSaid = 0;
+        {
+            ProgramRun r(old.dir.path(), old.now, second);
+            r.start(MsgButton::No);
+            EXPECT_FALSE(r.opened);
+            r.save("neu 1");
+            r.save("neu 2");
+            asideSaid += r.prompts.count(kAsideCaption);
+            EXPECT_EQ(Marker(r.g.StandardFilePath()), "neu 2");
+        }
+        {
+            ProgramRun r(old.dir.path(), old.now.addDays(1), second);
+            r.start(MsgButton::No);
+            EXPECT_TRUE(r.opened);
+            r.save("neu 3");
+            r.save("neu 4");
+            asideSaid += r.prompts.count(kAsideCaption);
+        }
+        {
+            ProgramRun r(old.dir.path(), old.now.addDays(2), second);
+            r.start(MsgButton::No);
+            EXPECT_TRUE(r.prompts.shown.empty()); // a library is there again: no question
+            for (int i = 5; i <= 7; ++i)
+                r.save(QStringLiteral("neu %1").arg(i));
+            asideSaid += r.prompts.count(kAsideCaption);
+            EXPECT_EQ(Marker(r.g.StandardFilePath()), "neu 7");
+            if (withSecond) {
+                EXPECT_EQ(Marker(QDir(second).filePath("Biblioth.bd")), "neu 7");
+            }
+        }
+        old.expectAllKept();
+        EXPECT_EQ(asideSaid, 1); // said once, where they went
+    }
+}
+
+TEST(FoundFiles, TheFirstSaveSetsThemAsideAndSaysWhere) {
+    OldLibrary old(true);
+    ProgramRun r(old.dir.path(), old.now, old.secondPath());
+    r.start(MsgButton::No);
+    EXPECT_TRUE(r.c.NoDataReadAtStart());
+    const QString folder = old.path("Biblioth_gefunden_2026-12-20_10-01-00");
+    const QString second = QDir(old.secondPath()).filePath("Biblioth_gefunden.bd");
+    r.save("neu");
+    ASSERT_EQ(r.prompts.count(kAsideCaption), 1);
+    EXPECT_EQ(r.prompts.shown.back().text,
+              QStringLiteral("Vor dem ersten Speichern wurden die Dateien der bisherigen "
+                             "Buchdatei, die beim Programmstart gefunden wurden, "
+                             "beiseitegelegt; dort bleiben sie unverändert erhalten:\r"
+                             "\rSicherungs- und Zwischendateien im Ordner\r") +
+                  QDir::toNativeSeparators(folder) +
+                  QStringLiteral("\r\rdie zusätzliche Sicherungskopie als\r") +
+                  QDir::toNativeSeparators(second) + u'\r');
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files),
+              (QStringList{"Biblioth.~ A", "Biblioth.~ B", "Biblioth.~ C", "Biblioth.~04",
+                           "Biblioth.~05", "~AB000001.tmp"}));
+    EXPECT_EQ(Marker(second), "Zweitkopie");
+    EXPECT_EQ(QDir(old.dir.path()).entryList(QDir::Files), QStringList{"Biblioth.bd"});
+
+    // A booking before any save writes its temporary file only once the
+    // found ones are aside: none of them is written over.
+    OldLibrary booked;
+    ProgramRun c(booked.dir.path(), booked.now);
+    c.start(MsgButton::No, true); // the temporary file is taken over
+    c.g.Buchliste[0]->Titel = "weiter gebucht";
+    ASSERT_TRUE(c.c.BeforeTempWrite());
+    ASSERT_TRUE(SaveTemp(c.g, *c.g.Buchliste[0], c.ops));
+    booked.expectAllKept();
+    EXPECT_EQ(c.prompts.count(kAsideCaption), 1);
+}
+
+TEST(FoundFiles, DecliningTakingATemporaryFileOverAndClosingThenRestartingLosesNothing) {
+    OldLibrary old;
+    {
+        ProgramRun r(old.dir.path(), old.now);
+        r.start(MsgButton::No, true);
+        EXPECT_EQ(r.g.Buchliste[0]->Titel, "gebucht");
+        EXPECT_TRUE(r.g.Modified);
+        EXPECT_TRUE(r.c.SaveWithBackups()); // closing
+        EXPECT_EQ(r.prompts.count(kAsideCaption), 1);
+    }
+    ProgramRun r(old.dir.path(), old.now.addSecs(600));
+    r.host.tempOk = true;
+    r.start(MsgButton::No);
+    EXPECT_TRUE(r.opened);
+    EXPECT_TRUE(r.prompts.shown.empty());
+    EXPECT_TRUE(r.host.tempRows.isEmpty()); // none of the old library's is offered, or deleted
+    r.save("weiter");
+    old.expectAllKept();
+}
+
+TEST(FoundFiles, AReplacedUnreadableFileKeepsTheBackupsBesideItOverManySaves) {
+    OldLibrary old;
+    const QByteArray damaged = QByteArray::fromHex("0c0005000000414243");
+    ASSERT_TRUE(WriteBytes(old.path("Biblioth.bd"), damaged));
+    {
+        ProgramRun r(old.dir.path(), old.now);
+        r.start(MsgButton::No); // not the newest backup
+        EXPECT_TRUE(r.c.StandardFileUnreadable());
+        r.prompts.answer = MsgButton::Yes; // "Standard-Buchdatei nicht lesbar": replace it
+        for (int i = 1; i <= 3; ++i)
+            r.save(QStringLiteral("neu %1").arg(i));
+        EXPECT_EQ(r.prompts.count(kAsideCaption), 1);
+    }
+    ProgramRun r(old.dir.path(), old.now.addDays(1));
+    r.start(MsgButton::No);
+    for (int i = 4; i <= 6; ++i)
+        r.save(QStringLiteral("neu %1").arg(i));
+    old.expectAllKept();
+    EXPECT_EQ(ReadBytes(old.path("Biblioth_unlesbar.bd")), damaged);
+}
+
+TEST(FoundFiles, AnUnreadableStandardFileOffersTheNewestCompleteFileBesideIt) {
+    OldLibrary old;
+    const QByteArray damaged = QByteArray::fromHex("0c0005000000414243");
+    ASSERT_TRUE(WriteBytes(old.path("Biblioth.bd"), damaged));
+    ProgramRun r(old.dir.path(), old.now);
+    FakePrompts exact;
+    DataFileController c{r.g, exact, r.settings, r.host, &r.ops};
+    const QString std = r.g.StandardFilePath();
+    exact.expectFull(
+        {QStringLiteral("Die Datei \"") + std +
+             QStringLiteral("\" ist beschädigt oder unvollständig und kann nicht gelesen werden."
+                            "\r\rIm Datenordner liegen aber noch vollständige Buchdateien, die "
+                            "neueste zuerst:\r\r"
+                            "Biblioth.~ C vom 20.12.2026, 09:00:00\r"
+                            "Biblioth.~ B vom 20.12.2026, 08:00:00\r"
+                            "Biblioth.~ A vom 20.12.2026, 07:00:00\r"
+                            "Biblioth.~05 vom 19.12.2026, 10:00:00\r"
+                            "Biblioth.~04 vom 18.12.2026, 10:00:00\r"
+                            "\rSoll die neueste, Biblioth.~ C vom 20.12.2026, 09:00:00, als "
+                            "Standard-Buchdatei wiederhergestellt und geöffnet werden? Die "
+                            "unlesbare Datei wird dabei unter dem Namen\r") +
+             old.path("Biblioth_unlesbar.bd") +
+             QStringLiteral("\raufbewahrt.\r\rMit \"Nein\" startet das Programm ohne Daten; die "
+                            "Datei wird nicht überschrieben, solange Sie das nicht ausdrücklich "
+                            "bestätigen, und die gefundenen Dateien bleiben erhalten."),
+         MsgButton::Yes, QStringLiteral("Standard-Buchdatei nicht lesbar"), MsgButtons::YesNo,
+         MsgButton::Yes});
+    ASSERT_TRUE(c.OpenStandardFileAtStart());
+    EXPECT_FALSE(c.StandardFileUnreadable());
+    EXPECT_FALSE(c.NoDataReadAtStart());
+    EXPECT_EQ(r.g.Buchliste[0]->Titel, "Biblioth.~ C");
+    EXPECT_EQ(Marker(old.path("Biblioth.~ C")), "Biblioth.~ C");
+    EXPECT_EQ(ReadBytes(old.path("Biblioth_unlesbar.bd")), damaged);
+}
+
+TEST(FoundFiles, EveryStartWithoutAStandardFileOffersTheNewestCompleteFileWhereverItLies) {
+    const QDateTime t(QDate(2026, 12, 20), QTime(10, 0));
+    struct Case {
+        const char *what;
+        QStringList files; // name and seconds before t, pairs; "2:" in the second copy's folder
+        QStringList expected;
+    };
+    const Case cases[] = {
+        // A ".neu" set aside by an earlier "Nein", alone or newer than the backups.
+        {"set-aside new file alone", {"Biblioth_gefunden.bd", "600"}, {"Biblioth_gefunden.bd"}},
+        {"set-aside new file",
+         {"Biblioth_gefunden.bd", "600", "Biblioth.~05", "86400"},
+         {"Biblioth_gefunden.bd", "Biblioth.~05"}},
+        // What the first save of an earlier run set aside, and the second copy.
+        {"set-aside folder and second copy",
+         {"Biblioth_gefunden_2026-12-19_10-00-00/Biblioth.~ C", "3600",
+          "Biblioth_gefunden_2026-12-19_10-00-00/Biblioth.~05", "90000", "2:Biblioth.bd", "60",
+          "2:Biblioth_gefunden.bd", "7200"},
+         {"2:Biblioth.bd", "Biblioth_gefunden_2026-12-19_10-00-00/Biblioth.~ C",
+          "2:Biblioth_gefunden.bd", "Biblioth_gefunden_2026-12-19_10-00-00/Biblioth.~05"}},
+        // Equal times (a file system with two-second times): the newer by its
+        // place in the chains first.
+        {"equal times",
+         {"Biblioth.~04", "2", "Biblioth.~05", "2", "Biblioth.~ A", "2", "Biblioth.~ B", "2",
+          "Biblioth.bd.neu", "2"},
+         {"Biblioth.bd.neu", "Biblioth.~ B", "Biblioth.~ A", "Biblioth.~05", "Biblioth.~04"}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        QTemporaryDir dir, second;
+        auto where = [&](QString name) {
+            return name.startsWith("2:") ? second.filePath(name.mid(2)) : dir.filePath(name);
+        };
+        for (qsizetype i = 0; i < k.files.size(); i += 2) {
+            QDir().mkpath(QFileInfo(where(k.files[i])).path());
+            WriteLibrary(where(k.files[i]), k.files[i], t.addSecs(-k.files[i + 1].toInt()));
+        }
+        ProgramRun r(dir.path(), t, second.path());
+        const DataFileFindings f = FindDataFileCandidates(r.g, r.ops);
+        QStringList got;
+        for (const DataFileCandidate &c : f.complete)
+            got << c.path;
+        QStringList want;
+        for (const QString &e : k.expected)
+            want << where(e);
+        EXPECT_EQ(got, want);
+
+        // "Ja" restores the newest under the standard name; it stays where it was.
+        r.start(MsgButton::Yes);
+        EXPECT_TRUE(r.opened);
+        EXPECT_EQ(r.g.Buchliste[0]->Titel, k.expected[0]);
+        if (k.expected[0] != "Biblioth.bd.neu") {
+            EXPECT_EQ(Marker(where(k.expected[0])), k.expected[0]);
+        }
+    }
+}
+
+#ifndef Q_OS_WIN
+namespace {
+// The checks of the file system as a user without rights on the folder
+// (root, who may read everything, gives up that right for this thread).
+struct AsOtherUser {
+    bool root = ::geteuid() == 0;
+    AsOtherUser() {
+        if (root)
+            ::setfsuid(65534);
+    }
+    ~AsOtherUser() {
+        if (root)
+            ::setfsuid(0);
+    }
+};
+} // namespace
+#endif
+
+TEST(FoundFiles, AnUnreadableFolderOrALinkToNowhereIsSaidAndWhatIsThereOnceBackIsNotReplaced) {
+    for (const bool link : {false, true}) {
+        SCOPED_TRACE(link ? "link to nowhere" : "folder without rights");
+        OldLibrary old;
+        ASSERT_TRUE(QDir().mkpath(old.path("Netz")));
+        WriteLibrary(old.path(link ? "Netz/Biblioth.bd" : "Biblioth.bd"), "Bibliothek",
+                     old.now.addDays(-1));
+        const QString target = old.path("Netz/Biblioth.bd");
+        QString text;
+        if (link) {
+            ASSERT_TRUE(QFile::rename(old.path("Netz"), old.path("Netz weg")));
+            ASSERT_TRUE(QFile::link(target, old.path("Biblioth.bd")));
+            text = QStringLiteral("Die Standard-Buchdatei\r") + old.path("Biblioth.bd") +
+                   QStringLiteral("\rverweist auf\r") + target +
+                   QStringLiteral("\rund ist nicht erreichbar (zum Beispiel ein Netzlaufwerk, "
+                                  "das nicht verbunden ist).\r\rDas Programm startet ohne Daten. "
+                                  "Verbinden Sie das Laufwerk und starten Sie das Programm neu.");
+        } else {
+            text = QStringLiteral("Der Datenordner\r") + QDir::toNativeSeparators(old.dir.path()) +
+                   QStringLiteral("\rkann nicht gelesen werden (es fehlen die Zugriffsrechte)."
+                                  "\r\rDas Programm startet ohne Daten. Lassen Sie die Rechte "
+                                  "prüfen und starten Sie das Programm neu.");
+        }
+        ProgramRun r(old.dir.path(), old.now);
+        FakePrompts exact;
+        DataFileController c{r.g, exact, r.settings, r.host, &r.ops};
+        exact.expectFull({text, MsgButton::Ok, QStringLiteral("Standard-Buchdatei nicht gefunden"),
+                          MsgButtons::Ok, std::nullopt});
+        {
+#ifndef Q_OS_WIN
+            if (!link) {
+                ASSERT_EQ(::chmod(QFile::encodeName(old.dir.path()).constData(), 0), 0);
+            }
+            std::optional<AsOtherUser> other;
+            if (!link)
+                other.emplace();
+#endif
+            EXPECT_FALSE(c.OpenStandardFileAtStart());
+            EXPECT_TRUE(c.NoDataReadAtStart());
+            if (!link) {
+                r.w.addSet("AB000001", 1, "leer");
+                exact.expect(QStringLiteral("Der Datenordner\r") +
+                             QDir::toNativeSeparators(old.dir.path()) +
+                             QStringLiteral("\rkann nicht gelesen werden (es fehlen die "
+                                            "Zugriffsrechte). Es wurde nichts gespeichert."));
+                EXPECT_FALSE(c.SaveWithBackups());
+            }
+        }
+#ifndef Q_OS_WIN
+        ::chmod(QFile::encodeName(old.dir.path()).constData(), 0700);
+#endif
+        if (link) {
+            ASSERT_TRUE(QFile::rename(old.path("Netz weg"), old.path("Netz")));
+        }
+        // Back with its library: this run never replaces it.
+        if (r.g.Buchliste.Count() == 0)
+            r.w.addSet("AB000001", 1, "leer");
+        exact.expect(QStringLiteral("Die Standard-Buchdatei\r") + r.g.StandardFilePath() +
+                     QStringLiteral("\rist wieder erreichbar, ihre Daten sind aber nicht "
+                                    "geladen. Damit sie nicht ersetzt wird, wird nichts "
+                                    "gespeichert.\r\rBitte starten Sie das Programm neu."));
+        EXPECT_FALSE(c.SaveWithBackups());
+        EXPECT_TRUE(r.g.Modified);
+        EXPECT_EQ(Marker(r.g.StandardFilePath()), "Bibliothek");
+        old.expectAllKept();
+    }
+}
