@@ -161,6 +161,7 @@ bool DataFileController::MIOpenClick(OpenSender sender) {
         if (samePath(g.DataFilePath, g.StandardFilePath())) {
             m_noDataAtStart = false;
             m_protectFound = false; // what lies beside it belongs to the library read
+            m_protectSecond = false;
             m_unreachable.clear();
             m_keptTempFiles.clear();
         }
@@ -220,6 +221,7 @@ bool DataFileController::openAtStart() {
 void DataFileController::startsWithoutData() {
     m_noDataAtStart = true;
     m_protectFound = true;
+    m_protectSecond = true;
 }
 
 bool DataFileController::OpenStandardFileAtStart() {
@@ -424,20 +426,12 @@ bool DataFileController::mayOverwrite(const QString &target) {
 }
 
 bool DataFileController::setFoundFilesAside() {
-    if (!m_protectFound)
+    if (!m_protectFound && !m_protectSecond)
         return true;
     // The library found there once the folder is back is refused by the save
     // itself; nothing of it is moved.
     if (!m_unreachable.isEmpty() && m_ops.exists(m_unreachable))
         return true;
-    // A folder that cannot be read shows nothing yet: what it holds is set
-    // aside once it can be (a save there fails by itself meanwhile).
-    if (!m_ops.isReadableDir(g.DatenPfad))
-        return true;
-    const QStringList files = OldLibraryFiles(g, m_ops);
-    const QString second = SecondCopyPath(g);
-    const bool secondThere = !second.isEmpty() && m_ops.exists(second);
-    QString secondAside;
     auto failed = [this](const QString &what) {
         m_prompts.message({QStringLiteral("Die Dateien der bisherigen Buchdatei konnten nicht "
                                           "beiseitegelegt werden (") +
@@ -445,6 +439,12 @@ bool DataFileController::setFoundFilesAside() {
                            QString(), MsgIcon::Error, MsgButtons::Ok, MsgButton::None});
         return false;
     };
+    // A folder that cannot be read shows nothing yet: what it holds is set
+    // aside once it can be (a save there fails by itself meanwhile).
+    QStringList files;
+    const bool folderSeen = m_protectFound && m_ops.isReadableDir(g.DatenPfad);
+    if (folderSeen)
+        files = OldLibraryFiles(g, m_ops);
     if (!files.isEmpty()) {
         if (m_foundFolder.isEmpty() || !m_ops.isDir(m_foundFolder)) {
             const QString folder = FreeFoundFolderName(g, m_ops, g.clock().now());
@@ -462,14 +462,23 @@ bool DataFileController::setFoundFilesAside() {
         if (!m_ops.syncFolder(inFolder) || !m_ops.syncFolder(files[0]))
             return failed(QDir::toNativeSeparators(m_foundFolder));
     }
-    if (secondThere) {
-        secondAside = FreeAsideName(m_ops, second, QStringLiteral("gefunden"));
-        if (!m_ops.rename(second, secondAside) || !m_ops.syncFolder(secondAside))
-            return failed(QDir::toNativeSeparators(second));
+    if (folderSeen) {
+        m_protectFound = false;
+        m_keptTempFiles.clear(); // they are in the folder now
     }
-    m_protectFound = false;
-    m_keptTempFiles.clear(); // they are in the folder now
-    if (!files.isEmpty() || secondThere)
+    // The second copy: a medium that is not there now may come back later in the run.
+    const QString second = SecondCopyPath(g);
+    QString secondAside;
+    if (m_protectSecond &&
+        (second.isEmpty() || m_ops.isReadableDir(QFileInfo(second).absolutePath()))) {
+        if (!second.isEmpty() && m_ops.exists(second)) {
+            secondAside = FreeAsideName(m_ops, second, QStringLiteral("gefunden"));
+            if (!m_ops.rename(second, secondAside) || !m_ops.syncFolder(secondAside))
+                return failed(QDir::toNativeSeparators(second));
+        }
+        m_protectSecond = false;
+    }
+    if (!files.isEmpty() || !secondAside.isEmpty())
         m_prompts.message(
             {FoundFilesAsideText(files.isEmpty() ? QString()
                                                  : QDir::toNativeSeparators(m_foundFolder),

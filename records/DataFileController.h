@@ -213,6 +213,7 @@ private:
     QString m_unreadable;         // the standard file that could not be read at start
     bool m_noDataAtStart = false; // no data file read at start, nothing restored
     bool m_protectFound = false;  // ... and what the start found is not set aside yet
+    bool m_protectSecond = false; // ... nor the second copy
     QString m_foundFolder;        // where it went
     QString m_startError;         // why the standard file could not be read at start
     QString m_unreachable;        // the standard file whose folder was not there at start

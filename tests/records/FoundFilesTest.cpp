@@ -434,3 +434,41 @@ TEST(FoundFiles, AnUnreadableFolderOrALinkToNowhereIsSaidAndWhatIsThereOnceBackI
         old.expectAllKept();
     }
 }
+
+TEST(FoundFiles, WhatCannotBeSetAsideYetIsSetAsideLaterAndNothingIsWrittenOverMeanwhile) {
+    OldLibrary old(true);
+    // The backup-copy medium is not there at the first save.
+    const QString medium = old.secondPath() + QStringLiteral("/Stick");
+    ASSERT_TRUE(QDir().mkpath(medium));
+    ASSERT_TRUE(QFile::rename(old.second.filePath("Biblioth.bd"), medium + "/Biblioth.bd"));
+    ASSERT_TRUE(QDir().rename(medium, medium + " ab"));
+    ProgramRun r(old.dir.path(), old.now, medium);
+    r.start(MsgButton::No);
+
+    // A backup that cannot be moved: nothing is saved, and the save says why.
+    r.ops.fault = FaultyFileOps::Fault::Rename;
+    r.ops.onlyPathPart = QStringLiteral("Biblioth.~05");
+    r.w.addSet("NE000001", 1, "neu");
+    EXPECT_FALSE(r.c.SaveWithBackups());
+    EXPECT_TRUE(r.g.Modified);
+    EXPECT_FALSE(QFile::exists(r.g.StandardFilePath()));
+    ASSERT_FALSE(r.prompts.shown.empty());
+    EXPECT_EQ(r.prompts.shown.back().text,
+              QStringLiteral("Die Dateien der bisherigen Buchdatei konnten nicht beiseitegelegt "
+                             "werden (") +
+                  QDir::toNativeSeparators(old.path("Biblioth.~05")) +
+                  QStringLiteral("). Es wurde nichts gespeichert."));
+
+    // The next save moves the rest; the medium's copy is set aside once it is back.
+    r.ops.fault = FaultyFileOps::Fault::None;
+    r.prompts.shown.clear();
+    r.save("neu 1"); // the second copy cannot be written: it says so
+    EXPECT_EQ(r.prompts.count(kAsideCaption), 1);
+    ASSERT_TRUE(QDir().rename(medium + " ab", medium));
+    r.save("neu 2");
+    r.save("neu 3");
+    EXPECT_EQ(r.prompts.count(kAsideCaption), 2);
+    EXPECT_EQ(Marker(medium + "/Biblioth_gefunden.bd"), "Zweitkopie");
+    EXPECT_EQ(Marker(medium + "/Biblioth.bd"), "neu 3");
+    old.expectAllKept();
+}
