@@ -18,9 +18,11 @@
 #include <gtest/gtest.h>
 
 #ifndef Q_OS_WIN
-#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <sys/fsuid.h>
 #endif
 
 namespace {
@@ -216,6 +218,34 @@ TEST(FoundFiles, TheFirstSaveSetsThemAsideAndSaysWhere) {
     EXPECT_EQ(c.prompts.count(kAsideCaption), 1);
 }
 
+TEST(FoundFiles, AfterDecliningANewFileTheNextStartOffersItAgain) {
+    QTemporaryDir dir;
+    const QDateTime t(QDate(2026, 12, 20), QTime(10, 0));
+    WriteLibrary(dir.filePath("Biblioth.~05"), "aelter", t.addDays(-1));
+    WriteLibrary(dir.filePath("Biblioth.bd.neu"), "neu", t.addSecs(-600));
+    for (const bool withBackup : {true, false}) {
+        SCOPED_TRACE(withBackup ? "beside a backup" : "alone");
+        if (!withBackup) {
+            QFile::remove(dir.filePath("Biblioth.~05"));
+            QFile::remove(dir.filePath("Biblioth.bd"));
+            ASSERT_TRUE(QFile::rename(dir.filePath("Biblioth_gefunden.bd"),
+                                      dir.filePath("Biblioth.bd.neu")));
+        }
+        {
+            ProgramRun r(dir.path(), t);
+            r.start(MsgButton::No);
+            EXPECT_FALSE(r.opened);
+        }
+        ProgramRun r(dir.path(), t.addSecs(600));
+        r.start(MsgButton::Yes);
+        ASSERT_TRUE(r.opened);
+        ASSERT_EQ(r.prompts.shown.size(), 1u);
+        EXPECT_TRUE(r.prompts.shown[0].text.contains(
+            QStringLiteral("Soll die neueste, Biblioth_gefunden.bd vom 20.12.2026, 09:50:00,")));
+        EXPECT_EQ(r.g.Buchliste[0]->Titel, "neu");
+    }
+}
+
 TEST(FoundFiles, DecliningTakingATemporaryFileOverAndClosingThenRestartingLosesNothing) {
     OldLibrary old;
     {
@@ -356,12 +386,16 @@ namespace {
 struct AsOtherUser {
     bool root = ::geteuid() == 0;
     AsOtherUser() {
+#ifdef Q_OS_LINUX
         if (root)
             ::setfsuid(65534);
+#endif
     }
     ~AsOtherUser() {
+#ifdef Q_OS_LINUX
         if (root)
             ::setfsuid(0);
+#endif
     }
 };
 } // namespace
