@@ -432,6 +432,10 @@ bool DataFileController::setFoundFilesAside() {
     // itself; nothing of it is moved.
     if (!m_unreachable.isEmpty() && m_ops.exists(m_unreachable))
         return true;
+    // A folder that cannot be read shows nothing yet: what it holds (and the
+    // second copy) is set aside once it can be; a save there fails by itself.
+    if (!m_ops.isReadableDir(g.DatenPfad))
+        return true;
     auto failed = [this](const QString &what) {
         m_prompts.message({QStringLiteral("Die Dateien der bisherigen Buchdatei konnten nicht "
                                           "beiseitegelegt werden (") +
@@ -439,10 +443,8 @@ bool DataFileController::setFoundFilesAside() {
                            QString(), MsgIcon::Error, MsgButtons::Ok, MsgButton::None});
         return false;
     };
-    // A folder that cannot be read shows nothing yet: what it holds is set
-    // aside once it can be (a save there fails by itself meanwhile).
     QStringList files;
-    const bool folderSeen = m_protectFound && m_ops.isReadableDir(g.DatenPfad);
+    const bool folderSeen = m_protectFound;
     if (folderSeen)
         files = OldLibraryFiles(g, m_ops);
     if (!files.isEmpty()) {
@@ -752,11 +754,22 @@ bool DataFileController::EnsureStandardFile() {
     case Frage1Result::Ok: {
         if (g.PwB && !m_host.askAdminPassword())
             return false;
-        g.DataFilePath = g.StandardFilePath();
+        // A standard file this run never read (unreadable, or back after its
+        // folder could not be reached at start) is kept under a name of its
+        // own: the backups it would join are rotated away by later saves.
+        const QString standard = g.StandardFilePath();
+        if (m_noDataAtStart && m_ops.exists(standard)) {
+            const QString aside = FreeAsideName(
+                m_ops, standard,
+                m_unreadable.isEmpty() ? QStringLiteral("gefunden") : QStringLiteral("unlesbar"));
+            if (!m_ops.rename(standard, aside) || !m_ops.syncFolder(aside)) {
+                reportNotRenamed(standard, aside, kNichtsGespeichert);
+                return false;
+            }
+        }
+        g.DataFilePath = standard;
         g.ReadOnlyFile = false;
         g.Today = g.Heute();
-        // The user chose this file to replace the standard file: an unreadable
-        // one goes into the backups like any other.
         m_unreadable.clear();
         m_unreachable.clear();
         m_noDataAtStart = false;

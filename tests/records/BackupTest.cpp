@@ -601,7 +601,7 @@ TEST(UnreadableStandardFile, NothingIsWrittenOverItUntilTheUserAgrees) {
     EXPECT_TRUE(x.c.SaveWithBackups()); // no more questions
 }
 
-TEST(UnreadableStandardFile, AnotherFileMadeTheStandardFileReplacesItAsABackup) {
+TEST(UnreadableStandardFile, AnotherFileMadeTheStandardFileReplacesItAndItIsKeptAside) {
     World x;
     const QByteArray damaged = QByteArray::fromHex("0d00");
     ASSERT_TRUE(WriteBytes(x.std(), damaged));
@@ -616,7 +616,8 @@ TEST(UnreadableStandardFile, AnotherFileMadeTheStandardFileReplacesItAsABackup) 
     x.prompts.expect(QStringLiteral("Die aktuelle Datei ist jetzt Ihre neue Standard-Buchdatei."));
     EXPECT_TRUE(x.c.EnsureStandardFile());
     EXPECT_EQ(Marker(x.std()), "backup");
-    EXPECT_EQ(ReadBytes(x.path("Biblioth.~ C")), damaged); // the newest lettered backup
+    EXPECT_EQ(ReadBytes(x.path("Biblioth_unlesbar.bd")), damaged); // out of the rotation
+    EXPECT_FALSE(QFile::exists(x.path("Biblioth.~ C")));
     EXPECT_EQ(Marker(folder + "/Biblioth.~03"), "backup"); // the chain found goes aside
 }
 

@@ -225,6 +225,16 @@ TEST(MissingStandardFile, WithoutACompleteFileItSaysWhatItFoundAndStartsEmpty) {
     EXPECT_FALSE(y.c.SaveWithBackups());
     EXPECT_EQ(Marker(y.std()), "Bibliothek");
     EXPECT_TRUE(y.g.Modified);
+    // Another file made the standard file by choice: the library this run
+    // never read is kept under a name of its own, out of the rotation.
+    y.writeData(y.path("anders.bd"), "anders", y.now().addDays(-2));
+    y.g.Modified = false; // nothing of this run is worth keeping
+    y.view(y.path("anders.bd"));
+    y.host.frage1Answer = Frage1Result::Ok;
+    y.prompts.expect(QStringLiteral("Die aktuelle Datei ist jetzt Ihre neue Standard-Buchdatei."));
+    EXPECT_TRUE(y.c.EnsureStandardFile());
+    EXPECT_EQ(Marker(y.std()), "anders");
+    EXPECT_EQ(Marker(folder + "/Biblioth_gefunden.bd"), "Bibliothek");
 }
 
 TEST(UnreadableStandardFile, TheRecoveryDialogKeepsEveryTemporaryFile) {
