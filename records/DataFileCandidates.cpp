@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 
@@ -31,11 +32,15 @@ QString extensionOf(const QString &name) {
     return dot >= 0 ? name.mid(dot) : QString();
 }
 
+// The end of a backup's name: ".~01" ... or ".~ A" ..., then ".alt" for an
+// oldest backup a save had set aside (captured: the slot, ".alt").
+const QString kChainSuffix = QStringLiteral("\\.~(\\d\\d| [A-Z])(\\.alt)?$");
+
 // Backups of both chains, and an oldest backup a save had set aside.
 QRegularExpression backupNames(const TGlobals &g) {
     const QString base = QFileInfo(g.GetBackupBaseName()).fileName();
     return QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(base) +
-                              QStringLiteral("\\.~(\\d\\d| [A-Z])(\\.alt)?$"));
+                              kChainSuffix);
 }
 
 // "Biblioth_gefunden.bd", "Biblioth_unlesbar2.bd", ...
@@ -53,7 +58,7 @@ QString foundFolderPrefix(const TGlobals &g) {
 // Among files of equal times: the new file, then the lettered chain from the
 // highest letter down, then the numbered chain from the highest number down.
 int chainRank(const QString &path) {
-    static const QRegularExpression chain(QStringLiteral("\\.~(\\d\\d| [A-Z])(\\.alt)?$"));
+    static const QRegularExpression chain(kChainSuffix);
     if (path.endsWith(NewFileSuffix()))
         return 0;
     const QRegularExpressionMatch m = chain.match(path);
@@ -91,12 +96,12 @@ DataFileFindings FindDataFileCandidates(const TGlobals &g, FileOps &ops, int max
     if (g.DatenPfad.isEmpty())
         return f;
     QStringList paths;
-    auto add = [&paths](const QString &p) {
-        const QString abs = QFileInfo(p).absoluteFilePath();
-        for (const QString &q : paths)
-            if (QFileInfo(q).absoluteFilePath() == abs)
-                return;
-        paths << p;
+    QSet<QString> seen;
+    auto add = [&](const QString &p) {
+        if (!seen.contains(QFileInfo(p).absoluteFilePath())) {
+            seen.insert(QFileInfo(p).absoluteFilePath());
+            paths << p;
+        }
     };
     const QString neu = StandardNewFile(g);
     if (ops.exists(neu))
@@ -202,11 +207,13 @@ QString MissingDataFolderText(const QString &folder) {
                           "das Laufwerk und starten Sie das Programm neu.");
 }
 
-QString UnreadableDataFolderText(const QString &folder) {
-    return QStringLiteral("Der Datenordner\r") + folder +
-           QStringLiteral("\rkann nicht gelesen werden (es fehlen die Zugriffsrechte).\r\rDas "
-                          "Programm startet ohne Daten. Lassen Sie die Rechte prüfen und "
-                          "starten Sie das Programm neu.");
+QString UnreadableDataFolderText(const QString &folder, bool atStart) {
+    QString t = QStringLiteral("Der Datenordner\r") + folder +
+                QStringLiteral("\rkann nicht gelesen werden (es fehlen die Zugriffsrechte).");
+    if (atStart)
+        t += QStringLiteral("\r\rDas Programm startet ohne Daten. Lassen Sie die Rechte prüfen "
+                            "und starten Sie das Programm neu.");
+    return t;
 }
 
 QString DanglingStandardFileText(const QString &file, const QString &target) {

@@ -71,7 +71,8 @@ QString UnreadableStandardFileCaption();
 // The messages at start when the data folder itself cannot be reached, when
 // it may not be read, and when the standard file is a link to nowhere.
 QString MissingDataFolderText(const QString &folder);
-QString UnreadableDataFolderText(const QString &folder);
+// (`atStart`: with what the start does; else only why.)
+QString UnreadableDataFolderText(const QString &folder, bool atStart);
 QString DanglingStandardFileText(const QString &file, const QString &target);
 // Said once when the files of the old library were set aside before the
 // first save of a new one: `folder` (may be empty) and `second` (the second

@@ -255,7 +255,7 @@ bool DataFileController::offerCandidatesAtStart() {
         return false;
     }
     if (!m_ops.isReadableDir(folder)) {
-        reportUnreachable(UnreadableDataFolderText(QDir::toNativeSeparators(folder)));
+        reportUnreachable(UnreadableDataFolderText(QDir::toNativeSeparators(folder), true));
         return false;
     }
     const DataFileFindings f = FindDataFileCandidates(g, m_ops);
@@ -326,10 +326,8 @@ bool DataFileController::offerAfterUnreadable() {
         return false;
     // The unreadable file is kept under its own name; the newest complete
     // file takes its place.
-    if (!m_ops.rename(m_unreadable, aside) || !m_ops.syncFolder(aside)) {
-        reportNotRenamed(m_unreadable, aside, kStartOhneDaten);
+    if (!moveAside(m_unreadable, aside, kStartOhneDaten))
         return false;
-    }
     m_unreadable.clear();
     return restoreAtStart(f.complete.first().path);
 }
@@ -342,10 +340,22 @@ bool DataFileController::setNeuAside() {
         return true;
     }
     const QString aside = FreeAsideName(m_ops, m_asideNeu, QStringLiteral("gefunden"));
-    if (!m_ops.rename(m_asideNeu, aside) || !m_ops.syncFolder(aside))
+    if (!renameFlushed(m_asideNeu, aside))
         return false;
     m_asideNeu.clear();
     return true;
+}
+
+bool DataFileController::renameFlushed(const QString &from, const QString &to) {
+    return m_ops.rename(from, to) && m_ops.syncFolder(to);
+}
+
+bool DataFileController::moveAside(const QString &from, const QString &to,
+                                   const QString &consequence) {
+    if (renameFlushed(from, to))
+        return true;
+    reportNotRenamed(from, to, consequence);
+    return false;
 }
 
 void DataFileController::reportNotRenamed(const QString &from, const QString &to,
@@ -375,12 +385,10 @@ bool DataFileController::mayOverwrite(const QString &target) {
     if (!m_unreachable.isEmpty() && samePath(target, m_unreachable)) {
         const QString folder = QFileInfo(FollowLinks(m_unreachable)).absolutePath();
         if (m_ops.isDir(folder) && !m_ops.isReadableDir(folder)) {
-            m_prompts.message(
-                {QStringLiteral("Der Datenordner\r") + QDir::toNativeSeparators(folder) +
-                     QStringLiteral("\rkann nicht gelesen werden (es fehlen die "
-                                    "Zugriffsrechte).") +
-                     kNichtsGespeichert,
-                 MissingStandardFileCaption(), MsgIcon::Warning, MsgButtons::Ok, MsgButton::None});
+            m_prompts.message({UnreadableDataFolderText(QDir::toNativeSeparators(folder), false) +
+                                   kNichtsGespeichert,
+                               MissingStandardFileCaption(), MsgIcon::Warning, MsgButtons::Ok,
+                               MsgButton::None});
             return false;
         }
         if (m_ops.exists(m_unreachable)) {
@@ -414,10 +422,8 @@ bool DataFileController::mayOverwrite(const QString &target) {
         QStringLiteral("Standard-Buchdatei nicht lesbar"), MsgButtons::YesNo, MsgButton::No);
     if (answer != MsgButton::Yes)
         return false;
-    if (!m_ops.rename(m_unreadable, aside) || !m_ops.syncFolder(aside)) {
-        reportNotRenamed(m_unreadable, aside, kNichtsGespeichert);
+    if (!moveAside(m_unreadable, aside, kNichtsGespeichert))
         return false;
-    }
     m_unreadable.clear();
     // The user agreed to replace it: the temporary files go with the next save.
     m_noDataAtStart = false;
@@ -443,10 +449,7 @@ bool DataFileController::setFoundFilesAside() {
                            QString(), MsgIcon::Error, MsgButtons::Ok, MsgButton::None});
         return false;
     };
-    QStringList files;
-    const bool folderSeen = m_protectFound;
-    if (folderSeen)
-        files = OldLibraryFiles(g, m_ops);
+    const QStringList files = m_protectFound ? OldLibraryFiles(g, m_ops) : QStringList();
     if (!files.isEmpty()) {
         if (m_foundFolder.isEmpty() || !m_ops.isDir(m_foundFolder)) {
             const QString folder = FreeFoundFolderName(g, m_ops, g.clock().now());
@@ -464,7 +467,7 @@ bool DataFileController::setFoundFilesAside() {
         if (!m_ops.syncFolder(inFolder) || !m_ops.syncFolder(files[0]))
             return failed(QDir::toNativeSeparators(m_foundFolder));
     }
-    if (folderSeen) {
+    if (m_protectFound) {
         m_protectFound = false;
         m_keptTempFiles.clear(); // they are in the folder now
     }
@@ -475,7 +478,7 @@ bool DataFileController::setFoundFilesAside() {
         (second.isEmpty() || m_ops.isReadableDir(QFileInfo(second).absolutePath()))) {
         if (!second.isEmpty() && m_ops.exists(second)) {
             secondAside = FreeAsideName(m_ops, second, QStringLiteral("gefunden"));
-            if (!m_ops.rename(second, secondAside) || !m_ops.syncFolder(secondAside))
+            if (!renameFlushed(second, secondAside))
                 return failed(QDir::toNativeSeparators(second));
         }
         m_protectSecond = false;
@@ -762,10 +765,8 @@ bool DataFileController::EnsureStandardFile() {
             const QString aside = FreeAsideName(
                 m_ops, standard,
                 m_unreadable.isEmpty() ? QStringLiteral("gefunden") : QStringLiteral("unlesbar"));
-            if (!m_ops.rename(standard, aside) || !m_ops.syncFolder(aside)) {
-                reportNotRenamed(standard, aside, kNichtsGespeichert);
+            if (!moveAside(standard, aside, kNichtsGespeichert))
                 return false;
-            }
         }
         g.DataFilePath = standard;
         g.ReadOnlyFile = false;

@@ -195,6 +195,9 @@ private:
     // Renames the ".neu" file found at start to a name of its own; false
     // when that failed.
     bool setNeuAside();
+    // Renames and flushes the folder; moveAside also says so when that failed.
+    bool renameFlushed(const QString &from, const QString &to);
+    bool moveAside(const QString &from, const QString &to, const QString &consequence);
     void reportNotRenamed(const QString &from, const QString &to, const QString &consequence);
     bool openAtStart();
 

@@ -18,13 +18,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-// Title of the first book set of a data file: tells the files apart.
-QString Marker(const QString &path) {
-    TestWorld r;
-    LoadDataFile(*r.g, path, DefaultFileOps());
-    return r.g->Buchliste.Count() ? r.g->Buchliste[0]->Titel : QString();
-}
-
 QMap<QString, QByteArray> Snapshot(const QString &dir) {
     QMap<QString, QByteArray> m;
     for (const QString &n : QDir(dir).entryList(QDir::Files))

@@ -73,6 +73,21 @@ inline void SetFileTime(const QString &path, const QDateTime &t) {
         f.setFileTime(t, QFileDevice::FileModificationTime);
 }
 
+// Writes a data file whose only book set is titled `marker`.
+inline void WriteLibrary(const QString &p, const QString &marker, const QDateTime &mtime) {
+    TestWorld t;
+    t.addSet("AB000001", 2, marker);
+    ASSERT_TRUE(SaveDataFile(*t.g, p, DefaultFileOps(), nullptr));
+    SetFileTime(p, mtime);
+}
+
+// The title of the first book set of a data file: which library it holds.
+inline QString Marker(const QString &path) {
+    TestWorld r;
+    LoadDataFile(*r.g, path, DefaultFileOps());
+    return r.g->Buchliste.Count() ? r.g->Buchliste[0]->Titel : QString();
+}
+
 // The real file system, with single steps made to fail on command.
 class FaultyFileOps : public QtFileOps {
 public:
@@ -235,10 +250,7 @@ struct ControllerWorld {
 
     // Writes a data file whose only book set is titled `marker`.
     void writeData(const QString &p, const QString &marker, const QDateTime &mtime) {
-        TestWorld t;
-        t.addSet("AB000001", 2, marker);
-        ASSERT_TRUE(SaveDataFile(*t.g, p, DefaultFileOps(), nullptr));
-        SetFileTime(p, mtime);
+        WriteLibrary(p, marker, mtime);
     }
     void openStandard(const QString &marker, const QDateTime &mtime) {
         writeData(std(), marker, mtime);

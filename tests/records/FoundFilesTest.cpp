@@ -42,19 +42,6 @@ public:
     MsgButton answer = MsgButton::No;
 };
 
-QString Marker(const QString &path) {
-    TestWorld r;
-    LoadDataFile(*r.g, path, DefaultFileOps());
-    return r.g->Buchliste.Count() ? r.g->Buchliste[0]->Titel : QString();
-}
-
-void WriteLibrary(const QString &p, const QString &marker, const QDateTime &mtime) {
-    TestWorld t;
-    t.addSet("AB000001", 2, marker);
-    ASSERT_TRUE(SaveDataFile(*t.g, p, DefaultFileOps(), nullptr));
-    SetFileTime(p, mtime);
-}
-
 // Every file below `folder`, by content.
 QList<QByteArray> ContentsBelow(const QString &folder) {
     QList<QByteArray> all;

@@ -15,12 +15,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-QString Marker(const QString &path) {
-    TestWorld r;
-    LoadDataFile(*r.g, path, DefaultFileOps());
-    return r.g->Buchliste.Count() ? r.g->Buchliste[0]->Titel : QString();
-}
-
 const QString kCaption = QStringLiteral("Standard-Buchdatei nicht gefunden");
 
 // The library after a save was cut off between its renames: no Biblioth.bd,
