@@ -75,8 +75,8 @@ public:
         return TFFrage1::Ask(texts, parent);
     }
     bool askTempFiles(QWidget *parent, QList<TempFileEntry> &rows, const QString &label1,
-                      const QString &label2) override {
-        return TFTemp::Ask(rows, label1, label2, parent);
+                      const QString &label2, bool takeOver) override {
+        return TFTemp::Ask(rows, label1, label2, takeOver, parent);
     }
     int showIrrtum(QWidget *parent, IrrtumLogic &logic) override {
         return ShowIrrtumDialog(logic, parent);
@@ -818,9 +818,9 @@ bool TFMain::askAdminPassword() {
     return AskPasswort(m_pw, *m_s.prompts, false);
 }
 
-bool TFMain::askTempFiles(QList<TempFileEntry> &rows, const QString &label1,
-                          const QString &label2) {
-    return dialogs().askTempFiles(this, rows, label1, label2);
+bool TFMain::askTempFiles(QList<TempFileEntry> &rows, const QString &label1, const QString &label2,
+                          bool takeOver) {
+    return dialogs().askTempFiles(this, rows, label1, label2, takeOver);
 }
 
 // --- lists ---
@@ -1236,14 +1236,16 @@ bool TFMain::deskPageActive() const {
 // Without its temporary file a booking would live in memory only until the
 // next save: the data file is saved at once instead (a failure of that save
 // is reported to the user). A temporary file of a library that was not read
-// at start is never written over: those are set aside first.
+// at start is never written over: those are set aside first. When that is
+// refused (the user has been told why), a save would be refused for the same
+// reason: the booking stays unsaved, and the idle save tries again.
 void TFMain::saveTemp(const TBuchSatz &b) {
-    if (!m_files->BeforeTempWrite() || !SaveTemp(g, b, *m_s.fileOps))
+    if (m_files->BeforeTempWrite() && !SaveTemp(g, b, *m_s.fileOps))
         SaveWithBackups();
 }
 
 void TFMain::saveSonderTemp() {
-    if (!m_files->BeforeTempWrite() || !SaveSonderTemp(g, *m_s.fileOps))
+    if (m_files->BeforeTempWrite() && !SaveSonderTemp(g, *m_s.fileOps))
         SaveWithBackups();
 }
 

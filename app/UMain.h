@@ -56,9 +56,10 @@ public:
     virtual ~MainDialogs() = default;
     // TFFrage1 "Standard-Buchdatei neu einrichten?".
     virtual Frage1Result askFrage1(QWidget *parent, const Frage1Texts &texts) = 0;
-    // TFTemp: the user may change the rows' check marks; true on OK.
+    // TFTemp: with `takeOver` the user may change the rows' check marks,
+    // else they are only listed; true on OK.
     virtual bool askTempFiles(QWidget *parent, QList<TempFileEntry> &rows, const QString &label1,
-                              const QString &label2) = 0;
+                              const QString &label2, bool takeOver) = 0;
     // TFHinweisSp "Daten werden gespeichert ...": shown without activation, and hidden.
     virtual void showSavingNotice(bool visible) = 0;
     // The desk's dialogs: FIrrtum (1, 2 or 6), FSonderRueck, FEinzlCloseQu.
@@ -133,10 +134,10 @@ struct MainServices {
     Sound *sound = nullptr;
     Help *help = nullptr;
     Printers *printers = nullptr;
-    MainDialogs *dialogs = nullptr; // nullptr: the program's own dialogs
-    FileOps *fileOps = nullptr;     // nullptr: the real file system
+    MainDialogs *dialogs = nullptr;     // nullptr: the program's own dialogs
+    FileOps *fileOps = nullptr;         // nullptr: the real file system
     PrintTarget *printTarget = nullptr; // nullptr: the system's printers (PDF without one)
-    QStringList args;               // command-line arguments (without the program)
+    QStringList args;                   // command-line arguments (without the program)
 };
 
 class TFMain : public QMainWindow, public DataFileHost, public DeskHost {
@@ -273,8 +274,8 @@ public:
     void refillLists() override;
     Frage1Result askFrage1(const Frage1Texts &texts) override;
     bool askAdminPassword() override;
-    bool askTempFiles(QList<TempFileEntry> &rows, const QString &label1,
-                      const QString &label2) override;
+    bool askTempFiles(QList<TempFileEntry> &rows, const QString &label1, const QString &label2,
+                      bool takeOver) override;
 
     // --- DeskHost ---
     TSchueler *selectedPerson() const override;
@@ -362,7 +363,7 @@ private:
     ListSortState m_schuelerSort{3};
     ListSortState m_exemplarSort{3};
     std::unique_ptr<TMTimer> m_timer;
-    int m_autosaveHeld = 0;     // nested holds
+    int m_autosaveHeld = 0; // nested holds
     bool m_autosaveWasOn = false;
 
     // The lending desk of page TS2 (set when the desk is embedded).

@@ -1,11 +1,11 @@
 #pragma once
+#include "lending/KursLogic.h"
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
-#include "lending/KursLogic.h"
-#include "records/DataFileController.h"
-#include "records/Globals.h"
 #include "platform/Services.h"
 #include "platform/SettingsStore.h"
+#include "records/DataFileController.h"
+#include "records/Globals.h"
 
 #include <memory>
 
@@ -73,7 +73,7 @@ public:
     void refillLists() override {}
     Frage1Result askFrage1(const Frage1Texts &) override { return Frage1Result::Cancel; }
     bool askAdminPassword() override { return false; }
-    bool askTempFiles(QList<TempFileEntry> &, const QString &, const QString &) override {
+    bool askTempFiles(QList<TempFileEntry> &, const QString &, const QString &, bool) override {
         return false;
     }
 };

@@ -12,6 +12,7 @@
 
 #ifdef Q_OS_WIN
 #include <io.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -213,6 +214,60 @@ void QtFileOps::copyIdentity(const QString &oldFile, const QString &newFile) {
     }
     ::chmod(target.constData(), st.st_mode & 07777);
 #endif
+}
+
+FileIdentity QtFileOps::identity(const QString &path) {
+    FileIdentity id;
+    if (path.isEmpty())
+        return id;
+#ifdef Q_OS_WIN
+    const std::wstring native = QDir::toNativeSeparators(path).toStdWString();
+    HANDLE h = ::CreateFileW(native.c_str(), FILE_READ_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return id;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileInformationByHandle(h, &info)) {
+        id.exists = true;
+        id.device = info.dwVolumeSerialNumber;
+        id.inode = (quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+        id.size = (qint64(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+        id.modifiedNs = ((qint64(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                         info.ftLastWriteTime.dwLowDateTime) *
+                        100;
+    }
+    ::CloseHandle(h);
+#else
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return id;
+    id.exists = true;
+    id.device = quint64(st.st_dev);
+    id.inode = quint64(st.st_ino);
+    id.size = qint64(st.st_size);
+#ifdef Q_OS_MACOS
+    const timespec &t = st.st_mtimespec;
+#else
+    const timespec &t = st.st_mtim;
+#endif
+    id.modifiedNs = qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+#endif
+    return id;
+}
+
+bool SameOnDisk(FileOps &ops, const QString &a, const QString &b) {
+    const FileIdentity ia = ops.identity(a), ib = ops.identity(b);
+    if (ia.exists && ib.exists)
+        return ia.device == ib.device && ia.inode == ib.inode;
+    if (ia.exists != ib.exists)
+        return false;
+#ifdef Q_OS_WIN
+    const Qt::CaseSensitivity cs = Qt::CaseInsensitive;
+#else
+    const Qt::CaseSensitivity cs = Qt::CaseSensitive;
+#endif
+    return QFileInfo(a).absoluteFilePath().compare(QFileInfo(b).absoluteFilePath(), cs) == 0;
 }
 
 FileOps &DefaultFileOps() {

@@ -11,6 +11,17 @@
 #include <memory>
 #include <optional>
 
+// What tells one file on the disk from another: a file keeps it while it is
+// only read, and a file written anew or put in its place has another. Links
+// are followed.
+struct FileIdentity {
+    bool exists = false;
+    quint64 device = 0, inode = 0; // volume and file number
+    qint64 size = 0;
+    qint64 modifiedNs = 0; // last-write time, nanoseconds since 1970
+    bool operator==(const FileIdentity &) const = default;
+};
+
 // A file opened for writing (created or emptied).
 class FileWriter {
 public:
@@ -61,6 +72,8 @@ public:
     // Gives `newFile` the permission bits of `oldFile`, and its group where
     // the process may; nothing happens when `oldFile` does not exist.
     virtual void copyIdentity(const QString &oldFile, const QString &newFile) = 0;
+    // The file (or folder) `path` leads to; exists is false when there is none.
+    virtual FileIdentity identity(const QString &path) = 0;
 };
 
 // The real file system.
@@ -82,10 +95,16 @@ public:
     bool isReadableDir(const QString &path) override;
     bool syncFolder(const QString &path) override;
     void copyIdentity(const QString &oldFile, const QString &newFile) override;
+    FileIdentity identity(const QString &path) override;
 };
 
 // One shared instance of the real file system.
 FileOps &DefaultFileOps();
+
+// Two names of one file or folder as the file system resolves them (links,
+// and on Windows another case or another way to the same share); names of
+// things that do not exist are compared as absolute paths.
+bool SameOnDisk(FileOps &ops, const QString &a, const QString &b);
 
 // The file a save of `path` replaces: a symbolic link is followed to its
 // target, so that saving keeps the link (and writes where it points).

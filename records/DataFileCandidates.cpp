@@ -82,11 +82,17 @@ QString shownName(const TGlobals &g, const QString &path) {
 }
 } // namespace
 
-QString SecondCopyPath(const TGlobals &g) {
+QString SecondCopyPath(const TGlobals &g, FileOps &ops) {
     if (g.SichrgPfad.isEmpty())
         return QString();
     const QString second = TGlobals::JoinPath(g.SichrgPfad, g.DefName);
-    if (QFileInfo(second).absoluteFilePath() == QFileInfo(g.StandardFilePath()).absoluteFilePath())
+    // The folders as the file system resolves them: a link to the data
+    // folder (or on Windows another case, a drive letter for the share) is
+    // the data folder.
+    if (SameOnDisk(ops, QFileInfo(second).absolutePath(),
+                   QFileInfo(FollowLinks(g.StandardFilePath())).absolutePath()) ||
+        SameOnDisk(ops, QFileInfo(second).absolutePath(),
+                   QFileInfo(g.StandardFilePath()).absolutePath()))
         return QString();
     return second;
 }
@@ -122,7 +128,7 @@ DataFileFindings FindDataFileCandidates(const TGlobals &g, FileOps &ops, int max
                 add(TGlobals::JoinPath(dir, name));
     }
     // The second copy of the saves, and what was set aside there.
-    const QString second = SecondCopyPath(g);
+    const QString second = SecondCopyPath(g, ops);
     if (!second.isEmpty()) {
         if (ops.exists(second))
             add(second);
@@ -224,7 +230,7 @@ QString DanglingStandardFileText(const QString &file, const QString &target) {
                           "das Laufwerk und starten Sie das Programm neu.");
 }
 
-QString FoundFilesAsideText(const QString &folder, const QString &second) {
+QString FoundFilesAsideText(const QString &folder, const QString &second, const QString &neu) {
     QString t = QStringLiteral("Vor dem ersten Speichern wurden die Dateien der bisherigen "
                                "Buchdatei, die beim Programmstart gefunden wurden, beiseitegelegt; "
                                "dort bleiben sie unverändert erhalten:\r");
@@ -232,6 +238,8 @@ QString FoundFilesAsideText(const QString &folder, const QString &second) {
         t += QStringLiteral("\rSicherungs- und Zwischendateien im Ordner\r") + folder + u'\r';
     if (!second.isEmpty())
         t += QStringLiteral("\rdie zusätzliche Sicherungskopie als\r") + second + u'\r';
+    if (!neu.isEmpty())
+        t += QStringLiteral("\rdie neue Datei einer abgebrochenen Speicherung als\r") + neu + u'\r';
     return t;
 }
 

@@ -46,8 +46,9 @@ QStringList OldLibraryFiles(const TGlobals &g, FileOps &ops);
 // "<name without extension>_gefunden_<yyyy-MM-dd_hh-mm-ss>", then with "_2", ...
 QString FreeFoundFolderName(const TGlobals &g, FileOps &ops, const QDateTime &now);
 // The second copy of every save: SichrgPfad + DefName; empty without
-// SichrgPfad or when that is the standard file itself.
-QString SecondCopyPath(const TGlobals &g);
+// SichrgPfad or when that folder is the data folder itself (by whatever name
+// the file system reaches it).
+QString SecondCopyPath(const TGlobals &g, FileOps &ops);
 
 // A name beside `file` that is not in use: its name without extension (and
 // without ".neu") + "_" + tag + its extension, then with 2, 3, ... before the
@@ -75,6 +76,8 @@ QString MissingDataFolderText(const QString &folder);
 QString UnreadableDataFolderText(const QString &folder, bool atStart);
 QString DanglingStandardFileText(const QString &file, const QString &target);
 // Said once when the files of the old library were set aside before the
-// first save of a new one: `folder` (may be empty) and `second` (the second
-// copy's new name, may be empty).
-QString FoundFilesAsideText(const QString &folder, const QString &second);
+// first save of a new one: `folder` (may be empty), `second` (the second
+// copy's new name, may be empty) and `neu` (the new name of a cut-off save's
+// new file found only then, may be empty).
+QString FoundFilesAsideText(const QString &folder, const QString &second,
+                            const QString &neu = QString());

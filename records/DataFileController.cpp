@@ -23,9 +23,6 @@ const QString kNochmalSpeichern =
     QStringLiteral("Gespeichert wird mit der ersten Änderung an den Daten.");
 const QString kNichtsGespeichert = QStringLiteral(" Es wurde nichts gespeichert.");
 const QString kDatenBleiben = QStringLiteral(" Die bisherigen Daten bleiben geladen.");
-const QString kStartOhneDaten =
-    QStringLiteral(" Das Programm startet ohne Daten. Die Datei wird nicht überschrieben, "
-                   "solange Sie das nicht ausdrücklich bestätigen.");
 
 class Hourglass {
 public:
@@ -154,17 +151,12 @@ bool DataFileController::MIOpenClick(OpenSender sender) {
                                MsgButtons::Ok, MsgButton::None});
             return false;
         }
-        // The unreadable file has been read after all (repaired meanwhile).
-        if (!m_unreadable.isEmpty() && samePath(g.DataFilePath, m_unreadable))
-            m_unreadable.clear();
-        // The standard file is read: the temporary files follow the usual rules again.
-        if (samePath(g.DataFilePath, g.StandardFilePath())) {
-            m_noDataAtStart = false;
-            m_protectFound = false; // what lies beside it belongs to the library read
-            m_protectSecond = false;
-            m_unreachable.clear();
-            m_keptTempFiles.clear();
-        }
+        // The standard file is read (an unreadable one repaired meanwhile, or a
+        // folder back that was out of reach at start): what lies beside it
+        // belongs to the library read, and the temporary files follow the
+        // usual rules again.
+        if (samePath(g.DataFilePath, g.StandardFilePath()))
+            m_safe.readStandard(m_ops.identity(g.DataFilePath));
         const QString dateText = g.GetDateiDatum(g.DataFilePath);
         m_host.setWindowTitle(kTitlePrefix + QFileInfo(g.DataFilePath).fileName() +
                               QStringLiteral(" (vom ") + dateText + u')');
@@ -206,297 +198,6 @@ bool DataFileController::MIOpenClick(OpenSender sender) {
     return true;
 }
 
-bool DataFileController::openAtStart() {
-    m_atStart = true;
-    m_startError.clear();
-    const bool opened = MIOpenClick(OpenSender::Form);
-    m_atStart = false;
-    if (!opened) {
-        m_unreadable = g.DataFilePath;
-        startsWithoutData();
-    }
-    return opened;
-}
-
-void DataFileController::startsWithoutData() {
-    m_noDataAtStart = true;
-    m_protectFound = true;
-    m_protectSecond = true;
-}
-
-bool DataFileController::OpenStandardFileAtStart() {
-    g.DataFilePath = g.StandardFilePath();
-    if (!m_ops.exists(g.DataFilePath))
-        return offerCandidatesAtStart();
-    if (openAtStart())
-        return true;
-    return offerAfterUnreadable();
-}
-
-void DataFileController::reportUnreachable(const QString &text) {
-    startsWithoutData();
-    m_unreachable = g.StandardFilePath();
-    m_prompts.message(
-        {text, MissingStandardFileCaption(), MsgIcon::Warning, MsgButtons::Ok, MsgButton::None});
-}
-
-bool DataFileController::offerCandidatesAtStart() {
-    // A standard file that leads nowhere (a share not mounted), a data folder
-    // that is not there (a network drive not connected) or that may not be
-    // read is no new library: the start says so.
-    const QString danglingTarget = DanglingLinkTarget(g.StandardFilePath());
-    if (!danglingTarget.isEmpty()) {
-        reportUnreachable(DanglingStandardFileText(g.StandardFilePath(), danglingTarget));
-        return false;
-    }
-    const QString folder = QFileInfo(g.StandardFilePath()).absolutePath();
-    if (!m_ops.isDir(folder)) {
-        reportUnreachable(MissingDataFolderText(QDir::toNativeSeparators(folder)));
-        return false;
-    }
-    if (!m_ops.isReadableDir(folder)) {
-        reportUnreachable(UnreadableDataFolderText(QDir::toNativeSeparators(folder), true));
-        return false;
-    }
-    const DataFileFindings f = FindDataFileCandidates(g, m_ops);
-    if (!f.any())
-        return false; // a new library
-    const QString neu = StandardNewFile(g);
-    const bool neuThere = m_ops.exists(neu);
-    const QString aside =
-        neuThere ? FreeAsideName(m_ops, neu, QStringLiteral("gefunden")) : QString();
-    const MessageRequest question{MissingStandardFileText(g, f, neuThere ? neu : QString(), aside),
-                                  MissingStandardFileCaption(), MsgIcon::Warning,
-                                  f.complete.isEmpty() ? MsgButtons::Ok : MsgButtons::YesNo,
-                                  f.complete.isEmpty() ? MsgButton::None : MsgButton::Yes};
-    if (m_prompts.message(question) == MsgButton::Yes && !f.complete.isEmpty() &&
-        restoreAtStart(f.complete.first().path))
-        return true;
-    startsWithoutData();
-    if (neuThere) {
-        m_asideNeu = neu;
-        if (!setNeuAside())
-            reportNotRenamed(neu, aside,
-                             QStringLiteral(" Gespeichert wird erst, wenn das gelungen ist."));
-    }
-    return false;
-}
-
-bool DataFileController::restoreAtStart(const QString &candidate) {
-    const QString target = FollowLinks(g.StandardFilePath());
-    const QString neu = target + NewFileSuffix();
-    bool ok = true;
-    if (candidate == neu) {
-        ok = m_ops.rename(neu, target); // the complete new file of the save that was cut off
-    } else {
-        if (m_ops.exists(neu)) { // an older new file: kept under a name of its own
-            m_asideNeu = neu;
-            ok = setNeuAside();
-        }
-        ok = ok && KeepCopy(m_ops, candidate, target);
-    }
-    if (!ok || !m_ops.syncFolder(target)) {
-        m_prompts.message({QStringLiteral("Die Datei ") + candidate +
-                               QStringLiteral(" konnte nicht als Standard-Buchdatei ") + target +
-                               QStringLiteral(" wiederhergestellt werden. Das Programm startet "
-                                              "ohne Daten."),
-                           QString(), MsgIcon::Error, MsgButtons::Ok, MsgButton::None});
-        return false;
-    }
-    g.DataFilePath = g.StandardFilePath();
-    if (openAtStart())
-        return true;
-    m_prompts.message({m_startError + kStartOhneDaten, QString(), MsgIcon::Error, MsgButtons::Ok,
-                       MsgButton::None});
-    return false;
-}
-
-bool DataFileController::offerAfterUnreadable() {
-    const QString error = m_startError;
-    const DataFileFindings f = FindDataFileCandidates(g, m_ops);
-    if (f.complete.isEmpty()) {
-        m_prompts.message(
-            {error + kStartOhneDaten, QString(), MsgIcon::Error, MsgButtons::Ok, MsgButton::None});
-        return false;
-    }
-    const QString aside = UnreadableAsideName();
-    if (m_prompts.message({UnreadableStandardFileText(g, error, f, aside),
-                           UnreadableStandardFileCaption(), MsgIcon::Warning, MsgButtons::YesNo,
-                           MsgButton::Yes}) != MsgButton::Yes)
-        return false;
-    // The unreadable file is kept under its own name; the newest complete
-    // file takes its place.
-    if (!moveAside(m_unreadable, aside, kStartOhneDaten))
-        return false;
-    m_unreadable.clear();
-    return restoreAtStart(f.complete.first().path);
-}
-
-bool DataFileController::setNeuAside() {
-    if (m_asideNeu.isEmpty())
-        return true;
-    if (!m_ops.exists(m_asideNeu)) {
-        m_asideNeu.clear();
-        return true;
-    }
-    const QString aside = FreeAsideName(m_ops, m_asideNeu, QStringLiteral("gefunden"));
-    if (!renameFlushed(m_asideNeu, aside))
-        return false;
-    m_asideNeu.clear();
-    return true;
-}
-
-bool DataFileController::renameFlushed(const QString &from, const QString &to) {
-    return m_ops.rename(from, to) && m_ops.syncFolder(to);
-}
-
-bool DataFileController::moveAside(const QString &from, const QString &to,
-                                   const QString &consequence) {
-    if (renameFlushed(from, to))
-        return true;
-    reportNotRenamed(from, to, consequence);
-    return false;
-}
-
-void DataFileController::reportNotRenamed(const QString &from, const QString &to,
-                                          const QString &consequence) {
-    m_prompts.message({QStringLiteral("Die Datei ") + from + QStringLiteral(" konnte nicht in ") +
-                           to + QStringLiteral(" umbenannt werden.") + consequence,
-                       QString(), MsgIcon::Error, MsgButtons::Ok, MsgButton::None});
-}
-
-QString DataFileController::UnreadableAsideName() const {
-    return FreeAsideName(m_ops, m_unreadable, QStringLiteral("unlesbar"));
-}
-
-bool DataFileController::mayOverwrite(const QString &target) {
-    // The new file found at start is never written over by a save.
-    if (!m_asideNeu.isEmpty()) {
-        const QString pending = m_asideNeu;
-        if (!setNeuAside()) {
-            reportNotRenamed(pending, FreeAsideName(m_ops, pending, QStringLiteral("gefunden")),
-                             kNichtsGespeichert);
-            return false;
-        }
-    }
-    // The data folder (or the target of the standard file's link) was not
-    // there at start, or could not be read. Once it is back, the library there
-    // was never loaded by this run and is not replaced by what it holds.
-    if (!m_unreachable.isEmpty() && samePath(target, m_unreachable)) {
-        const QString folder = QFileInfo(FollowLinks(m_unreachable)).absolutePath();
-        if (m_ops.isDir(folder) && !m_ops.isReadableDir(folder)) {
-            m_prompts.message({UnreadableDataFolderText(QDir::toNativeSeparators(folder), false) +
-                                   kNichtsGespeichert,
-                               MissingStandardFileCaption(), MsgIcon::Warning, MsgButtons::Ok,
-                               MsgButton::None});
-            return false;
-        }
-        if (m_ops.exists(m_unreachable)) {
-            m_prompts.message({QStringLiteral("Die Standard-Buchdatei\r") + m_unreachable +
-                                   QStringLiteral("\rist wieder erreichbar, ihre Daten sind aber "
-                                                  "nicht geladen. Damit sie nicht ersetzt wird, "
-                                                  "wird nichts gespeichert.\r\rBitte starten "
-                                                  "Sie das Programm neu."),
-                               MissingStandardFileCaption(), MsgIcon::Warning, MsgButtons::Ok,
-                               MsgButton::None});
-            return false;
-        }
-        if (m_ops.isDir(folder))
-            m_unreachable.clear(); // the folder is back without a library: this one becomes it
-    }
-    if (m_unreadable.isEmpty() || !samePath(target, m_unreadable))
-        return true;
-    if (!m_ops.exists(m_unreadable)) { // gone meanwhile: nothing left to protect
-        m_unreadable.clear();
-        return true;
-    }
-    const QString aside = UnreadableAsideName();
-    const MsgButton answer = m_prompts.ask(
-        QStringLiteral("Die Standard-Buchdatei\r") + m_unreadable +
-            QStringLiteral("\rkonnte beim Programmstart nicht gelesen werden; ihre Daten sind "
-                           "nicht geladen.\r\rSoll sie jetzt durch die aktuellen Daten ersetzt "
-                           "werden? Die unlesbare Datei wird dabei unter dem Namen\r") +
-            aside +
-            QStringLiteral("\raufbewahrt.\r\rMit \"Nein\" wird nichts gespeichert, und die "
-                           "Datei bleibt unverändert."),
-        QStringLiteral("Standard-Buchdatei nicht lesbar"), MsgButtons::YesNo, MsgButton::No);
-    if (answer != MsgButton::Yes)
-        return false;
-    if (!moveAside(m_unreadable, aside, kNichtsGespeichert))
-        return false;
-    m_unreadable.clear();
-    // The user agreed to replace it: the temporary files go with the next save.
-    m_noDataAtStart = false;
-    m_keptTempFiles.clear();
-    return true;
-}
-
-bool DataFileController::setFoundFilesAside() {
-    if (!m_protectFound && !m_protectSecond)
-        return true;
-    // The library found there once the folder is back is refused by the save
-    // itself; nothing of it is moved.
-    if (!m_unreachable.isEmpty() && m_ops.exists(m_unreachable))
-        return true;
-    // A folder that cannot be read shows nothing yet: what it holds (and the
-    // second copy) is set aside once it can be; a save there fails by itself.
-    if (!m_ops.isReadableDir(g.DatenPfad))
-        return true;
-    auto failed = [this](const QString &what) {
-        m_prompts.message({QStringLiteral("Die Dateien der bisherigen Buchdatei konnten nicht "
-                                          "beiseitegelegt werden (") +
-                               what + QStringLiteral(").") + kNichtsGespeichert,
-                           QString(), MsgIcon::Error, MsgButtons::Ok, MsgButton::None});
-        return false;
-    };
-    const QStringList files = m_protectFound ? OldLibraryFiles(g, m_ops) : QStringList();
-    if (!files.isEmpty()) {
-        if (m_foundFolder.isEmpty() || !m_ops.isDir(m_foundFolder)) {
-            const QString folder = FreeFoundFolderName(g, m_ops, g.clock().now());
-            if (!m_ops.makeFolder(folder) || !m_ops.syncFolder(folder))
-                return failed(QDir::toNativeSeparators(folder));
-            m_foundFolder = folder;
-        }
-        for (const QString &file : files) {
-            const QString to = TGlobals::JoinPath(m_foundFolder, QFileInfo(file).fileName());
-            if (!m_ops.rename(file, to))
-                return failed(QDir::toNativeSeparators(file));
-        }
-        // Both folders are flushed before any save may write.
-        const QString inFolder = TGlobals::JoinPath(m_foundFolder, QFileInfo(files[0]).fileName());
-        if (!m_ops.syncFolder(inFolder) || !m_ops.syncFolder(files[0]))
-            return failed(QDir::toNativeSeparators(m_foundFolder));
-    }
-    if (m_protectFound) {
-        m_protectFound = false;
-        m_keptTempFiles.clear(); // they are in the folder now
-    }
-    // The second copy: a medium that is not there now may come back later in the run.
-    const QString second = SecondCopyPath(g);
-    QString secondAside;
-    if (m_protectSecond &&
-        (second.isEmpty() || m_ops.isReadableDir(QFileInfo(second).absolutePath()))) {
-        if (!second.isEmpty() && m_ops.exists(second)) {
-            secondAside = FreeAsideName(m_ops, second, QStringLiteral("gefunden"));
-            if (!renameFlushed(second, secondAside))
-                return failed(QDir::toNativeSeparators(second));
-        }
-        m_protectSecond = false;
-    }
-    if (!files.isEmpty() || !secondAside.isEmpty())
-        m_prompts.message(
-            {FoundFilesAsideText(files.isEmpty() ? QString()
-                                                 : QDir::toNativeSeparators(m_foundFolder),
-                                 QDir::toNativeSeparators(secondAside)),
-             QStringLiteral("Gefundene Dateien aufbewahrt"), MsgIcon::Information, MsgButtons::Ok,
-             MsgButton::None});
-    return true;
-}
-
-bool DataFileController::BeforeTempWrite() {
-    return setFoundFilesAside();
-}
-
 bool DataFileController::MISaveNClick(SaveSender sender) {
     if (sender == SaveSender::MISaveN)
         return copyToMedium();
@@ -527,7 +228,7 @@ bool DataFileController::plainSave(SaveSender sender) {
         if (m_ops.exists(target) && !confirmOverwrite())
             return false;
     }
-    if (!mayOverwrite(target) || !setFoundFilesAside())
+    if (!guardWrite(WriteKind::Save, target))
         return false; // Modified stays set
 
     Hourglass hg(m_host);
@@ -536,8 +237,12 @@ bool DataFileController::plainSave(SaveSender sender) {
         commit = [this](const QString &neu) { return commitWithRotation(neu); };
     if (!SaveDataFile(g, target, m_ops, &m_prompts, &m_media, commit))
         return false; // Modified stays set: nothing was lost, the next save tries again
-    if (!g.SichrgPfad.isEmpty() && !g.ReadOnlyFile) {
-        const QString second = TGlobals::JoinPath(g.SichrgPfad, g.DefName);
+    if (SameOnDisk(m_ops, target, g.StandardFilePath()))
+        m_safe.seen = m_ops.identity(target);
+    // The second copy; a backup-copy folder that is the data folder itself
+    // (by another name) has none.
+    const QString second = g.ReadOnlyFile ? QString() : SecondCopyPath(g, m_ops);
+    if (!second.isEmpty()) {
         if (!SaveDataFile(g, second, m_ops, nullptr))
             m_prompts.message({QStringLiteral("Die zusätzliche Sicherungskopie ") + second +
                                    QStringLiteral(" konnte nicht geschrieben werden.\r"
@@ -660,7 +365,7 @@ bool DataFileController::SaveWithBackups() {
         // The temporary files go only once the data file holds their changes;
         // those found when no data file could be read at start stay.
         if (ok && !g.Modified)
-            DeleteTempFiles(g, m_ops, m_keptTempFiles);
+            DeleteTempFiles(g, m_ops, m_safe.keptTempFiles);
     }
     m_host.setStatusText(QString());
     return ok;
@@ -691,7 +396,7 @@ bool DataFileController::copyToMedium() {
     if (m_ops.exists(target) && !((g.Flags & 1) == 0 && !g.ReadOnlyFile && onA) &&
         !confirmOverwrite())
         return false;
-    if (!mayOverwrite(target))
+    if (!guardWrite(WriteKind::Copy, target))
         return false;
 
     if (onA) {
@@ -706,6 +411,8 @@ bool DataFileController::copyToMedium() {
         endStatus();
         return false;
     }
+    if (SameOnDisk(m_ops, target, g.StandardFilePath()))
+        m_safe.seen = m_ops.identity(target);
     if (RegCreateKeyWrite(key, m_settings, RegKeyPath())) {
         RegWriteString(key, kExternSichern, target);
         RegCloseKey(key);
@@ -757,24 +464,29 @@ bool DataFileController::EnsureStandardFile() {
     case Frage1Result::Ok: {
         if (g.PwB && !m_host.askAdminPassword())
             return false;
-        // A standard file this run never read (unreadable, or back after its
-        // folder could not be reached at start) is kept under a name of its
-        // own: the backups it would join are rotated away by later saves.
+        // A standard file this run neither read nor wrote (unreadable, or back
+        // after its folder could not be reached at start) is kept under a name
+        // of its own: the backups it would join are rotated away by later
+        // saves. One this run saved itself becomes a backup.
         const QString standard = g.StandardFilePath();
-        if (m_noDataAtStart && m_ops.exists(standard)) {
-            const QString aside = FreeAsideName(
-                m_ops, standard,
-                m_unreadable.isEmpty() ? QStringLiteral("gefunden") : QStringLiteral("unlesbar"));
+        if (!m_safe.libraryRead() && m_ops.exists(standard) &&
+            !(m_ops.identity(standard) == m_safe.seen)) {
+            const QString aside =
+                FreeAsideName(m_ops, standard,
+                              m_safe.unreadable.isEmpty() ? QStringLiteral("gefunden")
+                                                          : QStringLiteral("unlesbar"));
             if (!moveAside(standard, aside, kNichtsGespeichert))
                 return false;
         }
         g.DataFilePath = standard;
         g.ReadOnlyFile = false;
         g.Today = g.Heute();
-        m_unreadable.clear();
-        m_unreachable.clear();
-        m_noDataAtStart = false;
-        m_keptTempFiles.clear();
+        // The old library's files still lie beside it: they are set aside
+        // before this save writes.
+        m_safe.unreadable.clear();
+        m_safe.unreachable.clear();
+        m_safe.keptTempFiles.clear();
+        m_safe.seen = m_ops.identity(standard);
         m_host.setStandardFileItemsVisible(false);
         m_allowNested = true;
         const bool saved = SaveWithBackups();
@@ -804,35 +516,4 @@ void DataFileController::WH1Click() {
     }
     if (!MIOpenClick(OpenSender::Form))
         g.DataFilePath = previous;
-}
-
-void DataFileController::ScanTempFilesAtStart() {
-    QList<TempFileEntry> rows = ScanTempFiles(g, m_ops);
-    if (rows.isEmpty())
-        return;
-    // Without a data file read at start nobody knows what these files would
-    // replace, and they may hold the only record of the latest bookings.
-    const bool keep = m_noDataAtStart;
-    if (keep) {
-        for (TempFileEntry &r : rows) {
-            r.checked = false;
-            if (!m_keptTempFiles.contains(r.path))
-                m_keptTempFiles.append(r.path);
-        }
-    }
-    if (!m_host.askTempFiles(rows, keep ? TempDialogLabel1Kept() : TempDialogLabel1(),
-                             TempDialogDateText(g)))
-        return;
-    // Taken-over files stay until the save that follows holds their data.
-    const QStringList reports = RecoverTempFiles(g, rows, m_ops, true, keep);
-    // Recovered sets replaced freed ones: the lists show them afresh before
-    // any message box lets the window paint.
-    if (g.Modified)
-        m_host.refillLists();
-    for (const QString &text : reports)
-        m_prompts.message({text, QString(), MsgIcon::Error, MsgButtons::Ok, MsgButton::None});
-    // With the standard file missing, the taken-over sets alone are not saved
-    // as the library; an unreadable one is replaced only when the user agrees.
-    if (g.Modified && (!keep || m_ops.exists(g.StandardFilePath())))
-        SaveWithBackups();
 }

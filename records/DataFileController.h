@@ -32,8 +32,8 @@
 // and the file dialogs go through Prompts.
 //
 // Ready-made dialogs for the two questions: askFrage1 -> TFFrage1::Ask(texts, window)
-// (app/UFrage1.h), askTempFiles -> TFTemp::Ask(rows, label1, label2, window) (app/UTemp.h).
-// askAdminPassword -> the password check for protected actions.
+// (app/UFrage1.h), askTempFiles -> TFTemp::Ask(rows, label1, label2, takeOver, window)
+// (app/UTemp.h). askAdminPassword -> the password check for protected actions.
 //
 // SaveWithBackups() refuses to start while another one is running (an autosave
 // firing inside a message box of a save): it returns false and Modified stays set.
@@ -51,6 +51,7 @@
 // folder is flushed. Any failure rolls the renames back, reports
 // "Fehler beim Speichern!" and leaves Modified set.
 
+#include "records/DataFileSafety.h"
 #include "records/TempFiles.h"
 
 #include <QDate>
@@ -101,10 +102,10 @@ public:
     virtual Frage1Result askFrage1(const Frage1Texts &texts) = 0;
     // The administrator password for protected actions; true when given.
     virtual bool askAdminPassword() = 0;
-    // Shows TFTemp modally with these texts; the user may change the rows'
-    // check marks. True on OK.
+    // Shows TFTemp modally with these texts; with `takeOver` the user may
+    // change the rows' check marks, else they are only listed. True on OK.
     virtual bool askTempFiles(QList<TempFileEntry> &rows, const QString &label1,
-                              const QString &label2) = 0;
+                              const QString &label2, bool takeOver) = 0;
 };
 
 enum class OpenSender { MIOpen, Form };
@@ -145,11 +146,13 @@ public:
     // agrees. Otherwise the program starts empty, and a ".neu" file is set
     // aside under a name of its own before anything is saved.
     bool OpenStandardFileAtStart();
-    bool StandardFileUnreadable() const { return !m_unreadable.isEmpty(); }
+    bool StandardFileUnreadable() const { return !m_safe.unreadable.isEmpty(); }
     // No data file could be read at start and none was restored: the
-    // temporary files found then are offered unticked and none is deleted
-    // (nor by the saves of this run), and taking one over does not save.
-    bool NoDataReadAtStart() const { return m_noDataAtStart; }
+    // temporary files found then are only listed, none is taken over or
+    // deleted (nor by the saves of this run).
+    bool NoDataReadAtStart() const { return !m_safe.libraryRead(); }
+    // What the start found and what the writes of this run may touch.
+    const DataFileSafety &Safety() const { return m_safe; }
     // Where the unreadable standard file goes when the user lets it be replaced.
     QString UnreadableAsideName() const;
     // After a start that read no library, what the start found belongs to that
@@ -181,25 +184,35 @@ private:
     void showSavedTitle();
     bool commitWithRotation(const QString &newFile);
     void setReadOnlyFromPath();
-    // False when `target` is the unreadable standard file and the user did not
-    // agree to replace it.
-    bool mayOverwrite(const QString &target);
+
+    // The start (DataFileStart.cpp).
+    bool openAtStart();
     bool offerCandidatesAtStart();
     // The standard file could not be read at start: offers the newest
     // complete file beside it, or says that the program starts empty.
     bool offerAfterUnreadable();
-    void startsWithoutData();
-    void reportUnreachable(const QString &text);
-    bool setFoundFilesAside();
     bool restoreAtStart(const QString &candidate);
-    // Renames the ".neu" file found at start to a name of its own; false
-    // when that failed.
-    bool setNeuAside();
+    void reportUnreachable(const QString &text);
+    // Every start that read no library ends here.
+    void startWithoutLibrary(LibraryAtStart why);
+
+    // The guard every write passes first (DataFileGuard.cpp): false when the
+    // write must not happen (the user has been told why).
+    bool guardWrite(WriteKind kind, const QString &target = QString());
+    // The standard file's folder, or its link's target, can be written in a
+    // run that did not read it at start.
+    bool standardReachable();
+    // The unreadable standard file may be replaced (the user agreed; it is
+    // kept under a name of its own).
+    bool mayReplaceUnreadable();
+    bool setFoundFilesAside();
+    // Renames the ".neu" file found at start to a name of its own (given in
+    // `aside`); false when that failed.
+    bool setNeuAside(QString *aside = nullptr);
     // Renames and flushes the folder; moveAside also says so when that failed.
     bool renameFlushed(const QString &from, const QString &to);
     bool moveAside(const QString &from, const QString &to, const QString &consequence);
     void reportNotRenamed(const QString &from, const QString &to, const QString &consequence);
-    bool openAtStart();
 
     TGlobals &g;
     Prompts &m_prompts;
@@ -208,19 +221,12 @@ private:
     FileOps &m_ops;
     const RemovableMedia &m_media;
     QString m_firstArg;
-    QDate m_tagesBackupDate;      // day whose numbered backup exists
-    bool m_rotate = false;        // the plain save rotates the backups
-    bool m_saving = false;        // a SaveWithBackups is running
-    bool m_allowNested = false;   // ... and may call itself (EnsureStandardFile)
-    bool m_atStart = false;       // the open at start runs
-    QString m_unreadable;         // the standard file that could not be read at start
-    bool m_noDataAtStart = false; // no data file read at start, nothing restored
-    bool m_protectFound = false;  // ... and what the start found is not set aside yet
-    bool m_protectSecond = false; // ... nor the second copy
-    QString m_foundFolder;        // where it went
-    QString m_startError;         // why the standard file could not be read at start
-    QString m_unreachable;        // the standard file whose folder was not there at start
-    QStringList m_keptTempFiles;  // temporary files found then: never deleted in this run
-    QString m_asideNeu;           // a ".neu" file found at start, to be set aside
-    std::thread m_retiring;       // deletes the retired oldest backup
+    QDate m_tagesBackupDate;    // day whose numbered backup exists
+    bool m_rotate = false;      // the plain save rotates the backups
+    bool m_saving = false;      // a SaveWithBackups is running
+    bool m_allowNested = false; // ... and may call itself (EnsureStandardFile)
+    bool m_atStart = false;     // the open at start runs
+    QString m_startError;       // why the standard file could not be read at start
+    DataFileSafety m_safe;      // what the start found, what the writes may touch
+    std::thread m_retiring;     // deletes the retired oldest backup
 };

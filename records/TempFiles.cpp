@@ -94,21 +94,24 @@ QString TempDialogLabel1Start() {
         "Die hier angezeigten Dateien enthalten geänderte Ausleihen oder Sondereinträge,\r"
         "diese Dateien wären bei regulärem Beenden gelöscht worden. \r"
         "Dies deutet auf einen ungewollten Programmabbruch mit unvollständig gespeicherten "
-        "Daten hin!\r\r"
-        "Dateien mit gesetztem Häkchen werden mit OK in Ihren Datenstand übernommen,\r"
-        "sie ersetzen dabei die entsprechenden bisher geladenen Daten");
+        "Daten hin!\r\r");
 }
 } // namespace
 
 QString TempDialogLabel1() {
-    return TempDialogLabel1Start() + QStringLiteral(";\rDateien ohne Häkchen werden verworfen.");
+    return TempDialogLabel1Start() +
+           QStringLiteral("Dateien mit gesetztem Häkchen werden mit OK in Ihren Datenstand "
+                          "übernommen,\rsie ersetzen dabei die entsprechenden bisher geladenen "
+                          "Daten;\rDateien ohne Häkchen werden verworfen.");
 }
 
 QString TempDialogLabel1Kept() {
     return TempDialogLabel1Start() +
-           QStringLiteral(".\rDa beim Programmstart keine Buchdatei gelesen werden konnte, wird "
-                          "keine dieser Dateien gelöscht: Vor dem ersten Speichern werden sie mit "
-                          "den übrigen gefundenen Dateien in einen eigenen Ordner beiseitegelegt.");
+           QStringLiteral("Da beim Programmstart keine Buchdatei gelesen werden konnte, gehören "
+                          "sie zu der bisherigen Buchdatei und können nicht übernommen werden. "
+                          "Keine dieser Dateien wird gelöscht: Vor dem ersten Speichern werden sie "
+                          "mit den übrigen gefundenen Dateien in einen eigenen Ordner "
+                          "beiseitegelegt.");
 }
 
 QString TempDialogLabel3() {
@@ -116,6 +119,13 @@ QString TempDialogLabel3() {
         "Wenn Sie Ihr weiteres Vorgehen überdenken möchten, dürfen Sie dieses Fenster nicht mit "
         "OK schließen, und Sie müssen das Programm beenden, ohne Änderungen an den Daten "
         "vorzunehmen!");
+}
+
+QString TempDialogLabel3Kept() {
+    return QStringLiteral(
+        "Wenn Sie mit der bisherigen Buchdatei weiterarbeiten möchten, beenden Sie das Programm, "
+        "ohne Änderungen an den Daten vorzunehmen: Dann wird nichts gespeichert, und beim "
+        "nächsten Start wird die neueste vollständige Datei wieder angeboten.");
 }
 
 QStringList RecoverTempFiles(TGlobals &g, const QList<TempFileEntry> &rows, FileOps &ops,

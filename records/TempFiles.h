@@ -51,9 +51,11 @@ QList<TempFileEntry> ScanTempFiles(const TGlobals &g, FileOps &ops);
 QString TempDialogDateText(const TGlobals &g);
 // Texts of the recovery dialog.
 QString TempDialogLabel1();
-// Label1 when no data file could be read at start: no file is deleted.
+// Label1 and Label3 when no data file could be read at start: the files are
+// only listed, none is taken over or deleted.
 QString TempDialogLabel1Kept();
 QString TempDialogLabel3();
+QString TempDialogLabel3Kept();
 QString TempDialogCaption();
 
 // Takes the checked rows over (a set replaces the one with its signature or is

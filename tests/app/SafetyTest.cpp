@@ -19,6 +19,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
 #include <QThread>
 #include <QtEndian>
 
@@ -82,17 +85,22 @@ QByteArray DamagedLibraryWithLeftover(GuiHarness &h) {
 TEST(UnreadableStandardFile, NoAnswerLetsTheEmptyLibraryOverwriteIt) {
     GuiHarness h;
     const QByteArray damaged = DamagedLibraryWithLeftover(h);
-    // The leftover is offered unticked; the user ticks it and takes it over.
+    // The leftover is only listed: it belongs to the library that was not read.
     h.dialogs.onTempFiles = [](QList<TempFileEntry> &rows, const QString &) {
         for (TempFileEntry &r : rows) {
             EXPECT_FALSE(r.checked);
-            r.checked = true;
+            r.checked = true; // no tick box: ignored
         }
         return true;
     };
-    // The save after the recovery, the autosave and the one on closing ask;
-    // the question is never hidden under the saving notice.
-    for (int i = 0; i < 3; ++i)
+    ASSERT_TRUE(h.start());
+    EXPECT_EQ(h.dialogs.tempFileTakeOverShown, QList<bool>{false});
+    EXPECT_EQ(h.g().Buchliste.Count(), 0);
+    EXPECT_FALSE(h.g().Modified);
+
+    // After a change the autosave and the save on closing ask; the question
+    // is never hidden under the saving notice.
+    for (int i = 0; i < 2; ++i)
         h.prompts.expectFull({UnreadableQuestion(h), MsgButton::No,
                               S(u"Standard-Buchdatei nicht lesbar"), MsgButtons::YesNo,
                               MsgButton::No});
@@ -100,15 +108,12 @@ TEST(UnreadableStandardFile, NoAnswerLetsTheEmptyLibraryOverwriteIt) {
         EXPECT_FALSE(NoticeVisible());
         EXPECT_EQ(h.dialogs.noticeShown, h.dialogs.noticeHidden);
     };
-    ASSERT_TRUE(h.start());
-    ASSERT_EQ(h.g().Buchliste.Count(), 1); // taken over into memory
-    EXPECT_TRUE(h.g().Modified);
-
+    h.g().Modified = true;
     h.main()->restartAutosave();
     h.main()->Timer1Timer(); // 30 seconds later
     EXPECT_TRUE(h.close());
 
-    EXPECT_EQ(h.prompts.shown.size(), 4u);
+    EXPECT_EQ(h.prompts.shown.size(), 3u);
     EXPECT_EQ(ReadFile(h.dataFile()), damaged);
     EXPECT_TRUE(QFile::exists(h.dir() + QStringLiteral("~EN000005.tmp")));
     EXPECT_EQ(QDir(h.dir()).entryList({QStringLiteral("Biblioth*")}, QDir::Files),
@@ -118,15 +123,16 @@ TEST(UnreadableStandardFile, NoAnswerLetsTheEmptyLibraryOverwriteIt) {
 TEST(UnreadableStandardFile, YesKeepsItAsideAndSavesInItsPlace) {
     GuiHarness h;
     const QByteArray damaged = DamagedLibraryWithLeftover(h);
-    h.dialogs.onTempFiles = [](QList<TempFileEntry> &rows, const QString &) {
-        rows[0].checked = true;
-        return true;
-    };
+    h.dialogs.onTempFiles = [](QList<TempFileEntry> &, const QString &) { return true; };
+    ASSERT_TRUE(h.start());
+    EXPECT_FALSE(h.g().Modified);
+    // A change, saved on closing: the unreadable file is kept under a name of
+    // its own, and the temporary file of its library in a folder of its own.
     h.prompts.expect(UnreadableQuestion(h), MsgButton::Yes);
-    // The temporary file of the unreadable library is kept in a folder of its own.
     const QString folder = h.dir() + S(u"Biblioth_gefunden_2026-12-12_10-00-00");
     h.prompts.expect(FoundFilesAsideText(QDir::toNativeSeparators(folder), QString()));
-    ASSERT_TRUE(h.start());
+    h.g().Modified = true;
+    EXPECT_TRUE(h.close());
     EXPECT_FALSE(h.g().Modified);
     EXPECT_EQ(ReadFile(h.dir() + QStringLiteral("Biblioth_unlesbar.bd")), damaged);
     EXPECT_FALSE(QFile::exists(h.dir() + QStringLiteral("~EN000005.tmp")));
@@ -134,8 +140,7 @@ TEST(UnreadableStandardFile, YesKeepsItAsideAndSavesInItsPlace) {
     TGlobals back(&h.clock, h.dir());
     QtFileOps ops;
     LoadDataFile(back, h.dataFile(), ops);
-    EXPECT_NE(back.Buchliste.FindBySignatur(QStringLiteral("EN000005")), nullptr);
-    EXPECT_TRUE(h.close());
+    EXPECT_EQ(back.Buchliste.Count(), 0);
 }
 
 TEST(SavingNotice, AFailedSaveIsNeverHiddenUnderIt) {
@@ -247,4 +252,47 @@ TEST(DeskLayout, TheRedPanelMovesNothingElse) {
     scan(QStringLiteral("EN000005")); // in stock: the panel goes again
     ASSERT_FALSE(field("pnInfo")->isVisible());
     EXPECT_EQ(places(), before);
+}
+
+// After a start that read no library, a booking at the desk writes its
+// temporary file only once the old library's are set aside: the booking of
+// the old library under the same name is kept.
+TEST(UnreadableStandardFile, ABookingAtTheDeskKeepsTheOldLibrarysTemporaryFile) {
+    GuiHarness h;
+    const QByteArray damaged = DamagedLibraryWithLeftover(h);
+    const QString tempFile = h.dir() + QStringLiteral("~EN000005.tmp");
+    const QByteArray oldBooking = ReadFile(tempFile);
+    h.dialogs.onTempFiles = [](QList<TempFileEntry> &, const QString &) { return true; };
+    ASSERT_TRUE(h.start());
+    // A library built in this run that could not be saved yet.
+    BuildMainFixture(h.g());
+    h.main()->refillLists();
+    Ui::TFMain *ui = h.ui();
+    QTabBar *tabs = ui->PC->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier,
+                      tabs->tabRect(ui->PC->indexOf(ui->TS2)).center());
+    h.processEvents();
+    h.clickRow(ui->LVSchue, h.column(ui->LVSchue, 1).indexOf(S(u"Zander, Anna")));
+    auto *sig = h.main()->desk()->findChild<QLineEdit *>(QStringLiteral("EdSig"));
+    ASSERT_NE(sig, nullptr);
+    sig->setFocus();
+    h.processEvents();
+    h.type(QStringLiteral("EN000005"));
+    h.type(QStringLiteral("1"));
+    const QString folder = h.dir() + S(u"Biblioth_gefunden_2026-12-12_10-00-00");
+    h.prompts.expect(FoundFilesAsideText(QDir::toNativeSeparators(folder), QString()));
+    h.main()->desk()->findChild<QPushButton *>(QStringLiteral("BAction"))->click();
+    h.processEvents();
+    EXPECT_FALSE(
+        h.g().Buchliste.FindBySignatur(QStringLiteral("EN000005"))->FindExemplar(1)->Zurueck);
+    EXPECT_EQ(ReadFile(folder + S(u"/~EN000005.tmp")), oldBooking);
+    EXPECT_TRUE(QFile::exists(tempFile));
+    EXPECT_NE(ReadFile(tempFile), oldBooking);
+    EXPECT_EQ(ReadFile(h.dataFile()), damaged);
+
+    // Closing asks before the unreadable file is replaced.
+    h.prompts.expectFull({UnreadableQuestion(h), MsgButton::No,
+                          S(u"Standard-Buchdatei nicht lesbar"), MsgButtons::YesNo, MsgButton::No});
+    EXPECT_TRUE(h.close());
+    EXPECT_EQ(ReadFile(h.dataFile()), damaged);
 }

@@ -178,7 +178,7 @@ TEST(SaveKilled, AMissingDataFileIsOfferedForRestoringAndRestoredWithTheLaterBoo
     EXPECT_TRUE(h.close());
 }
 
-TEST(SaveKilled, DecliningTheRestoreStartsEmptyAndLosesNoFile) {
+TEST(SaveKilled, DecliningTheRestoreLosesNoFileAndTheNextStartOffersTheLibraryAgain) {
     GuiHarness h;
     LeaveCutOffSave(h);
     const QByteArray neu = ReadAll(h.dataFile() + QStringLiteral(".neu"));
@@ -186,8 +186,8 @@ TEST(SaveKilled, DecliningTheRestoreStartsEmptyAndLosesNoFile) {
     const QString tempFile = h.dir() + QStringLiteral("~EN000005.tmp");
     const QByteArray temp = ReadAll(tempFile);
     h.prompts.expectFull(MissingFileQuestion(h, MsgButton::No));
-    // The leftover is listed unticked, the dialog says it is kept; ticked by
-    // the user it is taken over without a save.
+    // The leftover belongs to the library that was not read: it is only
+    // listed, and a tick the user tries to set takes nothing over.
     h.dialogs.onTempFiles = [](QList<TempFileEntry> &rows, const QString &label2) {
         EXPECT_FALSE(rows.value(0).checked);
         EXPECT_EQ(label2, S(u"Es ist keine Buchdatei geladen."));
@@ -196,32 +196,47 @@ TEST(SaveKilled, DecliningTheRestoreStartsEmptyAndLosesNoFile) {
     };
     ASSERT_TRUE(h.start());
     EXPECT_EQ(h.dialogs.tempFileLabel1Shown, QStringList{TempDialogLabel1Kept()});
-    EXPECT_EQ(h.g().Buchliste.Count(), 1);
-    EXPECT_TRUE(h.g().Modified);
-    EXPECT_FALSE(QFile::exists(h.dataFile()));
+    EXPECT_EQ(h.dialogs.tempFileTakeOverShown, QList<bool>{false});
+    EXPECT_EQ(h.g().Buchliste.Count(), 0);
+    EXPECT_FALSE(h.g().Modified);
 
-    // Closing saves what is loaded; every file found goes unchanged into a
-    // folder of its own first, and the user is told where.
-    const QString folder = h.dir() + S(u"Biblioth_gefunden_2026-12-12_10-00-00");
-    h.prompts.expect(FoundFilesAsideText(QDir::toNativeSeparators(folder), QString()));
+    // Closing without a change writes no standard file and moves nothing.
     EXPECT_TRUE(h.close());
-    EXPECT_TRUE(QFile::exists(h.dataFile()));
+    EXPECT_FALSE(QFile::exists(h.dataFile()));
     EXPECT_EQ(ReadAll(h.dir() + QStringLiteral("Biblioth_gefunden.bd")), neu);
-    EXPECT_EQ(ReadAll(folder + S(u"/Biblioth.~05")), backup);
-    EXPECT_EQ(ReadAll(folder + S(u"/~EN000005.tmp")), temp);
+    EXPECT_EQ(ReadAll(h.dir() + QStringLiteral("Biblioth.~05")), backup);
+    EXPECT_EQ(ReadAll(tempFile), temp);
 
-    // The next start opens the library saved then, without a question, and
-    // offers (or deletes) none of the old library's temporary files.
+    // The next start offers the newest complete file again; restored, the
+    // booking of the temporary file is offered as after any crash.
     GuiHarness again;
     MoveLibrary(h.dir(), again.dir());
-    ASSERT_TRUE(QDir().rename(folder, again.dir() + S(u"Biblioth_gefunden_2026-12-12_10-00-00")));
+    again.prompts.expectFull(
+        {S(u"Die Standard-Buchdatei\r") + again.dataFile() +
+             S(u"\rwurde nicht gefunden. Im Datenordner liegen aber noch vollständige "
+               u"Buchdateien, die neueste zuerst:\r\r"
+               u"Biblioth_gefunden.bd vom 12.12.2026, 09:50:00\r"
+               u"Biblioth.~05 vom 11.12.2026, 10:00:00\r"
+               u"\rAußerdem liegen dort eine Zwischendatei mit Ausleihen oder "
+               u"Sondereinträgen, die nicht mehr gespeichert wurden; sie werden anschließend "
+               u"angezeigt und nicht gelöscht.\r"
+               u"\rSoll die neueste, Biblioth_gefunden.bd vom 12.12.2026, 09:50:00, als "
+               u"Standard-Buchdatei wiederhergestellt und geöffnet werden?\r\r"
+               u"Mit \"Nein\" startet das Programm ohne Daten; die gefundenen Dateien bleiben "
+               u"erhalten."),
+         MsgButton::Yes, S(u"Standard-Buchdatei nicht gefunden"), MsgButtons::YesNo,
+         MsgButton::Yes});
+    again.dialogs.onTempFiles = [](QList<TempFileEntry> &rows, const QString &) {
+        EXPECT_TRUE(rows.value(0).checked); // newer than the restored file
+        return true;
+    };
     ASSERT_TRUE(again.start());
-    EXPECT_TRUE(again.dialogs.tempFileLabel1Shown.isEmpty());
-    EXPECT_EQ(again.g().Buchliste.Count(), 1);
-    again.g().Modified = true;
+    EXPECT_EQ(again.dialogs.tempFileTakeOverShown, QList<bool>{true});
+    EXPECT_TRUE(Booked(again.g()));
+    EXPECT_EQ(
+        again.g().Buchliste.FindBySignatur(QStringLiteral("MA000002"))->FindExemplar(3)->Schueler,
+        3);
+    EXPECT_FALSE(again.g().Modified); // taken over and saved
     EXPECT_TRUE(again.close());
-    const QString moved = again.dir() + S(u"Biblioth_gefunden_2026-12-12_10-00-00/");
-    EXPECT_EQ(ReadAll(moved + S(u"Biblioth.~05")), backup);
-    EXPECT_EQ(ReadAll(moved + S(u"~EN000005.tmp")), temp);
     EXPECT_EQ(ReadAll(again.dir() + QStringLiteral("Biblioth_gefunden.bd")), neu);
 }

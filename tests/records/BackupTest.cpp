@@ -561,22 +561,23 @@ TEST(UnreadableStandardFile, NothingIsWrittenOverItUntilTheUserAgrees) {
     const QString aside = x.path("Biblioth_unlesbar2.bd");
     EXPECT_EQ(x.c.UnreadableAsideName(), aside);
 
-    // The leftover file is offered unticked; ticked by the user, it is taken
-    // over, but the save after it asks first. Every save that follows asks too.
-    x.host.editTempRows = [](QList<TempFileEntry> &rows) { rows[0].checked = true; };
-    for (int i = 0; i < 3; ++i)
+    // The leftover file is only listed: it belongs to the unreadable library.
+    // Every save of a change asks first.
+    x.c.ScanTempFilesAtStart();
+    ASSERT_EQ(x.host.tempRows.size(), 1);
+    EXPECT_FALSE(x.host.tempTakeOver);
+    EXPECT_EQ(x.g.Buchliste.Count(), 0);
+    EXPECT_FALSE(x.g.Modified);
+    for (int i = 0; i < 2; ++i)
         x.prompts.expectFull({UnreadableQuestion(x.std(), aside), MsgButton::No,
                               QStringLiteral("Standard-Buchdatei nicht lesbar"), MsgButtons::YesNo,
                               MsgButton::No});
-    x.c.ScanTempFilesAtStart();
-    ASSERT_EQ(x.host.tempRows.size(), 1);
-    EXPECT_FALSE(x.host.tempRows[0].checked);
-    EXPECT_EQ(x.g.Buchliste[0]->Titel, "gebucht");
+    x.w.addSet("AB000001", 1, "gebucht");
     EXPECT_FALSE(x.c.SaveWithBackups()); // the autosave
     EXPECT_FALSE(x.c.MISaveNClick(SaveSender::Form));
     EXPECT_EQ(ReadBytes(x.std()), damaged);
     EXPECT_TRUE(x.g.Modified);
-    EXPECT_TRUE(QFile::exists(TempFileName(x.g, "AB000001"))); // its data are not saved yet
+    EXPECT_TRUE(QFile::exists(TempFileName(x.g, "AB000001"))); // the old library's
     EXPECT_FALSE(QFile::exists(x.path("Biblioth.~01")));
 
     // Yes: the unreadable file is kept aside, the data take its place; the

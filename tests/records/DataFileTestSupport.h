@@ -201,12 +201,13 @@ public:
         return frage1Answer;
     }
     bool askAdminPassword() override { return passwordOk; }
-    bool askTempFiles(QList<TempFileEntry> &rows, const QString &label1,
-                      const QString &label2) override {
+    bool askTempFiles(QList<TempFileEntry> &rows, const QString &label1, const QString &label2,
+                      bool takeOver) override {
         tempRows = rows;
         tempLabel1 = label1;
         tempLabel2 = label2;
-        if (editTempRows)
+        tempTakeOver = takeOver;
+        if (editTempRows && takeOver)
             editTempRows(rows);
         return tempOk;
     }
@@ -223,6 +224,7 @@ public:
     bool passwordOk = true;
     QList<TempFileEntry> tempRows;
     QString tempLabel1, tempLabel2;
+    bool tempTakeOver = true;
     bool tempOk = true;
     std::function<void(QList<TempFileEntry> &)> editTempRows;
     std::function<void()> onHourglass;

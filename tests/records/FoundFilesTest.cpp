@@ -197,8 +197,8 @@ TEST(FoundFiles, TheFirstSaveSetsThemAsideAndSaysWhere) {
     // found ones are aside: none of them is written over.
     OldLibrary booked;
     ProgramRun c(booked.dir.path(), booked.now);
-    c.start(MsgButton::No, true); // the temporary file is taken over
-    c.g.Buchliste[0]->Titel = "weiter gebucht";
+    c.start(MsgButton::No);
+    c.w.addSet("AB000001", 2, "weiter gebucht"); // the name of the old booking's file
     ASSERT_TRUE(c.c.BeforeTempWrite());
     ASSERT_TRUE(SaveTemp(c.g, *c.g.Buchliste[0], c.ops));
     booked.expectAllKept();
@@ -233,23 +233,23 @@ TEST(FoundFiles, AfterDecliningANewFileTheNextStartOffersItAgain) {
     }
 }
 
-TEST(FoundFiles, DecliningTakingATemporaryFileOverAndClosingThenRestartingLosesNothing) {
+TEST(FoundFiles, DecliningThenClosingWithoutAChangeWritesNothingAndTheNextStartOffersItAgain) {
     OldLibrary old;
     {
         ProgramRun r(old.dir.path(), old.now);
-        r.start(MsgButton::No, true);
-        EXPECT_EQ(r.g.Buchliste[0]->Titel, "gebucht");
-        EXPECT_TRUE(r.g.Modified);
-        EXPECT_TRUE(r.c.SaveWithBackups()); // closing
-        EXPECT_EQ(r.prompts.count(kAsideCaption), 1);
+        r.start(MsgButton::No, true); // a tick would take nothing over
+        EXPECT_FALSE(r.host.tempTakeOver);
+        EXPECT_EQ(r.g.Buchliste.Count(), 0);
+        EXPECT_FALSE(r.g.Modified); // closing saves nothing
     }
+    EXPECT_FALSE(QFile::exists(old.path("Biblioth.bd")));
     ProgramRun r(old.dir.path(), old.now.addSecs(600));
-    r.host.tempOk = true;
-    r.start(MsgButton::No);
-    EXPECT_TRUE(r.opened);
-    EXPECT_TRUE(r.prompts.shown.empty());
-    EXPECT_TRUE(r.host.tempRows.isEmpty()); // none of the old library's is offered, or deleted
-    r.save("weiter");
+    r.host.tempOk = false; // the dialog closed without OK
+    r.start(MsgButton::Yes);
+    ASSERT_TRUE(r.opened);
+    EXPECT_EQ(r.prompts.count(QStringLiteral("Standard-Buchdatei nicht gefunden")), 1);
+    EXPECT_EQ(r.g.Buchliste[0]->Titel, "Biblioth.~ C"); // the newest complete file
+    EXPECT_TRUE(r.host.tempTakeOver); // its temporary file is offered as after a crash
     old.expectAllKept();
 }
 
@@ -492,4 +492,229 @@ TEST(FoundFiles, WhatCannotBeSetAsideYetIsSetAsideLaterAndNothingIsWrittenOverMe
     EXPECT_EQ(Marker(medium + "/Biblioth_gefunden.bd"), "Zweitkopie");
     EXPECT_EQ(Marker(medium + "/Biblioth.bd"), "neu 3");
     old.expectAllKept();
+}
+
+namespace {
+const QByteArray kDamaged = QByteArray::fromHex("0c0005000000414243");
+
+// Every file below the data folder, by content, holds `content`.
+bool KeptBelow(const QString &folder, const QByteArray &content) {
+    return ContentsBelow(folder).contains(content);
+}
+} // namespace
+
+// A new file beside an unreadable standard file is the newest the library
+// has: declining it, then agreeing to replace the unreadable file, two saves.
+TEST(FoundFiles, ANewFileBesideAnUnreadableOneSurvivesItsReplacement) {
+    QTemporaryDir dir;
+    const QDateTime now(QDate(2026, 12, 20), QTime(10, 0));
+    ASSERT_TRUE(WriteBytes(dir.filePath("Biblioth.bd"), kDamaged));
+    WriteLibrary(dir.filePath("Biblioth.bd.neu"), "neu", now.addSecs(-600));
+    WriteLibrary(dir.filePath("Biblioth.~05"), "aelter", now.addDays(-1));
+    const QByteArray neu = ReadBytes(dir.filePath("Biblioth.bd.neu"));
+    ProgramRun r(dir.path(), now);
+    r.start(MsgButton::No);
+    ASSERT_EQ(r.prompts.count(UnreadableStandardFileCaption()), 1);
+    EXPECT_TRUE(r.prompts.shown[0].text.contains("Soll die neueste, Biblioth.bd.neu"));
+    EXPECT_EQ(ReadBytes(dir.filePath("Biblioth_gefunden.bd")), neu); // aside at once
+    r.prompts.answer = MsgButton::Yes; // "Soll sie jetzt ... ersetzt werden?"
+    r.save("eins");
+    r.save("zwei");
+    EXPECT_EQ(Marker(r.g.StandardFilePath()), "zwei");
+    EXPECT_TRUE(KeptBelow(dir.path(), neu));
+    EXPECT_TRUE(KeptBelow(dir.path(), kDamaged));
+}
+
+// The data folder is out of reach at start, or may not be read; it comes
+// back with a backup and the new file of a cut-off save, but without the
+// data file. The first save keeps both.
+TEST(FoundFiles, AFolderBackWithANewFileKeepsItAtTheFirstSave) {
+    for (const bool unreadable : {false, true}) {
+        SCOPED_TRACE(unreadable ? "folder without rights at start" : "folder missing at start");
+        QTemporaryDir top;
+        const QString folder = top.filePath("Netz");
+        const QDateTime now(QDate(2026, 12, 20), QTime(10, 0));
+        ProgramRun r(folder, now);
+        if (unreadable) {
+            ASSERT_TRUE(QDir().mkpath(folder));
+#ifndef Q_OS_WIN
+            ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0), 0);
+            AsOtherUser other;
+#endif
+            r.start(MsgButton::No);
+        } else {
+            r.start(MsgButton::No);
+        }
+#ifndef Q_OS_WIN
+        ::chmod(QFile::encodeName(top.path()).constData(), 0700);
+        if (unreadable)
+            ::chmod(QFile::encodeName(folder).constData(), 0700);
+#endif
+        EXPECT_FALSE(r.opened);
+        ASSERT_EQ(r.prompts.count(MissingStandardFileCaption()), 1);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        WriteLibrary(folder + "/Biblioth.~ A", "backup", now.addSecs(-3600));
+        WriteLibrary(folder + "/Biblioth.bd.neu", "neu", now.addSecs(-600));
+        const QByteArray neu = ReadBytes(folder + "/Biblioth.bd.neu");
+        const QByteArray backup = ReadBytes(folder + "/Biblioth.~ A");
+        r.save("eigen");
+        EXPECT_EQ(Marker(folder + "/Biblioth.bd"), "eigen");
+        EXPECT_EQ(ReadBytes(folder + "/Biblioth_gefunden.bd"), neu);
+        EXPECT_TRUE(KeptBelow(folder, backup));
+        ASSERT_EQ(r.prompts.count(kAsideCaption), 1);
+        EXPECT_EQ(r.prompts.shown.back().text,
+                  FoundFilesAsideText(
+                      QDir::toNativeSeparators(folder + "/Biblioth_gefunden_2026-12-20_10-01-00"),
+                      QString(), QDir::toNativeSeparators(folder + "/Biblioth_gefunden.bd")));
+        r.save("weiter");
+        EXPECT_EQ(ReadBytes(folder + "/Biblioth_gefunden.bd"), neu);
+        EXPECT_TRUE(KeptBelow(folder, backup));
+    }
+}
+
+// The restore put the file in place, but the folder could not be flushed
+// afterwards: the library in place is opened, and the user is told so.
+TEST(FoundFiles, ARestoreWhoseFolderFlushFailsOpensWhatIsInPlace) {
+    for (const char *candidate : {"Biblioth.bd.neu", "Biblioth.~05"}) {
+        SCOPED_TRACE(candidate);
+        QTemporaryDir dir;
+        const QDateTime now(QDate(2026, 12, 20), QTime(10, 0));
+        WriteLibrary(dir.filePath(candidate), "gerettet", now.addSecs(-600));
+        const QByteArray restored = ReadBytes(dir.filePath(candidate));
+        ProgramRun r(dir.path(), now);
+        r.ops.fault = FaultyFileOps::Fault::SyncFolder;
+        r.start(MsgButton::Yes);
+        r.ops.fault = FaultyFileOps::Fault::None;
+        ASSERT_TRUE(r.opened);
+        EXPECT_FALSE(r.c.NoDataReadAtStart());
+        EXPECT_EQ(r.g.Buchliste[0]->Titel, "gerettet");
+        ASSERT_EQ(r.prompts.shown.size(), 2u);
+        EXPECT_EQ(r.prompts.shown[1].text,
+                  QStringLiteral("Die Datei ") + dir.filePath(candidate) +
+                      QStringLiteral(" wurde als Standard-Buchdatei ") +
+                      dir.filePath("Biblioth.bd") +
+                      QStringLiteral(" wiederhergestellt und geöffnet. Der Datenordner konnte "
+                                     "dabei nicht auf den Datenträger geschrieben werden; das "
+                                     "geschieht beim nächsten Speichern."));
+        for (int i = 1; i <= 4; ++i)
+            r.save(QStringLiteral("weiter %1").arg(i));
+        EXPECT_EQ(Marker(dir.filePath("Biblioth.bd")), "weiter 4");
+        EXPECT_EQ(r.prompts.count(kAsideCaption), 0);
+        if (QString::fromLatin1(candidate) != "Biblioth.bd.neu") {
+            EXPECT_EQ(ReadBytes(dir.filePath(candidate)), restored);
+        }
+    }
+}
+
+#ifndef Q_OS_WIN
+// The backup-copy folder is the data folder through a symbolic link: the
+// unreadable standard file is no second copy, also when the first write of
+// the run is a booking's temporary file; the save still asks.
+TEST(FoundFiles, ABackupFolderThatIsTheDataFolderByAnotherNameHasNoSecondCopy) {
+    QTemporaryDir dir, other;
+    const QDateTime now(QDate(2026, 12, 20), QTime(10, 0));
+    ASSERT_TRUE(WriteBytes(dir.filePath("Biblioth.bd"), kDamaged));
+    const QString alias = other.filePath("Sicherung");
+    ASSERT_TRUE(QFile::link(dir.path(), alias));
+    ProgramRun r(dir.path(), now, alias);
+    r.start(MsgButton::No);
+    ASSERT_TRUE(r.c.StandardFileUnreadable());
+    r.w.addSet("AB000001", 1, "gebucht");
+    ASSERT_TRUE(r.c.BeforeTempWrite());
+    ASSERT_TRUE(SaveTemp(r.g, *r.g.Buchliste[0], r.ops));
+    EXPECT_EQ(ReadBytes(dir.filePath("Biblioth.bd")), kDamaged);
+    EXPECT_FALSE(QFile::exists(dir.filePath("Biblioth_gefunden.bd")));
+
+    const int asked = r.prompts.count(QStringLiteral("Standard-Buchdatei nicht lesbar"));
+    r.prompts.answer = MsgButton::No;
+    r.g.Modified = true;
+    EXPECT_FALSE(r.c.SaveWithBackups());
+    EXPECT_EQ(r.prompts.count(QStringLiteral("Standard-Buchdatei nicht lesbar")), asked + 1);
+    EXPECT_EQ(ReadBytes(dir.filePath("Biblioth.bd")), kDamaged);
+    r.prompts.answer = MsgButton::Yes;
+    r.save("neu");
+    EXPECT_EQ(ReadBytes(dir.filePath("Biblioth_unlesbar.bd")), kDamaged);
+    EXPECT_EQ(Marker(dir.filePath("Biblioth.bd")), "neu");
+    EXPECT_EQ(QDir(dir.path()).entryList({"Biblioth*.bd"}, QDir::Files),
+              (QStringList{"Biblioth.bd", "Biblioth_unlesbar.bd"}));
+}
+
+// A standard file that is a link to nowhere: a save fails without moving
+// anything, and once the share is back its library opens with its backups.
+TEST(FoundFiles, ALinkToNowhereMovesNothingUntilItsLibraryIsBack) {
+    OldLibrary old;
+    const QString share = old.path("Netz");
+    ASSERT_TRUE(QDir().mkpath(share));
+    WriteLibrary(share + "/Biblioth.bd", "Bibliothek", old.now.addSecs(-600));
+    ASSERT_TRUE(QFile::rename(share, share + " weg"));
+    ASSERT_TRUE(QFile::link(share + "/Biblioth.bd", old.path("Biblioth.bd")));
+    const QStringList before = QDir(old.dir.path()).entryList(QDir::Files | QDir::System);
+    {
+        ProgramRun r(old.dir.path(), old.now);
+        r.start(MsgButton::No);
+        EXPECT_TRUE(r.c.NoDataReadAtStart());
+        r.w.addSet("AB000001", 1, "leer");
+        r.g.Modified = true;
+        r.prompts.shown.clear();
+        EXPECT_FALSE(r.c.SaveWithBackups());
+        EXPECT_FALSE(r.c.BeforeTempWrite()); // a booking writes nothing either
+        ASSERT_EQ(r.prompts.shown.size(), 2u);
+        EXPECT_EQ(r.prompts.shown[0].text,
+                  QStringLiteral("Die Standard-Buchdatei\r") + old.path("Biblioth.bd") +
+                      QStringLiteral("\rverweist auf\r") + share +
+                      QStringLiteral("/Biblioth.bd\rund ist nicht erreichbar. Es wurde nichts "
+                                     "gespeichert."));
+        EXPECT_EQ(r.prompts.count(kAsideCaption), 0);
+        EXPECT_EQ(QDir(old.dir.path()).entryList(QDir::Files | QDir::System), before);
+        EXPECT_TRUE(QDir(old.dir.path()).entryList({"Biblioth_gefunden_*"}, QDir::Dirs).isEmpty());
+    }
+    ASSERT_TRUE(QFile::rename(share + " weg", share));
+    ProgramRun r(old.dir.path(), old.now.addSecs(600));
+    r.start(MsgButton::No);
+    ASSERT_TRUE(r.opened);
+    EXPECT_EQ(r.g.Buchliste[0]->Titel, "Bibliothek");
+    r.save("weiter");
+    EXPECT_EQ(Marker(share + "/Biblioth.bd"), "weiter");
+    EXPECT_TRUE(QFile::exists(old.path("Biblioth.~05"))); // its chain, still its own
+}
+#endif
+
+// Smaller paths of the set-aside: a folder flush that failed is done and
+// said by the next save; making another file the standard file after this
+// run's first save keeps this run's library as a backup.
+TEST(FoundFiles, ASetAsideRetriedAfterAFailedFlushFlushesAndSaysWhere) {
+    OldLibrary old;
+    ProgramRun r(old.dir.path(), old.now);
+    r.start(MsgButton::No);
+    r.ops.fault = FaultyFileOps::Fault::SyncFolder;
+    r.ops.onlyPathPart = QStringLiteral("Biblioth_gefunden_");
+    r.ops.failAt = 2; // the found folder, after the files were moved into it
+    r.w.addSet("NE000001", 1, "neu");
+    r.g.Modified = true;
+    EXPECT_FALSE(r.c.SaveWithBackups());
+    const QString folder = old.path("Biblioth_gefunden_2026-12-20_10-00-00");
+    EXPECT_EQ(r.prompts.shown.back().text,
+              QStringLiteral("Die Dateien der bisherigen Buchdatei konnten nicht beiseitegelegt "
+                             "werden (") +
+                  QDir::toNativeSeparators(folder) +
+                  QStringLiteral("). Es wurde nichts gespeichert."));
+    EXPECT_FALSE(QFile::exists(r.g.StandardFilePath()));
+    r.ops.log.clear();
+    r.save("neu");
+    EXPECT_TRUE(r.ops.log.contains(QStringLiteral("sync ") + folder));
+    ASSERT_EQ(r.prompts.count(kAsideCaption), 1);
+    EXPECT_EQ(r.prompts.shown.back().text,
+              FoundFilesAsideText(QDir::toNativeSeparators(folder), QString()));
+    old.expectAllKept();
+
+    // Another file made the standard file now: this run's own library joins
+    // the backups, as the question says.
+    WriteLibrary(old.path("anders.bd"), "anders", old.now.addDays(-3));
+    r.prompts.fileAnswers.push_back(old.path("anders.bd"));
+    ASSERT_TRUE(r.c.MIOpenClick(OpenSender::MIOpen));
+    r.host.frage1Answer = Frage1Result::Ok;
+    ASSERT_TRUE(r.c.EnsureStandardFile());
+    EXPECT_EQ(Marker(r.g.StandardFilePath()), "anders");
+    EXPECT_FALSE(QFile::exists(old.path("Biblioth_gefunden.bd")));
+    EXPECT_EQ(Marker(old.path("Biblioth.~ B")), "neu"); // the newest lettered backup
 }

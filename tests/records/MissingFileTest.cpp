@@ -113,22 +113,28 @@ TEST(MissingStandardFile, DecliningStartsEmptyAndNoFileFoundIsDeletedOrWrittenOv
     EXPECT_EQ(ReadBytes(x.path("Biblioth_gefunden.bd")), neu); // set aside before any save
     EXPECT_FALSE(QFile::exists(x.path("Biblioth.bd.neu")));
 
-    // The recovery dialog says the files are kept and lists them unticked;
-    // the one the user ticks is taken over, but nothing is saved or deleted.
+    // The recovery dialog only lists the files and says they are kept: they
+    // belong to the library that was not read. Nothing is taken over, saved
+    // or deleted.
     x.host.editTempRows = [](QList<TempFileEntry> &rows) { rows[0].checked = true; };
     x.c.ScanTempFilesAtStart();
     ASSERT_EQ(x.host.tempRows.size(), 1);
+    EXPECT_FALSE(x.host.tempTakeOver);
     EXPECT_FALSE(x.host.tempRows[0].checked);
     EXPECT_TRUE(x.host.tempLabel1.endsWith(QStringLiteral(
-        "\rDa beim Programmstart keine Buchdatei gelesen werden konnte, wird keine dieser "
-        "Dateien gelöscht: Vor dem ersten Speichern werden sie mit den übrigen gefundenen "
-        "Dateien in einen eigenen Ordner beiseitegelegt.")));
+        "\r\rDa beim Programmstart keine Buchdatei gelesen werden konnte, gehören sie zu der "
+        "bisherigen Buchdatei und können nicht übernommen werden. Keine dieser Dateien wird "
+        "gelöscht: Vor dem ersten Speichern werden sie mit den übrigen gefundenen Dateien in "
+        "einen eigenen Ordner beiseitegelegt.")));
     EXPECT_FALSE(x.host.tempLabel1.contains("verworfen"));
+    EXPECT_FALSE(x.host.tempLabel1.contains(QStringLiteral("Häkchen")));
     EXPECT_EQ(x.host.tempLabel2, "Es ist keine Buchdatei geladen.");
-    EXPECT_EQ(x.g.Buchliste[0]->Titel, "gebucht");
-    EXPECT_TRUE(x.g.Modified);
+    EXPECT_EQ(x.g.Buchliste.Count(), 0);
+    EXPECT_FALSE(x.g.Modified);
     EXPECT_FALSE(QFile::exists(x.std()));
     EXPECT_TRUE(QFile::exists(TempFileName(x.g, "AB000001")));
+    x.w.addSet("NE000001", 1, "gebucht");
+    x.g.Modified = true;
 
     // A later save writes the standard file; the files found go unchanged into
     // a folder of their own first, where no rotation reaches them.
@@ -247,24 +253,16 @@ TEST(UnreadableStandardFile, TheRecoveryDialogKeepsEveryTemporaryFile) {
     ASSERT_FALSE(x.c.OpenStandardFileAtStart());
     EXPECT_TRUE(x.c.NoDataReadAtStart());
 
-    // One file ticked, one not: both stay; the save after it asks first.
+    // Both are only listed; nothing is taken over, saved or deleted.
     x.host.editTempRows = [](QList<TempFileEntry> &rows) { rows[0].checked = true; };
-    x.prompts.expectFull(
-        {QStringLiteral("Die Standard-Buchdatei\r") + x.std() +
-             QStringLiteral("\rkonnte beim Programmstart nicht gelesen werden; ihre Daten sind "
-                            "nicht geladen.\r\rSoll sie jetzt durch die aktuellen Daten ersetzt "
-                            "werden? Die unlesbare Datei wird dabei unter dem Namen\r") +
-             x.path("Biblioth_unlesbar.bd") +
-             QStringLiteral("\raufbewahrt.\r\rMit \"Nein\" wird nichts gespeichert, und die Datei "
-                            "bleibt unverändert."),
-         MsgButton::No, QStringLiteral("Standard-Buchdatei nicht lesbar"), MsgButtons::YesNo,
-         MsgButton::No});
     x.c.ScanTempFilesAtStart();
     EXPECT_EQ(x.host.tempLabel1, TempDialogLabel1Kept());
+    EXPECT_FALSE(x.host.tempTakeOver);
     ASSERT_EQ(x.host.tempRows.size(), 2);
     EXPECT_FALSE(x.host.tempRows[0].checked);
     EXPECT_FALSE(x.host.tempRows[1].checked);
-    EXPECT_EQ(x.g.Buchliste.Count(), 1);
+    EXPECT_EQ(x.g.Buchliste.Count(), 0);
+    EXPECT_FALSE(x.g.Modified);
     EXPECT_TRUE(QFile::exists(TempFileName(x.g, "AB000001")));
     EXPECT_TRUE(QFile::exists(TempFileName(x.g, "AB000002")));
 }

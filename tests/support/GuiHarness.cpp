@@ -21,10 +21,11 @@ Frage1Result ScriptedMainDialogs::askFrage1(QWidget *, const Frage1Texts &texts)
     return onFrage1(texts);
 }
 
-bool ScriptedMainDialogs::askTempFiles(QWidget *, QList<TempFileEntry> &rows,
-                                       const QString &label1, const QString &label2) {
+bool ScriptedMainDialogs::askTempFiles(QWidget *, QList<TempFileEntry> &rows, const QString &label1,
+                                       const QString &label2, bool takeOver) {
     tempFileRowsShown.append(rows);
     tempFileLabel1Shown.append(label1);
+    tempFileTakeOverShown.append(takeOver);
     if (!onTempFiles) {
         ADD_FAILURE() << "unexpected dialog TFTemp";
         return false;

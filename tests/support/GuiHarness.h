@@ -41,7 +41,7 @@ class ScriptedMainDialogs : public MainDialogs {
 public:
     Frage1Result askFrage1(QWidget *, const Frage1Texts &texts) override;
     bool askTempFiles(QWidget *, QList<TempFileEntry> &rows, const QString &label1,
-                      const QString &label2) override;
+                      const QString &label2, bool takeOver) override;
     void showSavingNotice(bool visible) override;
     int showIrrtum(QWidget *, IrrtumLogic &logic) override;
     void showSonderRueck(QWidget *, SonderRueckLogic &logic) override;
@@ -52,6 +52,7 @@ public:
     std::function<bool(QList<TempFileEntry> &, const QString &)> onTempFiles;
     QList<QList<TempFileEntry>> tempFileRowsShown;
     QStringList tempFileLabel1Shown;
+    QList<bool> tempFileTakeOverShown;
     // The desk's dialogs (FIrrtum, FSonderRueck, FEinzlCloseQu).
     std::function<int(IrrtumLogic &)> onIrrtum;
     std::function<void(SonderRueckLogic &)> onSonderRueck;
@@ -125,8 +126,7 @@ public:
     // is up and holds the focus, then closes it with its button `closeButton`
     // unless `act` closed it. False when no such dialog came up.
     template <class T>
-    bool runDialog(QAbstractButton *opener, const char *closeButton,
-                   std::function<void(T *)> act) {
+    bool runDialog(QAbstractButton *opener, const char *closeButton, std::function<void(T *)> act) {
         bool ran = false;
         onModal<T>([&ran, this, act, closeButton](T *d) {
             ran = true;

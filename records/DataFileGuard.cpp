@@ -1,0 +1,224 @@
+// The guard every write of the data-file controller passes first. It asks
+// the run's safety state (records/DataFileSafety.h) what the write may touch:
+// a library this run did not read is never written over, and what the start
+// found of it is set aside, once, before the first write of a new one.
+
+#include "records/DataFileController.h"
+
+#include "platform/FileOps.h"
+#include "platform/Prompts.h"
+#include "records/DataFile.h"
+#include "records/DataFileCandidates.h"
+#include "records/Globals.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+const QString kNichtsGespeichert = QStringLiteral(" Es wurde nichts gespeichert.");
+} // namespace
+
+bool DataFileController::guardWrite(WriteKind kind, const QString &target) {
+    const QString standard = g.StandardFilePath();
+    const bool toStandard = kind == WriteKind::TempFile || kind == WriteKind::MakeStandard ||
+                            SameOnDisk(m_ops, target, standard);
+    // A copy elsewhere touches nothing of the library.
+    if (kind == WriteKind::Copy && !toStandard)
+        return true;
+    if (toStandard && !m_safe.libraryRead() && !standardReachable())
+        return false;
+    if ((kind == WriteKind::Save || kind == WriteKind::Copy) && toStandard &&
+        !mayReplaceUnreadable())
+        return false;
+    return setFoundFilesAside();
+}
+
+bool DataFileController::standardReachable() {
+    const QString standard = g.StandardFilePath();
+    auto refuse = [this](const QString &text) {
+        m_prompts.message({text + kNichtsGespeichert, MissingStandardFileCaption(),
+                           MsgIcon::Warning, MsgButtons::Ok, MsgButton::None});
+        return false;
+    };
+    // A link to nowhere: the library it leads to is not here. Nothing is
+    // written or moved until it is back.
+    const QString danglingTarget = DanglingLinkTarget(standard);
+    if (!danglingTarget.isEmpty())
+        return refuse(QStringLiteral("Die Standard-Buchdatei\r") + standard +
+                      QStringLiteral("\rverweist auf\r") + danglingTarget +
+                      QStringLiteral("\rund ist nicht erreichbar."));
+    if (m_safe.unreachable.isEmpty())
+        return true;
+    // The data folder (or the target of the standard file's link) was not
+    // there at start, or could not be read. Once it is back, the library there
+    // was never loaded by this run and is not replaced by what it holds.
+    const QString folder = QFileInfo(FollowLinks(m_safe.unreachable)).absolutePath();
+    if (m_ops.isDir(folder) && !m_ops.isReadableDir(folder))
+        return refuse(UnreadableDataFolderText(QDir::toNativeSeparators(folder), false));
+    if (m_ops.exists(m_safe.unreachable)) {
+        m_prompts.message({QStringLiteral("Die Standard-Buchdatei\r") + m_safe.unreachable +
+                               QStringLiteral("\rist wieder erreichbar, ihre Daten sind aber "
+                                              "nicht geladen. Damit sie nicht ersetzt wird, "
+                                              "wird nichts gespeichert.\r\rBitte starten "
+                                              "Sie das Programm neu."),
+                           MissingStandardFileCaption(), MsgIcon::Warning, MsgButtons::Ok,
+                           MsgButton::None});
+        return false;
+    }
+    if (m_ops.isDir(folder))
+        m_safe.unreachable.clear(); // back without a library: this one becomes it
+    return true;
+}
+
+bool DataFileController::mayReplaceUnreadable() {
+    if (m_safe.unreadable.isEmpty())
+        return true;
+    if (!m_ops.exists(m_safe.unreadable)) { // gone meanwhile: nothing left to protect
+        m_safe.unreadable.clear();
+        return true;
+    }
+    const QString aside = UnreadableAsideName();
+    const MsgButton answer = m_prompts.ask(
+        QStringLiteral("Die Standard-Buchdatei\r") + m_safe.unreadable +
+            QStringLiteral("\rkonnte beim Programmstart nicht gelesen werden; ihre Daten sind "
+                           "nicht geladen.\r\rSoll sie jetzt durch die aktuellen Daten ersetzt "
+                           "werden? Die unlesbare Datei wird dabei unter dem Namen\r") +
+            aside +
+            QStringLiteral("\raufbewahrt.\r\rMit \"Nein\" wird nichts gespeichert, und die "
+                           "Datei bleibt unverändert."),
+        QStringLiteral("Standard-Buchdatei nicht lesbar"), MsgButtons::YesNo, MsgButton::No);
+    if (answer != MsgButton::Yes)
+        return false;
+    if (!moveAside(m_safe.unreadable, aside, kNichtsGespeichert))
+        return false;
+    m_safe.unreadable.clear();
+    return true;
+}
+
+QString DataFileController::UnreadableAsideName() const {
+    return FreeAsideName(m_ops, m_safe.unreadable, QStringLiteral("unlesbar"));
+}
+
+bool DataFileController::BeforeTempWrite() {
+    return guardWrite(WriteKind::TempFile);
+}
+
+bool DataFileController::setNeuAside(QString *asideName) {
+    if (m_safe.neu.isEmpty())
+        return true;
+    if (!m_ops.exists(m_safe.neu)) {
+        m_safe.neu.clear();
+        return true;
+    }
+    const QString aside = FreeAsideName(m_ops, m_safe.neu, QStringLiteral("gefunden"));
+    if (!renameFlushed(m_safe.neu, aside))
+        return false;
+    m_safe.neu.clear();
+    if (asideName)
+        *asideName = aside;
+    return true;
+}
+
+bool DataFileController::setFoundFilesAside() {
+    DataFileSafety &s = m_safe;
+    if (!s.asidePending())
+        return true;
+    // The library found there once the folder is back is refused by the
+    // guard; nothing of it is moved. A folder that cannot be read shows
+    // nothing yet: what it holds is set aside once it can be.
+    if (!s.unreachable.isEmpty() && m_ops.exists(s.unreachable))
+        return true;
+    if (!m_ops.isReadableDir(g.DatenPfad))
+        return true;
+    auto failed = [this](const QString &what) {
+        m_prompts.message({QStringLiteral("Die Dateien der bisherigen Buchdatei konnten nicht "
+                                          "beiseitegelegt werden (") +
+                               what + QStringLiteral(").") + kNichtsGespeichert,
+                           QString(), MsgIcon::Error, MsgButtons::Ok, MsgButton::None});
+        return false;
+    };
+    // The new file of a cut-off save: the one found at start, or one in a
+    // folder that was out of reach at start and is back now.
+    if (s.backupsPending && s.neu.isEmpty() && m_ops.exists(StandardNewFile(g))) {
+        s.neu = StandardNewFile(g);
+        if (!setNeuAside(&s.neuToSay))
+            return failed(QDir::toNativeSeparators(s.neu));
+    } else if (!s.neu.isEmpty()) {
+        const QString pending = s.neu;
+        if (!setNeuAside()) {
+            reportNotRenamed(pending, FreeAsideName(m_ops, pending, QStringLiteral("gefunden")),
+                             kNichtsGespeichert);
+            return false;
+        }
+    }
+    const QStringList files = s.backupsPending ? OldLibraryFiles(g, m_ops) : QStringList();
+    if (!files.isEmpty()) {
+        if (s.foundFolder.isEmpty() || !m_ops.isDir(s.foundFolder)) {
+            const QString folder = FreeFoundFolderName(g, m_ops, g.clock().now());
+            if (!m_ops.makeFolder(folder) || !m_ops.syncFolder(folder))
+                return failed(QDir::toNativeSeparators(folder));
+            s.foundFolder = folder;
+        }
+        for (const QString &file : files) {
+            const QString to = TGlobals::JoinPath(s.foundFolder, QFileInfo(file).fileName());
+            if (!m_ops.rename(file, to))
+                return failed(QDir::toNativeSeparators(file));
+            s.folderUnsynced = true;
+            s.folderToSay = s.foundFolder;
+        }
+    }
+    // Both folders are flushed before any save may write; a flush that
+    // failed is tried again by the next write.
+    if (s.folderUnsynced) {
+        const QString inFolder = TGlobals::JoinPath(s.foundFolder, QStringLiteral("x"));
+        if (!m_ops.syncFolder(inFolder) || !m_ops.syncFolder(g.StandardFilePath()))
+            return failed(QDir::toNativeSeparators(s.foundFolder));
+        s.folderUnsynced = false;
+    }
+    if (s.backupsPending) {
+        s.backupsPending = false;
+        s.keptTempFiles.clear(); // they are in the folder now
+    }
+    // The second copy: a medium that is not there now may come back later in the run.
+    const QString second = SecondCopyPath(g, m_ops);
+    if (s.secondPending &&
+        (second.isEmpty() || m_ops.isReadableDir(QFileInfo(second).absolutePath()))) {
+        if (!second.isEmpty() && m_ops.exists(second)) {
+            const QString aside = FreeAsideName(m_ops, second, QStringLiteral("gefunden"));
+            if (!renameFlushed(second, aside))
+                return failed(QDir::toNativeSeparators(second));
+            s.secondToSay = aside;
+        }
+        s.secondPending = false;
+    }
+    if (!s.folderToSay.isEmpty() || !s.secondToSay.isEmpty() || !s.neuToSay.isEmpty()) {
+        m_prompts.message({FoundFilesAsideText(QDir::toNativeSeparators(s.folderToSay),
+                                               QDir::toNativeSeparators(s.secondToSay),
+                                               QDir::toNativeSeparators(s.neuToSay)),
+                           QStringLiteral("Gefundene Dateien aufbewahrt"), MsgIcon::Information,
+                           MsgButtons::Ok, MsgButton::None});
+        s.folderToSay.clear();
+        s.secondToSay.clear();
+        s.neuToSay.clear();
+    }
+    return true;
+}
+
+bool DataFileController::renameFlushed(const QString &from, const QString &to) {
+    return m_ops.rename(from, to) && m_ops.syncFolder(to);
+}
+
+bool DataFileController::moveAside(const QString &from, const QString &to,
+                                   const QString &consequence) {
+    if (renameFlushed(from, to))
+        return true;
+    reportNotRenamed(from, to, consequence);
+    return false;
+}
+
+void DataFileController::reportNotRenamed(const QString &from, const QString &to,
+                                          const QString &consequence) {
+    m_prompts.message({QStringLiteral("Die Datei ") + from + QStringLiteral(" konnte nicht in ") +
+                           to + QStringLiteral(" umbenannt werden.") + consequence,
+                       QString(), MsgIcon::Error, MsgButtons::Ok, MsgButton::None});
+}

@@ -1,0 +1,84 @@
+#pragma once
+// What a start found, and whether it read a library, decides what every later
+// write of the run may touch. It is kept in this one value: the start makes
+// it, and the data-file controller's guard consults it before every write (a
+// save, a booking's temporary file, the second copy, making another file the
+// standard file). A new way to a run without data sets this value, nothing
+// else.
+
+#include "platform/FileOps.h"
+
+#include <QString>
+#include <QStringList>
+
+enum class LibraryAtStart {
+    Read,        // the standard file was read (or a complete file restored and read)
+    New,         // nothing was there and nothing was found: a new library
+    Declined,    // the standard file was missing; what was found was not restored
+    Unreadable,  // the standard file could not be read
+    Unreachable, // its folder, or the target of its link, could not be reached or read
+};
+
+// The writes the guard is asked about.
+enum class WriteKind {
+    Save,         // a save of the data file (with the second copy)
+    Copy,         // a copy to another medium, or to a file the user chose
+    TempFile,     // a booking's temporary file
+    MakeStandard, // the viewed file becomes the standard file
+};
+
+struct DataFileSafety {
+    LibraryAtStart start = LibraryAtStart::New;
+
+    // The standard file that could not be read at start: never written over
+    // until the user agrees (it is then kept under a name of its own).
+    QString unreadable;
+    // The standard file whose folder could not be reached at start: the
+    // library found there once it is back is never replaced by this run.
+    QString unreachable;
+
+    // What the start found of the old library and is not set aside yet.
+    QString neu;                 // the new file of a save that was cut off
+    bool backupsPending = false; // both backup chains and the temporary files
+    bool secondPending = false;  // the second copy in the backup-copy folder
+
+    // What was set aside: the folder, whether it still has to be flushed,
+    // and what the user has not been told yet.
+    QString foundFolder;
+    bool folderUnsynced = false;
+    QString folderToSay, secondToSay, neuToSay;
+
+    // Temporary files of the old library: never taken over, never deleted.
+    QStringList keptTempFiles;
+
+    // The standard file as this run read or last wrote it (exists is false:
+    // there was none, or none this run could read).
+    FileIdentity seen;
+
+    // The run has the library it started with: nothing that lies beside the
+    // standard file belongs to another one.
+    bool libraryRead() const {
+        return start == LibraryAtStart::Read || start == LibraryAtStart::New;
+    }
+    // Something found at start still waits to be set aside or said.
+    bool asidePending() const {
+        return backupsPending || secondPending || !neu.isEmpty() || folderUnsynced ||
+               !folderToSay.isEmpty() || !secondToSay.isEmpty() || !neuToSay.isEmpty();
+    }
+
+    // The start read no library: everything it found belongs to the old one.
+    void startWithout(LibraryAtStart why) {
+        start = why;
+        backupsPending = true;
+        secondPending = true;
+        seen = FileIdentity();
+    }
+    // The standard file was read: what lies beside it is its own.
+    void readStandard(const FileIdentity &id) {
+        const QString folder = foundFolder;
+        *this = DataFileSafety();
+        start = LibraryAtStart::Read;
+        foundFolder = folder;
+        seen = id;
+    }
+};

@@ -1,0 +1,200 @@
+// The start of the data-file controller: opening the standard file, what is
+// offered when it is missing or unreadable, and the recovery of temporary
+// files. Every way to a run without a library ends in startWithoutLibrary().
+
+#include "records/DataFileController.h"
+
+#include "platform/FileOps.h"
+#include "platform/Prompts.h"
+#include "records/DataFile.h"
+#include "records/DataFileCandidates.h"
+#include "records/Globals.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+const QString kStartOhneDaten =
+    QStringLiteral(" Das Programm startet ohne Daten. Die Datei wird nicht überschrieben, "
+                   "solange Sie das nicht ausdrücklich bestätigen.");
+} // namespace
+
+bool DataFileController::openAtStart() {
+    m_atStart = true;
+    m_startError.clear();
+    const bool opened = MIOpenClick(OpenSender::Form);
+    m_atStart = false;
+    return opened;
+}
+
+void DataFileController::startWithoutLibrary(LibraryAtStart why) {
+    m_safe.startWithout(why);
+    const QString standard = g.StandardFilePath();
+    if (why == LibraryAtStart::Unreadable)
+        m_safe.unreadable = standard;
+    if (why == LibraryAtStart::Unreachable) {
+        m_safe.unreachable = standard;
+        return; // nothing there can be seen yet: the guard sets it aside once it can
+    }
+    // The new file of a save that was cut off is the newest the old library
+    // has: it gets a name of its own at once, so that no save of this run
+    // writes its own new file over it.
+    const QString neu = StandardNewFile(g);
+    if (!m_ops.exists(neu))
+        return;
+    m_safe.neu = neu;
+    const QString aside = FreeAsideName(m_ops, neu, QStringLiteral("gefunden"));
+    if (!setNeuAside())
+        reportNotRenamed(neu, aside,
+                         QStringLiteral(" Gespeichert wird erst, wenn das gelungen ist."));
+}
+
+bool DataFileController::OpenStandardFileAtStart() {
+    g.DataFilePath = g.StandardFilePath();
+    if (!m_ops.exists(g.DataFilePath))
+        return offerCandidatesAtStart();
+    if (openAtStart())
+        return true;
+    return offerAfterUnreadable();
+}
+
+void DataFileController::reportUnreachable(const QString &text) {
+    startWithoutLibrary(LibraryAtStart::Unreachable);
+    m_prompts.message(
+        {text, MissingStandardFileCaption(), MsgIcon::Warning, MsgButtons::Ok, MsgButton::None});
+}
+
+bool DataFileController::offerCandidatesAtStart() {
+    // A standard file that leads nowhere (a share not mounted), a data folder
+    // that is not there (a network drive not connected) or that may not be
+    // read is no new library: the start says so.
+    const QString danglingTarget = DanglingLinkTarget(g.StandardFilePath());
+    if (!danglingTarget.isEmpty()) {
+        reportUnreachable(DanglingStandardFileText(g.StandardFilePath(), danglingTarget));
+        return false;
+    }
+    const QString folder = QFileInfo(g.StandardFilePath()).absolutePath();
+    if (!m_ops.isDir(folder)) {
+        reportUnreachable(MissingDataFolderText(QDir::toNativeSeparators(folder)));
+        return false;
+    }
+    if (!m_ops.isReadableDir(folder)) {
+        reportUnreachable(UnreadableDataFolderText(QDir::toNativeSeparators(folder), true));
+        return false;
+    }
+    const DataFileFindings f = FindDataFileCandidates(g, m_ops);
+    if (!f.any()) {
+        m_safe = DataFileSafety(); // a new library
+        return false;
+    }
+    const QString neu = StandardNewFile(g);
+    const bool neuThere = m_ops.exists(neu);
+    const QString aside =
+        neuThere ? FreeAsideName(m_ops, neu, QStringLiteral("gefunden")) : QString();
+    const MessageRequest question{MissingStandardFileText(g, f, neuThere ? neu : QString(), aside),
+                                  MissingStandardFileCaption(), MsgIcon::Warning,
+                                  f.complete.isEmpty() ? MsgButtons::Ok : MsgButtons::YesNo,
+                                  f.complete.isEmpty() ? MsgButton::None : MsgButton::Yes};
+    if (m_prompts.message(question) == MsgButton::Yes && !f.complete.isEmpty())
+        return restoreAtStart(f.complete.first().path);
+    startWithoutLibrary(LibraryAtStart::Declined);
+    return false;
+}
+
+bool DataFileController::restoreAtStart(const QString &candidate) {
+    const QString target = FollowLinks(g.StandardFilePath());
+    const QString neu = target + NewFileSuffix();
+    bool placed = true;
+    if (candidate == neu) {
+        placed = m_ops.rename(neu, target); // the complete new file of the save that was cut off
+    } else {
+        if (m_ops.exists(neu)) { // an older new file: kept under a name of its own
+            m_safe.neu = neu;
+            placed = setNeuAside();
+        }
+        placed = placed && KeepCopy(m_ops, candidate, target);
+    }
+    if (!placed) {
+        m_prompts.message({QStringLiteral("Die Datei ") + candidate +
+                               QStringLiteral(" konnte nicht als Standard-Buchdatei ") + target +
+                               QStringLiteral(" wiederhergestellt werden. Das Programm startet "
+                                              "ohne Daten."),
+                           QString(), MsgIcon::Error, MsgButtons::Ok, MsgButton::None});
+        startWithoutLibrary(LibraryAtStart::Declined);
+        return false;
+    }
+    // The file is in place now, whether or not the folder could be flushed:
+    // it is the library this run opens.
+    const bool flushed = m_ops.syncFolder(target);
+    g.DataFilePath = g.StandardFilePath();
+    if (!openAtStart()) {
+        m_prompts.message({m_startError + kStartOhneDaten, QString(), MsgIcon::Error,
+                           MsgButtons::Ok, MsgButton::None});
+        startWithoutLibrary(LibraryAtStart::Unreadable);
+        return false;
+    }
+    if (!flushed)
+        m_prompts.message({QStringLiteral("Die Datei ") + candidate +
+                               QStringLiteral(" wurde als Standard-Buchdatei ") + target +
+                               QStringLiteral(" wiederhergestellt und geöffnet. Der Datenordner "
+                                              "konnte dabei nicht auf den Datenträger "
+                                              "geschrieben werden; das geschieht beim nächsten "
+                                              "Speichern."),
+                           QString(), MsgIcon::Warning, MsgButtons::Ok, MsgButton::None});
+    return true;
+}
+
+bool DataFileController::offerAfterUnreadable() {
+    const QString error = m_startError;
+    m_safe.unreadable = g.StandardFilePath();
+    const DataFileFindings f = FindDataFileCandidates(g, m_ops);
+    if (f.complete.isEmpty()) {
+        m_prompts.message(
+            {error + kStartOhneDaten, QString(), MsgIcon::Error, MsgButtons::Ok, MsgButton::None});
+        startWithoutLibrary(LibraryAtStart::Unreadable);
+        return false;
+    }
+    const QString aside = UnreadableAsideName();
+    if (m_prompts.message({UnreadableStandardFileText(g, error, f, aside),
+                           UnreadableStandardFileCaption(), MsgIcon::Warning, MsgButtons::YesNo,
+                           MsgButton::Yes}) != MsgButton::Yes ||
+        !moveAside(m_safe.unreadable, aside, kStartOhneDaten)) {
+        startWithoutLibrary(LibraryAtStart::Unreadable);
+        return false;
+    }
+    // The unreadable file is kept under its own name; the newest complete
+    // file takes its place.
+    m_safe.unreadable.clear();
+    return restoreAtStart(f.complete.first().path);
+}
+
+void DataFileController::ScanTempFilesAtStart() {
+    QList<TempFileEntry> rows = ScanTempFiles(g, m_ops);
+    if (rows.isEmpty())
+        return;
+    // Without a library read at start nobody knows what these files would
+    // replace, and they may hold the only record of the latest bookings of
+    // the old library: they are listed as kept with its other files, and
+    // nothing is taken over or deleted.
+    if (!m_safe.libraryRead()) {
+        for (TempFileEntry &r : rows) {
+            r.checked = false;
+            if (!m_safe.keptTempFiles.contains(r.path))
+                m_safe.keptTempFiles.append(r.path);
+        }
+        m_host.askTempFiles(rows, TempDialogLabel1Kept(), TempDialogDateText(g), false);
+        return;
+    }
+    if (!m_host.askTempFiles(rows, TempDialogLabel1(), TempDialogDateText(g), true))
+        return;
+    // Taken-over files stay until the save that follows holds their data.
+    const QStringList reports = RecoverTempFiles(g, rows, m_ops, true);
+    // Recovered sets replaced freed ones: the lists show them afresh before
+    // any message box lets the window paint.
+    if (g.Modified)
+        m_host.refillLists();
+    for (const QString &text : reports)
+        m_prompts.message({text, QString(), MsgIcon::Error, MsgButtons::Ok, MsgButton::None});
+    if (g.Modified)
+        SaveWithBackups();
+}
