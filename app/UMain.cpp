@@ -26,6 +26,7 @@
 #include "platform/Services.h"
 #include "platform/SettingsStore.h"
 #include "records/Globals.h"
+#include "records/LibraryInUse.h"
 #include "records/SettingsLoad.h"
 #include "records/TempFiles.h"
 #include "reports/PrintDevice.h"
@@ -590,6 +591,11 @@ void TFMain::FormActivate() {
 
     // Without a standard file (or when it cannot be read) the program starts empty.
     if (!m_files->OpenStandardFileAtStart()) {
+        // Another program holds the library, and the user chose to end.
+        if (m_files->QuitRequested()) {
+            QTimer::singleShot(0, this, [this] { close(); });
+            return;
+        }
         g.SetNummernFormate();
         FillBuchsatzList(QString());
         RefillSchuelerListSorted(0);
@@ -654,6 +660,7 @@ bool TFMain::FormCloseQuery() {
 
 void TFMain::FormClose() {
     m_timer->SetEnabled(false);
+    m_files->ReleaseLibrary();
     fillDesignOnClose();
     const bool normal = !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized));
     SaveSettingsOnClose(*m_s.settings, m_design, normal, geometry().y(), geometry().x());
@@ -1039,7 +1046,9 @@ void TFMain::LVSchueDblClick() {
 }
 
 void TFMain::BBestandClick() {
-    if (g.ReadOnlyFile)
+    if (g.LibraryInUse)
+        m_s.prompts->info(LibraryInUseText());
+    else if (g.ReadOnlyFile)
         m_s.prompts->info(
             S(u"Die aktuelle Datei ist nur zur Ansicht geöffnet, Sie können keine "
               u"Änderungen am Buchsatz übernehmen, bevor Sie nicht die aktuelle Datei "

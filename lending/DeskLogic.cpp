@@ -5,6 +5,7 @@
 #include "platform/Prompts.h"
 #include "platform/Services.h"
 #include "platform/TextRules.h"
+#include "records/LibraryInUse.h"
 
 #include <QLocale>
 
@@ -907,6 +908,10 @@ void DeskLogic::LVBueSelectItem() {
 // ---------------------------------------------------------------- action
 
 void DeskLogic::BActionClick() {
+    if (g.LibraryInUse) {
+        m_s.prompts.info(LibraryInUseText());
+        return;
+    }
     if (g.ReadOnlyFile) {
         m_s.prompts.info(QStringLiteral(
             "Die aktuelle Datei ist nur zur Ansicht geöffnet, Sie können keine Änderungen "

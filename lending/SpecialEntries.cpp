@@ -4,6 +4,7 @@
 #include "platform/Prompts.h"
 #include "platform/Services.h"
 #include "platform/TextRules.h"
+#include "records/LibraryInUse.h"
 #include "reports/UDruckenSonder.h"
 
 #include <memory>
@@ -515,6 +516,10 @@ int AskDeleteSondereintrag(DeskServices &s, quint16 id, quint16 *formerPartner) 
     TSoEintrag *e = s.g.Sonderliste.FindById(id);
     if (!e)
         return DeskResult::Cancel;
+    if (s.g.LibraryInUse) {
+        s.prompts.info(LibraryInUseText(), QStringLiteral("Hinweis"), MsgIcon::Information);
+        return DeskResult::Cancel;
+    }
     if (s.g.ReadOnlyFile) {
         s.prompts.info(
             QStringLiteral(

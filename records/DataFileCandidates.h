@@ -2,7 +2,8 @@
 // When the standard file is missing or unreadable at start, other files may
 // still hold the library: the new file of a save that was cut off
 // ("<name>.neu"), the numbered and lettered backups, the files an earlier run
-// set aside ("Biblioth_gefunden.bd", the folders "Biblioth_gefunden_<time>")
+// set aside ("Biblioth_gefunden.bd", the folders "Biblioth_gefunden_<time>"),
+// the data a save kept in a file of its own ("Biblioth_von_<computer>_<time>.bd")
 // and the second copy in the backup-copy folder. This finds those that can be
 // read completely, builds the questions that offer the newest one, and names
 // the files of an old library that a new one must not rotate or write over.

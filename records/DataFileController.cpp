@@ -7,6 +7,7 @@
 #include "records/DataFile.h"
 #include "records/DataFileCandidates.h"
 #include "records/Globals.h"
+#include "records/LibraryInUse.h"
 #include "records/RegFunc.h"
 
 #include <QDir>
@@ -80,7 +81,8 @@ DataFileController::DataFileController(TGlobals &globals, Prompts &prompts, Sett
                                        DataFileHost &host, FileOps *ops,
                                        const RemovableMedia *media)
     : g(globals), m_prompts(prompts), m_settings(settings), m_host(host),
-      m_ops(ops ? *ops : DefaultFileOps()), m_media(media ? *media : noMedia()) {}
+      m_ops(ops ? *ops : DefaultFileOps()), m_media(media ? *media : noMedia()),
+      m_self(MarkerSelf::current()), m_marker(std::make_unique<LibraryMarker>(m_self)) {}
 
 DataFileController::~DataFileController() {
     WaitForRetiredBackup();
@@ -109,7 +111,12 @@ QString DataFileController::LetteredBackupName(int i) const {
 }
 
 void DataFileController::setReadOnlyFromPath() {
-    g.ReadOnlyFile = !samePath(g.DataFilePath, g.StandardFilePath());
+    g.ReadOnlyFile = !samePath(g.DataFilePath, g.StandardFilePath()) || m_safe.readOnly;
+}
+
+QString DataFileController::titleText(const QString &name, const QString &detail) const {
+    return kTitlePrefix + name + detail +
+           (m_safe.readOnly ? QStringLiteral(" - nur zum Lesen geöffnet") : QString());
 }
 
 bool DataFileController::MIOpenClick(OpenSender sender) {
@@ -137,11 +144,37 @@ bool DataFileController::MIOpenClick(OpenSender sender) {
         g.DataFilePath = *chosen;
     }
 
+    // The standard file: another program may hold it (at start the start
+    // has asked already).
+    const bool standard = samePath(g.DataFilePath, g.StandardFilePath());
+    const bool heldBefore = m_marker->held();
+    bool readOnly = m_safe.readOnly;
+    MarkerHolder holder = m_safe.heldBy;
+    if (standard && !m_atStart) {
+        switch (claimLibrary(false, holder)) {
+        case Claim::Declined:
+            g.DataFilePath = previousPath;
+            return false;
+        case Claim::ReadOnly:
+            readOnly = true;
+            break;
+        case Claim::Own:
+            readOnly = false;
+            break;
+        }
+    }
+
     {
         Hourglass hg(m_host);
+        FileIdentity read;
         try {
+            // What is read is what a save later expects to find: when another
+            // program replaced the file while it was read, it is read again.
+            read = m_ops.identity(g.DataFilePath);
             LoadDataFile(g, g.DataFilePath, m_ops, m_firstArg == QLatin1String("0"));
         } catch (const LqtError &e) {
+            if (standard && !m_atStart && !heldBefore)
+                m_marker->release(); // the file viewed before stays
             g.DataFilePath = previousPath;
             if (m_atStart) { // the start decides what to say
                 m_startError = e.message();
@@ -155,11 +188,27 @@ bool DataFileController::MIOpenClick(OpenSender sender) {
         // folder back that was out of reach at start): what lies beside it
         // belongs to the library read, and the temporary files follow the
         // usual rules again.
-        if (samePath(g.DataFilePath, g.StandardFilePath()))
-            m_safe.readStandard(m_ops.identity(g.DataFilePath));
+        for (int again = 0; again < 3; ++again) {
+            const FileIdentity now = m_ops.identity(g.DataFilePath);
+            if (now == read)
+                break;
+            try {
+                LoadDataFile(g, g.DataFilePath, m_ops, m_firstArg == QLatin1String("0"));
+                read = now;
+            } catch (const LqtError &) {
+                break; // what was read first stays; a save finds the file changed
+            }
+        }
+        if (standard) {
+            m_safe.readStandard(read);
+            setInUse(readOnly, holder);
+        } else { // another file is only viewed: the standard file is free for others
+            m_marker->release();
+            setInUse(false, MarkerHolder());
+        }
         const QString dateText = g.GetDateiDatum(g.DataFilePath);
-        m_host.setWindowTitle(kTitlePrefix + QFileInfo(g.DataFilePath).fileName() +
-                              QStringLiteral(" (vom ") + dateText + u')');
+        m_host.setWindowTitle(titleText(QFileInfo(g.DataFilePath).fileName(),
+                                        QStringLiteral(" (vom ") + dateText + u')'));
         g.Modified = false;
         setReadOnlyFromPath();
         if (g.ReadOnlyFile) {
@@ -232,18 +281,30 @@ bool DataFileController::plainSave(SaveSender sender) {
         return false; // Modified stays set
 
     Hourglass hg(m_host);
+    // Another program saved the standard file since this run read or last
+    // wrote it: nothing is written over it.
+    const bool toStandard = SameOnDisk(m_ops, target, g.StandardFilePath());
+    if (toStandard && changedSinceSeen()) {
+        const QString own = ownCopyName();
+        return SaveDataFile(g, own, m_ops, &m_prompts) && keptAsOwnCopy(own);
+    }
     DataFileCommit commit;
     if (m_rotate && target == g.DataFilePath)
         commit = [this](const QString &neu) { return commitWithRotation(neu); };
+    m_conflict = false;
     if (!SaveDataFile(g, target, m_ops, &m_prompts, &m_media, commit))
         return false; // Modified stays set: nothing was lost, the next save tries again
-    if (SameOnDisk(m_ops, target, g.StandardFilePath()))
+    if (m_conflict)   // found at the last look, when the new file was written already
+        return keptAsOwnCopy(m_ownCopy);
+    if (toStandard)
         m_safe.seen = m_ops.identity(target);
     // The second copy; a backup-copy folder that is the data folder itself
     // (by another name) has none.
-    const QString second = g.ReadOnlyFile ? QString() : SecondCopyPath(g, m_ops);
+    const QString second = secondCopyTarget();
     if (!second.isEmpty()) {
-        if (!SaveDataFile(g, second, m_ops, nullptr))
+        if (SaveDataFile(g, second, m_ops, nullptr))
+            secondCopyWritten();
+        else
             m_prompts.message({QStringLiteral("Die zusätzliche Sicherungskopie ") + second +
                                    QStringLiteral(" konnte nicht geschrieben werden.\r"
                                                   "Die Daten selbst wurden gespeichert."),
@@ -256,9 +317,10 @@ bool DataFileController::plainSave(SaveSender sender) {
 }
 
 void DataFileController::showSavedTitle() {
-    m_host.setWindowTitle(kTitlePrefix + QFileInfo(g.DataFilePath).fileName() +
-                          QStringLiteral(" (Zuletzt gespeichert: ") +
-                          g.clock().now().toString(QStringLiteral("dd.MM.yyyy, hh:mm:ss")) + u')');
+    m_host.setWindowTitle(
+        titleText(QFileInfo(g.DataFilePath).fileName(),
+                  QStringLiteral(" (Zuletzt gespeichert: ") +
+                      g.clock().now().toString(QStringLiteral("dd.MM.yyyy, hh:mm:ss")) + u')'));
 }
 
 bool DataFileController::confirmOverwrite() {
@@ -274,6 +336,15 @@ bool DataFileController::commitWithRotation(const QString &neu) {
     // link stays a link: its target is replaced.
     WaitForRetiredBackup(); // the last save's retired backup is gone before names move again
     const QString data = FollowLinks(g.DataFilePath);
+    // One more look: another program may have saved while this one wrote.
+    // The new file then becomes this run's own copy instead.
+    if (changedSinceSeen()) {
+        m_ownCopy = ownCopyName();
+        if (!m_ops.rename(neu, m_ownCopy) || !m_ops.syncFolder(m_ownCopy))
+            return false;
+        m_conflict = true;
+        return true;
+    }
     if (!m_ops.exists(data)) {
         // Nothing to keep: the chains stay as they are.
         return m_ops.rename(neu, data) && m_ops.syncFolder(data);
@@ -363,8 +434,9 @@ bool DataFileController::SaveWithBackups() {
         ok = plainSave(SaveSender::MainMenu);
         m_rotate = rotateBefore;
         // The temporary files go only once the data file holds their changes;
-        // those found when no data file could be read at start stay.
-        if (ok && !g.Modified)
+        // those found when no data file could be read at start stay, and so
+        // do all when the data went into a file of this run's own.
+        if (ok && !g.Modified && !g.ReadOnlyFile)
             DeleteTempFiles(g, m_ops, m_safe.keptTempFiles);
     }
     m_host.setStatusText(QString());
@@ -413,6 +485,8 @@ bool DataFileController::copyToMedium() {
     }
     if (SameOnDisk(m_ops, target, g.StandardFilePath()))
         m_safe.seen = m_ops.identity(target);
+    else if (SameOnDisk(m_ops, target, m_second.path))
+        secondCopyWritten();
     if (RegCreateKeyWrite(key, m_settings, RegKeyPath())) {
         RegWriteString(key, kExternSichern, target);
         RegCloseKey(key);
@@ -460,9 +534,16 @@ bool DataFileController::copyToMedium() {
 bool DataFileController::EnsureStandardFile() {
     if (!g.ReadOnlyFile)
         return true;
+    if (m_safe.readOnly) { // another program holds it: nothing can be changed here
+        m_prompts.message({ReadOnlyText(m_safe.heldBy), InUseCaption(), MsgIcon::Information,
+                           MsgButtons::Ok, MsgButton::None});
+        return false;
+    }
     switch (m_host.askFrage1(MakeFrage1Texts(g))) {
     case Frage1Result::Ok: {
         if (g.PwB && !m_host.askAdminPassword())
+            return false;
+        if (!claimAnother())
             return false;
         // A standard file this run neither read nor wrote (unreadable, or back
         // after its folder could not be reached at start) is kept under a name
@@ -470,13 +551,15 @@ bool DataFileController::EnsureStandardFile() {
         // saves. One this run saved itself becomes a backup.
         const QString standard = g.StandardFilePath();
         if (!m_safe.libraryRead() && m_ops.exists(standard) &&
-            !(m_ops.identity(standard) == m_safe.seen)) {
+            m_safe.seen != m_ops.identity(standard)) {
             const QString aside =
                 FreeAsideName(m_ops, standard,
                               m_safe.unreadable.isEmpty() ? QStringLiteral("gefunden")
                                                           : QStringLiteral("unlesbar"));
-            if (!moveAside(standard, aside, kNichtsGespeichert))
+            if (!moveAside(standard, aside, kNichtsGespeichert)) {
+                m_marker->release(); // the viewed file stays
                 return false;
+            }
         }
         g.DataFilePath = standard;
         g.ReadOnlyFile = false;

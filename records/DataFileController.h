@@ -58,6 +58,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <thread>
 
 class TGlobals;
@@ -120,6 +121,9 @@ public:
     DataFileController &operator=(const DataFileController &) = delete;
 
     void setFirstArgument(const QString &arg) { m_firstArg = arg; }
+    // This workplace as the marker beside the standard file names it
+    // (computer, user, process); set before the start. Tests give others.
+    void SetWorkplace(const MarkerSelf &self);
 
     // Opens a data file; false when nothing was opened (cancelled or failed:
     // then the previous data and DataFilePath stay).
@@ -134,6 +138,19 @@ public:
     void D1Click() { EnsureStandardFile(); }
     // Offers left-over temporary files (TFTemp); saves when something was taken over.
     void ScanTempFilesAtStart();
+
+    // Another program holds the standard file. At start the user chose to
+    // end the program instead of reading it.
+    bool QuitRequested() const { return m_quit; }
+    // ... or to open it for reading only: nothing is changed, saved or
+    // written (no temporary file either), and the window title says so.
+    bool InUseElsewhere() const { return m_safe.readOnly; }
+    // Removes this program's marker beside the standard file (on closing).
+    void ReleaseLibrary();
+    // A new empty library becomes the standard file (the administrator
+    // options): false, with a message, when another program holds one of
+    // that name.
+    bool ClaimNewLibrary();
 
     // At start: opens the standard file when there is one. False when the
     // program starts empty. A standard file that exists but cannot be read is
@@ -184,6 +201,28 @@ private:
     void showSavedTitle();
     bool commitWithRotation(const QString &newFile);
     void setReadOnlyFromPath();
+    // "Folianthal - " + name + detail, and that the file is read only.
+    QString titleText(const QString &name, const QString &detail) const;
+
+    // Two programs on one library (DataFileInUse.cpp).
+    enum class Claim { Own, ReadOnly, Declined };
+    // Takes the standard file's marker, or asks what to do when another
+    // program holds it (`holder` is set to who).
+    Claim claimLibrary(bool atStart, MarkerHolder &holder);
+    // Takes the marker of the standard file for another file that takes its
+    // place; false (said) when another program holds it.
+    bool claimAnother();
+    void setInUse(bool readOnly, const MarkerHolder &holder);
+    bool openReadOnlyAtStart(const MarkerHolder &holder);
+    // The standard file is no longer the one this run read or last wrote.
+    bool changedSinceSeen();
+    QString ownCopyName();
+    // A save found the standard file written by another program and kept
+    // this run's data in `ownCopy`, which the run views from now on.
+    bool keptAsOwnCopy(const QString &ownCopy);
+    // Where this save writes the second copy (empty: none).
+    QString secondCopyTarget();
+    void secondCopyWritten();
 
     // The start (DataFileStart.cpp).
     bool openAtStart();
@@ -221,12 +260,22 @@ private:
     FileOps &m_ops;
     const RemovableMedia &m_media;
     QString m_firstArg;
-    QDate m_tagesBackupDate;    // day whose numbered backup exists
-    bool m_rotate = false;      // the plain save rotates the backups
-    bool m_saving = false;      // a SaveWithBackups is running
-    bool m_allowNested = false; // ... and may call itself (EnsureStandardFile)
-    bool m_atStart = false;     // the open at start runs
-    QString m_startError;       // why the standard file could not be read at start
-    DataFileSafety m_safe;      // what the start found, what the writes may touch
-    std::thread m_retiring;     // deletes the retired oldest backup
+    QDate m_tagesBackupDate;                 // day whose numbered backup exists
+    bool m_rotate = false;                   // the plain save rotates the backups
+    bool m_saving = false;                   // a SaveWithBackups is running
+    bool m_allowNested = false;              // ... and may call itself (EnsureStandardFile)
+    bool m_atStart = false;                  // the open at start runs
+    QString m_startError;                    // why the standard file could not be read at start
+    DataFileSafety m_safe;                   // what the start found, what the writes may touch
+    std::thread m_retiring;                  // deletes the retired oldest backup
+    MarkerSelf m_self;                       // this workplace
+    std::unique_ptr<LibraryMarker> m_marker; // beside the standard file while it is open
+    bool m_quit = false;                     // declined to read a library another program holds
+    bool m_conflict = false;                 // the last look before a save found another file
+    QString m_ownCopy;                       // ... and where it put this run's data instead
+    struct SecondCopyState {
+        QString base, path; // the second copy of the saves, and where this run writes it
+        FileIdentity seen;  // as this run last wrote it
+        bool known = false;
+    } m_second;
 };

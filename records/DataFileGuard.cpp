@@ -10,6 +10,7 @@
 #include "records/DataFile.h"
 #include "records/DataFileCandidates.h"
 #include "records/Globals.h"
+#include "records/LibraryInUse.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,11 +21,15 @@ const QString kNichtsGespeichert = QStringLiteral(" Es wurde nichts gespeichert.
 
 bool DataFileController::guardWrite(WriteKind kind, const QString &target) {
     const QString standard = g.StandardFilePath();
-    const bool toStandard = kind == WriteKind::TempFile || kind == WriteKind::MakeStandard ||
-                            SameOnDisk(m_ops, target, standard);
+    const bool toStandard = kind == WriteKind::TempFile || SameOnDisk(m_ops, target, standard);
     // A copy elsewhere touches nothing of the library.
     if (kind == WriteKind::Copy && !toStandard)
         return true;
+    if (m_safe.readOnly) { // another program holds it
+        m_prompts.message({ReadOnlyText(m_safe.heldBy), InUseCaption(), MsgIcon::Information,
+                           MsgButtons::Ok, MsgButton::None});
+        return false;
+    }
     if (toStandard && !m_safe.libraryRead() && !standardReachable())
         return false;
     if ((kind == WriteKind::Save || kind == WriteKind::Copy) && toStandard &&

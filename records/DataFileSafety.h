@@ -7,9 +7,12 @@
 // else.
 
 #include "platform/FileOps.h"
+#include "platform/LibraryMarker.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 enum class LibraryAtStart {
     Read,        // the standard file was read (or a complete file restored and read)
@@ -21,10 +24,9 @@ enum class LibraryAtStart {
 
 // The writes the guard is asked about.
 enum class WriteKind {
-    Save,         // a save of the data file (with the second copy)
-    Copy,         // a copy to another medium, or to a file the user chose
-    TempFile,     // a booking's temporary file
-    MakeStandard, // the viewed file becomes the standard file
+    Save,     // a save of the data file (with the second copy)
+    Copy,     // a copy to another medium, or to a file the user chose
+    TempFile, // a booking's temporary file
 };
 
 struct DataFileSafety {
@@ -52,8 +54,14 @@ struct DataFileSafety {
     QStringList keptTempFiles;
 
     // The standard file as this run read or last wrote it (exists is false:
-    // there was none, or none this run could read).
-    FileIdentity seen;
+    // there was none, or none this run could read; empty: no start has
+    // looked yet). A save that finds another file under its name writes
+    // nothing over it.
+    std::optional<FileIdentity> seen;
+
+    // Another program holds the standard file: this run only reads it.
+    bool readOnly = false;
+    MarkerHolder heldBy;
 
     // The run has the library it started with: nothing that lies beside the
     // standard file belongs to another one.
@@ -75,10 +83,12 @@ struct DataFileSafety {
     }
     // The standard file was read: what lies beside it is its own.
     void readStandard(const FileIdentity &id) {
-        const QString folder = foundFolder;
-        *this = DataFileSafety();
-        start = LibraryAtStart::Read;
-        foundFolder = folder;
-        seen = id;
+        DataFileSafety read;
+        read.start = LibraryAtStart::Read;
+        read.foundFolder = foundFolder;
+        read.seen = id;
+        read.readOnly = readOnly;
+        read.heldBy = heldBy;
+        *this = read;
     }
 };

@@ -51,6 +51,18 @@ void DataFileController::startWithoutLibrary(LibraryAtStart why) {
 
 bool DataFileController::OpenStandardFileAtStart() {
     g.DataFilePath = g.StandardFilePath();
+    // Another program may hold the library; nothing is read or written
+    // before that is settled.
+    MarkerHolder holder;
+    switch (claimLibrary(true, holder)) {
+    case Claim::Declined:
+        m_quit = true;
+        return false;
+    case Claim::ReadOnly:
+        return openReadOnlyAtStart(holder);
+    case Claim::Own:
+        break;
+    }
     if (!m_ops.exists(g.DataFilePath))
         return offerCandidatesAtStart();
     if (openAtStart())
@@ -85,6 +97,7 @@ bool DataFileController::offerCandidatesAtStart() {
     const DataFileFindings f = FindDataFileCandidates(g, m_ops);
     if (!f.any()) {
         m_safe = DataFileSafety(); // a new library
+        m_safe.seen = FileIdentity();
         return false;
     }
     const QString neu = StandardNewFile(g);
@@ -169,6 +182,9 @@ bool DataFileController::offerAfterUnreadable() {
 }
 
 void DataFileController::ScanTempFilesAtStart() {
+    // They are the other program's while it holds the library.
+    if (m_safe.readOnly)
+        return;
     QList<TempFileEntry> rows = ScanTempFiles(g, m_ops);
     if (rows.isEmpty())
         return;

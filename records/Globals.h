@@ -49,6 +49,9 @@ public:
     QString DefName = QStringLiteral("Biblioth.bd");
     QString DataFilePath;
     bool ReadOnlyFile = false;
+    // Another program holds the standard file: it is open for reading only
+    // (ReadOnlyFile is set too), and nothing can be changed or saved.
+    bool LibraryInUse = false;
     bool ScanLaeuft = false;
     bool Modified = false;
     quint16 BkH = 3;

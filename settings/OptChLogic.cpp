@@ -118,6 +118,10 @@ bool makeNew(OptionsHost &host, const QString &name) {
         return false;
     const DateiStand before = dateiStand(g);
     setStandard(g, name);
+    if (!host.files().ClaimNewLibrary()) { // another program holds one of that name
+        setDateiStand(g, before);
+        return false;
+    }
     g.DataFilePath = g.StandardFilePath();
     g.Buchliste.Clear();
     g.Schuelerliste.Clear();

@@ -191,7 +191,8 @@ TEST(FoundFiles, TheFirstSaveSetsThemAsideAndSaysWhere) {
               (QStringList{"Biblioth.~ A", "Biblioth.~ B", "Biblioth.~ C", "Biblioth.~04",
                            "Biblioth.~05", "~AB000001.tmp"}));
     EXPECT_EQ(Marker(second), "Zweitkopie");
-    EXPECT_EQ(QDir(old.dir.path()).entryList(QDir::Files), QStringList{"Biblioth.bd"});
+    EXPECT_EQ(QDir(old.dir.path()).entryList({"Biblioth*", "~*.tmp"}, QDir::Files),
+              QStringList{"Biblioth.bd"});
 
     // A booking before any save writes its temporary file only once the
     // found ones are aside: none of them is written over.

@@ -90,8 +90,10 @@ struct RestoringPrompts : FakePrompts {
     }
 };
 
-// The next start on the data folder of `before`: what the library shows.
-QString TitleAfterRestart(const ControllerWorld &before, QStringList &asked, int &books) {
+// The next start on the data folder of `before` (whose program has ended):
+// what the library shows.
+QString TitleAfterRestart(ControllerWorld &before, QStringList &asked, int &books) {
+    before.c.ReleaseLibrary();
     TestWorld t;
     TGlobals &g = *t.g;
     g.DatenPfad = before.g.DatenPfad;

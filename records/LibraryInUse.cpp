@@ -1,0 +1,113 @@
+#include "records/LibraryInUse.h"
+
+#include "platform/FileOps.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+const QString kWasMoeglich =
+    QStringLiteral("Listen, Suchen, Ausdrucke und Exporte sind möglich; Ausleihen, Rückgaben, "
+                   "Änderungen und Speichern nicht.");
+} // namespace
+
+QString HolderText(const MarkerHolder &holder) {
+    if (holder.computer.isEmpty() && holder.user.isEmpty())
+        return QStringLiteral("von einem anderen Programm");
+    QString t;
+    if (holder.since.isValid())
+        t = QStringLiteral("seit ") +
+            holder.since.toString(QStringLiteral("dd.MM.yyyy, hh:mm:ss")) + u' ';
+    t += QStringLiteral("von ") +
+         (holder.user.isEmpty() ? QStringLiteral("einem anderen Benutzer") : holder.user);
+    if (!holder.computer.isEmpty())
+        t += QStringLiteral(" auf dem Computer ") + holder.computer;
+    return t;
+}
+
+QString InUseCaption() {
+    return QStringLiteral("Buchdatei in Benutzung");
+}
+
+QString InUseQuestion(const QString &file, const MarkerHolder &holder, bool canCheck,
+                      bool atStart) {
+    QString t = QStringLiteral("Die Buchdatei\r") + file + QStringLiteral("\rist ") +
+                HolderText(holder) + QStringLiteral(" geöffnet.\r\r");
+    const QString decline = atStart ? QStringLiteral("das Programm beenden")
+                                    : QStringLiteral("die Buchdatei nicht öffnen");
+    if (canCheck)
+        return t + QStringLiteral("Sie kann hier nur zum Lesen geöffnet werden: ") + kWasMoeglich +
+               QStringLiteral("\r\rOK: nur zum Lesen öffnen\rAbbrechen: ") + decline;
+    const QString where = holder.computer.isEmpty()
+                              ? QStringLiteral("dort")
+                              : QStringLiteral("auf dem Computer ") + holder.computer;
+    return t + QStringLiteral("Ob das Programm ") + where +
+           QStringLiteral(" noch läuft, lässt sich von hier aus nicht prüfen.\r\r"
+                          "Ja: nur zum Lesen öffnen (") +
+           kWasMoeglich +
+           QStringLiteral(")\rNein: trotzdem zum Bearbeiten öffnen; wählen Sie das nur, wenn Sie "
+                          "sicher sind, dass das Programm ") +
+           where +
+           QStringLiteral(" nicht mehr läuft (zum Beispiel weil der Computer ausgeschaltet "
+                          "ist)\rAbbrechen: ") +
+           decline;
+}
+
+QString ReadOnlyText(const MarkerHolder &holder) {
+    return QStringLiteral("Die Buchdatei ist nur zum Lesen geöffnet, weil sie ") +
+           HolderText(holder) + QStringLiteral(" geöffnet ist. ") + kWasMoeglich +
+           QStringLiteral("\r\rSobald sie dort geschlossen ist, können Sie sie mit "
+                          "\"Standard-Buchdatei öffnen\" im Menü Datei zum Bearbeiten öffnen.");
+}
+
+QString LibraryInUseText() {
+    return QStringLiteral("Die Buchdatei ist nur zum Lesen geöffnet, weil sie an einem anderen "
+                          "Arbeitsplatz geöffnet ist. Ausleihen, Rückgaben und Änderungen sind "
+                          "deshalb nicht möglich.");
+}
+
+QString HeldElsewhereText(const QString &file, const MarkerHolder &holder) {
+    return QStringLiteral("Die Standard-Buchdatei\r") + file + QStringLiteral("\rist ") +
+           HolderText(holder) +
+           QStringLiteral(" geöffnet. Solange sie dort geöffnet ist, kann keine andere Datei an "
+                          "ihre Stelle treten. Es wurde nichts gespeichert.");
+}
+
+QString OwnCopyName(FileOps &ops, const QString &file, const QString &computer,
+                    const QDateTime &now) {
+    const QFileInfo fi(file);
+    // Only letters, digits and dashes of the computer's name go into the file name.
+    QString who = computer;
+    who.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9-]+")), QStringLiteral("-"));
+    if (who.isEmpty())
+        who = QStringLiteral("Computer");
+    const QString base =
+        fi.dir().filePath(fi.completeBaseName() + QStringLiteral("_von_") + who + u'_' +
+                          now.toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss")));
+    const QString ext = fi.suffix().isEmpty() ? QString() : u'.' + fi.suffix();
+    QString name = base + ext;
+    for (int n = 2; (ops.exists(name) || ops.isDir(name)) && n < 1000; ++n)
+        name = base + u'_' + QString::number(n) + ext;
+    return name;
+}
+
+QString SavedAsideText(const QString &standard, const QString &ownCopy) {
+    return QStringLiteral("Die Standard-Buchdatei\r") + standard +
+           QStringLiteral("\rwurde inzwischen von einem anderen Programm gespeichert. Damit dessen "
+                          "Daten nicht überschrieben werden, wurden Ihre Daten in der Datei\r") +
+           ownCopy +
+           QStringLiteral("\rgespeichert; die Zwischendateien bleiben erhalten.\r\rDiese Datei ist "
+                          "jetzt zur Ansicht geöffnet. Um mit den Daten beider Programme "
+                          "weiterzuarbeiten, öffnen Sie die Standard-Buchdatei (Menü Datei) und "
+                          "übernehmen Sie dort Ihre Änderungen, oder richten Sie diese Datei als "
+                          "Standard-Buchdatei ein.");
+}
+
+QString SecondCopyAsideText(const QString &second, const QString &ownCopy) {
+    return QStringLiteral("Die zusätzliche Sicherungskopie\r") + second +
+           QStringLiteral("\rwurde inzwischen von einem anderen Programm geschrieben. Damit sie "
+                          "nicht überschrieben wird, schreibt dieses Programm seine "
+                          "Sicherungskopie von jetzt an in die Datei\r") +
+           ownCopy + u'\r';
+}

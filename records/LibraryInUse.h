@@ -1,0 +1,43 @@
+#pragma once
+// Two programs on one data folder (two computers on a shared school folder,
+// or two users of one computer): what the program says when another one has
+// the library open, and the name under which a save keeps its data when the
+// library was saved by another program meanwhile.
+
+#include "platform/LibraryMarker.h"
+
+#include <QDateTime>
+#include <QString>
+
+class TGlobals;
+
+// "seit 13.12.2026, 09:30:00 von mueller auf dem Computer PC-BIB1", or "von
+// einem anderen Programm" when the marker says nothing.
+QString HolderText(const MarkerHolder &holder);
+
+QString InUseCaption();
+// The question when the standard file is held by another program. `atStart`:
+// declining ends the program, else the file is not opened. `canCheck`: the
+// holder is known to run (OK = read only, Cancel = decline); else it cannot be
+// checked from here (Yes = read only, No = open anyway, Cancel = decline).
+QString InUseQuestion(const QString &file, const MarkerHolder &holder, bool canCheck, bool atStart);
+// Why nothing can be changed or saved while the library is read only.
+QString ReadOnlyText(const MarkerHolder &holder);
+// The same, said by the desk and the other commands that change data.
+QString LibraryInUseText();
+// Why another file cannot be made the standard file now.
+QString HeldElsewhereText(const QString &file, const MarkerHolder &holder);
+
+// A data file of this program's own beside `file`, named after this computer
+// and the time: "Biblioth_von_PC-BIB1_2026-12-13_10-30-00.bd" (then with
+// "_2", ...); never the name of an existing file.
+class FileOps;
+QString OwnCopyName(FileOps &ops, const QString &file, const QString &computer,
+                    const QDateTime &now);
+
+// Said when a save found the standard file written by another program and
+// kept its data in `ownCopy` instead.
+QString SavedAsideText(const QString &standard, const QString &ownCopy);
+// Said when the second copy was written by another program: this run writes
+// its own from now on.
+QString SecondCopyAsideText(const QString &second, const QString &ownCopy);
