@@ -1,0 +1,97 @@
+// The main window on a library that another program has open: offscreen,
+// with a real marker held by a second holder in this test program.
+
+#include "records/LibraryInUse.h"
+#include "lending/UDesk.h"
+#include "platform/LibraryMarker.h"
+#include "tests/app/MainFixture.h"
+#include "tests/support/GuiHarness.h"
+#include "ui_UMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMap>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+QString S(const char16_t *s) {
+    return QString::fromUtf16(s);
+}
+
+// The files of the data folder with their content.
+QMap<QString, QByteArray> Files(const QString &dir) {
+    QMap<QString, QByteArray> m;
+    for (const QString &n : QDir(dir).entryList(QDir::Files | QDir::Hidden)) {
+        QFile f(QDir(dir).filePath(n));
+        m[n] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    return m;
+}
+
+const MarkerHolder kOther{QStringLiteral("PC-AUSGABE"), QStringLiteral("mueller"),
+                          QDateTime(QDate(2026, 12, 12), QTime(7, 45)), 4711};
+} // namespace
+
+TEST(LibraryInUse, TheWindowOnlyReadsAndABookingAtTheDeskIsRefused) {
+    GuiHarness h;
+    h.writeDataFile(BuildMainFixture);
+    LibraryMarker other({kOther.computer, kOther.user, kOther.process});
+    ASSERT_EQ(other.acquire(h.dataFile(), kOther.since), LibraryMarker::Acquire::Ok);
+    const QMap<QString, QByteArray> before = Files(h.dir());
+    h.prompts.expectFull({InUseQuestion(h.dataFile(), kOther, true, true), MsgButton::Ok,
+                          InUseCaption(), MsgButtons::OkCancel, MsgButton::Ok});
+    ASSERT_TRUE(h.start());
+    EXPECT_TRUE(h.main()->windowTitle().endsWith(S(u" - nur zum Lesen geöffnet")));
+    EXPECT_GT(h.ui()->LVSchue->rowCount(), 0); // the lists work
+
+    Ui::TFMain *ui = h.ui();
+    QTabBar *tabs = ui->PC->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier,
+                      tabs->tabRect(ui->PC->indexOf(ui->TS2)).center());
+    h.processEvents();
+    h.clickRow(ui->LVSchue, h.column(ui->LVSchue, 1).indexOf(S(u"Zander, Anna")));
+    auto *sig = h.main()->desk()->findChild<QLineEdit *>(QStringLiteral("EdSig"));
+    ASSERT_NE(sig, nullptr);
+    sig->setFocus();
+    h.processEvents();
+    h.type(QStringLiteral("EN000005"));
+    h.type(QStringLiteral("1"));
+    h.prompts.expect(LibraryInUseText());
+    h.main()->desk()->findChild<QPushButton *>(QStringLiteral("BAction"))->click();
+    h.processEvents();
+    EXPECT_TRUE(
+        h.g().Buchliste.FindBySignatur(QStringLiteral("EN000005"))->FindExemplar(1)->Zurueck);
+
+    // Closing with the copy still in the fields: its input is dropped.
+    h.dialogs.onPendingInput = [](int, const QString &) { return PendingAnswer::Ignorieren; };
+    EXPECT_TRUE(h.close());
+    EXPECT_EQ(Files(h.dir()), before); // nothing written, the holder's marker kept
+}
+
+TEST(LibraryInUse, DecliningToReadEndsTheProgram) {
+    GuiHarness h;
+    h.writeDataFile(BuildMainFixture);
+    LibraryMarker other({kOther.computer, kOther.user, kOther.process});
+    ASSERT_EQ(other.acquire(h.dataFile(), kOther.since), LibraryMarker::Acquire::Ok);
+    h.prompts.expectFull({InUseQuestion(h.dataFile(), kOther, true, true), MsgButton::Cancel,
+                          InUseCaption(), MsgButtons::OkCancel, MsgButton::Ok});
+    ASSERT_TRUE(h.start());
+    EXPECT_TRUE(h.waitFor([&h] { return !h.main()->isVisible(); }));
+    EXPECT_EQ(h.g().Buchliste.Count(), 0);
+}
+
+TEST(LibraryInUse, ANormalCloseLeavesNoMarker) {
+    GuiHarness h;
+    h.writeDataFile(BuildMainFixture);
+    ASSERT_TRUE(h.start());
+    const QString marker = LibraryMarker::markerPath(h.dataFile());
+    EXPECT_TRUE(QFile::exists(marker));
+    h.g().Modified = true;
+    EXPECT_TRUE(h.close());
+    EXPECT_FALSE(QFile::exists(marker));
+}
