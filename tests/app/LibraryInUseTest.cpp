@@ -2,7 +2,6 @@
 // with a real marker held by a second holder in this test program.
 
 #include "records/LibraryInUse.h"
-#include "lending/UDesk.h"
 #include "platform/LibraryMarker.h"
 #include "tests/app/MainFixture.h"
 #include "tests/support/GuiHarness.h"
@@ -10,11 +9,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QLineEdit>
 #include <QMap>
-#include <QPushButton>
-#include <QTabBar>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -49,21 +44,8 @@ TEST(LibraryInUse, TheWindowOnlyReadsAndABookingAtTheDeskIsRefused) {
     EXPECT_TRUE(h.main()->windowTitle().endsWith(S(u" - nur zum Lesen geöffnet")));
     EXPECT_GT(h.ui()->LVSchue->rowCount(), 0); // the lists work
 
-    Ui::TFMain *ui = h.ui();
-    QTabBar *tabs = ui->PC->tabBar();
-    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier,
-                      tabs->tabRect(ui->PC->indexOf(ui->TS2)).center());
-    h.processEvents();
-    h.clickRow(ui->LVSchue, h.column(ui->LVSchue, 1).indexOf(S(u"Zander, Anna")));
-    auto *sig = h.main()->desk()->findChild<QLineEdit *>(QStringLiteral("EdSig"));
-    ASSERT_NE(sig, nullptr);
-    sig->setFocus();
-    h.processEvents();
-    h.type(QStringLiteral("EN000005"));
-    h.type(QStringLiteral("1"));
     h.prompts.expect(LibraryInUseText());
-    h.main()->desk()->findChild<QPushButton *>(QStringLiteral("BAction"))->click();
-    h.processEvents();
+    h.bookAtDesk(S(u"Zander, Anna"), QStringLiteral("EN000005"), QStringLiteral("1"));
     EXPECT_TRUE(
         h.g().Buchliste.FindBySignatur(QStringLiteral("EN000005"))->FindExemplar(1)->Zurueck);
 

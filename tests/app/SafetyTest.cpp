@@ -19,9 +19,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QTabBar>
-#include <QTest>
 #include <QThread>
 #include <QtEndian>
 
@@ -267,22 +264,9 @@ TEST(UnreadableStandardFile, ABookingAtTheDeskKeepsTheOldLibrarysTemporaryFile) 
     // A library built in this run that could not be saved yet.
     BuildMainFixture(h.g());
     h.main()->refillLists();
-    Ui::TFMain *ui = h.ui();
-    QTabBar *tabs = ui->PC->tabBar();
-    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier,
-                      tabs->tabRect(ui->PC->indexOf(ui->TS2)).center());
-    h.processEvents();
-    h.clickRow(ui->LVSchue, h.column(ui->LVSchue, 1).indexOf(S(u"Zander, Anna")));
-    auto *sig = h.main()->desk()->findChild<QLineEdit *>(QStringLiteral("EdSig"));
-    ASSERT_NE(sig, nullptr);
-    sig->setFocus();
-    h.processEvents();
-    h.type(QStringLiteral("EN000005"));
-    h.type(QStringLiteral("1"));
     const QString folder = h.dir() + S(u"Biblioth_gefunden_2026-12-12_10-00-00");
     h.prompts.expect(FoundFilesAsideText(QDir::toNativeSeparators(folder), QString()));
-    h.main()->desk()->findChild<QPushButton *>(QStringLiteral("BAction"))->click();
-    h.processEvents();
+    h.bookAtDesk(S(u"Zander, Anna"), QStringLiteral("EN000005"), QStringLiteral("1"));
     EXPECT_FALSE(
         h.g().Buchliste.FindBySignatur(QStringLiteral("EN000005"))->FindExemplar(1)->Zurueck);
     EXPECT_EQ(ReadFile(folder + S(u"/~EN000005.tmp")), oldBooking);

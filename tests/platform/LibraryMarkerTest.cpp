@@ -3,6 +3,7 @@
 // POSIX permissions, so they run where those exist.
 
 #include "platform/LibraryMarker.h"
+#include "tests/support/TestSupport.h"
 
 #ifndef Q_OS_WIN
 
@@ -26,9 +27,6 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#ifdef Q_OS_LINUX
-#include <sys/fsuid.h>
-#endif
 
 namespace {
 using State = LibraryMarker::State;
@@ -57,24 +55,6 @@ void ExpectHolder(const MarkerHolder &h, const QString &computer, const QString 
     EXPECT_EQ(h.since, since);
     EXPECT_EQ(h.process, process);
 }
-
-// Drops root's right to ignore file permissions in this thread, so that a
-// permission check is real also when the tests run as root.
-struct AsOtherUser {
-    bool root = ::geteuid() == 0;
-    AsOtherUser() {
-#ifdef Q_OS_LINUX
-        if (root)
-            ::setfsuid(65534);
-#endif
-    }
-    ~AsOtherUser() {
-#ifdef Q_OS_LINUX
-        if (root)
-            ::setfsuid(0);
-#endif
-    }
-};
 
 // A second program holding the marker: a real child process that acquires
 // it and waits until it is killed.

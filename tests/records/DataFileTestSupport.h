@@ -163,6 +163,29 @@ public:
     QStringList log; // renames and links (by target) and folder flushes, in order
 };
 
+// Keeps every message shown and answers it with the next of `answers`; when
+// none is left, a Yes/No question gets `answer` and anything else OK.
+class AnsweringPrompts : public FakePrompts {
+public:
+    MsgButton message(const MessageRequest &req) override {
+        shown.push_back(req);
+        if (!answers.empty()) {
+            const MsgButton a = answers.front();
+            answers.pop_front();
+            return a;
+        }
+        return req.buttons == MsgButtons::YesNo ? answer : MsgButton::Ok;
+    }
+    int count(const QString &caption) const {
+        int n = 0;
+        for (const MessageRequest &r : shown)
+            n += r.caption == caption;
+        return n;
+    }
+    std::deque<MsgButton> answers;
+    MsgButton answer = MsgButton::No;
+};
+
 // A medium on drive A: for every path that contains "/A/" (tests only).
 class FakeDriveA : public RemovableMedia {
 public:
@@ -271,5 +294,45 @@ struct ControllerWorld {
     void backups(const QStringList &names) {
         for (const QString &n : names)
             ASSERT_TRUE(WriteBytes(path(n), n.toUtf8()));
+    }
+};
+
+// One run of the program on the school's data folder, with its own state.
+struct ProgramRun {
+    TestWorld w;
+    TGlobals &g = *w.g;
+    AnsweringPrompts prompts;
+    MemorySettingsStore settings;
+    RecordingHost host;
+    FaultyFileOps ops;
+    DataFileController c{g, prompts, settings, host, &ops};
+    bool opened = false;
+
+    ProgramRun(const QString &folder, const QDateTime &now, const QString &second = QString()) {
+        w.clock.set(now);
+        g.DatenPfad = TGlobals::AddBackslash(folder);
+        g.DataFilePath = g.StandardFilePath();
+        g.BkC = 2;
+        g.BkH = 2;
+        g.SichrgPfad = second;
+    }
+    void start(MsgButton answer, bool tickTempFiles = false) {
+        prompts.answer = answer;
+        opened = c.OpenStandardFileAtStart();
+        if (c.QuitRequested())
+            return;
+        host.editTempRows = [tickTempFiles](QList<TempFileEntry> &rows) {
+            for (TempFileEntry &r : rows)
+                r.checked = r.checked || tickTempFiles;
+        };
+        c.ScanTempFilesAtStart();
+    }
+    // A change of the library, saved as every command saves.
+    void save(const QString &marker) {
+        if (g.Buchliste.Count() == 0)
+            w.addSet("NE000001", 1, marker);
+        g.Buchliste[0]->Titel = marker;
+        w.clock.advanceSecs(60);
+        EXPECT_TRUE(c.SaveWithBackups()) << marker.toStdString();
     }
 };

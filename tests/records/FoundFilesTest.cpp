@@ -19,28 +19,10 @@
 
 #ifndef Q_OS_WIN
 #include <sys/stat.h>
-#include <unistd.h>
-#endif
-#ifdef Q_OS_LINUX
-#include <sys/fsuid.h>
 #endif
 
 namespace {
 const QString kAsideCaption = QStringLiteral("Gefundene Dateien aufbewahrt");
-
-// Answers every question with `answer` and keeps what was shown.
-class AnsweringPrompts : public FakePrompts {
-public:
-    MsgButton message(const MessageRequest &req) override {
-        shown.push_back(req);
-        return req.buttons == MsgButtons::YesNo ? answer : MsgButton::Ok;
-    }
-    int count(const QString &caption) const {
-        return int(std::count_if(shown.begin(), shown.end(),
-                                 [&](const MessageRequest &r) { return r.caption == caption; }));
-    }
-    MsgButton answer = MsgButton::No;
-};
 
 // Every file below `folder`, by content.
 QList<QByteArray> ContentsBelow(const QString &folder) {
@@ -50,44 +32,6 @@ QList<QByteArray> ContentsBelow(const QString &folder) {
         all << ReadBytes(it.next());
     return all;
 }
-
-// One run of the program on the school's data folder, with its own state.
-struct ProgramRun {
-    TestWorld w;
-    TGlobals &g = *w.g;
-    AnsweringPrompts prompts;
-    MemorySettingsStore settings;
-    RecordingHost host;
-    FaultyFileOps ops;
-    DataFileController c{g, prompts, settings, host, &ops};
-    bool opened = false;
-
-    ProgramRun(const QString &folder, const QDateTime &now, const QString &second = QString()) {
-        w.clock.set(now);
-        g.DatenPfad = TGlobals::AddBackslash(folder);
-        g.DataFilePath = g.StandardFilePath();
-        g.BkC = 2;
-        g.BkH = 2;
-        g.SichrgPfad = second;
-    }
-    void start(MsgButton answer, bool tickTempFiles = false) {
-        prompts.answer = answer;
-        opened = c.OpenStandardFileAtStart();
-        host.editTempRows = [tickTempFiles](QList<TempFileEntry> &rows) {
-            for (TempFileEntry &r : rows)
-                r.checked = r.checked || tickTempFiles;
-        };
-        c.ScanTempFilesAtStart();
-    }
-    // A change of the library, saved as every command saves.
-    void save(const QString &marker) {
-        if (g.Buchliste.Count() == 0)
-            w.addSet("NE000001", 1, marker);
-        g.Buchliste[0]->Titel = marker;
-        w.clock.advanceSecs(60);
-        EXPECT_TRUE(c.SaveWithBackups()) << marker.toStdString();
-    }
-};
 
 // The old library: yesterday's numbered backups, today's lettered ones, a
 // booking's temporary file, and (optionally) the second copy.
@@ -366,28 +310,6 @@ TEST(FoundFiles, EveryStartWithoutAStandardFileOffersTheNewestCompleteFileWherev
         }
     }
 }
-
-#ifndef Q_OS_WIN
-namespace {
-// The checks of the file system as a user without rights on the folder
-// (root, who may read everything, gives up that right for this thread).
-struct AsOtherUser {
-    bool root = ::geteuid() == 0;
-    AsOtherUser() {
-#ifdef Q_OS_LINUX
-        if (root)
-            ::setfsuid(65534);
-#endif
-    }
-    ~AsOtherUser() {
-#ifdef Q_OS_LINUX
-        if (root)
-            ::setfsuid(0);
-#endif
-    }
-};
-} // namespace
-#endif
 
 TEST(FoundFiles, AnUnreadableFolderOrALinkToNowhereIsSaidAndWhatIsThereOnceBackIsNotReplaced) {
     for (const bool link : {false, true}) {

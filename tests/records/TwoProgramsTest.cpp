@@ -23,50 +23,16 @@
 namespace {
 const QDateTime kMorning(QDate(2026, 12, 14), QTime(8, 0));
 
-// Answers each message with the next scripted answer (Ok when none is left)
-// and keeps what was shown.
-class Answering : public FakePrompts {
-public:
-    MsgButton message(const MessageRequest &req) override {
-        shown.push_back(req);
-        if (answers.empty())
-            return MsgButton::Ok;
-        const MsgButton a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-    int count(const QString &caption) const {
-        int n = 0;
-        for (const MessageRequest &r : shown)
-            n += r.caption == caption;
-        return n;
-    }
-    std::deque<MsgButton> answers;
-};
-
 // One computer: its own program folder, settings and clock, the school's
 // shared data folder.
-struct Computer {
-    TestWorld w; // the program folder
-    TGlobals &g = *w.g;
-    Answering prompts;
-    MemorySettingsStore settings;
-    RecordingHost host;
-    QtFileOps ops;
-    DataFileController c{g, prompts, settings, host, &ops};
-    bool opened = false;
-
-    Computer(const QString &shared, const QString &name, const QString &user = "lehrer") {
-        w.clock.set(kMorning);
-        g.DatenPfad = TGlobals::AddBackslash(shared);
-        g.DataFilePath = g.StandardFilePath();
+struct Computer : ProgramRun {
+    Computer(const QString &shared, const QString &name, const QString &user = "lehrer")
+        : ProgramRun(shared, kMorning) {
         c.SetWorkplace({name, user, 4242});
     }
     void start(std::initializer_list<MsgButton> answers = {}) {
         prompts.answers.assign(answers);
-        opened = c.OpenStandardFileAtStart();
-        if (!c.QuitRequested())
-            c.ScanTempFilesAtStart();
+        ProgramRun::start(MsgButton::No);
     }
     // Lends copy `nr` of "MA000001" to borrower 1 as the desk does: its
     // temporary file at once, the data file later.
@@ -398,7 +364,7 @@ TEST(TwoPrograms, ASaveLandingWhileThisOneWritesIsNotWrittenOver) {
     w.clock.set(kMorning);
     TGlobals &g = *w.g;
     g.DatenPfad = TGlobals::AddBackslash(shared.path());
-    Answering prompts;
+    AnsweringPrompts prompts;
     MemorySettingsStore settings;
     RecordingHost host;
     RacingFileOps ops;

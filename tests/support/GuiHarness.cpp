@@ -1,6 +1,7 @@
 #include "tests/support/GuiHarness.h"
 
 #include "app/MainListViews.h"
+#include "lending/UDesk.h"
 #include "platform/FileOps.h"
 #include "platform/QSettingsStore.h"
 #include "records/DataFile.h"
@@ -11,6 +12,9 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 
 Frage1Result ScriptedMainDialogs::askFrage1(QWidget *, const Frage1Texts &texts) {
@@ -133,6 +137,25 @@ bool GuiHarness::close() {
 
 Ui::TFMain *GuiHarness::ui() const {
     return m_main ? m_main->ui() : nullptr;
+}
+
+void GuiHarness::bookAtDesk(const QString &name, const QString &signatur, const QString &nummer) {
+    Ui::TFMain *u = ui();
+    QTabBar *tabs = u->PC->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier,
+                      tabs->tabRect(u->PC->indexOf(u->TS2)).center());
+    processEvents();
+    clickRow(u->LVSchue, column(u->LVSchue, 1).indexOf(name));
+    auto *sig = m_main->desk()->findChild<QLineEdit *>(QStringLiteral("EdSig"));
+    ASSERT_NE(sig, nullptr);
+    sig->setFocus();
+    processEvents();
+    type(signatur);
+    type(nummer);
+    auto *action = m_main->desk()->findChild<QPushButton *>(QStringLiteral("BAction"));
+    ASSERT_NE(action, nullptr);
+    action->click();
+    processEvents();
 }
 
 void GuiHarness::processEvents(int ms) {

@@ -96,6 +96,9 @@ public:
     void clickRow(ReportListView *list, int row, Qt::KeyboardModifiers mods = Qt::NoModifier);
     void doubleClickRow(ReportListView *list, int row);
     void clickHeader(ReportListView *list, int column);
+    // At the desk, as the user does: the desk page, the person `name` in the
+    // borrower list, the copy typed (signature, then number), then BAction.
+    void bookAtDesk(const QString &name, const QString &signatur, const QString &nummer);
     // Lets queued events run.
     void processEvents(int ms = 0);
     bool waitFor(const std::function<bool()> &cond, int timeoutMs = 3000);

@@ -8,6 +8,13 @@
 
 #include <memory>
 
+#ifdef Q_OS_LINUX
+#include <sys/fsuid.h>
+#endif
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
+
 struct TestWorld {
     FixedClock clock{QDateTime(QDate(2026, 12, 12), QTime(10, 0))};
     QTemporaryDir dir;
@@ -23,3 +30,25 @@ struct TestWorld {
 
 // Days since 30.12.1899 of a calendar date.
 TDateTime Day(int y, int m, int d);
+
+#ifndef Q_OS_WIN
+// Drops root's right to ignore file permissions in this thread while it
+// lives, so that a permission check is real also when the tests run as root.
+struct AsOtherUser {
+    bool root = ::geteuid() == 0;
+    AsOtherUser() {
+#ifdef Q_OS_LINUX
+        if (root)
+            ::setfsuid(65534);
+#endif
+    }
+    ~AsOtherUser() {
+#ifdef Q_OS_LINUX
+        if (root)
+            ::setfsuid(0);
+#endif
+    }
+    AsOtherUser(const AsOtherUser &) = delete;
+    AsOtherUser &operator=(const AsOtherUser &) = delete;
+};
+#endif
