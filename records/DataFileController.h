@@ -213,6 +213,10 @@ private:
     // place; false (said) when another program holds it.
     bool claimAnother();
     void setInUse(bool readOnly, const MarkerHolder &holder);
+    // A run that writes the standard file without its marker (its folder
+    // was out of reach at start, another library was made the standard
+    // file) marks it, unless another program does.
+    void markLibrary();
     bool openReadOnlyAtStart(const MarkerHolder &holder);
     // The standard file is no longer the one this run read or last wrote.
     bool changedSinceSeen();

@@ -30,6 +30,8 @@ bool DataFileController::guardWrite(WriteKind kind, const QString &target) {
                            MsgButtons::Ok, MsgButton::None});
         return false;
     }
+    if (toStandard)
+        markLibrary();
     if (toStandard && !m_safe.libraryRead() && !standardReachable())
         return false;
     if ((kind == WriteKind::Save || kind == WriteKind::Copy) && toStandard &&

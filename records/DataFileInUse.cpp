@@ -59,6 +59,15 @@ void DataFileController::setInUse(bool readOnly, const MarkerHolder &holder) {
     g.LibraryInUse = readOnly;
 }
 
+void DataFileController::markLibrary() {
+    const QString standard = g.StandardFilePath();
+    if (m_marker->held() && m_marker->path() == LibraryMarker::markerPath(standard))
+        return;
+    const LibraryMarker::State s = m_marker->probe(standard).state;
+    if (s == LibraryMarker::State::Free || s == LibraryMarker::State::Stale)
+        m_marker->acquire(standard, g.clock().now());
+}
+
 bool DataFileController::openReadOnlyAtStart(const MarkerHolder &holder) {
     setInUse(true, holder);
     if (m_ops.exists(g.StandardFilePath())) {

@@ -482,6 +482,7 @@ TEST(FoundFiles, AFolderBackWithANewFileKeepsItAtTheFirstSave) {
         const QByteArray backup = ReadBytes(folder + "/Biblioth.~ A");
         r.save("eigen");
         EXPECT_EQ(Marker(folder + "/Biblioth.bd"), "eigen");
+        EXPECT_TRUE(QFile::exists(folder + "/~$Biblioth.bd")); // marked from now on
         EXPECT_EQ(ReadBytes(folder + "/Biblioth_gefunden.bd"), neu);
         EXPECT_TRUE(KeptBelow(folder, backup));
         ASSERT_EQ(r.prompts.count(kAsideCaption), 1);
