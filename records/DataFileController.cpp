@@ -168,8 +168,6 @@ bool DataFileController::MIOpenClick(OpenSender sender) {
         Hourglass hg(m_host);
         FileIdentity read;
         try {
-            // What is read is what a save later expects to find: when another
-            // program replaced the file while it was read, it is read again.
             read = m_ops.identity(g.DataFilePath);
             LoadDataFile(g, g.DataFilePath, m_ops, m_firstArg == QLatin1String("0"));
         } catch (const LqtError &e) {
@@ -184,10 +182,8 @@ bool DataFileController::MIOpenClick(OpenSender sender) {
                                MsgButtons::Ok, MsgButton::None});
             return false;
         }
-        // The standard file is read (an unreadable one repaired meanwhile, or a
-        // folder back that was out of reach at start): what lies beside it
-        // belongs to the library read, and the temporary files follow the
-        // usual rules again.
+        // What is read is what a save later expects to find: when another
+        // program replaced the file while it was read, it is read again.
         for (int again = 0; again < 3; ++again) {
             const FileIdentity now = m_ops.identity(g.DataFilePath);
             if (now == read)
@@ -199,6 +195,10 @@ bool DataFileController::MIOpenClick(OpenSender sender) {
                 break; // what was read first stays; a save finds the file changed
             }
         }
+        // The standard file is read (an unreadable one repaired meanwhile, or a
+        // folder back that was out of reach at start): what lies beside it
+        // belongs to the library read, and the temporary files follow the
+        // usual rules again.
         if (standard) {
             m_safe.readStandard(read);
             setInUse(readOnly, holder);
@@ -277,13 +277,13 @@ bool DataFileController::plainSave(SaveSender sender) {
         if (m_ops.exists(target) && !confirmOverwrite())
             return false;
     }
-    if (!guardWrite(WriteKind::Save, target))
+    const bool toStandard = SameOnDisk(m_ops, target, g.StandardFilePath());
+    if (!guardWrite(WriteKind::Save, toStandard))
         return false; // Modified stays set
 
     Hourglass hg(m_host);
     // Another program saved the standard file since this run read or last
     // wrote it: nothing is written over it.
-    const bool toStandard = SameOnDisk(m_ops, target, g.StandardFilePath());
     if (toStandard && changedSinceSeen()) {
         const QString own = ownCopyName();
         return SaveDataFile(g, own, m_ops, &m_prompts) && keptAsOwnCopy(own);
@@ -468,7 +468,8 @@ bool DataFileController::copyToMedium() {
     if (m_ops.exists(target) && !((g.Flags & 1) == 0 && !g.ReadOnlyFile && onA) &&
         !confirmOverwrite())
         return false;
-    if (!guardWrite(WriteKind::Copy, target))
+    const bool toStandard = SameOnDisk(m_ops, target, g.StandardFilePath());
+    if (!guardWrite(WriteKind::Copy, toStandard))
         return false;
 
     if (onA) {
@@ -483,7 +484,7 @@ bool DataFileController::copyToMedium() {
         endStatus();
         return false;
     }
-    if (SameOnDisk(m_ops, target, g.StandardFilePath()))
+    if (toStandard)
         m_safe.seen = m_ops.identity(target);
     else if (SameOnDisk(m_ops, target, m_second.path))
         secondCopyWritten();

@@ -168,8 +168,6 @@ public:
     // temporary files found then are only listed, none is taken over or
     // deleted (nor by the saves of this run).
     bool NoDataReadAtStart() const { return !m_safe.libraryRead(); }
-    // What the start found and what the writes of this run may touch.
-    const DataFileSafety &Safety() const { return m_safe; }
     // Where the unreadable standard file goes when the user lets it be replaced.
     QString UnreadableAsideName() const;
     // After a start that read no library, what the start found belongs to that
@@ -209,6 +207,9 @@ private:
     // Takes the standard file's marker, or asks what to do when another
     // program holds it (`holder` is set to who).
     Claim claimLibrary(bool atStart, MarkerHolder &holder);
+    // Takes the standard file's marker unless another program holds it
+    // (`p` then says who); a marker that cannot be written counts as taken.
+    bool takeMarker(LibraryMarker::Probe &p);
     // Takes the marker of the standard file for another file that takes its
     // place; false (said) when another program holds it.
     bool claimAnother();
@@ -241,7 +242,8 @@ private:
 
     // The guard every write passes first (DataFileGuard.cpp): false when the
     // write must not happen (the user has been told why).
-    bool guardWrite(WriteKind kind, const QString &target = QString());
+    // `toStandard`: the write goes to the standard file (or beside it).
+    bool guardWrite(WriteKind kind, bool toStandard);
     // The standard file's folder, or its link's target, can be written in a
     // run that did not read it at start.
     bool standardReachable();
@@ -279,7 +281,6 @@ private:
     QString m_ownCopy;                       // ... and where it put this run's data instead
     struct SecondCopyState {
         QString base, path; // the second copy of the saves, and where this run writes it
-        FileIdentity seen;  // as this run last wrote it
-        bool known = false;
+        std::optional<FileIdentity> seen; // as this run last wrote it
     } m_second;
 };

@@ -19,9 +19,7 @@ namespace {
 const QString kNichtsGespeichert = QStringLiteral(" Es wurde nichts gespeichert.");
 } // namespace
 
-bool DataFileController::guardWrite(WriteKind kind, const QString &target) {
-    const QString standard = g.StandardFilePath();
-    const bool toStandard = kind == WriteKind::TempFile || SameOnDisk(m_ops, target, standard);
+bool DataFileController::guardWrite(WriteKind kind, bool toStandard) {
     // A copy elsewhere touches nothing of the library.
     if (kind == WriteKind::Copy && !toStandard)
         return true;
@@ -30,13 +28,13 @@ bool DataFileController::guardWrite(WriteKind kind, const QString &target) {
                            MsgButtons::Ok, MsgButton::None});
         return false;
     }
-    if (toStandard)
+    if (toStandard) {
         markLibrary();
-    if (toStandard && !m_safe.libraryRead() && !standardReachable())
-        return false;
-    if ((kind == WriteKind::Save || kind == WriteKind::Copy) && toStandard &&
-        !mayReplaceUnreadable())
-        return false;
+        if (!m_safe.libraryRead() && !standardReachable())
+            return false;
+        if (kind != WriteKind::TempFile && !mayReplaceUnreadable())
+            return false;
+    }
     return setFoundFilesAside();
 }
 
@@ -107,7 +105,7 @@ QString DataFileController::UnreadableAsideName() const {
 }
 
 bool DataFileController::BeforeTempWrite() {
-    return guardWrite(WriteKind::TempFile);
+    return guardWrite(WriteKind::TempFile, true);
 }
 
 bool DataFileController::setNeuAside(QString *asideName) {

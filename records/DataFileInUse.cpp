@@ -25,17 +25,25 @@ void DataFileController::ReleaseLibrary() {
     m_marker->release();
 }
 
+bool DataFileController::takeMarker(LibraryMarker::Probe &p) {
+    const QString standard = g.StandardFilePath();
+    p = m_marker->probe(standard);
+    if (p.state != LibraryMarker::State::Free && p.state != LibraryMarker::State::Stale)
+        return false;
+    // Without a marker (no right to write one) the save's own look at the
+    // file protects what another program saved.
+    if (m_marker->acquire(standard, g.clock().now()) != LibraryMarker::Acquire::HeldLive)
+        return true;
+    p = m_marker->probe(standard); // a second program was quicker
+    p.state = LibraryMarker::State::HeldLive;
+    return false;
+}
+
 DataFileController::Claim DataFileController::claimLibrary(bool atStart, MarkerHolder &holder) {
     const QString standard = g.StandardFilePath();
-    LibraryMarker::Probe p = m_marker->probe(standard);
-    if (p.state == LibraryMarker::State::Free || p.state == LibraryMarker::State::Stale) {
-        // Without a marker (no right to write one) the save's own look at
-        // the file protects what another program saved.
-        if (m_marker->acquire(standard, g.clock().now()) != LibraryMarker::Acquire::HeldLive)
-            return Claim::Own;
-        p = m_marker->probe(standard); // a second program was quicker
-        p.state = LibraryMarker::State::HeldLive;
-    }
+    LibraryMarker::Probe p;
+    if (takeMarker(p))
+        return Claim::Own;
     const bool canCheck = p.state == LibraryMarker::State::HeldLive;
     const MsgButton readOnly = canCheck ? MsgButton::Ok : MsgButton::Yes;
     const MsgButton answer = m_prompts.message(
@@ -60,12 +68,9 @@ void DataFileController::setInUse(bool readOnly, const MarkerHolder &holder) {
 }
 
 void DataFileController::markLibrary() {
-    const QString standard = g.StandardFilePath();
-    if (m_marker->held() && m_marker->path() == LibraryMarker::markerPath(standard))
-        return;
-    const LibraryMarker::State s = m_marker->probe(standard).state;
-    if (s == LibraryMarker::State::Free || s == LibraryMarker::State::Stale)
-        m_marker->acquire(standard, g.clock().now());
+    LibraryMarker::Probe p;
+    if (!m_marker->held() || m_marker->path() != LibraryMarker::markerPath(g.StandardFilePath()))
+        takeMarker(p);
 }
 
 bool DataFileController::openReadOnlyAtStart(const MarkerHolder &holder) {
@@ -84,24 +89,19 @@ bool DataFileController::openReadOnlyAtStart(const MarkerHolder &holder) {
 }
 
 bool DataFileController::claimAnother() {
-    const QString standard = g.StandardFilePath();
-    const LibraryMarker::Probe p = m_marker->probe(standard);
-    if (p.state == LibraryMarker::State::HeldLive ||
-        p.state == LibraryMarker::State::HeldUnverifiable ||
-        m_marker->acquire(standard, g.clock().now()) == LibraryMarker::Acquire::HeldLive) {
-        m_prompts.message({HeldElsewhereText(standard, p.holder), InUseCaption(), MsgIcon::Warning,
-                           MsgButtons::Ok, MsgButton::None});
-        return false;
-    }
-    return true;
+    LibraryMarker::Probe p;
+    if (takeMarker(p))
+        return true;
+    m_prompts.message({HeldElsewhereText(g.StandardFilePath(), p.holder), InUseCaption(),
+                       MsgIcon::Warning, MsgButtons::Ok, MsgButton::None});
+    return false;
 }
 
 bool DataFileController::ClaimNewLibrary() {
     if (!claimAnother())
         return false;
-    m_safe = DataFileSafety(); // nothing was found of it, nothing read
-    m_safe.seen = FileIdentity();
-    setInUse(false, MarkerHolder());
+    m_safe = DataFileSafety::NewLibrary();
+    g.LibraryInUse = false;
     return true;
 }
 
@@ -136,17 +136,16 @@ QString DataFileController::secondCopyTarget() {
     if (base.isEmpty())
         return QString();
     if (m_second.base != base)
-        m_second = SecondCopyState{base, base, FileIdentity(), false};
+        m_second = SecondCopyState{base, base, std::nullopt};
     // Another program wrote it since this run's last save (two computers
     // with one backup folder): this run keeps a copy of its own from now on.
-    if (m_second.known) {
+    if (m_second.seen) {
         const FileIdentity now = m_ops.identity(m_second.path);
-        if (now.exists && !(now == m_second.seen)) {
+        if (now.exists && now != *m_second.seen) {
             const QString own = OwnCopyName(m_ops, base, m_self.computer, g.clock().now());
             m_prompts.message({SecondCopyAsideText(m_second.path, own), QString(),
                                MsgIcon::Information, MsgButtons::Ok, MsgButton::None});
-            m_second.path = own;
-            m_second.known = false;
+            m_second = SecondCopyState{base, own, std::nullopt};
         }
     }
     return m_second.path;
@@ -154,5 +153,4 @@ QString DataFileController::secondCopyTarget() {
 
 void DataFileController::secondCopyWritten() {
     m_second.seen = m_ops.identity(m_second.path);
-    m_second.known = true;
 }

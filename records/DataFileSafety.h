@@ -74,6 +74,12 @@ struct DataFileSafety {
                !folderToSay.isEmpty() || !secondToSay.isEmpty() || !neuToSay.isEmpty();
     }
 
+    // A new library: nothing was found of it, and nothing lies under its name.
+    static DataFileSafety NewLibrary() {
+        DataFileSafety s;
+        s.seen = FileIdentity();
+        return s;
+    }
     // The start read no library: everything it found belongs to the old one.
     void startWithout(LibraryAtStart why) {
         start = why;

@@ -96,8 +96,7 @@ bool DataFileController::offerCandidatesAtStart() {
     }
     const DataFileFindings f = FindDataFileCandidates(g, m_ops);
     if (!f.any()) {
-        m_safe = DataFileSafety(); // a new library
-        m_safe.seen = FileIdentity();
+        m_safe = DataFileSafety::NewLibrary();
         return false;
     }
     const QString neu = StandardNewFile(g);
