@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSysInfo>
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <thread>
@@ -32,13 +33,18 @@
 namespace {
 const char kFirstLine[] = "LQT: Diese Buchdatei ist in Benutzung.";
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd'T'HH:mm:ss");
-// How often acquire() starts over when the marker is replaced under its hands
-// or locked: a program that only looks holds its lock for an instant, so a
-// lock is taken for a holder's only when it stays (the waits add up to 150 ms).
+// How often a lock is tried: a program that only looks holds it for an
+// instant, so a lock is taken for a holder's only when it stays (the waits add
+// up to 150 ms).
 constexpr int kAttempts = 5;
 constexpr int kFirstWaitMs = 10;
 // A marker is a few lines; what is beyond this is no marker of ours.
 constexpr int kMaxRead = 4096;
+
+void waitBeforeAttempt(int attempt) {
+    if (attempt > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(kFirstWaitMs << (attempt - 1)));
+}
 
 QByteArray markerText(const MarkerSelf &self, const QDateTime &now) {
     const auto oneLine = [](QString s) { return s.replace(QLatin1Char('\n'), QLatin1Char(' ')); };
@@ -75,15 +81,10 @@ struct Opened {
     Fail fail = Fail::None;
     QString detail;
 };
+// Read: an existing file, following links. Write: an existing file, never
+// through a link. CreateNew: a file not there yet.
 enum class Mode { Read, Write, CreateNew };
 enum class Lock { Got, Busy, Unsupported };
-struct FileId {
-    quint64 volume = 0, index = 0;
-    bool valid = false;
-};
-bool sameFile(const FileId &a, const FileId &b) {
-    return a.valid && b.valid && a.volume == b.volume && a.index == b.index;
-}
 // The kind of an error code, from a table of the codes that matter.
 template <typename Code, std::size_t N>
 Fail kindOf(Code code, const std::pair<Code, Fail> (&table)[N]) {
@@ -104,6 +105,9 @@ HANDLE h(qintptr handle) {
 std::wstring native(const QString &path) {
     return QDir::toNativeSeparators(path).toStdWString();
 }
+qint64 currentProcess() {
+    return qint64(GetCurrentProcessId());
+}
 Fail classify(DWORD e) {
     static const std::pair<DWORD, Fail> kinds[] = {
         {ERROR_FILE_NOT_FOUND, Fail::NotFound}, {ERROR_PATH_NOT_FOUND, Fail::NotFound},
@@ -112,18 +116,23 @@ Fail classify(DWORD e) {
         {ERROR_ALREADY_EXISTS, Fail::Exists}};
     return kindOf(e, kinds);
 }
+Fail lastError(QString *detail) {
+    const DWORD e = GetLastError();
+    if (detail)
+        *detail = qt_error_string(int(e));
+    return classify(e);
+}
 Opened openMarker(const QString &path, Mode mode) {
     const DWORD access = mode == Mode::Read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
-    const DWORD how = mode == Mode::Read    ? OPEN_EXISTING
-                      : mode == Mode::Write ? OPEN_ALWAYS
-                                            : CREATE_NEW;
+    const DWORD how = mode == Mode::CreateNew ? CREATE_NEW : OPEN_EXISTING;
     HANDLE f = CreateFileW(native(path).c_str(), access,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, how,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (f != INVALID_HANDLE_VALUE)
         return {reinterpret_cast<qintptr>(f), Fail::None, QString()};
-    const DWORD e = GetLastError();
-    return {-1, classify(e), qt_error_string(int(e))};
+    Opened r;
+    r.fail = lastError(&r.detail);
+    return r;
 }
 // Closing drops the lock too; it is given back at once, not when Windows gets to it.
 void closeHandle(qintptr handle) {
@@ -143,26 +152,15 @@ Lock lockHandle(qintptr handle, bool exclusive) {
     const DWORD e = GetLastError();
     return e == ERROR_LOCK_VIOLATION || e == ERROR_IO_PENDING ? Lock::Busy : Lock::Unsupported;
 }
-FileId idOfHandle(HANDLE f) {
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(f, &info))
-        return {};
-    return {info.dwVolumeSerialNumber, (quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
-            true};
+// The file still has a name (it was neither removed nor replaced).
+bool stillNamed(qintptr handle) {
+    FILE_STANDARD_INFO info = {};
+    if (!GetFileInformationByHandleEx(h(handle), FileStandardInfo, &info, sizeof info))
+        return true;
+    return !info.DeletePending && info.NumberOfLinks > 0;
 }
-FileId fileId(qintptr handle) {
-    return idOfHandle(h(handle));
-}
-FileId pathId(const QString &path) {
-    HANDLE f =
-        CreateFileW(native(path).c_str(), FILE_READ_ATTRIBUTES,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (f == INVALID_HANDLE_VALUE)
-        return {};
-    const FileId id = idOfHandle(f);
-    CloseHandle(f);
-    return id;
+bool pathExists(const QString &path) {
+    return GetFileAttributesW(native(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 QByteArray readHead(qintptr handle) {
     QByteArray buf(kMaxRead, '\0');
@@ -180,11 +178,21 @@ bool writeContent(qintptr handle, const QByteArray &data, QString *detail) {
         WriteFile(h(handle), data.constData(), DWORD(data.size()), &written, nullptr) &&
         written == DWORD(data.size()) && FlushFileBuffers(h(handle)))
         return true;
-    *detail = qt_error_string(int(GetLastError()));
+    lastError(detail);
     return false;
 }
 Fail removeFile(const QString &path) {
-    return DeleteFileW(native(path).c_str()) ? Fail::None : classify(GetLastError());
+    return DeleteFileW(native(path).c_str()) ? Fail::None : lastError(nullptr);
+}
+// Exists when `to` is there already.
+Fail linkFile(const QString &from, const QString &to, QString *detail) {
+    return CreateHardLinkW(native(to).c_str(), native(from).c_str(), nullptr) ? Fail::None
+                                                                              : lastError(detail);
+}
+Fail replaceFile(const QString &from, const QString &to, QString *detail) {
+    return MoveFileExW(native(from).c_str(), native(to).c_str(), MOVEFILE_REPLACE_EXISTING)
+               ? Fail::None
+               : lastError(detail);
 }
 bool processExists(qint64 pid) {
     if (pid <= 0 || pid > qint64(MAXDWORD))
@@ -198,6 +206,9 @@ bool processExists(qint64 pid) {
     return running;
 }
 #else
+qint64 currentProcess() {
+    return qint64(::getpid());
+}
 // ELOOP: a symbolic link in the marker's place, which is never written through.
 Fail classify(int e) {
     static const std::pair<int, Fail> kinds[] = {
@@ -206,15 +217,22 @@ Fail classify(int e) {
         {EEXIST, Fail::Exists}};
     return kindOf(e, kinds);
 }
+Fail lastError(QString *detail) {
+    const int e = errno;
+    if (detail)
+        *detail = qt_error_string(e);
+    return classify(e);
+}
 Opened openMarker(const QString &path, Mode mode) {
     const int flags = mode == Mode::Read    ? O_RDONLY
-                      : mode == Mode::Write ? O_RDWR | O_CREAT | O_NOFOLLOW
+                      : mode == Mode::Write ? O_RDWR | O_NOFOLLOW
                                             : O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
     const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC, 0666);
     if (fd >= 0)
         return {fd, Fail::None, QString()};
-    const int e = errno;
-    return {-1, classify(e), qt_error_string(e)};
+    Opened r;
+    r.fail = lastError(&r.detail);
+    return r;
 }
 // Closing the only descriptor drops the lock.
 void closeHandle(qintptr handle) {
@@ -228,21 +246,27 @@ Lock lockHandle(qintptr handle, bool exclusive) {
         return Lock::Got;
     return errno == EWOULDBLOCK ? Lock::Busy : Lock::Unsupported; // ENOLCK, EOPNOTSUPP, ...
 }
-FileId fromStat(const struct stat &st) {
-    return {quint64(st.st_dev), quint64(st.st_ino), true};
-}
-FileId fileId(qintptr handle) {
+// The file still has a name (it was neither removed nor replaced).
+bool stillNamed(qintptr handle) {
     struct stat st;
-    return ::fstat(int(handle), &st) == 0 ? fromStat(st) : FileId();
+    return ::fstat(int(handle), &st) != 0 || st.st_nlink > 0;
 }
-FileId pathId(const QString &path) {
+bool pathExists(const QString &path) {
     struct stat st;
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? fromStat(st) : FileId();
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 QByteArray readHead(qintptr handle) {
     QByteArray buf(kMaxRead, '\0');
-    const ssize_t got = ::pread(int(handle), buf.data(), size_t(buf.size()), 0);
-    buf.truncate(got > 0 ? qsizetype(got) : 0);
+    qsizetype got = 0;
+    while (got < buf.size()) {
+        const ssize_t n = ::pread(int(handle), buf.data() + got, size_t(buf.size() - got), got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    buf.truncate(got);
     return buf;
 }
 bool writeContent(qintptr handle, const QByteArray &data, QString *detail) {
@@ -257,11 +281,22 @@ bool writeContent(qintptr handle, const QByteArray &data, QString *detail) {
     }
     ok = ok && ::fsync(fd) == 0;
     if (!ok)
-        *detail = qt_error_string(errno);
+        lastError(detail);
     return ok;
 }
 Fail removeFile(const QString &path) {
-    return ::unlink(QFile::encodeName(path).constData()) == 0 ? Fail::None : classify(errno);
+    return ::unlink(QFile::encodeName(path).constData()) == 0 ? Fail::None : lastError(nullptr);
+}
+// Exists when `to` is there already.
+Fail linkFile(const QString &from, const QString &to, QString *detail) {
+    return ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0
+               ? Fail::None
+               : lastError(detail);
+}
+Fail replaceFile(const QString &from, const QString &to, QString *detail) {
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0
+               ? Fail::None
+               : lastError(detail);
 }
 bool processExists(qint64 pid) {
     if (pid <= 0 || pid != qint64(pid_t(pid)))
@@ -270,14 +305,30 @@ bool processExists(qint64 pid) {
 }
 #endif
 
+// With LQT_NO_FILE_LOCKS set, as on a share that passes no locks on.
+Lock lockFile(qintptr handle, bool exclusive) {
+    if (!qEnvironmentVariableIsEmpty("LQT_NO_FILE_LOCKS"))
+        return Lock::Unsupported;
+    return lockHandle(handle, exclusive);
+}
+
 // Closes the file when it goes out of scope.
 struct Owned {
     qintptr handle = -1;
     explicit Owned(qintptr h = -1) : handle(h) {}
     Owned(const Owned &) = delete;
     Owned &operator=(const Owned &) = delete;
-    ~Owned() { closeHandle(handle); }
+    ~Owned() { reset(); }
+    qintptr take() { return std::exchange(handle, -1); }
+    void reset() { closeHandle(take()); }
 };
+
+// What is under the marker's name now; empty when nothing is there or it
+// cannot be read.
+QByteArray readMarker(const QString &path) {
+    const Owned file(openMarker(path, Mode::Read).handle);
+    return file.handle == -1 ? QByteArray() : readHead(file.handle);
+}
 
 QString loginName() {
 #ifndef Q_OS_WIN
@@ -307,6 +358,141 @@ QString reason(Fail fail, const QString &path, const QString &detail) {
             .arg(QDir::toNativeSeparators(path), detail);
     }
 }
+
+using Acquire = LibraryMarker::Acquire;
+// What an attempt to write the marker came to; on Ok the caller owns the
+// marker's handle.
+struct Outcome {
+    Acquire result = Acquire::HeldLive;
+    qintptr handle = -1;
+    bool locked = false;
+    QString why; // when NotPossible
+};
+Outcome heldLive() {
+    return {Acquire::HeldLive, -1, false, QString()};
+}
+Outcome notPossible(Fail fail, const QString &path, const QString &detail) {
+    return {Acquire::NotPossible, -1, false, reason(fail, path, detail)};
+}
+
+// This program's marker text in a file of its own beside the marker, locked
+// and on the disk, to be given the marker's name. Removed when it goes out of
+// scope still under its own name.
+struct Working {
+    QString path;
+    Owned file;
+    Lock lock = Lock::Unsupported;
+    Working() = default;
+    Working(const Working &) = delete;
+    Working &operator=(const Working &) = delete;
+    ~Working() { drop(); }
+    void drop() {
+        if (!path.isEmpty())
+            removeFile(std::exchange(path, QString()));
+    }
+};
+Fail makeWorking(Working &w, const QString &marker, const QByteArray &text, QString *detail) {
+    static std::atomic<int> serial{0};
+    const QString path =
+        QStringLiteral("%1.%2-%3.neu").arg(marker).arg(currentProcess()).arg(++serial);
+    Opened f = openMarker(path, Mode::CreateNew);
+    if (f.fail == Fail::Exists) { // left by an ended program that had this number
+        removeFile(path);
+        f = openMarker(path, Mode::CreateNew);
+    }
+    if (f.handle == -1) {
+        *detail = f.detail;
+        return f.fail;
+    }
+    w.path = path;
+    w.file.handle = f.handle;
+    w.lock = lockFile(f.handle, true);
+    return writeContent(f.handle, text, detail) ? Fail::None : Fail::Other;
+}
+
+// Where there are no hard links (FAT, some shares): the marker is created
+// under its own name, exclusively, and written while it is locked.
+Outcome createInPlace(const QString &path, const QByteArray &text) {
+    const Opened f = openMarker(path, Mode::CreateNew);
+    if (f.fail == Fail::Exists)
+        return heldLive();
+    if (f.handle == -1)
+        return notPossible(f.fail, path, f.detail);
+    Owned mine(f.handle);
+    // A program that looks at the new, still empty marker holds its lock for
+    // an instant; one that keeps it is taking it over.
+    Lock lock = Lock::Busy;
+    for (int attempt = 0; lock == Lock::Busy && attempt < kAttempts; ++attempt) {
+        waitBeforeAttempt(attempt);
+        lock = lockFile(mine.handle, true);
+    }
+    if (lock == Lock::Busy)
+        return heldLive();
+    QString detail;
+    if (!writeContent(mine.handle, text, &detail)) {
+        removeFile(path);
+        return notPossible(Fail::Other, path, detail);
+    }
+    return {Acquire::Ok, mine.take(), lock == Lock::Got, QString()};
+}
+
+// A marker where there is none: complete and locked before it has the name,
+// which it gets only when no other program was quicker.
+Outcome createMarker(const QString &path, const QByteArray &text) {
+    Working w;
+    QString detail;
+    if (const Fail f = makeWorking(w, path, text, &detail); f != Fail::None)
+        return notPossible(f, path, detail);
+    const Fail linked = linkFile(w.path, path, &detail);
+    w.drop();
+    if (linked == Fail::None)
+        return {Acquire::Ok, w.file.take(), w.lock == Lock::Got, QString()};
+    if (linked == Fail::Exists)
+        return heldLive();
+    // No hard links here, it seems; any other trouble shows again.
+    w.file.reset();
+    return createInPlace(path, text);
+}
+
+// Replaces the marker that still holds `seen`, holding its lock meanwhile.
+Outcome takeOver(const QString &path, const QByteArray &seen, const QByteArray &text) {
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        waitBeforeAttempt(attempt);
+        Opened f = openMarker(path, Mode::Write);
+        if (f.fail == Fail::NoRights) // another user's, or a link: it is read to be locked
+            f = openMarker(path, Mode::Read);
+        if (f.fail == Fail::NotFound)
+            return createMarker(path, text); // removed meanwhile
+        // One this user may not read is replaced without its lock.
+        if (f.handle == -1 && (f.fail != Fail::NoRights || !pathExists(path)))
+            return notPossible(f.fail, path, f.detail);
+        Owned old(f.handle); // locked until the new marker has the name
+        if (old.handle != -1) {
+            if (lockFile(old.handle, true) == Lock::Busy)
+                continue;
+            // Released or replaced before the lock was got: look again.
+            if (!stillNamed(old.handle))
+                continue;
+        }
+        if (readMarker(path) != seen)
+            return heldLive(); // another program took it or put its own in its place
+
+        Working w;
+        QString detail;
+        if (const Fail e = makeWorking(w, path, text, &detail); e != Fail::None)
+            return notPossible(e, path, detail);
+        Fail replaced = replaceFile(w.path, path, &detail);
+        if (replaced != Fail::None && old.handle != -1) {
+            old.reset(); // a system that replaces no open file
+            replaced = replaceFile(w.path, path, &detail);
+        }
+        if (replaced != Fail::None)
+            return notPossible(replaced, path, detail);
+        w.path.clear(); // it is the marker now
+        return {Acquire::Ok, w.file.take(), w.lock == Lock::Got, QString()};
+    }
+    return heldLive(); // the lock stayed held
+}
 } // namespace
 
 bool MarkerHolder::isEmpty() const {
@@ -314,12 +500,7 @@ bool MarkerHolder::isEmpty() const {
 }
 
 MarkerSelf MarkerSelf::current() {
-#ifdef Q_OS_WIN
-    const qint64 pid = qint64(GetCurrentProcessId());
-#else
-    const qint64 pid = qint64(::getpid());
-#endif
-    return {QSysInfo::machineHostName(), loginName(), pid};
+    return {QSysInfo::machineHostName(), loginName(), currentProcess()};
 }
 
 LibraryMarker::LibraryMarker(MarkerSelf self) : m_self(std::move(self)) {}
@@ -336,23 +517,24 @@ QString LibraryMarker::markerPath(const QString &dataFile) {
 LibraryMarker::Probe LibraryMarker::probe(const QString &dataFile) const {
     Probe r;
     const QString path = markerPath(dataFile);
-    if (held() && sameFile(fileId(m_handle), pathId(path)))
-        return r;
     const Opened f = openMarker(path, Mode::Read);
     if (f.handle == -1) {
         // There but not to be looked into: nobody can say whose it is. In a
         // folder that may not be searched nothing is seen at all: that is no
         // marker (nor can one be written there).
-        if (f.fail != Fail::NotFound && pathId(path).valid)
+        if (f.fail != Fail::NotFound && pathExists(path))
             r.state = State::HeldUnverifiable;
         return r;
     }
     Lock lock;
     {
         const Owned file(f.handle); // closing gives a shared lock back at once
-        lock = lockHandle(file.handle, false);
-        r.holder = parseMarker(readHead(file.handle));
+        lock = lockFile(file.handle, false);
+        r.content = readHead(file.handle);
     }
+    r.holder = parseMarker(r.content);
+    if (held() && path == m_path && r.content == m_text)
+        return r; // this object's own
 
     const bool here = r.holder.computer.compare(m_self.computer, Qt::CaseInsensitive) == 0;
     if (lock == Lock::Busy)
@@ -370,72 +552,38 @@ LibraryMarker::Probe LibraryMarker::probe(const QString &dataFile) const {
 
 LibraryMarker::Acquire LibraryMarker::acquire(const QString &dataFile, const QDateTime &now,
                                               QString *error) {
+    return acquire(dataFile, now, probe(dataFile), error);
+}
+
+LibraryMarker::Acquire LibraryMarker::acquire(const QString &dataFile, const QDateTime &now,
+                                              const Probe &seen, QString *error) {
     const QString path = markerPath(dataFile);
     if (held()) {
         if (path == m_path)
             return Acquire::Ok;
         release();
     }
-    const auto notPossible = [error](const QString &why) {
-        if (error)
-            *error = why;
-        return Acquire::NotPossible;
-    };
-    bool locked = false, everLocked = false; // this attempt, any attempt
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        if (std::exchange(locked, false))
-            std::this_thread::sleep_for(std::chrono::milliseconds(kFirstWaitMs << (attempt - 1)));
-        Opened f = openMarker(path, Mode::Write);
-        Owned old; // closed after the new marker is locked
-        if (f.handle == -1 && f.fail == Fail::NoRights && pathId(path).valid) {
-            // A marker we may not write (another user's): it is put aside only
-            // when nobody holds it, and stays locked by us while it is replaced.
-            old.handle = openMarker(path, Mode::Read).handle;
-            if (old.handle != -1 && lockHandle(old.handle, true) == Lock::Busy) {
-                locked = everLocked = true;
-                continue;
-            }
-            // Locked only after another program had put its own in its place.
-            if (old.handle != -1 && !sameFile(fileId(old.handle), pathId(path)))
-                continue;
-            const Fail removed = removeFile(path);
-            f = removed == Fail::None || removed == Fail::NotFound
-                    ? openMarker(path, Mode::CreateNew)
-                    : Opened{-1, removed, QString()};
-            if (f.fail == Fail::Exists)
-                continue;
-        }
-        if (f.handle == -1)
-            return notPossible(reason(f.fail, path, f.detail));
-        Owned mine(f.handle);
-        const Lock lock = lockHandle(mine.handle, true);
-        if (lock == Lock::Busy) {
-            locked = everLocked = true;
-            continue;
-        }
-        // The name may have been given to another file between open and lock.
-        if (!sameFile(fileId(mine.handle), pathId(path)))
-            continue;
-        QString detail;
-        if (!writeContent(mine.handle, markerText(m_self, now), &detail)) {
-            removeFile(path);
-            return notPossible(reason(Fail::Other, path, detail));
-        }
-        m_handle = std::exchange(mine.handle, -1);
-        m_path = path;
-        m_locked = lock == Lock::Got;
-        return Acquire::Ok;
+    const QByteArray text = markerText(m_self, now);
+    Outcome got =
+        seen.state == State::Free ? createMarker(path, text) : takeOver(path, seen.content, text);
+    // Where no locks keep others out, one may have put its own in its place.
+    if (got.result == Acquire::Ok && readMarker(path) != text) {
+        closeHandle(got.handle);
+        got = heldLive();
     }
-    // Others kept taking it, or somebody keeps replacing it.
-    if (everLocked)
-        return Acquire::HeldLive;
-    return notPossible(QStringLiteral("Die Datei %1 wird laufend von einem anderen Programm "
-                                      "ersetzt.")
-                           .arg(QDir::toNativeSeparators(path)));
+    if (got.result == Acquire::NotPossible && error)
+        *error = got.why;
+    if (got.result != Acquire::Ok)
+        return got.result;
+    m_handle = got.handle;
+    m_path = path;
+    m_text = text;
+    m_locked = got.locked;
+    return Acquire::Ok;
 }
 
 void LibraryMarker::release() {
-    if (held() && sameFile(fileId(m_handle), pathId(m_path)))
+    if (held() && readMarker(m_path) == m_text)
         removeFile(m_path);
     abandon();
 }
@@ -446,5 +594,6 @@ void LibraryMarker::abandon() {
     closeHandle(m_handle);
     m_handle = -1;
     m_path.clear();
+    m_text.clear();
     m_locked = false;
 }

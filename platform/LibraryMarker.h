@@ -7,7 +7,20 @@
 // live holder from a crashed one without trusting a process number (those are
 // reused). From another computer that only works where the network file
 // system passes the lock on.
+//
+// Whether the marker under the name is still a program's own is judged by
+// what it holds, never by file numbers (those change on FAT, FUSE, some
+// shares and across a remount). A marker is never rewritten in place: a new
+// one is written complete under a name of its own ("~$Biblioth.bd.<process>-
+// <n>.neu") and then given the marker's name, exclusively where there is none
+// (a hard link, which fails when another program was quicker) and by
+// replacing the one that was taken over.
+//
+// LQT_NO_FILE_LOCKS (any non-empty value) makes this process take no locks at
+// all, as on a network share that passes none on: every attempt says the file
+// system has none, so only the process number tells a live holder. For tests.
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
@@ -50,25 +63,43 @@ public:
     struct Probe {
         State state = State::Free;
         MarkerHolder holder; // as read; may be empty
+        // The marker's bytes as read; empty when there is none or it cannot
+        // be read. acquire() takes a marker over only while it still holds
+        // exactly these.
+        QByteArray content;
     };
-    // Looks at the marker of `dataFile` without changing anything. Where the
-    // file system has no locks, a marker of this computer counts as held while
-    // its process exists.
+    // Looks at the marker of `dataFile` without changing anything. A marker
+    // that holds what this object wrote is its own (Free). Where the file
+    // system has no locks, a marker of this computer counts as held while its
+    // process exists.
     Probe probe(const QString &dataFile) const;
 
     enum class Acquire { Ok, HeldLive, NotPossible };
     // Writes this program's marker (with `now` as the start) and keeps it
-    // locked until release(). A stale or unverifiable marker is taken over
-    // (the caller decided to); a lock that stays held (it is tried again for
-    // up to 150 ms, as a program that only looks holds it for an instant)
-    // gives HeldLive and changes nothing. NotPossible when the marker cannot
-    // be created or written; `error` then gets a short German reason.
-    // Acquiring the marker held already changes nothing; acquiring another
-    // one releases the first.
+    // locked until release(), going by the marker as `seen` found it:
+    // - none (Free): the marker is made exclusively; when another program was
+    //   quicker, HeldLive and its marker is left alone.
+    // - one to take over (the caller decided to; stale, unverifiable, or held
+    //   by a program that only looks): its lock is taken (tried again for up
+    //   to 150 ms, as a program that only looks holds it for an instant; a
+    //   lock that stays held gives HeldLive), and it is replaced only while it
+    //   still holds `seen.content`; else another program took or replaced it
+    //   (HeldLive, left alone). A marker this user may not read is replaced
+    //   without its lock. One that is gone meanwhile is made anew as above.
+    // Where the file system has no locks, two programs taking over the same
+    // marker at the very same instant cannot be kept apart with certainty;
+    // the marker holds the later one's text, and the other's release leaves
+    // it alone.
+    // NotPossible when the marker cannot be created or written; `error` then
+    // gets a short German reason. Acquiring the marker held already changes
+    // nothing; acquiring another one releases the first.
+    Acquire acquire(const QString &dataFile, const QDateTime &now, const Probe &seen,
+                    QString *error = nullptr);
+    // Takes whatever is there now: acquire(dataFile, now, probe(dataFile), error).
     Acquire acquire(const QString &dataFile, const QDateTime &now, QString *error = nullptr);
-    // Removes the marker when the file under its name is still the one this
-    // object locked (one someone put in its place is left alone), then drops
-    // the lock.
+    // Removes the marker when it still holds exactly what this object wrote
+    // (one another program put in its place is left alone), then drops the
+    // lock.
     void release();
     // Drops the lock and leaves the file, as a crash would.
     void abandon();
@@ -83,6 +114,7 @@ public:
 private:
     MarkerSelf m_self;
     QString m_path;
+    QByteArray m_text;     // what this object wrote into the held marker
     qintptr m_handle = -1; // file descriptor, or HANDLE on Windows
     bool m_locked = false;
 };

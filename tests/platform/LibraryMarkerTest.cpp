@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -91,6 +92,15 @@ struct ChildHolder {
     ~ChildHolder() { kill(); }
 };
 
+// A process number that ran and has ended.
+qint64 EndedProcess() {
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+}
+
 struct LibraryMarkerTest : ::testing::Test {
     QTemporaryDir dir;
     const QString data = dir.filePath(QStringLiteral("Biblioth.bd"));
@@ -99,6 +109,11 @@ struct LibraryMarkerTest : ::testing::Test {
     const QDateTime since{QDate(2026, 12, 13), QTime(9, 30)};
 
     void SetUp() override { ASSERT_TRUE(WriteBytes(data, "Bibliothek")); }
+    // Everything in the folder: no working file may be left behind.
+    QStringList Files() const {
+        return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    }
+    const QStringList dataAndMarker{QStringLiteral("Biblioth.bd"), QStringLiteral("~$Biblioth.bd")};
 };
 } // namespace
 
@@ -432,6 +447,186 @@ TEST_F(LibraryMarkerTest, AMarkerOfAnotherUserIsReplacedOnlyWhenNotHeld) {
         }
         EXPECT_FALSE(QFileInfo::exists(marker));
     }
+}
+
+// On a share without locks a holder cannot be checked, and the user had its
+// marker taken over. The former holder's release must not remove the marker
+// the new one holds now (else a third start would open the library without a
+// word).
+TEST_F(LibraryMarkerTest, ATakenOverMarkerOutlivesTheReleaseOfItsFormerHolder) {
+    const NoFileLocks noLocks;
+    const struct {
+        const char *name;
+        MarkerSelf first;
+        State seen;
+    } cases[] = {
+        {"another computer",
+         {QStringLiteral("PC-BIB1"), QStringLiteral("mueller"), 4711},
+         State::HeldUnverifiable},
+        {"this computer, its process ended",
+         {self.computer, self.user, EndedProcess()},
+         State::Stale},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        LibraryMarker first(c.first);
+        ASSERT_EQ(first.acquire(data, since), Acquire::Ok);
+        EXPECT_FALSE(first.locked());
+        const QByteArray firstText = ReadBytes(marker);
+
+        LibraryMarker second;
+        const LibraryMarker::Probe seen = second.probe(data);
+        ASSERT_EQ(seen.state, c.seen);
+        EXPECT_EQ(seen.content, firstText);
+        ASSERT_EQ(second.acquire(data, since.addSecs(60), seen), Acquire::Ok);
+        const QByteArray secondText = MarkerText(self, "2026-12-13T09:31:00");
+        EXPECT_EQ(ReadBytes(marker), secondText);
+        EXPECT_NE(first.probe(data).state, State::Free) << "no longer the first one's";
+
+        first.release();
+        EXPECT_EQ(ReadBytes(marker), secondText);
+        EXPECT_EQ(LibraryMarker().probe(data).state, State::HeldUnverifiable) << "a third start";
+        EXPECT_EQ(second.probe(data).state, State::Free);
+        second.release();
+        EXPECT_EQ(Files(), QStringList{"Biblioth.bd"});
+    }
+}
+
+// Two programs that both found no marker acquire it at the same instant:
+// exactly one gets it, also where the file system passes no locks on and the
+// marker is all there is.
+TEST_F(LibraryMarkerTest, OfTwoProgramsCreatingTheMarkerAtOnceExactlyOneGetsIt) {
+    struct Report {
+        pid_t pid;
+        char result; // 'O'k, 'H'eldLive, 'N'otPossible; 'F' before: did not find it free
+    };
+    for (const bool locks : {true, false}) {
+        SCOPED_TRACE(locks ? "with locks" : "on a share without locks");
+        const NoFileLocks noLocks(!locks);
+        int looked[2], go[2];
+        ASSERT_EQ(::pipe(looked), 0);
+        ASSERT_EQ(::pipe(go), 0);
+        std::vector<pid_t> programs;
+        for (int i = 0; i < 2; ++i) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                LibraryMarker m;
+                const LibraryMarker::Probe seen = m.probe(data);
+                Report r{::getpid(), seen.state == State::Free ? 'r' : 'F'};
+                char start = 0;
+                if (::write(looked[1], &r, sizeof r) != sizeof r || ::read(go[0], &start, 1) != 1)
+                    ::_exit(1);
+                const Acquire a = m.acquire(data, since, seen);
+                r.result = a == Acquire::Ok ? 'O' : a == Acquire::HeldLive ? 'H' : 'N';
+                if (::write(looked[1], &r, sizeof r) != sizeof r)
+                    ::_exit(1);
+                for (;;) // holds it until killed
+                    ::pause();
+            }
+            ASSERT_GT(pid, 0);
+            programs.push_back(pid);
+        }
+        ::close(looked[1]);
+        ::close(go[0]);
+        const auto next = [&] {
+            Report r{-1, '?'};
+            return ::read(looked[0], &r, sizeof r) == sizeof r ? r : Report{-1, '?'};
+        };
+        // Both have found it free before either acquires.
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(next().result, 'r');
+        ASSERT_EQ(::write(go[1], "gg", 2), 2);
+        QList<char> results;
+        pid_t winner = -1;
+        for (int i = 0; i < 2; ++i) {
+            const Report r = next();
+            results.append(r.result);
+            if (r.result == 'O')
+                winner = r.pid;
+        }
+        std::sort(results.begin(), results.end());
+        EXPECT_EQ(results, (QList<char>{'H', 'O'}));
+        EXPECT_EQ(ReadBytes(marker),
+                  MarkerText({self.computer, self.user, winner}, "2026-12-13T09:30:00"));
+        EXPECT_EQ(Files(), dataAndMarker);
+        for (const pid_t pid : programs) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        ::close(looked[0]);
+        ::close(go[1]);
+        QFile::remove(marker);
+    }
+}
+
+// A crash marker is seen; before it is taken over, it changes. Only a marker
+// that still holds what was seen is replaced; one that is gone is made anew.
+TEST_F(LibraryMarkerTest, ATakeOverGoesByTheMarkerAsItWasSeen) {
+    const QByteArray foreign = "LQT: Diese Buchdatei ist in Benutzung.\nComputer=PC-BIB2\n"
+                               "Benutzer=schmidt\nSeit=2026-12-13T09:00:00\nProzess=99\n";
+    enum class Change { TakenByAnotherProgram, ReplacedByAnotherComputer, Removed };
+    const struct {
+        const char *name;
+        Change change;
+        bool locks;
+        Acquire result;
+    } cases[] = {
+        {"taken over by another program, no locks", Change::TakenByAnotherProgram, false,
+         Acquire::HeldLive},
+        {"replaced by another computer's", Change::ReplacedByAnotherComputer, true,
+         Acquire::HeldLive},
+        {"removed", Change::Removed, true, Acquire::Ok},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const NoFileLocks noLocks(!c.locks);
+        LibraryMarker crashed({self.computer, self.user, EndedProcess()});
+        ASSERT_EQ(crashed.acquire(data, since), Acquire::Ok);
+        crashed.abandon();
+        LibraryMarker mine, other({QStringLiteral("PC-BIB3"), QStringLiteral("weber"), 7});
+        const LibraryMarker::Probe seen = mine.probe(data);
+        ASSERT_EQ(seen.state, State::Stale);
+
+        QByteArray expected;
+        switch (c.change) {
+        case Change::TakenByAnotherProgram:
+            ASSERT_EQ(other.acquire(data, since.addSecs(30)), Acquire::Ok);
+            expected = ReadBytes(marker);
+            break;
+        case Change::ReplacedByAnotherComputer: {
+            const QString neu = dir.filePath(QStringLiteral("fremd.neu"));
+            ASSERT_TRUE(WriteBytes(neu, foreign));
+            ASSERT_EQ(::rename(QFile::encodeName(neu), QFile::encodeName(marker)), 0);
+            expected = foreign;
+            break;
+        }
+        case Change::Removed:
+            ASSERT_TRUE(QFile::remove(marker));
+            expected = MarkerText(self, "2026-12-13T09:31:00");
+            break;
+        }
+        EXPECT_EQ(mine.acquire(data, since.addSecs(60), seen), c.result);
+        EXPECT_EQ(mine.held(), c.result == Acquire::Ok);
+        EXPECT_EQ(ReadBytes(marker), expected);
+        EXPECT_EQ(Files(), dataAndMarker);
+        other.release();
+        mine.release();
+        QFile::remove(marker);
+    }
+}
+
+// File numbers change on some file systems and across a remount: a marker
+// that holds what this object wrote is its own, whatever the file.
+TEST_F(LibraryMarkerTest, AMarkerIsItsHoldersOwnByWhatItHolds) {
+    LibraryMarker m;
+    ASSERT_EQ(m.acquire(data, since), Acquire::Ok);
+    const QByteArray text = ReadBytes(marker);
+    const QString copy = dir.filePath(QStringLiteral("kopie"));
+    ASSERT_TRUE(WriteBytes(copy, text));
+    ASSERT_EQ(::rename(QFile::encodeName(copy), QFile::encodeName(marker)), 0);
+    EXPECT_EQ(m.probe(data).state, State::Free);
+    m.release();
+    EXPECT_FALSE(QFileInfo::exists(marker));
 }
 
 #endif // Q_OS_WIN

@@ -28,6 +28,22 @@ struct TestWorld {
                            const QString &klasse);
 };
 
+// While it lives (and `on`), this program takes no file locks, as on a
+// network share that passes none on: a library's marker is all there is.
+struct NoFileLocks {
+    bool on;
+    explicit NoFileLocks(bool on = true) : on(on) {
+        if (on)
+            qputenv("LQT_NO_FILE_LOCKS", "1");
+    }
+    ~NoFileLocks() {
+        if (on)
+            qunsetenv("LQT_NO_FILE_LOCKS");
+    }
+    NoFileLocks(const NoFileLocks &) = delete;
+    NoFileLocks &operator=(const NoFileLocks &) = delete;
+};
+
 // Days since 30.12.1899 of a calendar date.
 TDateTime Day(int y, int m, int d);
 
