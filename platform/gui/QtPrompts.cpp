@@ -2,14 +2,16 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
-#include <QStandardPaths>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGridLayout>
-#include <QLabel>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QStandardPaths>
 #include <QTimer>
 
 namespace {
@@ -94,6 +96,27 @@ QMessageBox::Icon toIcon(MsgIcon i) {
     }
     return QMessageBox::NoIcon;
 }
+
+// Leaves out the "~$" marker a program puts beside a library it has open
+// ("~$Biblioth.bd"): it is no library, yet matches "*.bd". Folders stay.
+// Sorting stays the file model's own (folders first, numbers by value).
+class WithoutOpenMarkers : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+    void sort(int column, Qt::SortOrder order) override {
+        if (sourceModel())
+            sourceModel()->sort(column, order);
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex &parent) const override {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (!files)
+            return true;
+        const QModelIndex i = files->index(row, 0, parent);
+        return files->isDir(i) || !files->fileName(i).startsWith(QStringLiteral("~$"));
+    }
+};
 } // namespace
 
 MsgButton QtPrompts::mapResult(QMessageBox::StandardButton b) {
@@ -209,6 +232,7 @@ std::optional<QString> QtPrompts::fileDialog(const FileRequest &req, bool save) 
     QFileDialog dlg(m_parent ? m_parent : QApplication::activeWindow(), req.title,
                     startFolder(req));
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    dlg.setProxyModel(new WithoutOpenMarkers(&dlg));
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(save ? QFileDialog::AnyFile
                          : (req.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile));

@@ -1,13 +1,15 @@
 // Qt's own dialogs as the program shows them: with Qt's German texts loaded
 // the way the program loads them at start, the file and folder dialogs, the
 // page set-up and the input box show no English and no stray "&"; a save
-// dialog without a given folder starts where the user keeps such files.
+// dialog without a given folder starts where the user keeps such files; the
+// file dialogs do not list the marker of a library open in a program.
 
 #include "platform/gui/QtPrompts.h"
 #include "platform/gui/QtTranslations.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -21,9 +23,11 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QTranslator>
 
+#include <algorithm>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -106,6 +110,21 @@ void WhileUp(const std::function<void()> &open, const std::function<void(Dialog 
     EXPECT_TRUE(seen);
 }
 
+// The names a view shows in its folder, in its order; with `read` the names
+// the dialog's file model itself has read there (before any proxy).
+QStringList Names(const QAbstractItemView *view, bool read = false) {
+    const QAbstractItemModel *m = view->model();
+    QModelIndex root = view->rootIndex();
+    if (auto *proxy = qobject_cast<const QAbstractProxyModel *>(m); proxy && read) {
+        root = proxy->mapToSource(root);
+        m = proxy->sourceModel();
+    }
+    QStringList out;
+    for (int r = 0; r < m->rowCount(root); ++r)
+        out << m->index(r, 0, root).data().toString();
+    return out;
+}
+
 } // namespace
 
 TEST(QtDialogs, FileAndFolderDialogsSpeakGerman) {
@@ -128,10 +147,11 @@ TEST(QtDialogs, FileAndFolderDialogsSpeakGerman) {
     backup.initialDir = dir.path();
     backup.filter = QStringLiteral("Büchereidatei (*.bd)|*.bd|Alle Dateien (*.*)|*.*");
     backup.defaultExt = QStringLiteral("bd");
-    WhileUp<QFileDialog>([&] { prompts.saveFile(backup); }, [](QFileDialog *d) {
-        EXPECT_EQ(d->windowTitle(), QStringLiteral("Speichern unter"));
-        ExpectGerman(VisibleTexts(d), "backup");
-    });
+    WhileUp<QFileDialog>([&] { prompts.saveFile(backup); },
+                         [](QFileDialog *d) {
+                             EXPECT_EQ(d->windowTitle(), QStringLiteral("Speichern unter"));
+                             ExpectGerman(VisibleTexts(d), "backup");
+                         });
 
     FileRequest open = backup;
     open.title = QStringLiteral("Büchereidatei öffnen");
@@ -143,12 +163,14 @@ TEST(QtDialogs, FileAndFolderDialogsSpeakGerman) {
     FileRequest dataFile = open;
     dataFile.acceptLabel = QStringLiteral("OK");
     dataFile.folderLabel = QStringLiteral("Ordner:");
-    WhileUp<QFileDialog>([&] { prompts.openFile(dataFile); }, [](QFileDialog *d) {
-        const QStringList texts = VisibleTexts(d);
-        EXPECT_TRUE(texts.contains(QStringLiteral("label: Ordner:"))) << texts.join(u'\n').toStdString();
-        EXPECT_TRUE(texts.contains(QStringLiteral("button: OK")));
-        ExpectGerman(texts, "data file");
-    });
+    WhileUp<QFileDialog>([&] { prompts.openFile(dataFile); },
+                         [](QFileDialog *d) {
+                             const QStringList texts = VisibleTexts(d);
+                             EXPECT_TRUE(texts.contains(QStringLiteral("label: Ordner:")))
+                                 << texts.join(u'\n').toStdString();
+                             EXPECT_TRUE(texts.contains(QStringLiteral("button: OK")));
+                             ExpectGerman(texts, "data file");
+                         });
 
     WhileUp<QFileDialog>(
         [&] {
@@ -177,7 +199,8 @@ TEST(QtDialogs, PageSetupAndInputBoxSpeakGerman) {
     input.setLabelText(QStringLiteral("Kommentar für Exemplar 004"));
     input.show();
     const QStringList texts = VisibleTexts(&input);
-    EXPECT_TRUE(texts.contains(QStringLiteral("button: Abbrechen"))) << texts.join(u'\n').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("button: Abbrechen")))
+        << texts.join(u'\n').toStdString();
     ExpectGerman(texts, "input");
 }
 
@@ -208,9 +231,11 @@ TEST(QtDialogs, SaveWithoutFolderStartsInDocumentsThenWhereTheLastFileWent) {
     if (!QDir(documents).exists())
         documents = QDir::homePath();
     ASSERT_NE(QDir(documents).canonicalPath(), QDir::current().canonicalPath());
-    WhileUp<QFileDialog>([&] { prompts.saveFile(pdf); }, [&](QFileDialog *d) {
-        EXPECT_EQ(d->directory().canonicalPath().toStdString(), QDir(documents).canonicalPath().toStdString());
-    });
+    WhileUp<QFileDialog>([&] { prompts.saveFile(pdf); },
+                         [&](QFileDialog *d) {
+                             EXPECT_EQ(d->directory().canonicalPath().toStdString(),
+                                       QDir(documents).canonicalPath().toStdString());
+                         });
 
     QTemporaryDir dir;
     bool seen = false;
@@ -224,14 +249,76 @@ TEST(QtDialogs, SaveWithoutFolderStartsInDocumentsThenWhereTheLastFileWent) {
     });
     ASSERT_EQ(prompts.saveFile(pdf), dir.filePath(QStringLiteral("Ausleihliste.pdf")));
     ASSERT_TRUE(seen);
-    WhileUp<QFileDialog>([&] { prompts.saveFile(pdf); }, [&](QFileDialog *d) {
-        EXPECT_EQ(d->directory().canonicalPath().toStdString(), QDir(dir.path()).canonicalPath().toStdString());
-    });
+    WhileUp<QFileDialog>([&] { prompts.saveFile(pdf); },
+                         [&](QFileDialog *d) {
+                             EXPECT_EQ(d->directory().canonicalPath().toStdString(),
+                                       QDir(dir.path()).canonicalPath().toStdString());
+                         });
     // Another kind of file still starts in the documents folder.
     FileRequest sql;
     sql.filter = QStringLiteral("MySQL (*.sql)|*.sql|Alle Dateien (*.*)|*.*");
     sql.defaultExt = QStringLiteral("sql");
-    WhileUp<QFileDialog>([&] { prompts.saveFile(sql); }, [&](QFileDialog *d) {
-        EXPECT_EQ(d->directory().canonicalPath().toStdString(), QDir(documents).canonicalPath().toStdString());
-    });
+    WhileUp<QFileDialog>([&] { prompts.saveFile(sql); },
+                         [&](QFileDialog *d) {
+                             EXPECT_EQ(d->directory().canonicalPath().toStdString(),
+                                       QDir(documents).canonicalPath().toStdString());
+                         });
+}
+
+// While a program has Biblioth.bd open, "~$Biblioth.bd" lies beside it: no
+// file dialog lists it, whatever the filter; a folder so named and the
+// backups stay, folders still come first.
+TEST(QtDialogs, FileDialogsDoNotListTheMarkerOfAnOpenLibrary) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char *name : {"Biblioth.bd", "~$Biblioth.bd", "Biblioth.~01"}) {
+        QFile f(dir.filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("~$Archiv")));
+
+    const struct {
+        const char *what;
+        bool save;
+        int filterIndex;
+        QStringList listed; // folders first, then the files in any order
+    } cases[] = {
+        {"open library", false, 1, {"~$Archiv", "Biblioth.bd"}},
+        {"open, all files", false, 2, {"~$Archiv", "Biblioth.bd", "Biblioth.~01"}},
+        {"save backup", true, 1, {"~$Archiv", "Biblioth.bd"}},
+    };
+    QtPrompts prompts;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        FileRequest req;
+        req.initialDir = dir.path();
+        req.filter = QStringLiteral("Büchereidatei (*.bd)|*.bd|Alle Dateien (*.*)|*.*");
+        req.filterIndex = c.filterIndex;
+        req.defaultExt = QStringLiteral("bd");
+        req.mustExist = !c.save;
+        QStringList expected = c.listed;
+        std::sort(expected.begin() + 1, expected.end());
+        WhileUp<QFileDialog>(
+            [&] { c.save ? prompts.saveFile(req) : prompts.openFile(req); },
+            [&](QFileDialog *d) {
+                auto *view = d->findChild<QAbstractItemView *>(QStringLiteral("listView"));
+                ASSERT_NE(view, nullptr);
+                // The folder is read in the background: wait until the marker has
+                // been read and the view shows what it should.
+                const auto shown = [&] {
+                    QStringList names = Names(view);
+                    std::sort(names.begin() + qMin(1, int(names.size())), names.end());
+                    return names;
+                };
+                (void)QTest::qWaitFor(
+                    [&] {
+                        return Names(view, true).contains(QStringLiteral("~$Biblioth.bd")) &&
+                               shown() == expected;
+                    },
+                    5000);
+                ASSERT_TRUE(Names(view, true).contains(QStringLiteral("~$Biblioth.bd")))
+                    << "the folder was not read";
+                EXPECT_EQ(shown().join(u'|').toStdString(), expected.join(u'|').toStdString());
+            });
+    }
 }
