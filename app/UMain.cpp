@@ -1244,17 +1244,16 @@ bool TFMain::deskPageActive() const {
 
 // Without its temporary file a booking would live in memory only until the
 // next save: the data file is saved at once instead (a failure of that save
-// is reported to the user). A temporary file of a library that was not read
-// at start is never written over: those are set aside first. When that is
-// refused (the user has been told why), a save would be refused for the same
-// reason: the booking stays unsaved, and the idle save tries again.
+// is reported to the user). When the temporary file is refused (the user has
+// been told why), a save would be refused for the same reason: the booking
+// stays unsaved, and the idle save tries again.
 void TFMain::saveTemp(const TBuchSatz &b) {
-    if (m_files->BeforeTempWrite() && !SaveTemp(g, b, *m_s.fileOps))
+    if (m_files->SaveTempFile(b) == DataFileController::TempWrite::Failed)
         SaveWithBackups();
 }
 
 void TFMain::saveSonderTemp() {
-    if (m_files->BeforeTempWrite() && !SaveSonderTemp(g, *m_s.fileOps))
+    if (m_files->SaveSonderTempFile() == DataFileController::TempWrite::Failed)
         SaveWithBackups();
 }
 

@@ -114,7 +114,9 @@ void report(benchmark::State &state, const std::string &what, const Timed &c, co
     lines().push_back(l);
 }
 
-int roundsFor(int scale) { return std::max(60, 400 / scale); }
+int roundsFor(int scale) {
+    return std::max(60, 400 / scale);
+}
 
 std::unique_ptr<TGlobals> school(const Clock *clock, int scale) {
     return BuildSchool(clock, 2000 * scale, 600 * scale, 100);
@@ -213,9 +215,13 @@ void BM_Load(benchmark::State &state) {
         state.SkipWithError("the school did not load");
     report(state, "load " + std::to_string(scale) + "x", load, read, 6.0, true);
     // Beside the read a Qt program does (fresh buffer each time), for reference.
-    Line l{"  load " + std::to_string(scale) + "x vs QFile::readAll", load.wall.median(),
-           load.wall.p99(), qread.wall.median(), qread.wall.p99(),
-           load.cpu.median() / qread.cpu.median(), 0};
+    Line l{"  load " + std::to_string(scale) + "x vs QFile::readAll",
+           load.wall.median(),
+           load.wall.p99(),
+           qread.wall.median(),
+           qread.wall.p99(),
+           load.cpu.median() / qread.cpu.median(),
+           0};
     lines().push_back(l);
     state.counters["file_bytes"] = double(QFile(path).size());
 }
@@ -246,7 +252,8 @@ void BM_SaveWithBackups(benchmark::State &state) {
         state.SkipWithError("a save failed");
     report(state, "save " + std::to_string(scale) + "x", save, write, 2.5, false);
     // What building the image alone takes of it.
-    lines().push_back(Line{"  of which the image", build.wall.median(), build.wall.p99(), 0, 0, 0, 0});
+    lines().push_back(
+        Line{"  of which the image", build.wall.median(), build.wall.p99(), 0, 0, 0, 0});
 }
 
 void BM_TempFile(benchmark::State &state) {
@@ -300,6 +307,9 @@ public:
     std::unique_ptr<FileWriter> create(const QString &) override {
         return std::make_unique<NoWriter>();
     }
+    std::unique_ptr<FileWriter> createNew(const QString &) override {
+        return std::make_unique<NoWriter>();
+    }
     bool replace(const QString &, const QString &) override { return true; }
     bool syncFolder(const QString &) override { return true; }
     void copyIdentity(const QString &, const QString &) override {}
@@ -349,8 +359,13 @@ void BM_Booking(benchmark::State &state) {
         state.SkipWithError("a booking did not go through");
     char cpu[32];
     std::snprintf(cpu, sizeof cpu, "%.3f", booking.cpu.p99());
-    Line l{"booking " + std::to_string(scale) + "x own work, cpu p99 " + cpu, booking.wall.median(),
-           booking.wall.p99(), 0, 0, 0, 0.1};
+    Line l{"booking " + std::to_string(scale) + "x own work, cpu p99 " + cpu,
+           booking.wall.median(),
+           booking.wall.p99(),
+           0,
+           0,
+           0,
+           0.1};
     state.counters["ms_p50"] = l.p50;
     state.counters["ms_p99"] = l.p99;
     state.counters["cpu_ms_p99"] = booking.cpu.p99();
@@ -414,7 +429,8 @@ void loadPeak(bool replace) {
     const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
     if (n <= 0)
         return;
-    const std::string cmd = std::string(exe) + (replace ? " --load-peak-replace " : " --load-peak ") +
+    const std::string cmd = std::string(exe) +
+                            (replace ? " --load-peak-replace " : " --load-peak ") +
                             QFile::encodeName(path).toStdString();
     FILE *p = ::popen(cmd.c_str(), "r");
     double peak = 0, heap = 0, rss = 0;
@@ -436,8 +452,8 @@ void loadPeak(bool replace) {
 }
 
 void printTable() {
-    std::printf("\n%-36s %9s %9s %9s %9s %8s %8s %8s %6s\n", "contender", "p50", "p99",
-                "floor50", "floor99", "r50", "r99", "cpu r50", "goal");
+    std::printf("\n%-36s %9s %9s %9s %9s %8s %8s %8s %6s\n", "contender", "p50", "p99", "floor50",
+                "floor99", "r50", "r99", "cpu r50", "goal");
     for (const Line &l : lines()) {
         if (l.floorP50 > 0)
             std::printf("%-36s %9.3f %9.3f %9.3f %9.3f %8.2f %8.2f %8.2f %6.2f\n", l.what.c_str(),
@@ -453,8 +469,8 @@ void printTable() {
             load[0] = -1;
         std::fclose(f);
     }
-    std::printf("times in ms; ratios on wall time; load average %.2f %.2f %.2f\n", load[0],
-                load[1], load[2]);
+    std::printf("times in ms; ratios on wall time; load average %.2f %.2f %.2f\n", load[0], load[1],
+                load[2]);
 }
 
 } // namespace

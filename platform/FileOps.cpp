@@ -4,11 +4,16 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QtEndian>
+
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -52,7 +57,9 @@ void checkpoint(Step step) {
 class QtFileWriter : public FileWriter {
 public:
     explicit QtFileWriter(const QString &path) : m_file(path) {}
-    bool open() { return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate); }
+    // Truncate empties an existing file; NewOnly makes only a new one (O_EXCL,
+    // CREATE_NEW on Windows).
+    bool open(QIODevice::OpenMode how) { return m_file.open(QIODevice::WriteOnly | how); }
     bool write(const QByteArray &data) override {
         checkpoint(Step::Write);
         return m_file.write(data) == data.size();
@@ -77,12 +84,22 @@ private:
 };
 } // namespace
 
-std::unique_ptr<FileWriter> QtFileOps::create(const QString &path) {
+namespace {
+std::unique_ptr<FileWriter> openWriter(const QString &path, QIODevice::OpenMode how) {
     checkpoint(Step::Create);
     auto w = std::make_unique<QtFileWriter>(path);
-    if (!w->open())
+    if (!w->open(how))
         return nullptr;
     return w;
+}
+} // namespace
+
+std::unique_ptr<FileWriter> QtFileOps::create(const QString &path) {
+    return openWriter(path, QIODevice::Truncate);
+}
+
+std::unique_ptr<FileWriter> QtFileOps::createNew(const QString &path) {
+    return openWriter(path, QIODevice::NewOnly);
 }
 
 std::optional<QByteArray> QtFileOps::readAll(const QString &path) {
@@ -233,9 +250,13 @@ FileIdentity QtFileOps::identity(const QString &path) {
         id.device = info.dwVolumeSerialNumber;
         id.inode = (quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
         id.size = (qint64(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-        id.modifiedNs = ((qint64(info.ftLastWriteTime.dwHighDateTime) << 32) |
-                         info.ftLastWriteTime.dwLowDateTime) *
-                        100;
+        // A FILETIME counts 100-ns ticks since 1601-01-01 (UTC); 1970 is
+        // 11,644,473,600 s later. Moved to 1970 first, the nanoseconds fit
+        // into 64 bits until the year 2262.
+        constexpr qint64 kTicks1601To1970 = 116444736000000000LL;
+        const quint64 ticks = (quint64(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                              info.ftLastWriteTime.dwLowDateTime;
+        id.modifiedNs = (qint64(ticks) - kTicks1601To1970) * 100;
     }
     ::CloseHandle(h);
 #else
@@ -270,21 +291,124 @@ bool SameOnDisk(FileOps &ops, const QString &a, const QString &b) {
     return QFileInfo(a).absoluteFilePath().compare(QFileInfo(b).absoluteFilePath(), cs) == 0;
 }
 
+namespace {
+// The 64-bit hash of xxHash (XXH64), seed 0.
+constexpr quint64 kP1 = 0x9E3779B185EBCA87ULL, kP2 = 0xC2B2AE3D27D4EB4FULL,
+                  kP3 = 0x165667B19E3779F9ULL, kP4 = 0x85EBCA77C2B2AE63ULL,
+                  kP5 = 0x27D4EB2F165667C5ULL;
+inline quint64 rotl(quint64 x, int r) {
+    return (x << r) | (x >> (64 - r));
+}
+inline quint64 read64(const uchar *p) {
+    quint64 v;
+    std::memcpy(&v, p, 8);
+    return qFromLittleEndian(v);
+}
+inline quint32 read32(const uchar *p) {
+    quint32 v;
+    std::memcpy(&v, p, 4);
+    return qFromLittleEndian(v);
+}
+inline quint64 round64(quint64 acc, quint64 input) {
+    return rotl(acc + input * kP2, 31) * kP1;
+}
+inline quint64 merge64(quint64 acc, quint64 v) {
+    return (acc ^ round64(0, v)) * kP1 + kP4;
+}
+} // namespace
+
+quint64 ContentHash(const QByteArray &data) {
+    const auto *p = reinterpret_cast<const uchar *>(data.constData());
+    const quint64 len = quint64(data.size());
+    const uchar *const end = p + len;
+    quint64 h;
+    if (len >= 32) {
+        quint64 v1 = kP1 + kP2, v2 = kP2, v3 = 0, v4 = quint64(0) - kP1;
+        for (const uchar *limit = end - 32; p <= limit; p += 32) {
+            v1 = round64(v1, read64(p));
+            v2 = round64(v2, read64(p + 8));
+            v3 = round64(v3, read64(p + 16));
+            v4 = round64(v4, read64(p + 24));
+        }
+        h = rotl(v1, 1) + rotl(v2, 7) + rotl(v3, 12) + rotl(v4, 18);
+        h = merge64(merge64(merge64(merge64(h, v1), v2), v3), v4);
+    } else {
+        h = kP5;
+    }
+    h += len;
+    for (; p + 8 <= end; p += 8)
+        h = rotl(h ^ round64(0, read64(p)), 27) * kP1 + kP4;
+    if (p + 4 <= end) {
+        h = rotl(h ^ (quint64(read32(p)) * kP1), 23) * kP2 + kP3;
+        p += 4;
+    }
+    for (; p < end; ++p)
+        h = rotl(h ^ (quint64(*p) * kP5), 11) * kP1;
+    h ^= h >> 33;
+    h *= kP2;
+    h ^= h >> 29;
+    h *= kP3;
+    h ^= h >> 32;
+    return h;
+}
+
+ContentStamp ContentStamp::of(const QByteArray &data) {
+    return {true, qint64(data.size()), ContentHash(data)};
+}
+
+ContentStamp ReadStamp(FileOps &ops, const QString &path) {
+    if (!ops.exists(path))
+        return ContentStamp();
+    const std::optional<QByteArray> data = ops.readAll(path);
+    return data ? ContentStamp::of(*data) : ContentStamp{true, -1, 0};
+}
+
+bool StillHolds(FileOps &ops, const QString &path, const ContentStamp &stamp) {
+    const FileIdentity now = ops.identity(path);
+    if (!now.exists || !stamp.exists)
+        return now.exists == stamp.exists;
+    return now.size == stamp.size && ReadStamp(ops, path) == stamp;
+}
+
 FileOps &DefaultFileOps() {
     static QtFileOps ops;
     return ops;
 }
 
-bool WriteNewFile(FileOps &ops, const QString &path, const QByteArray &data) {
-    auto w = ops.create(path);
-    if (!w)
-        return false;
+namespace {
+bool writeAndFlush(FileOps &ops, std::unique_ptr<FileWriter> w, const QString &path,
+                   const QByteArray &data) {
     const bool ok = w->write(data) && w->flush();
     const bool closed = w->close();
     w.reset();
     if (ok && closed)
         return true;
     ops.remove(path);
+    return false;
+}
+} // namespace
+
+bool WriteNewFile(FileOps &ops, const QString &path, const QByteArray &data) {
+    auto w = ops.create(path);
+    return w && writeAndFlush(ops, std::move(w), path, data);
+}
+
+bool WriteWorkingFile(FileOps &ops, const QString &path, const QByteArray &data, int waitMs,
+                      bool *busy) {
+    if (busy)
+        *busy = false;
+    constexpr int kPollMs = 20;
+    for (int waited = 0;; waited += kPollMs) {
+        if (auto w = ops.createNew(path))
+            return writeAndFlush(ops, std::move(w), path, data);
+        if (!ops.exists(path))
+            return false; // it cannot be made at all
+        if (waited >= waitMs)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+    }
+    if (busy)
+        *busy = true;
     return false;
 }
 
@@ -329,7 +453,8 @@ bool PutInPlace(FileOps &ops, const QString &neu, const QString &target) {
 bool WriteFileSafely(FileOps &ops, const QString &path, const QByteArray &data) {
     const QString target = FollowLinks(path);
     const QString neu = target + QStringLiteral(".neu");
-    if (!WriteNewFile(ops, neu, data))
+    // A small file: another program writing the same one is done in moments.
+    if (!WriteWorkingFile(ops, neu, data, 250))
         return false;
     if (PutInPlace(ops, neu, target))
         return true;

@@ -11,16 +11,33 @@
 #include <memory>
 #include <optional>
 
-// What tells one file on the disk from another: a file keeps it while it is
-// only read, and a file written anew or put in its place has another. Links
-// are followed.
+// Where a file lies on the disk, and its size and last-write time as the
+// file system says them now. Two names with the same volume and file number
+// are one file at that moment; whether a file is still the one read earlier
+// is told by its content (ContentStamp): FAT, exFAT, FUSE file systems and
+// some shares give an unchanged file another number after a remount or when
+// the system has forgotten its entry. Links are followed.
 struct FileIdentity {
     bool exists = false;
     quint64 device = 0, inode = 0; // volume and file number
     qint64 size = 0;
-    qint64 modifiedNs = 0; // last-write time, nanoseconds since 1970
+    qint64 modifiedNs = 0; // last-write time, nanoseconds since 1970 (UTC)
     bool operator==(const FileIdentity &) const = default;
 };
+
+// What a file holds: its size and a 64-bit hash of its bytes. It stays while
+// the file holds the same bytes, wherever the file system puts them.
+struct ContentStamp {
+    bool exists = false;
+    qint64 size = 0; // -1: there, but it could not be read
+    quint64 hash = 0;
+    bool operator==(const ContentStamp &) const = default;
+    static ContentStamp of(const QByteArray &data);
+};
+
+// A fast hash of the bytes (not for secrets: anyone can make two files
+// with one hash; it tells a file from another one saved in its place).
+quint64 ContentHash(const QByteArray &data);
 
 // A file opened for writing (created or emptied).
 class FileWriter {
@@ -38,6 +55,9 @@ public:
 
     // Creates (or empties) the file; nullptr when that is impossible.
     virtual std::unique_ptr<FileWriter> create(const QString &path) = 0;
+    // Creates the file only when nothing of that name is there (in one step:
+    // of two programs trying at once, one gets it); nullptr otherwise.
+    virtual std::unique_ptr<FileWriter> createNew(const QString &path) = 0;
     // The whole content; nullopt when the file cannot be opened or read.
     virtual std::optional<QByteArray> readAll(const QString &path) = 0;
     virtual bool exists(const QString &path) = 0;
@@ -80,6 +100,7 @@ public:
 class QtFileOps : public FileOps {
 public:
     std::unique_ptr<FileWriter> create(const QString &path) override;
+    std::unique_ptr<FileWriter> createNew(const QString &path) override;
     std::optional<QByteArray> readAll(const QString &path) override;
     bool exists(const QString &path) override;
     bool isDir(const QString &path) override;
@@ -97,6 +118,12 @@ public:
     void copyIdentity(const QString &oldFile, const QString &newFile) override;
     FileIdentity identity(const QString &path) override;
 };
+
+// What `path` holds now; exists is false when there is no file.
+ContentStamp ReadStamp(FileOps &ops, const QString &path);
+// `path` holds exactly what `stamp` says: the size is looked at first, the
+// bytes only when it matches. A file that is not there holds nothing.
+bool StillHolds(FileOps &ops, const QString &path, const ContentStamp &stamp);
 
 // One shared instance of the real file system.
 FileOps &DefaultFileOps();
@@ -122,11 +149,20 @@ bool PutInPlace(FileOps &ops, const QString &neu, const QString &target);
 // go to path + ".neu" first, are flushed to the disk, and the finished file
 // then replaces `path` in one step (through a symbolic link, keeping the old
 // file's permission bits and group; the folder is flushed too). On failure the partial file is
-// removed and `path` is untouched.
+// removed and `path` is untouched. The ".neu" file is this write's alone
+// (see CreateWorkingFile); while another one stays there, nothing is written.
 bool WriteFileSafely(FileOps &ops, const QString &path, const QByteArray &data);
 // Writes and flushes `data` into `path` (created or emptied); on failure the
 // partial file is removed.
 bool WriteNewFile(FileOps &ops, const QString &path, const QByteArray &data);
+
+// Writes and flushes `data` into the working file `path` of a save, which
+// is created only where none is: two programs never write into one working
+// file. One that is there is waited for up to `waitMs` (another program's
+// save renames it away when done). False when it stays (`busy` is then set)
+// or when writing failed (the partial file is removed).
+bool WriteWorkingFile(FileOps &ops, const QString &path, const QByteArray &data, int waitMs,
+                      bool *busy = nullptr);
 
 // Gives the content of `from` the new name `to` (which must not exist) and
 // leaves `from` as it is: a hard link where the file system allows it, else a

@@ -3,6 +3,7 @@
 #include "platform/FileOps.h"
 #include "platform/Prompts.h"
 #include "platform/RemovableMedia.h"
+#include "records/DataFileCandidates.h"
 #include "records/Globals.h"
 
 #include <QFileInfo>
@@ -57,11 +58,14 @@ void InstallDataContents(TGlobals &g, DataFileContents &&c) {
     g.NummerZaehler = z;
 }
 
-void LoadDataFile(TGlobals &g, const QString &fileName, FileOps &ops, bool repairKlassen) {
+void LoadDataFile(TGlobals &g, const QString &fileName, FileOps &ops, bool repairKlassen,
+                  ContentStamp *read) {
     const std::optional<QByteArray> image = ops.readAll(fileName);
     if (!image)
         throw LqtError(QStringLiteral("Die Datei ") + fileLabel(fileName) +
                        QStringLiteral(" kann nicht geöffnet werden."));
+    if (read)
+        *read = ContentStamp::of(*image);
     DataFileContents c;
     try {
         c = ReadDataImage(*image, repairKlassen);
@@ -171,13 +175,26 @@ QByteArray BuildDataImage(const TGlobals &g) {
 }
 
 bool SaveDataFile(TGlobals &g, const QString &fileName, FileOps &ops, Prompts *prompts,
-                  const RemovableMedia *media, const DataFileCommit &commit) {
+                  const RemovableMedia *media, const DataFileCommit &commit, SaveNotes *notes) {
     g.SaveImage.reset();
     const QByteArray image = BuildDataImage(g);
+    if (notes)
+        *notes = SaveNotes{ContentStamp::of(image), QString()};
     // Through a symbolic link the new file is written beside its target.
     const QString target = FollowLinks(fileName);
     const QString neu = target + NewFileSuffix();
-    bool ok = WriteNewFile(ops, neu, image);
+    // Another program's save of this file is done within moments.
+    constexpr int kWaitForOtherSaveMs = 2000;
+    bool busy = false;
+    bool ok = WriteWorkingFile(ops, neu, image, kWaitForOtherSaveMs, &busy);
+    if (!ok && busy) {
+        const QString aside = FreeAsideName(ops, neu, QStringLiteral("gefunden"));
+        if (ops.rename(neu, aside) && ops.syncFolder(aside)) {
+            if (notes)
+                notes->keptAside = aside;
+            ok = WriteWorkingFile(ops, neu, image, 0);
+        }
+    }
     if (ok) {
         if (commit) {
             ops.copyIdentity(target, neu);

@@ -6,6 +6,7 @@
 // (version 10 on) integer K + K special entries; (version 2 on) date of the
 // last promotion; (version 12 on) word borrower-number counter.
 
+#include "platform/FileOps.h"
 #include "records/UBuch.h"
 #include "records/USchue.h"
 #include "records/USonder.h"
@@ -45,7 +46,9 @@ void InstallDataContents(TGlobals &g, DataFileContents &&c);
 // Reads `fileName` and replaces the program's data with it. Nothing changes
 // when reading fails; the LqtError then carries a German message naming the
 // file (the caller says what happens next).
-void LoadDataFile(TGlobals &g, const QString &fileName, FileOps &ops, bool repairKlassen = false);
+// `read` gets what the bytes read held.
+void LoadDataFile(TGlobals &g, const QString &fileName, FileOps &ops, bool repairKlassen = false,
+                  ContentStamp *read = nullptr);
 
 // The version-12 image of the program's data.
 QByteArray BuildDataImage(const TGlobals &g);
@@ -65,9 +68,18 @@ void WriteBookSets(const TBuchliste &list, TDatenStream &s, int writers);
 // symbolic link) and returns false when it failed; it flushes the folder
 // once the new file is in place. The new file keeps the old one's permission
 // bits and group; without `commit` the folder is flushed after the rename.
+// The new file is this save's alone: another program's save that is still
+// writing one of that name is waited for, and one that stays is what a save
+// cut off left; it is kept under a name of its own ("Biblioth_gefunden.bd").
 using DataFileCommit = std::function<bool(const QString &newFile)>;
+// What a save did besides its result.
+struct SaveNotes {
+    ContentStamp written; // the bytes it wrote (also when they could not be put in place)
+    QString keptAside;    // where another save's new file was kept, else empty
+};
 bool SaveDataFile(TGlobals &g, const QString &fileName, FileOps &ops, Prompts *prompts,
-                  const RemovableMedia *media = nullptr, const DataFileCommit &commit = {});
+                  const RemovableMedia *media = nullptr, const DataFileCommit &commit = {},
+                  SaveNotes *notes = nullptr);
 
 // Compares the file with g.SaveImage (Verify true) and frees the image. A file
 // that cannot be opened throws LqtError.

@@ -43,13 +43,14 @@ QRegularExpression backupNames(const TGlobals &g) {
                               kChainSuffix);
 }
 
-// "Biblioth_gefunden.bd", "Biblioth_unlesbar2.bd", ..., and the data a save
-// kept in a file of its own when another program had saved the library:
+// "Biblioth_gefunden.bd", "Biblioth_unlesbar2.bd", a standard file another
+// one replaced while it held another program's data ("Biblioth_ersetzt.bd"), ..., and the data a
+// save kept in a file of its own when another program had saved the library:
 // "Biblioth_von_PC-BIB1_2026-12-13_10-30-00.bd".
 QRegularExpression asideNames(const TGlobals &g) {
     return QRegularExpression(
         QStringLiteral("^") + QRegularExpression::escape(withoutExtension(g.DefName)) +
-        QStringLiteral("_((gefunden|unlesbar)\\d*|von_.+)") +
+        QStringLiteral("_((gefunden|unlesbar|ersetzt)\\d*|von_.+)") +
         QRegularExpression::escape(extensionOf(g.DefName)) + QStringLiteral("$"));
 }
 

@@ -54,7 +54,7 @@ const RemovableMedia &noMedia() {
 }
 } // namespace
 
-Frage1Texts MakeFrage1Texts(const TGlobals &g) {
+Frage1Texts MakeFrage1Texts(const TGlobals &g, bool keptAside) {
     const QString f = QFileInfo(g.DataFilePath).fileName();
     const QString &d = g.DefName;
     Frage1Texts t;
@@ -69,7 +69,9 @@ Frage1Texts MakeFrage1Texts(const TGlobals &g) {
                QStringLiteral(" arbeiten wollen, muss diese Datei als Standard-Datei eingerichtet "
                               "und gespeichert werden, sie ersetzt dann ") +
                d + QStringLiteral(". (Die bisherige Datei ") + d +
-               QStringLiteral(" wird als Backup-Datei gesichert.)");
+               (keptAside ? QStringLiteral(" enthält Daten eines anderen Programms und wird unter "
+                                           "einem eigenen Namen aufbewahrt.)")
+                          : QStringLiteral(" wird als Backup-Datei gesichert.)"));
     t.Label2 = QStringLiteral("(Hiermit wird die aktuelle Datei als '") + d +
                QStringLiteral("' gespeichert.)");
     t.Label3 = QStringLiteral("(Hiermit wird die aktuelle Datei geschlossen und '") + d +
@@ -164,12 +166,12 @@ bool DataFileController::MIOpenClick(OpenSender sender) {
         }
     }
 
+    const bool repair = m_firstArg == QLatin1String("0");
     {
         Hourglass hg(m_host);
-        FileIdentity read;
+        ContentStamp read;
         try {
-            read = m_ops.identity(g.DataFilePath);
-            LoadDataFile(g, g.DataFilePath, m_ops, m_firstArg == QLatin1String("0"));
+            LoadDataFile(g, g.DataFilePath, m_ops, repair, &read);
         } catch (const LqtError &e) {
             if (standard && !m_atStart && !heldBefore)
                 m_marker->release(); // the file viewed before stays
@@ -185,12 +187,10 @@ bool DataFileController::MIOpenClick(OpenSender sender) {
         // What is read is what a save later expects to find: when another
         // program replaced the file while it was read, it is read again.
         for (int again = 0; again < 3; ++again) {
-            const FileIdentity now = m_ops.identity(g.DataFilePath);
-            if (now == read)
+            if (ReadStamp(m_ops, g.DataFilePath) == read)
                 break;
             try {
-                LoadDataFile(g, g.DataFilePath, m_ops, m_firstArg == QLatin1String("0"));
-                read = now;
+                LoadDataFile(g, g.DataFilePath, m_ops, repair, &read);
             } catch (const LqtError &) {
                 break; // what was read first stays; a save finds the file changed
             }
@@ -202,6 +202,8 @@ bool DataFileController::MIOpenClick(OpenSender sender) {
         if (standard) {
             m_safe.readStandard(read);
             setInUse(readOnly, holder);
+            if (!readOnly && m_marker->held())
+                removeCutOffWorkingFiles();
         } else { // another file is only viewed: the standard file is free for others
             m_marker->release();
             setInUse(false, MarkerHolder());
@@ -230,6 +232,11 @@ bool DataFileController::MIOpenClick(OpenSender sender) {
         else
             m_host.refreshReportsPage();
     }
+    // The standard file opened for writing after the start (back from
+    // another file, or from reading only): what a program left in
+    // temporary files is offered before this run writes any of its own.
+    if (standard && !m_atStart && !m_safe.readOnly)
+        offerTempFiles();
 
     if (m_firstArg == QLatin1String("k")) {
         m_prompts.info(QStringLiteral(
@@ -284,26 +291,29 @@ bool DataFileController::plainSave(SaveSender sender) {
     Hourglass hg(m_host);
     // Another program saved the standard file since this run read or last
     // wrote it: nothing is written over it.
-    if (toStandard && changedSinceSeen()) {
-        const QString own = ownCopyName();
-        return SaveDataFile(g, own, m_ops, &m_prompts) && keptAsOwnCopy(own);
-    }
+    if (toStandard && changedSinceSeen())
+        return saveToOwnCopy();
     DataFileCommit commit;
     if (m_rotate && target == g.DataFilePath)
         commit = [this](const QString &neu) { return commitWithRotation(neu); };
     m_conflict = false;
-    if (!SaveDataFile(g, target, m_ops, &m_prompts, &m_media, commit))
+    SaveNotes notes;
+    const bool saved = SaveDataFile(g, target, m_ops, &m_prompts, &m_media, commit, &notes);
+    if (toStandard && !m_conflict)
+        noteWritten(target, saved, notes);
+    if (!saved)
         return false; // Modified stays set: nothing was lost, the next save tries again
     if (m_conflict)   // found at the last look, when the new file was written already
         return keptAsOwnCopy(m_ownCopy);
     if (toStandard)
-        m_safe.seen = m_ops.identity(target);
+        sayUnmarked();
     // The second copy; a backup-copy folder that is the data folder itself
     // (by another name) has none.
     const QString second = secondCopyTarget();
     if (!second.isEmpty()) {
-        if (SaveDataFile(g, second, m_ops, nullptr))
-            secondCopyWritten();
+        SaveNotes secondNotes;
+        if (SaveDataFile(g, second, m_ops, nullptr, nullptr, {}, &secondNotes))
+            secondCopyWritten(secondNotes.written);
         else
             m_prompts.message({QStringLiteral("Die zusätzliche Sicherungskopie ") + second +
                                    QStringLiteral(" konnte nicht geschrieben werden.\r"
@@ -383,6 +393,10 @@ bool DataFileController::commitWithRotation(const QString &neu) {
         m_ops.remove(slot(n)); // the data file still holds this content
         return rollBack();
     }
+    // The new file is in place; the chains have moved on even when the
+    // folder cannot be flushed now.
+    if (!lettered)
+        SetTagesBackupErstellt(true);
     if (!m_ops.syncFolder(data))
         return false;
     // The new file is in place: the retired backup is no longer needed. Freeing
@@ -399,8 +413,6 @@ bool DataFileController::commitWithRotation(const QString &neu) {
     }
     if (!background)
         m_ops.remove(retired);
-    if (!lettered)
-        SetTagesBackupErstellt(true);
     return true;
 }
 
@@ -433,11 +445,10 @@ bool DataFileController::SaveWithBackups() {
         m_rotate = !g.ReadOnlyFile;
         ok = plainSave(SaveSender::MainMenu);
         m_rotate = rotateBefore;
-        // The temporary files go only once the data file holds their changes;
-        // those found when no data file could be read at start stay, and so
-        // do all when the data went into a file of this run's own.
+        // The temporary files go only once the data file holds their changes,
+        // and only this run's own.
         if (ok && !g.Modified && !g.ReadOnlyFile)
-            DeleteTempFiles(g, m_ops, m_safe.keptTempFiles);
+            deleteOwnTempFiles();
     }
     m_host.setStatusText(QString());
     return ok;
@@ -480,14 +491,22 @@ bool DataFileController::copyToMedium() {
         m_host.setStatusBarWide(false);
         m_host.setStatusText(QString());
     };
-    if (!SaveDataFile(g, target, m_ops, &m_prompts, &m_media)) {
+    // A copy over the standard file is a save of it: what another program
+    // saved there is not written over.
+    if (toStandard && changedSinceSeen()) {
+        endStatus();
+        return saveToOwnCopy();
+    }
+    SaveNotes notes;
+    const bool saved = SaveDataFile(g, target, m_ops, &m_prompts, &m_media, {}, &notes);
+    if (toStandard)
+        noteWritten(target, saved, notes);
+    if (!saved) {
         endStatus();
         return false;
     }
-    if (toStandard)
-        m_safe.seen = m_ops.identity(target);
-    else if (SameOnDisk(m_ops, target, m_second.path))
-        secondCopyWritten();
+    if (!toStandard && SameOnDisk(m_ops, target, m_second.path))
+        secondCopyWritten(notes.written);
     if (RegCreateKeyWrite(key, m_settings, RegKeyPath())) {
         RegWriteString(key, kExternSichern, target);
         RegCloseKey(key);
@@ -540,24 +559,29 @@ bool DataFileController::EnsureStandardFile() {
                            MsgButtons::Ok, MsgButton::None});
         return false;
     }
-    switch (m_host.askFrage1(MakeFrage1Texts(g))) {
+    // The data a save kept in a file of its own replace another program's
+    // library, which must not rotate away with the backups.
+    const bool ownCopy = IsOwnCopyOf(g.StandardFilePath(), g.DataFilePath);
+    switch (m_host.askFrage1(MakeFrage1Texts(g, ownCopy))) {
     case Frage1Result::Ok: {
         if (g.PwB && !m_host.askAdminPassword())
             return false;
         if (!claimAnother())
             return false;
-        // A standard file this run neither read nor wrote (unreadable, or back
-        // after its folder could not be reached at start) is kept under a name
-        // of its own: the backups it would join are rotated away by later
-        // saves. One this run saved itself becomes a backup.
+        // A standard file that does not hold what this run read or last
+        // wrote (unreadable, back after its folder could not be reached at
+        // start, saved by another program meanwhile), or one a file of this
+        // kind replaces, is kept under a name of its own: the backups it
+        // would join are rotated away by later saves. One this run read or
+        // saved itself becomes a backup.
         const QString standard = g.StandardFilePath();
-        if (!m_safe.libraryRead() && m_ops.exists(standard) &&
-            m_safe.seen != m_ops.identity(standard)) {
-            const QString aside =
-                FreeAsideName(m_ops, standard,
-                              m_safe.unreadable.isEmpty() ? QStringLiteral("gefunden")
-                                                          : QStringLiteral("unlesbar"));
-            if (!moveAside(standard, aside, kNichtsGespeichert)) {
+        QString keptAs;
+        if (m_ops.exists(standard) && (ownCopy || changedSinceSeen())) {
+            keptAs = FreeAsideName(m_ops, standard,
+                                   !m_safe.unreadable.isEmpty() ? QStringLiteral("unlesbar")
+                                   : !m_safe.libraryRead()      ? QStringLiteral("gefunden")
+                                                                : QStringLiteral("ersetzt"));
+            if (!moveAside(standard, keptAs, kNichtsGespeichert)) {
                 m_marker->release(); // the viewed file stays
                 return false;
             }
@@ -569,8 +593,7 @@ bool DataFileController::EnsureStandardFile() {
         // before this save writes.
         m_safe.unreadable.clear();
         m_safe.unreachable.clear();
-        m_safe.keptTempFiles.clear();
-        m_safe.seen = m_ops.identity(standard);
+        m_safe.seen = ReadStamp(m_ops, standard);
         m_host.setStandardFileItemsVisible(false);
         m_allowNested = true;
         const bool saved = SaveWithBackups();
@@ -578,7 +601,11 @@ bool DataFileController::EnsureStandardFile() {
         if (!saved && !g.Testphase)
             return false;
         m_prompts.info(
-            QStringLiteral("Die aktuelle Datei ist jetzt Ihre neue Standard-Buchdatei."));
+            QStringLiteral("Die aktuelle Datei ist jetzt Ihre neue Standard-Buchdatei.") +
+            (keptAs.isEmpty() ? QString()
+                              : QStringLiteral("\r\rDie bisherige Standard-Buchdatei "
+                                               "wurde unter dem Namen\r") +
+                                    keptAs + QStringLiteral("\raufbewahrt.")));
         return true;
     }
     case Frage1Result::Yes:

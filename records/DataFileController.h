@@ -23,6 +23,15 @@
 //   D1Click()                          menu D1 "Datei als Standard-Buchdatei einrichten ..."
 //   ScanTempFilesAtStart()             once at start, after the open (or the empty start):
 //                                      offers left-over temporary files through the host
+//   SaveTempFile(b), SaveSonderTempFile()
+//                                      a booking's temporary file
+//
+// Every way a run comes to own the standard file for writing takes its marker
+// first, reads it and notes what it held, and offers the temporary files
+// already in the folder (at start through ScanTempFilesAtStart, later at
+// once) before a booking writes one of its own. A save deletes only the
+// temporary files this run wrote or offered, and only while they still hold
+// what they held then.
 //
 // The host is called for: the window title, the first status panel and the status
 // bar's wide mode, the hourglass, the visibility of WH1 and D1, switching to page
@@ -40,8 +49,8 @@
 //
 // Idle autosave: app/UMTimer.h (TMTimer). The desks call TMTimer::Restart() and
 // then TMTimer::SetEnabled(true) after each booking; give TMTimer a callback that
-// runs SaveWithBackups(). Bookings write their temporary files with SaveTemp /
-// SaveSonderTemp (records/TempFiles.h) and set Modified.
+// runs SaveWithBackups(). Bookings write their temporary files with SaveTempFile /
+// SaveSonderTempFile and set Modified.
 //
 // Saving never damages the last good file, and the data file's name holds the
 // old or the new complete file at every instant: the new image is written and
@@ -51,6 +60,7 @@
 // folder is flushed. Any failure rolls the renames back, reports
 // "Fehler beim Speichern!" and leaves Modified set.
 
+#include "records/DataFile.h"
 #include "records/DataFileSafety.h"
 #include "records/TempFiles.h"
 
@@ -75,7 +85,9 @@ struct Frage1Texts {
     QString Label2; // note under Button1
     QString Label3; // note under Button2
 };
-Frage1Texts MakeFrage1Texts(const TGlobals &g);
+// `keptAside`: the standard file is kept under a name of its own instead of
+// becoming a backup (it holds another program's data).
+Frage1Texts MakeFrage1Texts(const TGlobals &g, bool keptAside = false);
 
 // Answer of TFFrage1: Button1 (OK), Button2 (Yes), B3 or closing (Cancel).
 enum class Frage1Result { Ok, Yes, Cancel };
@@ -139,6 +151,17 @@ public:
     // Offers left-over temporary files (TFTemp); saves when something was taken over.
     void ScanTempFilesAtStart();
 
+    enum class TempWrite {
+        Written, // the booking's temporary file is there
+        Refused, // nothing may be written now (the user has been told why)
+        Failed,  // it could not be written: the data file has to be saved instead
+    };
+    // A booking's temporary file of the set `b`, and of the special entries.
+    // Another program's temporary file (or one of a library this run did not
+    // read) is never written over: that booking fails and is saved at once.
+    TempWrite SaveTempFile(const TBuchSatz &b);
+    TempWrite SaveSonderTempFile();
+
     // Another program holds the standard file. At start the user chose to
     // end the program instead of reading it.
     bool QuitRequested() const { return m_quit; }
@@ -148,9 +171,15 @@ public:
     // Removes this program's marker beside the standard file (on closing).
     void ReleaseLibrary();
     // A new empty library becomes the standard file (the administrator
-    // options): false, with a message, when another program holds one of
-    // that name.
-    bool ClaimNewLibrary();
+    // options; `previousStandard` was the standard file until now): false,
+    // with a message, when another program holds one of that name. In the
+    // folder where the start found files of a library it did not read,
+    // those stay found: set aside before the first save, never rotated away.
+    bool ClaimNewLibrary(const QString &previousStandard);
+    // Backups in the data folder may be renamed or deleted (the backup counts
+    // of the administrator options): not while another program has the
+    // library open (the user is told).
+    bool MayMoveBackups();
 
     // At start: opens the standard file when there is one. False when the
     // program starts empty. A standard file that exists but cannot be read is
@@ -170,14 +199,6 @@ public:
     bool NoDataReadAtStart() const { return !m_safe.libraryRead(); }
     // Where the unreadable standard file goes when the user lets it be replaced.
     QString UnreadableAsideName() const;
-    // After a start that read no library, what the start found belongs to that
-    // library: before the first save (or the first temporary file) of this
-    // run writes anything, its backups and temporary files are moved into a
-    // folder of their own beside the standard file and the second copy gets a
-    // name of its own, so that no rotation or save of the new library touches
-    // them; the user is told once where they are. False when that failed (the
-    // caller then writes nothing).
-    bool BeforeTempWrite();
 
     // The numbered backup of today exists, so further saves of today rotate
     // the lettered chain. Tied to the calendar day.
@@ -193,6 +214,14 @@ public:
     void WaitForRetiredBackup();
 
 private:
+    // After a start that read no library, what the start found belongs to that
+    // library: before the first save (or the first temporary file) of this
+    // run writes anything, its backups and temporary files are moved into a
+    // folder of their own beside the standard file and the second copy gets a
+    // name of its own, so that no rotation or save of the new library touches
+    // them; the user is told once where they are. False when that failed (the
+    // caller then writes nothing).
+    bool BeforeTempWrite();
     bool plainSave(SaveSender sender);
     bool copyToMedium();
     bool confirmOverwrite();
@@ -208,7 +237,8 @@ private:
     // program holds it (`holder` is set to who).
     Claim claimLibrary(bool atStart, MarkerHolder &holder);
     // Takes the standard file's marker unless another program holds it
-    // (`p` then says who); a marker that cannot be written counts as taken.
+    // (`p` then says who); a marker that cannot be written counts as taken
+    // (the first write of the library says so).
     bool takeMarker(LibraryMarker::Probe &p);
     // Takes the marker of the standard file for another file that takes its
     // place; false (said) when another program holds it.
@@ -216,18 +246,34 @@ private:
     void setInUse(bool readOnly, const MarkerHolder &holder);
     // A run that writes the standard file without its marker (its folder
     // was out of reach at start, another library was made the standard
-    // file) marks it, unless another program does.
-    void markLibrary();
+    // file) marks it; false (said) when another program holds it.
+    bool markLibrary();
+    // The library was written without its marker: said once.
+    void sayUnmarked();
     bool openReadOnlyAtStart(const MarkerHolder &holder);
-    // The standard file is no longer the one this run read or last wrote.
+    // The standard file no longer holds what this run read or last wrote.
     bool changedSinceSeen();
     QString ownCopyName();
+    // The standard file was saved by another program: this run's data go
+    // into a file of its own instead.
+    bool saveToOwnCopy();
     // A save found the standard file written by another program and kept
     // this run's data in `ownCopy`, which the run views from now on.
     bool keptAsOwnCopy(const QString &ownCopy);
+    // After a save of `target` (done or not): what the standard file holds now.
+    void noteWritten(const QString &target, bool saved, const SaveNotes &notes);
     // Where this save writes the second copy (empty: none).
     QString secondCopyTarget();
-    void secondCopyWritten();
+    void secondCopyWritten(const ContentStamp &written);
+
+    // The temporary files (DataFileStart.cpp).
+    void offerTempFiles();
+    // Removes the working files of saves and bookings that were cut off.
+    void removeCutOffWorkingFiles();
+    TempWrite writeTemp(const QString &path, const QByteArray &bytes);
+    // Deletes this run's temporary files that still hold what it wrote or
+    // offered; the others stay.
+    void deleteOwnTempFiles();
 
     // The start (DataFileStart.cpp).
     bool openAtStart();
@@ -279,8 +325,10 @@ private:
     bool m_quit = false;                     // declined to read a library another program holds
     bool m_conflict = false;                 // the last look before a save found another file
     QString m_ownCopy;                       // ... and where it put this run's data instead
+    QString m_unmarkedWhy;                   // why the last marker could not be written
+    QString m_unmarkedSaid;                  // ... and for which library that was said
     struct SecondCopyState {
         QString base, path; // the second copy of the saves, and where this run writes it
-        std::optional<FileIdentity> seen; // as this run last wrote it
+        std::optional<ContentStamp> seen; // as this run last wrote it
     } m_second;
 };

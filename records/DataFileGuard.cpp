@@ -29,7 +29,8 @@ bool DataFileController::guardWrite(WriteKind kind, bool toStandard) {
         return false;
     }
     if (toStandard) {
-        markLibrary();
+        if (!markLibrary())
+            return false;
         if (!m_safe.libraryRead() && !standardReachable())
             return false;
         if (kind != WriteKind::TempFile && !mayReplaceUnreadable())
@@ -180,10 +181,7 @@ bool DataFileController::setFoundFilesAside() {
             return failed(QDir::toNativeSeparators(s.foundFolder));
         s.folderUnsynced = false;
     }
-    if (s.backupsPending) {
-        s.backupsPending = false;
-        s.keptTempFiles.clear(); // they are in the folder now
-    }
+    s.backupsPending = false;
     // The second copy: a medium that is not there now may come back later in the run.
     const QString second = SecondCopyPath(g, m_ops);
     if (s.secondPending &&

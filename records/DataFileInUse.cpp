@@ -14,6 +14,7 @@
 #include "records/Globals.h"
 #include "records/LibraryInUse.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 void DataFileController::SetWorkplace(const MarkerSelf &self) {
@@ -30,13 +31,14 @@ bool DataFileController::takeMarker(LibraryMarker::Probe &p) {
     p = m_marker->probe(standard);
     if (p.state != LibraryMarker::State::Free && p.state != LibraryMarker::State::Stale)
         return false;
-    // Without a marker (no right to write one) the save's own look at the
-    // file protects what another program saved.
-    if (m_marker->acquire(standard, g.clock().now()) != LibraryMarker::Acquire::HeldLive)
-        return true;
-    p = m_marker->probe(standard); // a second program was quicker
-    p.state = LibraryMarker::State::HeldLive;
-    return false;
+    const LibraryMarker::Acquire got =
+        m_marker->acquire(standard, g.clock().now(), p, &m_unmarkedWhy);
+    if (got == LibraryMarker::Acquire::HeldLive) {
+        p = m_marker->probe(standard); // a second program was quicker
+        p.state = LibraryMarker::State::HeldLive;
+        return false;
+    }
+    return true;
 }
 
 DataFileController::Claim DataFileController::claimLibrary(bool atStart, MarkerHolder &holder) {
@@ -55,7 +57,8 @@ DataFileController::Claim DataFileController::claimLibrary(bool atStart, MarkerH
     if (canCheck || answer != MsgButton::No)
         return Claim::Declined;
     // Opened anyway: the user knows that computer is off.
-    if (m_marker->acquire(standard, g.clock().now()) != LibraryMarker::Acquire::HeldLive)
+    if (m_marker->acquire(standard, g.clock().now(), p, &m_unmarkedWhy) !=
+        LibraryMarker::Acquire::HeldLive)
         return Claim::Own;
     holder = m_marker->probe(standard).holder;
     return Claim::ReadOnly;
@@ -67,10 +70,24 @@ void DataFileController::setInUse(bool readOnly, const MarkerHolder &holder) {
     g.LibraryInUse = readOnly;
 }
 
-void DataFileController::markLibrary() {
-    LibraryMarker::Probe p;
-    if (!m_marker->held() || m_marker->path() != LibraryMarker::markerPath(g.StandardFilePath()))
-        takeMarker(p);
+bool DataFileController::markLibrary() {
+    const QString standard = g.StandardFilePath();
+    if (m_marker->held() && m_marker->path() == LibraryMarker::markerPath(standard))
+        return true;
+    return claimAnother();
+}
+
+void DataFileController::sayUnmarked() {
+    // Without a marker (no right to write one, a medium that cannot take
+    // it) the save's own look at the file protects what another program
+    // saved; once a write of the library has worked all the same, the user
+    // is told, once for each library.
+    const QString standard = g.StandardFilePath();
+    if (m_marker->held() || m_unmarkedWhy.isEmpty() || m_unmarkedSaid == standard)
+        return;
+    m_unmarkedSaid = standard;
+    m_prompts.message({UnmarkedText(standard, m_unmarkedWhy), InUseCaption(), MsgIcon::Warning,
+                       MsgButtons::Ok, MsgButton::None});
 }
 
 bool DataFileController::openReadOnlyAtStart(const MarkerHolder &holder) {
@@ -97,17 +114,69 @@ bool DataFileController::claimAnother() {
     return false;
 }
 
-bool DataFileController::ClaimNewLibrary() {
+bool DataFileController::ClaimNewLibrary(const QString &previousStandard) {
     if (!claimAnother())
         return false;
-    m_safe = DataFileSafety::NewLibrary();
+    const QString standard = g.StandardFilePath();
+    DataFileSafety fresh = DataFileSafety::NewLibrary();
+    // What the start found of a library it did not read lies in this folder
+    // still: it stays found, whatever the new library is called.
+    if (!m_safe.libraryRead() && SameOnDisk(m_ops, QFileInfo(previousStandard).absolutePath(),
+                                            QFileInfo(standard).absolutePath())) {
+        const bool sameName = SameOnDisk(m_ops, previousStandard, standard);
+        fresh = m_safe;
+        fresh.readOnly = false;
+        fresh.heldBy = MarkerHolder();
+        if (!sameName) { // a file of another name is not replaced by this one
+            fresh.unreadable.clear();
+            fresh.unreachable.clear();
+            fresh.seen = ContentStamp();
+        }
+    }
+    m_safe = fresh;
     g.LibraryInUse = false;
     return true;
 }
 
+bool DataFileController::MayMoveBackups() {
+    const QString standard = g.StandardFilePath();
+    MarkerHolder holder = m_safe.heldBy;
+    if (!m_safe.readOnly) {
+        if (m_marker->held() && m_marker->path() == LibraryMarker::markerPath(standard))
+            return true;
+        const LibraryMarker::Probe p = m_marker->probe(standard);
+        if (p.state == LibraryMarker::State::Free || p.state == LibraryMarker::State::Stale)
+            return true;
+        holder = p.holder;
+    }
+    m_prompts.message({BackupsInUseText(holder), InUseCaption(), MsgIcon::Information,
+                       MsgButtons::Ok, MsgButton::None});
+    return false;
+}
+
 bool DataFileController::changedSinceSeen() {
-    const FileIdentity now = m_ops.identity(g.StandardFilePath());
-    return m_safe.seen && now.exists && now != *m_safe.seen;
+    if (!m_safe.seen)
+        return false;
+    const QString standard = g.StandardFilePath();
+    // Nothing there: nothing to write over.
+    return m_ops.exists(standard) && !StillHolds(m_ops, standard, *m_safe.seen);
+}
+
+void DataFileController::noteWritten(const QString &target, bool saved, const SaveNotes &notes) {
+    // A save whose folder could not be flushed has its file in place all the
+    // same: it is what this run wrote, not another program's.
+    if (saved || StillHolds(m_ops, target, notes.written))
+        m_safe.seen = notes.written;
+    if (!notes.keptAside.isEmpty())
+        m_prompts.message(
+            {FoundFilesAsideText(QString(), QString(), QDir::toNativeSeparators(notes.keptAside)),
+             QStringLiteral("Gefundene Dateien aufbewahrt"), MsgIcon::Information, MsgButtons::Ok,
+             MsgButton::None});
+}
+
+bool DataFileController::saveToOwnCopy() {
+    const QString own = ownCopyName();
+    return SaveDataFile(g, own, m_ops, &m_prompts) && keptAsOwnCopy(own);
 }
 
 QString DataFileController::ownCopyName() {
@@ -116,6 +185,10 @@ QString DataFileController::ownCopyName() {
 
 bool DataFileController::keptAsOwnCopy(const QString &ownCopy) {
     g.Modified = false;
+    // The file of its own holds every booking of this run: its temporary
+    // files are not offered to the other program's library, whose sets
+    // they would replace.
+    deleteOwnTempFiles();
     // This run's data are in a file of their own now, which it views: the
     // standard file is the other program's.
     m_marker->release();
@@ -140,8 +213,7 @@ QString DataFileController::secondCopyTarget() {
     // Another program wrote it since this run's last save (two computers
     // with one backup folder): this run keeps a copy of its own from now on.
     if (m_second.seen) {
-        const FileIdentity now = m_ops.identity(m_second.path);
-        if (now.exists && now != *m_second.seen) {
+        if (m_ops.exists(m_second.path) && !StillHolds(m_ops, m_second.path, *m_second.seen)) {
             const QString own = OwnCopyName(m_ops, base, m_self.computer, g.clock().now());
             m_prompts.message({SecondCopyAsideText(m_second.path, own), QString(),
                                MsgIcon::Information, MsgButtons::Ok, MsgButton::None});
@@ -151,6 +223,6 @@ QString DataFileController::secondCopyTarget() {
     return m_second.path;
 }
 
-void DataFileController::secondCopyWritten() {
-    m_second.seen = m_ops.identity(m_second.path);
+void DataFileController::secondCopyWritten(const ContentStamp &written) {
+    m_second.seen = written;
 }

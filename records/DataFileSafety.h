@@ -9,6 +9,7 @@
 #include "platform/FileOps.h"
 #include "platform/LibraryMarker.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -50,14 +51,16 @@ struct DataFileSafety {
     bool folderUnsynced = false;
     QString folderToSay, secondToSay, neuToSay;
 
-    // Temporary files of the old library: never taken over, never deleted.
-    QStringList keptTempFiles;
+    // The temporary files this run may write over or delete, with what they
+    // held when it wrote them or offered them in the recovery dialog. Any
+    // other one is another program's, or the old library's, and stays.
+    QHash<QString, ContentStamp> ownTemp;
 
-    // The standard file as this run read or last wrote it (exists is false:
-    // there was none, or none this run could read; empty: no start has
-    // looked yet). A save that finds another file under its name writes
-    // nothing over it.
-    std::optional<FileIdentity> seen;
+    // What the standard file held when this run read or last wrote it
+    // (exists is false: there was none, or none this run could read; empty:
+    // no start has looked yet). A save that finds it holding anything else
+    // writes nothing over it.
+    std::optional<ContentStamp> seen;
 
     // Another program holds the standard file: this run only reads it.
     bool readOnly = false;
@@ -77,7 +80,7 @@ struct DataFileSafety {
     // A new library: nothing was found of it, and nothing lies under its name.
     static DataFileSafety NewLibrary() {
         DataFileSafety s;
-        s.seen = FileIdentity();
+        s.seen = ContentStamp();
         return s;
     }
     // The start read no library: everything it found belongs to the old one.
@@ -85,10 +88,10 @@ struct DataFileSafety {
         start = why;
         backupsPending = true;
         secondPending = true;
-        seen = FileIdentity();
+        seen = ContentStamp();
     }
     // The standard file was read: what lies beside it is its own.
-    void readStandard(const FileIdentity &id) {
+    void readStandard(const ContentStamp &id) {
         DataFileSafety read;
         read.start = LibraryAtStart::Read;
         read.foundFolder = foundFolder;

@@ -6,9 +6,11 @@
 
 #include "platform/FileOps.h"
 #include "platform/Prompts.h"
+#include "platform/Wildcard.h"
 #include "records/DataFile.h"
 #include "records/DataFileCandidates.h"
 #include "records/Globals.h"
+#include "records/TempFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -181,6 +183,10 @@ bool DataFileController::offerAfterUnreadable() {
 }
 
 void DataFileController::ScanTempFilesAtStart() {
+    offerTempFiles();
+}
+
+void DataFileController::offerTempFiles() {
     // They are the other program's while it holds the library.
     if (m_safe.readOnly)
         return;
@@ -192,15 +198,20 @@ void DataFileController::ScanTempFilesAtStart() {
     // the old library: they are listed as kept with its other files, and
     // nothing is taken over or deleted.
     if (!m_safe.libraryRead()) {
-        for (TempFileEntry &r : rows) {
+        for (TempFileEntry &r : rows)
             r.checked = false;
-            if (!m_safe.keptTempFiles.contains(r.path))
-                m_safe.keptTempFiles.append(r.path);
-        }
         m_host.askTempFiles(rows, TempDialogLabel1Kept(), TempDialogDateText(g), false);
         return;
     }
-    if (!m_host.askTempFiles(rows, TempDialogLabel1(), TempDialogDateText(g), true))
+    // Offered, they are this run's: the save that holds their data (or,
+    // when the dialog is closed without OK, the next save) deletes them,
+    // as long as nobody has written them anew.
+    QHash<QString, ContentStamp> offered;
+    for (const TempFileEntry &r : rows)
+        offered.insert(r.path, ReadStamp(m_ops, r.path));
+    const bool ok = m_host.askTempFiles(rows, TempDialogLabel1(), TempDialogDateText(g), true);
+    m_safe.ownTemp.insert(offered);
+    if (!ok)
         return;
     // Taken-over files stay until the save that follows holds their data.
     const QStringList reports = RecoverTempFiles(g, rows, m_ops, true);
@@ -212,4 +223,46 @@ void DataFileController::ScanTempFilesAtStart() {
         m_prompts.message({text, QString(), MsgIcon::Error, MsgButtons::Ok, MsgButton::None});
     if (g.Modified)
         SaveWithBackups();
+}
+
+DataFileController::TempWrite DataFileController::SaveTempFile(const TBuchSatz &b) {
+    return writeTemp(TempFileName(g, b.Signatur), TempFileImage(b));
+}
+
+DataFileController::TempWrite DataFileController::SaveSonderTempFile() {
+    return writeTemp(SonderTempFileName(g), SonderTempFileImage(g));
+}
+
+DataFileController::TempWrite DataFileController::writeTemp(const QString &path,
+                                                            const QByteArray &bytes) {
+    if (!BeforeTempWrite())
+        return TempWrite::Refused;
+    if (path.isEmpty())
+        return TempWrite::Failed;
+    // A temporary file this run neither wrote nor offered is another
+    // program's: it stays, and this booking goes into the data file at once.
+    const auto own = m_safe.ownTemp.constFind(path);
+    if (m_ops.exists(path) && (own == m_safe.ownTemp.constEnd() || !StillHolds(m_ops, path, *own)))
+        return TempWrite::Failed;
+    if (!WriteFileSafely(m_ops, path, bytes))
+        return TempWrite::Failed;
+    m_safe.ownTemp.insert(path, ContentStamp::of(bytes));
+    sayUnmarked();
+    return TempWrite::Written;
+}
+
+void DataFileController::removeCutOffWorkingFiles() {
+    // This run has the library and its marker: a working file beside it is
+    // what a save or a booking cut off by a crash left. What it held is in
+    // the temporary files offered now; the next write needs its name.
+    m_ops.remove(StandardNewFile(g));
+    for (const QString &name : FindFiles(m_ops, g.DatenPfad, TempFilePattern(g) + NewFileSuffix()))
+        m_ops.remove(TGlobals::JoinPath(g.DatenPfad, name));
+}
+
+void DataFileController::deleteOwnTempFiles() {
+    for (auto it = m_safe.ownTemp.cbegin(); it != m_safe.ownTemp.cend(); ++it)
+        if (StillHolds(m_ops, it.key(), it.value()))
+            m_ops.remove(it.key());
+    m_safe.ownTemp.clear();
 }

@@ -74,6 +74,24 @@ QString HeldElsewhereText(const QString &file, const MarkerHolder &holder) {
                           "ihre Stelle treten. Es wurde nichts gespeichert.");
 }
 
+QString UnmarkedText(const QString &file, const QString &why) {
+    return QStringLiteral("Die Buchdatei\r") + file +
+           QStringLiteral("\rkonnte nicht als geöffnet gekennzeichnet werden: ") + why +
+           QStringLiteral("\r\rEin Programm an einem anderen Arbeitsplatz erkennt deshalb nicht, "
+                          "dass sie hier geöffnet ist. Was es speichert, wird trotzdem nicht "
+                          "überschrieben: Findet dieses Programm beim Speichern die Buchdatei "
+                          "verändert vor, speichert es seine Daten in einer eigenen Datei.");
+}
+
+QString BackupsInUseText(const MarkerHolder &holder) {
+    return QStringLiteral(
+               "Die Anzahl der Backup-Dateien wurde nicht geändert: Die Buchdatei ist ") +
+           HolderText(holder) +
+           QStringLiteral(" geöffnet, und ihre Backup-Dateien werden nicht gelöscht oder "
+                          "umbenannt, solange sie dort benutzt wird.\r\rÄndern Sie die Anzahl, "
+                          "wenn die Buchdatei hier zum Bearbeiten geöffnet ist.");
+}
+
 QString OwnCopyName(FileOps &ops, const QString &file, const QString &computer,
                     const QDateTime &now) {
     const QFileInfo fi(file);
@@ -92,16 +110,25 @@ QString OwnCopyName(FileOps &ops, const QString &file, const QString &computer,
     return name;
 }
 
+bool IsOwnCopyOf(const QString &standard, const QString &file) {
+    const QFileInfo s(standard);
+    const QString ext = s.suffix().isEmpty() ? QString() : u'.' + s.suffix();
+    const QString name = QFileInfo(file).fileName();
+    const QString start = s.completeBaseName() + QStringLiteral("_von_");
+    return name.size() > start.size() + ext.size() && name.startsWith(start) && name.endsWith(ext);
+}
+
 QString SavedAsideText(const QString &standard, const QString &ownCopy) {
     return QStringLiteral("Die Standard-Buchdatei\r") + standard +
            QStringLiteral("\rwurde inzwischen von einem anderen Programm gespeichert. Damit dessen "
                           "Daten nicht überschrieben werden, wurden Ihre Daten in der Datei\r") +
            ownCopy +
-           QStringLiteral("\rgespeichert; die Zwischendateien bleiben erhalten.\r\rDiese Datei ist "
-                          "jetzt zur Ansicht geöffnet. Um mit den Daten beider Programme "
-                          "weiterzuarbeiten, öffnen Sie die Standard-Buchdatei (Menü Datei) und "
-                          "übernehmen Sie dort Ihre Änderungen, oder richten Sie diese Datei als "
-                          "Standard-Buchdatei ein.");
+           QStringLiteral("\rgespeichert.\r\rDiese Datei ist jetzt zur Ansicht geöffnet. Die "
+                          "Standard-Buchdatei enthält Ihre Änderungen seit dem letzten Speichern "
+                          "nicht: Öffnen Sie sie (Menü Datei, \"Standard-Buchdatei öffnen\"), "
+                          "sobald das andere Programm beendet ist, und tragen Sie diese Änderungen "
+                          "dort noch einmal ein. Die Datei oben bleibt erhalten, Sie können sie "
+                          "jederzeit mit \"Öffnen ...\" ansehen.");
 }
 
 QString SecondCopyAsideText(const QString &second, const QString &ownCopy) {

@@ -27,6 +27,11 @@ QString ReadOnlyText(const MarkerHolder &holder);
 QString LibraryInUseText();
 // Why another file cannot be made the standard file now.
 QString HeldElsewhereText(const QString &file, const MarkerHolder &holder);
+// Said once when the marker beside the standard file could not be written
+// (`why` says why).
+QString UnmarkedText(const QString &file, const QString &why);
+// Why the backup counts were not changed.
+QString BackupsInUseText(const MarkerHolder &holder);
 
 // A data file of this program's own beside `file`, named after this computer
 // and the time: "Biblioth_von_PC-BIB1_2026-12-13_10-30-00.bd" (then with
@@ -34,6 +39,9 @@ QString HeldElsewhereText(const QString &file, const MarkerHolder &holder);
 class FileOps;
 QString OwnCopyName(FileOps &ops, const QString &file, const QString &computer,
                     const QDateTime &now);
+
+// `file` is a file of that kind beside `standard` ("Biblioth_von_....bd").
+bool IsOwnCopyOf(const QString &standard, const QString &file);
 
 // Said when a save found the standard file written by another program and
 // kept its data in `ownCopy` instead.

@@ -35,29 +35,25 @@ QString TempFilePattern(const TGlobals &g) {
     return QStringLiteral("~") + QString(qMax(0, g.SigLen), u'?') + QStringLiteral(".tmp");
 }
 
-bool SaveTemp(const TGlobals &g, const TBuchSatz &b, FileOps &ops) {
-    const QString name = TempFileName(g, b.Signatur);
-    if (name.isEmpty())
-        return false;
+QByteArray TempFileImage(const TBuchSatz &b) {
     TDatenStream s;
     b.SaveToStream(s);
-    return WriteFileSafely(ops, name, s.Data());
+    return s.Data();
+}
+
+QByteArray SonderTempFileImage(const TGlobals &g) {
+    TDatenStream s;
+    g.Sonderliste.SaveToStream(s);
+    return s.Data();
+}
+
+bool SaveTemp(const TGlobals &g, const TBuchSatz &b, FileOps &ops) {
+    const QString name = TempFileName(g, b.Signatur);
+    return !name.isEmpty() && WriteFileSafely(ops, name, TempFileImage(b));
 }
 
 bool SaveSonderTemp(const TGlobals &g, FileOps &ops) {
-    TDatenStream s;
-    g.Sonderliste.SaveToStream(s);
-    return WriteFileSafely(ops, SonderTempFileName(g), s.Data());
-}
-
-void DeleteTempFiles(const TGlobals &g, FileOps &ops, const QStringList &keep) {
-    if (g.DatenPfad.isEmpty())
-        return;
-    for (const QString &name : FindFiles(ops, g.DatenPfad, TempFilePattern(g))) {
-        const QString path = TGlobals::JoinPath(g.DatenPfad, name);
-        if (!keep.contains(path))
-            ops.remove(path);
-    }
+    return WriteFileSafely(ops, SonderTempFileName(g), SonderTempFileImage(g));
 }
 
 QList<TempFileEntry> ScanTempFiles(const TGlobals &g, FileOps &ops) {

@@ -25,14 +25,16 @@ QString SonderTempFileName(const TGlobals &g);
 // "~" + SigLen question marks + ".tmp": finds both kinds of file.
 QString TempFilePattern(const TGlobals &g);
 
+// What the temporary files hold.
+QByteArray TempFileImage(const TBuchSatz &b);
+QByteArray SonderTempFileImage(const TGlobals &g);
+
 // Writes the set's temporary file (created or overwritten); false when the
-// signature is not valid or the file could not be written.
+// signature is not valid or the file could not be written. (The main window
+// writes them through its data-file controller, which knows whose they are.)
 bool SaveTemp(const TGlobals &g, const TBuchSatz &b, FileOps &ops);
 // Writes "~Sondr.tmp" from Sonderliste.
 bool SaveSonderTemp(const TGlobals &g, FileOps &ops);
-
-// Deletes every temporary file of the data folder but those in `keep`.
-void DeleteTempFiles(const TGlobals &g, FileOps &ops, const QStringList &keep = {});
 
 // One row of the recovery dialog.
 struct TempFileEntry {

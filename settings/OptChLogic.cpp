@@ -69,10 +69,11 @@ bool savePending(OptionsHost &host) {
 // In the test phase nothing is saved: a new data file would be a name
 // without a file, and the next start would open no library.
 void testphaseKeineNeueDatei(Prompts &p) {
-    warn(p, QStringLiteral("In der Testphase wird nichts gespeichert, deshalb kann keine neue "
-                           "Büchereidatei eingerichtet werden.\rEs bleibt bei der bisherigen "
-                           "Büchereidatei.\r\rUm eine neue Büchereidatei einzurichten, beenden "
-                           "Sie das Programm und starten es erneut."),
+    warn(p,
+         QStringLiteral("In der Testphase wird nichts gespeichert, deshalb kann keine neue "
+                        "Büchereidatei eingerichtet werden.\rEs bleibt bei der bisherigen "
+                        "Büchereidatei.\r\rUm eine neue Büchereidatei einzurichten, beenden "
+                        "Sie das Programm und starten es erneut."),
          QStringLiteral("Testphase"));
 }
 
@@ -118,7 +119,8 @@ bool makeNew(OptionsHost &host, const QString &name) {
         return false;
     const DateiStand before = dateiStand(g);
     setStandard(g, name);
-    if (!host.files().ClaimNewLibrary()) { // another program holds one of that name
+    if (!host.files().ClaimNewLibrary(TGlobals::JoinPath(before.DatenPfad, before.DefName))) {
+        // another program holds one of that name
         setDateiStand(g, before);
         return false;
     }
@@ -167,8 +169,7 @@ QString OptChLimitFehler(const TGlobals &g, const OptChWerte &w, QString *feld) 
         return fehler("UpDown1", QStringLiteral("Anzahl der Backup-Dateien der letzten Tage"), 1,
                       kBkCMax);
     if (w.UpDown2 != g.BkH && (w.UpDown2 < 1 || w.UpDown2 > kBkHMax))
-        return fehler("UpDown2", QStringLiteral("Anzahl der Backup-Dateien für heute"), 1,
-                      kBkHMax);
+        return fehler("UpDown2", QStringLiteral("Anzahl der Backup-Dateien für heute"), 1, kBkHMax);
     if (w.UpDownJGE != g.JgEnde && (w.UpDownJGE < kJgEndeMin || w.UpDownJGE > kJgEndeMax))
         return fehler("UpDownJGE", QStringLiteral("Jahrgangende"), kJgEndeMin, kJgEndeMax);
     if ((w.UpDownJGA != g.JgStart || w.UpDownJGE != g.JgEnde) &&
@@ -195,8 +196,8 @@ OptChWerte LoadOptCh(OptionsHost &host, OptChAnsicht *ansicht) {
     w.Edit1 = g.DataFilePath;
     w.Edit2 = g.ImportPfad;
     w.Edit3 = g.SichrgPfad;
-    w.Edit7 = host.passwoerter().ProgrammstartPasswort.IsEmpty() ? QString()
-                                                                 : kStartPasswortPlatzhalter;
+    w.Edit7 =
+        host.passwoerter().ProgrammstartPasswort.IsEmpty() ? QString() : kStartPasswortPlatzhalter;
     w.Ch1 = g.PwV;
     w.Ch2 = g.PwL;
     w.Ch3 = g.PwB;
@@ -265,16 +266,16 @@ void OptChBtnFile(OptionsHost &host, OptChWerte &w) {
                             "eingerichtet.\rAnschließend legen Sie auf der Registerkarte "
                             "'Exemplarbezeichnung' das Format\rfür die Buchsignaturen fest - das "
                             "ist nur bei einer noch leeren Bücherliste möglich!"),
-             QStringLiteral("Neue Datei als Standard einrichten"), MsgIcon::Warning,
-             MsgButtons::Ok, MsgButton::None});
+             QStringLiteral("Neue Datei als Standard einrichten"), MsgIcon::Warning, MsgButtons::Ok,
+             MsgButton::None});
         w.NewDefaultFile = true;
     }
 }
 
 std::optional<QString> OptChImportOrdner(OptionsHost &host, const QString &current) {
     const QString start = current.isEmpty() ? host.globals().ProgDir : current;
-    const auto f =
-        host.prompts().chooseFolder(QStringLiteral("Ordner für Import"), start, kOrdnerPrompt, false);
+    const auto f = host.prompts().chooseFolder(QStringLiteral("Ordner für Import"), start,
+                                               kOrdnerPrompt, false);
     if (!f || f->isEmpty())
         return std::nullopt;
     return TGlobals::AddBackslash(*f);
@@ -293,13 +294,14 @@ bool IsFloppyFolder(const QString &folder) {
 
 std::optional<QString> OptChSicherungsOrdner(OptionsHost &host, const QString &current) {
     Prompts &p = host.prompts();
-    const auto f = p.chooseFolder(QStringLiteral("Ordner für Sicherungskopie"), current,
-                                  kOrdnerPrompt, true);
+    const auto f =
+        p.chooseFolder(QStringLiteral("Ordner für Sicherungskopie"), current, kOrdnerPrompt, true);
     if (!f || f->isEmpty())
         return std::nullopt;
     if (IsFloppyFolder(*f)) {
-        warn(p, QStringLiteral("Das Diskettenlaufwerk ist zu langsam für diese Datensicherung.\r"
-                               "Ihre Auswahl wird ignoriert"),
+        warn(p,
+             QStringLiteral("Das Diskettenlaufwerk ist zu langsam für diese Datensicherung.\r"
+                            "Ihre Auswahl wird ignoriert"),
              QString());
         return std::nullopt;
     }
@@ -351,16 +353,23 @@ OptChOk ApplyOptCh(OptionsHost &host, OptChWerte &w, OptChAnsicht *ansicht) {
     }
     bool changed = false, gradeChanged = false, formatChanged = false, newFile = false;
 
-    // 1. and 2. the backup chains
+    // 1. and 2. the backup chains: their files are renamed and deleted, which
+    // waits while another program has the library open.
+    if ((w.UpDown1 != g.BkC || w.UpDown2 != g.BkH) && !host.files().MayMoveBackups()) {
+        w.UpDown1 = g.BkC;
+        w.UpDown2 = g.BkH;
+    }
     if (w.UpDown1 != g.BkC) {
-        ResizeBackupChain(host.fileOps(), [&](int i) { return host.files().NumberedBackupName(i); },
-                          g.BkC, w.UpDown1);
+        ResizeBackupChain(
+            host.fileOps(), [&](int i) { return host.files().NumberedBackupName(i); }, g.BkC,
+            w.UpDown1);
         g.BkC = quint16(w.UpDown1);
         changed = true;
     }
     if (w.UpDown2 != g.BkH) {
-        ResizeBackupChain(host.fileOps(), [&](int i) { return host.files().LetteredBackupName(i); },
-                          g.BkH, w.UpDown2);
+        ResizeBackupChain(
+            host.fileOps(), [&](int i) { return host.files().LetteredBackupName(i); }, g.BkH,
+            w.UpDown2);
         g.BkH = quint16(w.UpDown2);
         changed = true;
     }

@@ -2,9 +2,13 @@
 // with a real marker held by a second holder in this test program.
 
 #include "records/LibraryInUse.h"
+#include "platform/FileOps.h"
 #include "platform/LibraryMarker.h"
+#include "records/DataFile.h"
+#include "records/TempFiles.h"
 #include "tests/app/MainFixture.h"
 #include "tests/support/GuiHarness.h"
+#include "tests/support/TestSupport.h"
 #include "ui_UMain.h"
 
 #include <QDir>
@@ -76,4 +80,51 @@ TEST(LibraryInUse, ANormalCloseLeavesNoMarker) {
     h.g().Modified = true;
     EXPECT_TRUE(h.close());
     EXPECT_FALSE(QFile::exists(marker));
+}
+
+// The holder ends without saving (a crash) while a booking of its lies in a
+// temporary file only. The window that only read the library takes it with
+// "Standard-Buchdatei öffnen": the recovery dialog offers that booking before
+// anything is written, and the library keeps the loans of both programs.
+TEST(LibraryInUse, TakingTheLibraryOffersWhatTheHolderLeft) {
+    GuiHarness h;
+    h.writeDataFile(BuildMainFixture);
+    // A second user of this computer: once its program has ended, its
+    // marker is taken without a question.
+    const MarkerHolder holder{MarkerSelf::current().computer, kOther.user, kOther.since, 4711};
+    LibraryMarker other({holder.computer, holder.user, holder.process});
+    ASSERT_EQ(other.acquire(h.dataFile(), holder.since), LibraryMarker::Acquire::Ok);
+    h.prompts.expectFull({InUseQuestion(h.dataFile(), holder, true, true), MsgButton::Ok,
+                          InUseCaption(), MsgButtons::OkCancel, MsgButton::Ok});
+    ASSERT_TRUE(h.start());
+    ASSERT_TRUE(h.g().LibraryInUse);
+
+    // The holder lends MA000002-1 to Dieter Müller and crashes.
+    {
+        TestWorld t;
+        LoadDataFile(*t.g, h.dataFile(), DefaultFileOps());
+        t.g->DatenPfad = h.g().DatenPfad;
+        TBuchSatz *set = t.g->Buchliste.FindBySignatur(QStringLiteral("MA000002"));
+        set->FindExemplar(1)->Ausleihen(4, Day(2026, 12, 12));
+        ASSERT_TRUE(SaveTemp(*t.g, *set, DefaultFileOps()));
+    }
+    other.abandon();
+
+    h.dialogs.onTempFiles = [](QList<TempFileEntry> &, const QString &) { return true; };
+    h.ui()->WH1->trigger();
+    ASSERT_EQ(h.dialogs.tempFileRowsShown.size(), 1);
+    ASSERT_EQ(h.dialogs.tempFileRowsShown[0].size(), 1);
+    EXPECT_TRUE(h.dialogs.tempFileRowsShown[0][0].checked);
+    EXPECT_FALSE(h.g().LibraryInUse);
+    EXPECT_FALSE(h.main()->windowTitle().endsWith(S(u" - nur zum Lesen geöffnet")));
+
+    h.bookAtDesk(S(u"Zander, Anna"), QStringLiteral("MA000002"), QStringLiteral("3"));
+    h.dialogs.onPendingInput = [](int, const QString &) { return PendingAnswer::Ignorieren; };
+    EXPECT_TRUE(h.close());
+    TestWorld saved;
+    LoadDataFile(*saved.g, h.dataFile(), DefaultFileOps());
+    const TBuchSatz *set = saved.g->Buchliste.FindBySignatur(QStringLiteral("MA000002"));
+    EXPECT_EQ(set->FindExemplar(1)->Schueler, 4);
+    EXPECT_EQ(set->FindExemplar(3)->Schueler, 1);
+    EXPECT_FALSE(QFile::exists(LibraryMarker::markerPath(h.dataFile())));
 }

@@ -157,7 +157,7 @@ TEST(BackupFaults, ASaveFailingAtAnyStepKeepsFileAndChains) {
                    "Biblioth.~ A"});
         x.openStandard("alt", x.now().addDays(-1));
         x.change("neu");
-        ASSERT_TRUE(SaveTemp(x.g, *x.g.Buchliste[0], x.ops));
+        ASSERT_EQ(x.c.SaveTempFile(*x.g.Buchliste[0]), DataFileController::TempWrite::Written);
         const auto before = Snapshot(x.w.dir.path());
 
         x.ops.fault = fc.fault;
@@ -470,7 +470,7 @@ TEST(StandardFile, AutosaveOfAViewedFileAsksAndThenSaves) {
     x.writeData(x.path("fremd.bd"), "fremd", x.now());
     x.prompts.fileAnswers.push_back(x.path("fremd.bd"));
     ASSERT_TRUE(x.c.MIOpenClick(OpenSender::MIOpen));
-    ASSERT_TRUE(SaveTemp(x.g, *x.g.Buchliste[0], x.ops));
+    ASSERT_EQ(x.c.SaveTempFile(*x.g.Buchliste[0]), DataFileController::TempWrite::Written);
     x.change("gebucht");
     x.host.frage1Answer = Frage1Result::Ok;
     x.prompts.expect(QStringLiteral("Die aktuelle Datei ist jetzt Ihre neue Standard-Buchdatei."));
@@ -502,16 +502,20 @@ TEST(StandardFile, RefusedPasswordCancelAndGoingBack) {
 
     // A plain save of a viewed file only asks the question; cancelled, the
     // temporary files stay.
-    ASSERT_TRUE(SaveTemp(x.g, *x.g.Buchliste[0], x.ops));
+    ASSERT_EQ(x.c.SaveTempFile(*x.g.Buchliste[0]), DataFileController::TempWrite::Written);
     x.change("geaendert");
     EXPECT_FALSE(x.c.SaveWithBackups());
     EXPECT_TRUE(QFile::exists(TempFileName(x.g, "AB000001")));
     EXPECT_EQ(Marker(x.path("fremd.bd")), "fremd");
     EXPECT_TRUE(x.g.Modified);
 
+    // Back to the standard file: the temporary file lying there is offered
+    // before anything is written (here declined).
     x.host.frage1Answer = Frage1Result::Yes;
+    x.host.tempOk = false;
     EXPECT_FALSE(x.c.EnsureStandardFile());
     EXPECT_FALSE(x.g.ReadOnlyFile);
+    EXPECT_EQ(x.host.tempRows.size(), 1);
     EXPECT_EQ(x.g.Buchliste[0]->Titel, "standard");
 }
 
@@ -609,7 +613,9 @@ TEST(UnreadableStandardFile, AnotherFileMadeTheStandardFileReplacesItAndItIsKept
     x.host.frage1Answer = Frage1Result::Ok;
     const QString folder = x.path("Biblioth_gefunden_2026-12-12_10-00-00");
     x.prompts.expect(FoundFilesAsideText(QDir::toNativeSeparators(folder), QString()));
-    x.prompts.expect(QStringLiteral("Die aktuelle Datei ist jetzt Ihre neue Standard-Buchdatei."));
+    x.prompts.expect(QStringLiteral("Die aktuelle Datei ist jetzt Ihre neue Standard-Buchdatei.\r\r"
+                                    "Die bisherige Standard-Buchdatei wurde unter dem Namen\r") +
+                     x.path("Biblioth_unlesbar.bd") + QStringLiteral("\raufbewahrt."));
     EXPECT_TRUE(x.c.EnsureStandardFile());
     EXPECT_EQ(Marker(x.std()), "backup");
     EXPECT_EQ(ReadBytes(x.path("Biblioth_unlesbar.bd")), damaged); // out of the rotation

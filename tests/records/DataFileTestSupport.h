@@ -126,7 +126,14 @@ public:
     std::unique_ptr<FileWriter> create(const QString &path) override {
         if (hit(Fault::Create, path))
             return nullptr;
-        auto inner = QtFileOps::create(path);
+        return wrap(QtFileOps::create(path), path);
+    }
+    std::unique_ptr<FileWriter> createNew(const QString &path) override {
+        if (hit(Fault::Create, path))
+            return nullptr;
+        return wrap(QtFileOps::createNew(path), path);
+    }
+    std::unique_ptr<FileWriter> wrap(std::unique_ptr<FileWriter> inner, const QString &path) {
         if (!inner)
             return nullptr;
         return std::make_unique<Writer>(*this, std::move(inner), path);
@@ -297,18 +304,22 @@ struct ControllerWorld {
     }
 };
 
-// One run of the program on the school's data folder, with its own state.
+// One run of the program on the school's data folder, with its own state
+// (and its own file system, unless it is given one).
 struct ProgramRun {
     TestWorld w;
     TGlobals &g = *w.g;
     AnsweringPrompts prompts;
     MemorySettingsStore settings;
     RecordingHost host;
-    FaultyFileOps ops;
+    FaultyFileOps ownOps;
+    FaultyFileOps &ops;
     DataFileController c{g, prompts, settings, host, &ops};
     bool opened = false;
 
-    ProgramRun(const QString &folder, const QDateTime &now, const QString &second = QString()) {
+    ProgramRun(const QString &folder, const QDateTime &now, const QString &second = QString(),
+               FaultyFileOps *fileOps = nullptr)
+        : ops(fileOps ? *fileOps : ownOps) {
         w.clock.set(now);
         g.DatenPfad = TGlobals::AddBackslash(folder);
         g.DataFilePath = g.StandardFilePath();

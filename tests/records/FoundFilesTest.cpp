@@ -144,8 +144,7 @@ TEST(FoundFiles, TheFirstSaveSetsThemAsideAndSaysWhere) {
     ProgramRun c(booked.dir.path(), booked.now);
     c.start(MsgButton::No);
     c.w.addSet("AB000001", 2, "weiter gebucht"); // the name of the old booking's file
-    ASSERT_TRUE(c.c.BeforeTempWrite());
-    ASSERT_TRUE(SaveTemp(c.g, *c.g.Buchliste[0], c.ops));
+    ASSERT_EQ(c.c.SaveTempFile(*c.g.Buchliste[0]), DataFileController::TempWrite::Written);
     booked.expectAllKept();
     EXPECT_EQ(c.prompts.count(kAsideCaption), 1);
 }
@@ -544,8 +543,7 @@ TEST(FoundFiles, ABackupFolderThatIsTheDataFolderByAnotherNameHasNoSecondCopy) {
     r.start(MsgButton::No);
     ASSERT_TRUE(r.c.StandardFileUnreadable());
     r.w.addSet("AB000001", 1, "gebucht");
-    ASSERT_TRUE(r.c.BeforeTempWrite());
-    ASSERT_TRUE(SaveTemp(r.g, *r.g.Buchliste[0], r.ops));
+    ASSERT_EQ(r.c.SaveTempFile(*r.g.Buchliste[0]), DataFileController::TempWrite::Written);
     EXPECT_EQ(ReadBytes(dir.filePath("Biblioth.bd")), kDamaged);
     EXPECT_FALSE(QFile::exists(dir.filePath("Biblioth_gefunden.bd")));
 
@@ -581,7 +579,8 @@ TEST(FoundFiles, ALinkToNowhereMovesNothingUntilItsLibraryIsBack) {
         r.g.Modified = true;
         r.prompts.shown.clear();
         EXPECT_FALSE(r.c.SaveWithBackups());
-        EXPECT_FALSE(r.c.BeforeTempWrite()); // a booking writes nothing either
+        r.w.addSet("AB000001", 1, "gebucht"); // a booking writes nothing either
+        EXPECT_EQ(r.c.SaveTempFile(*r.g.Buchliste[0]), DataFileController::TempWrite::Refused);
         ASSERT_EQ(r.prompts.shown.size(), 2u);
         EXPECT_EQ(r.prompts.shown[0].text,
                   QStringLiteral("Die Standard-Buchdatei\r") + old.path("Biblioth.bd") +

@@ -174,8 +174,9 @@ TEST(MissingStandardFile, WithoutACompleteFileItSaysWhatItFoundAndStartsEmpty) {
     };
     for (const Case &c : cases) {
         ControllerWorld x;
-        if (c.damagedBackup)
+        if (c.damagedBackup) {
             ASSERT_TRUE(WriteBytes(x.path("Biblioth.~01"), QByteArray::fromHex("0c00")));
+        }
         if (c.tempFile) {
             x.w.addSet("AB000001", 1, "gebucht");
             ASSERT_TRUE(SaveTemp(x.g, *x.g.Buchliste[0], x.ops));
@@ -231,7 +232,9 @@ TEST(MissingStandardFile, WithoutACompleteFileItSaysWhatItFoundAndStartsEmpty) {
     y.g.Modified = false; // nothing of this run is worth keeping
     y.view(y.path("anders.bd"));
     y.host.frage1Answer = Frage1Result::Ok;
-    y.prompts.expect(QStringLiteral("Die aktuelle Datei ist jetzt Ihre neue Standard-Buchdatei."));
+    y.prompts.expect(QStringLiteral("Die aktuelle Datei ist jetzt Ihre neue Standard-Buchdatei.\r\r"
+                                    "Die bisherige Standard-Buchdatei wurde unter dem Namen\r") +
+                     folder + QStringLiteral("/Biblioth_gefunden.bd\raufbewahrt."));
     EXPECT_TRUE(y.c.EnsureStandardFile());
     EXPECT_EQ(Marker(y.std()), "anders");
     EXPECT_EQ(Marker(folder + "/Biblioth_gefunden.bd"), "Bibliothek");

@@ -55,6 +55,11 @@ public:
         auto inner = QtFileOps::create(path);
         return inner ? std::make_unique<Writer>(*this, std::move(inner)) : nullptr;
     }
+    std::unique_ptr<FileWriter> createNew(const QString &path) override {
+        step("create");
+        auto inner = QtFileOps::createNew(path);
+        return inner ? std::make_unique<Writer>(*this, std::move(inner)) : nullptr;
+    }
     bool remove(const QString &path) override {
         step("remove");
         return QtFileOps::remove(path);
@@ -138,14 +143,16 @@ TEST(SaveCutOff, EveryStepOfASaveLeavesTheNewestDataToTheNextStart) {
             for (const char *b : {"~01", "~02", "~03", "~04", "~05", "~ A", "~ B", "~ C"})
                 x.writeData(x.path(QStringLiteral("Biblioth.") + b), QStringLiteral("alt") + b,
                             old);
-            if (v.linked)
+            if (v.linked) {
                 ASSERT_TRUE(QFile::link(x.path("geteilt/Bibliothek.bd"), x.std()));
+            }
             x.openStandard("alt", v.lettered ? x.now().addSecs(-3600) : x.now().addDays(-1));
             ASSERT_EQ(x.c.TagesBackupErstellt(), v.lettered);
             // A booking: its temporary file first, then the save.
             x.change("neu");
             ASSERT_TRUE(SaveTemp(x.g, *x.g.Buchliste[0], x.ops));
 
+            x.c.ReleaseLibrary(); // the program of the save below is this one
             CuttingFileOps ops;
             ops.cutAt = cutAt;
             ops.noHardLinks = v.noHardLinks;

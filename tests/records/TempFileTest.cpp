@@ -254,6 +254,7 @@ TEST(TempRecovery, StartScanTakesOverAndSaves) {
     ordered.expect(QStringLiteral("Die Zwischendatei ") + SonderTempFileName(g) +
                    QStringLiteral(" ist beschädigt und kann nicht gelesen werden. Ihr Inhalt "
                                   "wurde nicht übernommen."));
+    c.ReleaseLibrary(); // the next start is another program
     DataFileController c2(g, ordered, settings, host);
     host.tempOk = true;
     const int refills = host.refills;

@@ -18,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
+#include <thread>
 
 namespace {
 const QDateTime kMorning(QDate(2026, 12, 14), QTime(8, 0));
@@ -26,8 +28,9 @@ const QDateTime kMorning(QDate(2026, 12, 14), QTime(8, 0));
 // One computer: its own program folder, settings and clock, the school's
 // shared data folder.
 struct Computer : ProgramRun {
-    Computer(const QString &shared, const QString &name, const QString &user = "lehrer")
-        : ProgramRun(shared, kMorning) {
+    Computer(const QString &shared, const QString &name, const QString &user = "lehrer",
+             FaultyFileOps *fileOps = nullptr)
+        : ProgramRun(shared, kMorning, QString(), fileOps) {
         c.SetWorkplace({name, user, 4242});
     }
     void start(std::initializer_list<MsgButton> answers = {}) {
@@ -40,8 +43,7 @@ struct Computer : ProgramRun {
         TBuchSatz *set = g.Buchliste.FindBySignatur("MA000001");
         ASSERT_NE(set, nullptr);
         set->FindExemplar(nr)->Ausleihen(1, Day(2026, 12, 14));
-        ASSERT_TRUE(c.BeforeTempWrite());
-        ASSERT_TRUE(SaveTemp(g, *set, ops));
+        ASSERT_EQ(c.SaveTempFile(*set), DataFileController::TempWrite::Written);
         g.Modified = true;
         w.clock.advanceSecs(60);
     }
@@ -50,6 +52,14 @@ struct Computer : ProgramRun {
         const bool saved = !g.Modified || c.SaveWithBackups();
         c.ReleaseLibrary();
         return saved;
+    }
+    // The program ends at once (a crash, a power cut): nothing is saved, and
+    // its marker stays behind without anybody holding it.
+    void crash() {
+        const QString marker = LibraryMarker::markerPath(g.StandardFilePath());
+        const QByteArray left = ReadBytes(marker);
+        c.ReleaseLibrary();
+        ASSERT_TRUE(WriteBytes(marker, left));
     }
 };
 
@@ -85,6 +95,16 @@ QMap<QString, QByteArray> FilesBelow(const QString &folder) {
     return all;
 }
 
+// Both computers have the library open for writing: the first one's marker
+// was deleted (by hand, by a clean-up program), so the second was not told.
+void OpenOnBoth(Computer &a, Computer &b) {
+    a.start();
+    ASSERT_TRUE(QFile::remove(LibraryMarker::markerPath(a.g.StandardFilePath())));
+    b.start();
+    ASSERT_TRUE(b.opened);
+    ASSERT_TRUE(b.prompts.shown.empty());
+}
+
 QString MarkerFile(const QString &shared) {
     return QDir(shared).filePath("~$Biblioth.bd");
 }
@@ -107,6 +127,7 @@ void WriteForeignMarker(const QString &shared, const QString &computer) {
 TEST(TwoPrograms, TheSecondSaveNeverWritesOverTheFirst) {
     for (const bool anyway : {false, true}) {
         SCOPED_TRACE(anyway ? "other computer's marker opened anyway" : "marker deleted");
+        const NoFileLocks noLocks(anyway);
         QTemporaryDir shared;
         WriteSchoolLibrary(shared.filePath("Biblioth.bd"));
         Computer a(shared.path(), "PC-AUSGABE");
@@ -115,8 +136,6 @@ TEST(TwoPrograms, TheSecondSaveNeverWritesOverTheFirst) {
         ASSERT_TRUE(QFile::exists(MarkerFile(shared.path())));
         Computer b(shared.path(), "PC-BUECHEREI");
         if (anyway) { // the network passes no locks on: B cannot tell a live A
-            a.c.ReleaseLibrary();
-            WriteForeignMarker(shared.path(), "PC-AUSGABE");
             b.start({MsgButton::No});
             ASSERT_EQ(b.prompts.count(InUseCaption()), 1);
         } else {
@@ -135,30 +154,136 @@ TEST(TwoPrograms, TheSecondSaveNeverWritesOverTheFirst) {
         b.w.clock.set(kMorning.addSecs(1800));
         b.lend(3);
         b.lend(4);
-        const QByteArray tempOfB = ReadBytes(TempFileName(b.g, "MA000001"));
         EXPECT_TRUE(b.close());
         const QString own = shared.filePath("Biblioth_von_PC-BUECHEREI_2026-12-14_08-32-00.bd");
         EXPECT_EQ(LentIn(shared.filePath("Biblioth.bd")), (QList<int>{1, 2}));
         EXPECT_EQ(LentIn(own), (QList<int>{3, 4}));
-        EXPECT_EQ(ReadBytes(TempFileName(b.g, "MA000001")), tempOfB); // kept
         ASSERT_FALSE(b.prompts.shown.empty());
         EXPECT_EQ(b.prompts.shown.back().text, SavedAsideText(shared.filePath("Biblioth.bd"), own));
+        EXPECT_FALSE(b.prompts.shown.back().text.contains("als Standard-Buchdatei ein"));
         EXPECT_FALSE(b.g.Modified);
         EXPECT_TRUE(b.g.ReadOnlyFile); // it views its own file now
         EXPECT_EQ(b.g.DataFilePath, own);
+        // Its bookings are in its own file: none is left to be offered to
+        // the first computer's library, whose sets it would replace.
+        EXPECT_FALSE(QFile::exists(TempFileName(b.g, "MA000001")));
 
-        // The next start opens the first computer's library without a word
-        // and offers B's booking as after a crash; B's file is a found file.
+        // The next start, answered as it comes, opens the first computer's
+        // library without a word and offers nothing of B's; B's file is a
+        // found file.
         Computer next(shared.path(), "PC-AUSGABE");
-        next.host.tempOk = false;
+        next.w.clock.set(kMorning.addSecs(3600));
         next.start();
         ASSERT_TRUE(next.opened);
         EXPECT_TRUE(next.prompts.shown.empty());
-        EXPECT_EQ(next.host.tempRows.size(), 1);
+        EXPECT_TRUE(next.host.tempRows.isEmpty());
+        next.lend(5);
+        EXPECT_TRUE(next.close());
+        EXPECT_EQ(LentIn(shared.filePath("Biblioth.bd")), (QList<int>{1, 2, 5}));
+        EXPECT_EQ(LentIn(own), (QList<int>{3, 4}));
         QStringList found;
         for (const DataFileCandidate &f : FindDataFileCandidates(next.g, next.ops).complete)
             found << f.path;
         EXPECT_TRUE(found.contains(own));
+    }
+}
+
+// After a conflict, the file of its own is made the standard file, by the
+// program that wrote it or by a later one: the other program's library is
+// kept under a name a person can tell, never rotated away as a backup.
+TEST(TwoPrograms, AConflictCopyMadeStandardKeepsTheOtherLibrary) {
+    for (const bool later : {false, true}) {
+        SCOPED_TRACE(later ? "by a later start" : "by the program that wrote it");
+        QTemporaryDir shared;
+        const QString standard = shared.filePath("Biblioth.bd");
+        WriteSchoolLibrary(standard);
+        Computer a(shared.path(), "PC-AUSGABE"), b(shared.path(), "PC-BUECHEREI");
+        OpenOnBoth(a, b);
+        a.lend(1);
+        a.lend(2);
+        ASSERT_TRUE(a.close());
+        b.lend(3);
+        ASSERT_TRUE(b.close());
+        const QString own = shared.filePath("Biblioth_von_PC-BUECHEREI_2026-12-14_08-01-00.bd");
+        ASSERT_EQ(LentIn(own), QList<int>{3});
+
+        Computer later_(shared.path(), "PC-BUECHEREI");
+        Computer &who = later ? later_ : b;
+        if (later) {
+            later_.w.clock.set(kMorning.addSecs(600));
+            later_.start();
+            later_.prompts.fileAnswers.push_back(own);
+            ASSERT_TRUE(later_.c.MIOpenClick(OpenSender::MIOpen));
+        }
+        ASSERT_EQ(who.g.DataFilePath, own);
+        who.host.frage1Answer = Frage1Result::Ok;
+        ASSERT_TRUE(who.c.EnsureStandardFile());
+        EXPECT_TRUE(who.host.frage1.Label1.endsWith(
+            "(Die bisherige Datei Biblioth.bd enthält Daten eines anderen Programms und wird "
+            "unter einem eigenen Namen aufbewahrt.)"));
+        const QString kept = shared.filePath("Biblioth_ersetzt.bd");
+        EXPECT_EQ(who.prompts.shown.back().text,
+                  "Die aktuelle Datei ist jetzt Ihre neue Standard-Buchdatei.\r\rDie bisherige "
+                  "Standard-Buchdatei wurde unter dem Namen\r" +
+                      kept + "\raufbewahrt.");
+        // Saves of this day and the next rotate both chains: the kept
+        // library stays where it is.
+        for (int day = 0; day < 3; ++day) {
+            who.w.clock.set(kMorning.addDays(day + 1));
+            who.lend(4 + day);
+            ASSERT_TRUE(who.c.SaveWithBackups());
+        }
+        EXPECT_EQ(LentIn(standard), (QList<int>{3, 4, 5, 6}));
+        EXPECT_EQ(LentIn(kept), (QList<int>{1, 2}));
+        who.close();
+    }
+}
+
+// A program that only read the library while another had it open takes it
+// once that one has ended without saving (a crash): what the other left in
+// temporary files is offered before this program writes anything, and both
+// programs' loans reach the library. The same for a program that started
+// without data (the library could not be read then) and opens it later.
+TEST(TwoPrograms, TakingTheLibraryOffersWhatACrashedProgramLeft) {
+    for (const bool fromOpen : {false, true}) {
+        SCOPED_TRACE(fromOpen ? "Öffnen after an unreadable start" : "Standard-Buchdatei öffnen");
+        QTemporaryDir shared;
+        const QString standard = shared.filePath("Biblioth.bd");
+        WriteSchoolLibrary(standard);
+        const QByteArray good = ReadBytes(standard);
+        Computer a(shared.path(), "PC-AUSGABE", "mueller");
+        a.start();
+        Computer b(shared.path(), "PC-AUSGABE", "lehrer"); // a second user of the computer
+        if (!fromOpen) {
+            b.start({MsgButton::Ok});
+            ASSERT_TRUE(b.c.InUseElsewhere());
+        }
+        a.lend(1);
+        a.lend(2);
+        a.crash();
+        ASSERT_EQ(LentIn(standard), QList<int>{});
+
+        if (fromOpen) { // the share served a damaged file at that moment
+            ASSERT_TRUE(WriteBytes(standard, good.left(good.size() / 2)));
+            b.start();
+            ASSERT_FALSE(b.opened);
+            EXPECT_FALSE(b.host.tempTakeOver); // listed only
+            ASSERT_TRUE(WriteBytes(standard, good));
+            SetFileTime(standard, kMorning.addDays(-1));
+            b.prompts.fileAnswers.push_back(standard);
+            ASSERT_TRUE(b.c.MIOpenClick(OpenSender::MIOpen));
+        } else {
+            b.c.WH1Click();
+        }
+        ASSERT_FALSE(b.c.InUseElsewhere());
+        ASSERT_FALSE(b.g.ReadOnlyFile);
+        EXPECT_TRUE(b.host.tempTakeOver);
+        ASSERT_EQ(b.host.tempRows.size(), 1);
+        EXPECT_TRUE(b.host.tempRows[0].checked);
+        b.lend(3);
+        EXPECT_TRUE(b.close());
+        EXPECT_EQ(LentIn(standard), (QList<int>{1, 2, 3}));
+        EXPECT_FALSE(QFile::exists(MarkerFile(shared.path())));
     }
 }
 
@@ -198,7 +323,7 @@ TEST(TwoPrograms, ASecondStartIsToldAndOnlyReads) {
     const QString refusal = ReadOnlyText(MarkerHolder{"PC-AUSGABE", "mueller", kMorning, 4242});
     for (int i = 0; i < 3; ++i)
         exact.expect(refusal);
-    EXPECT_FALSE(c.BeforeTempWrite());
+    EXPECT_EQ(c.SaveTempFile(*b.g.Buchliste[0]), DataFileController::TempWrite::Refused);
     b.g.Modified = true;
     EXPECT_FALSE(c.SaveWithBackups());
     EXPECT_FALSE(c.EnsureStandardFile());
@@ -341,15 +466,15 @@ TEST(TwoPrograms, OneBackupFolderForTwoComputers) {
 namespace {
 // The real file system, where another program's save lands while this one
 // writes its new file.
-class RacingFileOps : public QtFileOps {
+class RacingFileOps : public FaultyFileOps {
 public:
     QString other; // a finished data file of the other program
-    std::unique_ptr<FileWriter> create(const QString &path) override {
+    std::unique_ptr<FileWriter> createNew(const QString &path) override {
         if (!other.isEmpty() && path.endsWith("Biblioth.bd.neu")) {
             const QString data = path.left(path.size() - 4);
             EXPECT_TRUE(QtFileOps::replace(std::exchange(other, QString()), data));
         }
-        return QtFileOps::create(path);
+        return FaultyFileOps::createNew(path);
     }
 };
 } // namespace
@@ -360,18 +485,11 @@ public:
 TEST(TwoPrograms, ASaveLandingWhileThisOneWritesIsNotWrittenOver) {
     QTemporaryDir shared;
     WriteSchoolLibrary(shared.filePath("Biblioth.bd"));
-    TestWorld w;
-    w.clock.set(kMorning);
-    TGlobals &g = *w.g;
-    g.DatenPfad = TGlobals::AddBackslash(shared.path());
-    AnsweringPrompts prompts;
-    MemorySettingsStore settings;
-    RecordingHost host;
     RacingFileOps ops;
-    DataFileController c{g, prompts, settings, host, &ops};
-    c.SetWorkplace({"PC-BUECHEREI", "lehrer", 1});
-    ASSERT_TRUE(c.OpenStandardFileAtStart());
-    g.Buchliste.FindBySignatur("MA000001")->FindExemplar(6)->Ausleihen(1, Day(2026, 12, 14));
+    Computer b(shared.path(), "PC-BUECHEREI", "lehrer", &ops);
+    b.start();
+    ASSERT_TRUE(b.opened);
+    b.g.Buchliste.FindBySignatur("MA000001")->FindExemplar(6)->Ausleihen(1, Day(2026, 12, 14));
 
     // The other program's library, with copy 1 lent.
     {
@@ -382,12 +500,265 @@ TEST(TwoPrograms, ASaveLandingWhileThisOneWritesIsNotWrittenOver) {
         ASSERT_TRUE(SaveDataFile(*t.g, shared.filePath("anders.bd"), DefaultFileOps(), nullptr));
         ops.other = shared.filePath("anders.bd");
     }
-    ASSERT_TRUE(c.SaveWithBackups());
+    ASSERT_TRUE(b.c.SaveWithBackups());
     const QString own = shared.filePath("Biblioth_von_PC-BUECHEREI_2026-12-14_08-00-00.bd");
     EXPECT_EQ(LentIn(shared.filePath("Biblioth.bd")), QList<int>{1});
     EXPECT_EQ(LentIn(own), QList<int>{6});
     EXPECT_FALSE(QFile::exists(shared.filePath("Biblioth.bd.neu")));
     EXPECT_TRUE(QDir(shared.path()).entryList({"Biblioth.~*"}, QDir::Files).isEmpty());
-    ASSERT_EQ(prompts.shown.size(), 1u);
-    EXPECT_EQ(prompts.shown[0].text, SavedAsideText(shared.filePath("Biblioth.bd"), own));
+    ASSERT_EQ(b.prompts.shown.size(), 1u);
+    EXPECT_EQ(b.prompts.shown[0].text, SavedAsideText(shared.filePath("Biblioth.bd"), own));
+}
+
+namespace {
+// A file system that gives a file a new number whenever it has forgotten
+// its entry (FAT, exFAT and FUSE file systems, some shares, a remount): the
+// file itself stays as it is.
+class ForgetfulFileOps : public FaultyFileOps {
+public:
+    quint64 forgotten = 0;
+    FileIdentity identity(const QString &path) override {
+        FileIdentity id = QtFileOps::identity(path);
+        if (id.exists)
+            id.inode += forgotten * 1000003;
+        return id;
+    }
+};
+} // namespace
+
+// Whether the standard file is still the one this run read or last wrote is
+// told by what it holds: one computer never looks like two, and another
+// program's save is found even when it kept size, time and file number.
+TEST(TwoPrograms, OneComputerNeverLooksLikeTwo) {
+    enum class Between { Forgotten, FlushFailed, RewrittenInPlace };
+    struct Case {
+        const char *what;
+        Between between;
+        bool conflict;
+    };
+    const Case cases[] = {
+        {"the system forgot the file's entry", Between::Forgotten, false},
+        {"the folder flush failed after the new file was in place", Between::FlushFailed, false},
+        {"another program wrote it in place, same size and time", Between::RewrittenInPlace, true},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        QTemporaryDir shared;
+        const QString standard = shared.filePath("Biblioth.bd");
+        WriteSchoolLibrary(standard);
+        ForgetfulFileOps ops;
+        Computer b(shared.path(), "PC-BUECHEREI", "lehrer", &ops);
+        b.start();
+        ASSERT_TRUE(b.opened);
+        b.lend(1);
+        switch (k.between) {
+        case Between::Forgotten:
+            ASSERT_TRUE(b.c.SaveWithBackups());
+            ++ops.forgotten;
+            break;
+        case Between::FlushFailed:
+            ops.fault = FaultyFileOps::Fault::SyncFolder;
+            ops.onlyPathPart = "Biblioth.bd";
+            EXPECT_FALSE(b.c.SaveWithBackups());
+            EXPECT_EQ(b.prompts.shown.back().text, "Fehler beim Speichern!");
+            EXPECT_EQ(LentIn(standard), QList<int>{1}); // in place all the same
+            ops.fault = FaultyFileOps::Fault::None;
+            break;
+        case Between::RewrittenInPlace: {
+            const QDateTime time = QFileInfo(standard).lastModified();
+            TestWorld other;
+            LoadDataFile(*other.g, standard, DefaultFileOps());
+            other.g->Buchliste[0]->FindExemplar(6)->Ausleihen(1, Day(2026, 12, 14));
+            const QByteArray image = BuildDataImage(*other.g);
+            QFile f(standard);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_EQ(f.size(), image.size());
+            ASSERT_EQ(f.write(image), image.size());
+            f.close();
+            SetFileTime(standard, time);
+            break;
+        }
+        }
+        const size_t said = b.prompts.shown.size();
+        b.lend(2);
+        ASSERT_TRUE(b.c.SaveWithBackups());
+        const QStringList own =
+            QDir(shared.path()).entryList({"Biblioth_von_*"}, QDir::Files, QDir::Name);
+        if (k.conflict) {
+            ASSERT_EQ(own.size(), 1);
+            EXPECT_EQ(LentIn(standard), QList<int>{6});
+            EXPECT_EQ(LentIn(shared.filePath(own[0])), (QList<int>{1, 2}));
+        } else {
+            EXPECT_TRUE(own.isEmpty());
+            EXPECT_EQ(b.prompts.shown.size(), said);
+            EXPECT_EQ(LentIn(standard), (QList<int>{1, 2}));
+            EXPECT_FALSE(b.g.ReadOnlyFile);
+        }
+        b.close();
+    }
+}
+
+// Where the network passes no locks on, the marker is all there is. A
+// program that takes it over (the user knows the other computer is off)
+// keeps it when the first program closes after all, and a third start is
+// told who has the library.
+TEST(TwoPrograms, ATakenOverMarkerStaysWhenTheFirstProgramCloses) {
+    const NoFileLocks noLocks;
+    QTemporaryDir shared;
+    WriteSchoolLibrary(shared.filePath("Biblioth.bd"));
+    const QString marker = MarkerFile(shared.path());
+    Computer a(shared.path(), "PC-AUSGABE");
+    a.start();
+    Computer b(shared.path(), "PC-BUECHEREI");
+    b.start({MsgButton::No}); // opened anyway
+    ASSERT_EQ(b.prompts.count(InUseCaption()), 1);
+    ASSERT_TRUE(b.opened);
+    ASSERT_FALSE(b.c.InUseElsewhere());
+    EXPECT_TRUE(ReadBytes(marker).contains("PC-BUECHEREI"));
+
+    EXPECT_TRUE(a.close());
+    EXPECT_TRUE(ReadBytes(marker).contains("PC-BUECHEREI"));
+    Computer third(shared.path(), "PC-LEHRER");
+    third.start({MsgButton::Yes});
+    EXPECT_EQ(third.prompts.count(InUseCaption()), 1);
+    EXPECT_TRUE(third.c.InUseElsewhere());
+    third.close();
+    EXPECT_TRUE(b.close());
+    EXPECT_FALSE(QFile::exists(marker));
+}
+
+// Two programs started while the data folder could not be reached. Once it
+// is back, the first to book marks the library; the other one's booking is
+// refused (no temporary file of it next to the first one's), as is its
+// save, and it is told who has the library.
+TEST(TwoPrograms, AProgramWithoutTheMarkerWritesNothingOnceAnotherHasIt) {
+    QTemporaryDir top;
+    const QString shared = top.filePath("Netz");
+    Computer a(shared, "PC-AUSGABE");
+    Computer b(shared, "PC-BUECHEREI");
+    a.start();
+    b.start();
+    ASSERT_TRUE(a.c.NoDataReadAtStart());
+    ASSERT_TRUE(QDir().mkpath(shared));
+    a.w.addSet("MA000001", 6, "Mathematik 7");
+    a.lend(1);
+    ASSERT_TRUE(ReadBytes(MarkerFile(shared)).contains("PC-AUSGABE"));
+
+    b.w.addSet("MA000001", 6, "Mathematik 7");
+    TBuchSatz *set = b.g.Buchliste.FindBySignatur("MA000001");
+    set->FindExemplar(2)->Ausleihen(1, Day(2026, 12, 14));
+    b.prompts.shown.clear();
+    EXPECT_EQ(b.c.SaveTempFile(*set), DataFileController::TempWrite::Refused);
+    b.g.Modified = true;
+    EXPECT_FALSE(b.c.SaveWithBackups());
+    ASSERT_EQ(b.prompts.shown.size(), 2u);
+    EXPECT_TRUE(b.prompts.shown[0].text.startsWith("Die Standard-Buchdatei\r" +
+                                                   QDir(shared).filePath("Biblioth.bd") +
+                                                   "\rist seit 14.12.2026, 08:00:00 von lehrer "
+                                                   "auf dem Computer PC-AUSGABE geöffnet."));
+    EXPECT_EQ(ReadBytes(TempFileName(a.g, "MA000001")), TempFileImage(*a.g.Buchliste[0]));
+    EXPECT_TRUE(a.close());
+    EXPECT_EQ(LentIn(QDir(shared).filePath("Biblioth.bd")), QList<int>{1});
+}
+
+// A copy to another medium written over the standard file is a save of it:
+// what another program saved there meanwhile is not written over.
+TEST(TwoPrograms, ACopyOverTheStandardFileIsCheckedLikeASave) {
+    QTemporaryDir shared;
+    const QString standard = shared.filePath("Biblioth.bd");
+    WriteSchoolLibrary(standard);
+    Computer a(shared.path(), "PC-AUSGABE"), b(shared.path(), "PC-BUECHEREI");
+    OpenOnBoth(a, b);
+    a.lend(1);
+    ASSERT_TRUE(a.close());
+    b.lend(2);
+    b.prompts.fileAnswers.push_back(standard);
+    b.prompts.answers = {MsgButton::Yes}; // "Vorhandene Datei überschreiben?"
+    ASSERT_TRUE(b.c.MISaveNClick(SaveSender::MISaveN));
+    EXPECT_EQ(LentIn(standard), QList<int>{1});
+    const QString own = shared.filePath("Biblioth_von_PC-BUECHEREI_2026-12-14_08-01-00.bd");
+    EXPECT_EQ(LentIn(own), QList<int>{2});
+    EXPECT_EQ(b.prompts.shown.back().text, SavedAsideText(standard, own));
+}
+
+namespace {
+// The real file system, where another program's save has its new file
+// beside the standard file when this one starts writing: it finishes
+// (`finishes`) or it was cut off and stays.
+class BusyNewFileOps : public FaultyFileOps {
+public:
+    QByteArray others;
+    bool finishes = false;
+    std::unique_ptr<FileWriter> createNew(const QString &path) override {
+        if (!others.isEmpty() && path.endsWith("Biblioth.bd.neu")) {
+            EXPECT_TRUE(WriteBytes(path, std::exchange(others, QByteArray())));
+            if (finishes)
+                finisher = std::thread([path] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                    QFile::remove(path);
+                });
+        }
+        return FaultyFileOps::createNew(path);
+    }
+    ~BusyNewFileOps() override {
+        if (finisher.joinable())
+            finisher.join();
+    }
+    std::thread finisher;
+};
+} // namespace
+
+// Two programs never write into one new file of a save: one that is there is
+// waited for; one that stays is kept under a name of its own, and said.
+TEST(TwoPrograms, TwoSavesNeverShareTheirNewFile) {
+    for (const bool finishes : {true, false}) {
+        SCOPED_TRACE(finishes ? "the other save finishes" : "the other save was cut off");
+        QTemporaryDir shared;
+        const QString standard = shared.filePath("Biblioth.bd");
+        WriteSchoolLibrary(standard);
+        BusyNewFileOps ops;
+        Computer b(shared.path(), "PC-BUECHEREI", "lehrer", &ops);
+        b.start();
+        ASSERT_TRUE(b.opened);
+        const QByteArray others = "die neue Datei eines anderen Programms";
+        ops.others = others;
+        ops.finishes = finishes;
+        b.g.Buchliste.FindBySignatur("MA000001")->FindExemplar(3)->Ausleihen(1, Day(2026, 12, 14));
+        ASSERT_TRUE(b.c.SaveWithBackups());
+        EXPECT_EQ(LentIn(standard), QList<int>{3});
+        const QString kept = shared.filePath("Biblioth_gefunden.bd");
+        if (finishes) {
+            EXPECT_FALSE(QFile::exists(kept));
+            EXPECT_TRUE(b.prompts.shown.empty());
+        } else {
+            EXPECT_EQ(ReadBytes(kept), others);
+            ASSERT_EQ(b.prompts.shown.size(), 1u);
+            EXPECT_EQ(b.prompts.shown[0].text, FoundFilesAsideText(QString(), QString(), kept));
+        }
+        b.close();
+    }
+}
+
+// A library whose marker cannot be written (here something else has its
+// name) is worked on all the same, and the user is told so once, as the
+// library is first written.
+TEST(TwoPrograms, AMarkerThatCannotBeWrittenIsSaidOnce) {
+    QTemporaryDir shared;
+    WriteSchoolLibrary(shared.filePath("Biblioth.bd"));
+    ASSERT_TRUE(QDir(shared.path()).mkdir("~$Biblioth.bd"));
+    Computer a(shared.path(), "PC-AUSGABE");
+    a.start();
+    ASSERT_TRUE(a.opened);
+    EXPECT_TRUE(a.prompts.shown.empty());
+    a.lend(1);
+    a.lend(2);
+    ASSERT_EQ(a.prompts.shown.size(), 1u);
+    EXPECT_EQ(a.prompts.shown[0].caption, InUseCaption());
+    EXPECT_TRUE(
+        a.prompts.shown[0].text.startsWith("Die Buchdatei\r" + shared.filePath("Biblioth.bd") +
+                                           "\rkonnte nicht als geöffnet gekennzeichnet werden: "))
+        << a.prompts.shown[0].text.toStdString();
+    EXPECT_TRUE(a.close());
+    EXPECT_EQ(a.prompts.shown.size(), 1u);
+    EXPECT_EQ(LentIn(shared.filePath("Biblioth.bd")), (QList<int>{1, 2}));
 }

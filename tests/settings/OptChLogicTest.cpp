@@ -1,15 +1,18 @@
 // The administrator options: limits, backup renames, the data file, the
 // folders, the start password and what Ok writes.
 
+#include "settings/OptChLogic.h"
+#include "platform/LibraryMarker.h"
 #include "records/DataFile.h"
 #include "records/Globals.h"
+#include "records/LibraryInUse.h"
 #include "records/RegFunc.h"
 #include "records/SettingsLoad.h"
 #include "records/TempFiles.h"
-#include "settings/OptChLogic.h"
 #include "tests/settings/OptionsTestSupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -19,9 +22,9 @@ QString S(const char16_t *s) {
     return QString::fromUtf16(s);
 }
 
-const QStringList kWritten = {"BkC",        "BkH",        "JgStart", "JgEnde", "DefName",
-                              "DatenPfad",  "ImportPfad", "SichrgPfad", "SNL", "ScaYZ",
-                              "MinSch",     "PwV",        "PwL",     "PwB"};
+const QStringList kWritten = {"BkC",       "BkH",        "JgStart",    "JgEnde", "DefName",
+                              "DatenPfad", "ImportPfad", "SichrgPfad", "SNL",    "ScaYZ",
+                              "MinSch",    "PwV",        "PwL",        "PwB"};
 
 struct OptCh : ::testing::Test {
     FakeOptionsHost h;
@@ -30,8 +33,10 @@ struct OptCh : ::testing::Test {
     // A library of one set and two borrowers saved as the standard file.
     void SetUp() override {
         h.world.addSet(QStringLiteral("DE000010"), 3);
-        h.world.addSchueler(1, QStringLiteral("Anna"), QStringLiteral("Zander"), QStringLiteral("5a"));
-        h.world.addSchueler(2, QStringLiteral("Bernd"), QStringLiteral("Meyer"), QStringLiteral("7b"));
+        h.world.addSchueler(1, QStringLiteral("Anna"), QStringLiteral("Zander"),
+                            QStringLiteral("5a"));
+        h.world.addSchueler(2, QStringLiteral("Bernd"), QStringLiteral("Meyer"),
+                            QStringLiteral("7b"));
         h.g.DataFilePath = h.g.StandardFilePath();
         ASSERT_TRUE(SaveDataFile(h.g, h.g.DataFilePath, h.ops, nullptr));
         h.g.Modified = false;
@@ -110,18 +115,31 @@ TEST_F(OptCh, ValuesOutsideTheLimitsAreRefusedAndNothingIsTakenOver) {
         std::function<void(OptChWerte &)> set;
         const char16_t *message; // nullptr: accepted
     } cases[] = {
-        {[](OptChWerte &v) { v.UpDownJGE = 4; }, u"Jahrgangende: erlaubt sind die Werte von 5 bis 20."},
-        {[](OptChWerte &v) { v.UpDownJGE = 21; }, u"Jahrgangende: erlaubt sind die Werte von 5 bis 20."},
+        {[](OptChWerte &v) { v.UpDownJGE = 4; },
+         u"Jahrgangende: erlaubt sind die Werte von 5 bis 20."},
+        {[](OptChWerte &v) { v.UpDownJGE = 21; },
+         u"Jahrgangende: erlaubt sind die Werte von 5 bis 20."},
         {[](OptChWerte &v) { v.UpDownJGE = 20; }, nullptr},
-        {[](OptChWerte &v) { v.UpDownJGA = 4; }, u"Jahrganganfang: erlaubt sind die Werte von 5 bis 14."},
-        {[](OptChWerte &v) { v.UpDownJGA = 15; }, u"Jahrganganfang: erlaubt sind die Werte von 5 bis 14."},
+        {[](OptChWerte &v) { v.UpDownJGA = 4; },
+         u"Jahrganganfang: erlaubt sind die Werte von 5 bis 14."},
+        {[](OptChWerte &v) { v.UpDownJGA = 15; },
+         u"Jahrganganfang: erlaubt sind die Werte von 5 bis 14."},
         {[](OptChWerte &v) { v.UpDownJGA = 14; }, nullptr}, // no upper grades
-        {[](OptChWerte &v) { v.UpDownJGE = 10; v.UpDownJGA = 11; }, nullptr}, // Realschule
-        {[](OptChWerte &v) { v.UpDownJGE = 10; }, u"Jahrganganfang: erlaubt sind die Werte von 5 bis 11."},
-        {[](OptChWerte &v) { v.UpDown2 = 27; }, u"Anzahl der Backup-Dateien für heute: erlaubt sind die Werte von 1 bis 26."},
-        {[](OptChWerte &v) { v.UpDown1 = 0; }, u"Anzahl der Backup-Dateien der letzten Tage: erlaubt sind die Werte von 1 bis 60."},
-        {[](OptChWerte &v) { v.UpDown3 = 6; }, u"Stellen der FT-Nr.: erlaubt sind die Werte von 3 bis 5."},
-        {[](OptChWerte &v) { v.UpDown4 = 1001; }, u"Kleinste Schülernummer beim Import: erlaubt sind die Werte von 1 bis 1000."},
+        {[](OptChWerte &v) {
+             v.UpDownJGE = 10;
+             v.UpDownJGA = 11;
+         },
+         nullptr}, // Realschule
+        {[](OptChWerte &v) { v.UpDownJGE = 10; },
+         u"Jahrganganfang: erlaubt sind die Werte von 5 bis 11."},
+        {[](OptChWerte &v) { v.UpDown2 = 27; },
+         u"Anzahl der Backup-Dateien für heute: erlaubt sind die Werte von 1 bis 26."},
+        {[](OptChWerte &v) { v.UpDown1 = 0; },
+         u"Anzahl der Backup-Dateien der letzten Tage: erlaubt sind die Werte von 1 bis 60."},
+        {[](OptChWerte &v) { v.UpDown3 = 6; },
+         u"Stellen der FT-Nr.: erlaubt sind die Werte von 3 bis 5."},
+        {[](OptChWerte &v) { v.UpDown4 = 1001; },
+         u"Kleinste Schülernummer beim Import: erlaubt sind die Werte von 1 bis 1000."},
     };
     for (const Case &c : cases) {
         reload();
@@ -175,8 +193,8 @@ namespace {
 struct BackupCase {
     bool lettered;
     int from, to;
-    QStringList present;              // suffix numbers present before
-    QList<QPair<int, int>> expected;  // (suffix, original suffix) afterwards
+    QStringList present;             // suffix numbers present before
+    QList<QPair<int, int>> expected; // (suffix, original suffix) afterwards
 };
 } // namespace
 
@@ -221,17 +239,18 @@ TEST_F(OptCh, ANewNameMakesAnEmptyLibraryAfterTheOldFileGotEveryBooking) {
     // A booking not yet saved: in memory and in its temporary file.
     TBuchSatz *set = h.g.Buchliste[0];
     set->Exemplare[0]->Ausleihen(2, h.g.Heute());
-    ASSERT_TRUE(SaveTemp(h.g, *set, h.ops));
+    ASSERT_EQ(h.controller.SaveTempFile(*set), DataFileController::TempWrite::Written);
     h.g.Modified = true;
 
     const QString neu = h.path(QStringLiteral("daten2/Neu.bd"));
     QDir().mkpath(QFileInfo(neu).absolutePath());
     h.fake.fileAnswers = {neu};
-    h.fake.expect(S(u"Sie haben den Namen für eine neue Büchereidatei gewählt.\r\rHinweis\rDie neue "
-                    u"Datei wird erst mit dem 'OK' des Chef-Optionen-Fensters eingerichtet.\r"
-                    u"Anschließend legen Sie auf der Registerkarte 'Exemplarbezeichnung' das "
-                    u"Format\rfür die Buchsignaturen fest - das ist nur bei einer noch leeren "
-                    u"Bücherliste möglich!"));
+    h.fake.expect(
+        S(u"Sie haben den Namen für eine neue Büchereidatei gewählt.\r\rHinweis\rDie neue "
+          u"Datei wird erst mit dem 'OK' des Chef-Optionen-Fensters eingerichtet.\r"
+          u"Anschließend legen Sie auf der Registerkarte 'Exemplarbezeichnung' das "
+          u"Format\rfür die Buchsignaturen fest - das ist nur bei einer noch leeren "
+          u"Bücherliste möglich!"));
     OptChBtnFile(h, w);
     EXPECT_TRUE(w.NewDefaultFile);
     EXPECT_EQ(h.fake.fileRequests.back().title, S(u"Dateiname für Büchereidatei festlegen:"));
@@ -395,9 +414,10 @@ TEST_F(OptCh, TheFolderDialogsAskWithTheirTextsAndWarnAboutTheSameDrive) {
     EXPECT_FALSE(h.fake.folderRequests[0].allowNewFolder);
     EXPECT_EQ(OptChImportOrdner(h, QString()), h.g.ProgDir);
 
-    h.fake.expect(S(u"Sie haben dasselbe Laufwerk wie für normales Speichern gewählt.\rFür den Fall "
-                    u"eines Festplattendefekts bringt dies kaum zusätzliche Sicherheit.\r\rIhre "
-                    u"Auswahl wird dennoch akzeptiert."));
+    h.fake.expect(
+        S(u"Sie haben dasselbe Laufwerk wie für normales Speichern gewählt.\rFür den Fall "
+          u"eines Festplattendefekts bringt dies kaum zusätzliche Sicherheit.\r\rIhre "
+          u"Auswahl wird dennoch akzeptiert."));
     EXPECT_EQ(OptChSicherungsOrdner(h, QStringLiteral("/alt/")), h.g.ProgDir);
     EXPECT_EQ(h.fake.folderRequests[2].caption, S(u"Ordner für Sicherungskopie"));
     EXPECT_EQ(h.fake.folderRequests[2].start, QStringLiteral("/alt/"));
@@ -413,10 +433,11 @@ TEST_F(OptCh, TheStartPasswordIsRefusedWhileTheAdministratorPasswordIsEmpty) {
     reload();
     EXPECT_EQ(w.Edit7, QString());
     w.Edit7 = QStringLiteral("start");
-    h.fake.expectFull({S(u"Richten Sie erst ein Chef-Passwort ein, bevor Sie ein "
-                         u"Programmstart-Passwort festlegen.\rIhr Programmstart-Passwort bleibt bis "
-                         u"dahin leer!"),
-                       MsgButton::Ok, S(u"Aufgemerkt:"), std::nullopt, std::nullopt});
+    h.fake.expectFull(
+        {S(u"Richten Sie erst ein Chef-Passwort ein, bevor Sie ein "
+           u"Programmstart-Passwort festlegen.\rIhr Programmstart-Passwort bleibt bis "
+           u"dahin leer!"),
+         MsgButton::Ok, S(u"Aufgemerkt:"), std::nullopt, std::nullopt});
     EXPECT_EQ(ok(), OptChOk::Close);
     EXPECT_TRUE(h.pw.ProgrammstartPasswort.IsEmpty());
     EXPECT_EQ(w.Edit7, QString());
@@ -470,7 +491,7 @@ TEST_F(OptCh, SortFormatNumberCounterAndTestPhaseReachTheWindow) {
     EXPECT_EQ(h.resorted, 1);
     EXPECT_EQ(h.format, 1);
     EXPECT_TRUE(h.g.ShortSignatureMode);
-    EXPECT_EQ(h.g.SigLen, 5); // the number layouts follow
+    EXPECT_EQ(h.g.SigLen, 5);  // the number layouts follow
     EXPECT_TRUE(h.g.Modified); // the counter lives in the data file
     EXPECT_TRUE(h.g.Testphase);
     EXPECT_TRUE(h.g.VersetzungImmer);
@@ -484,4 +505,89 @@ TEST_F(OptCh, TheSignatureFormatStaysWhileBookSetsExist) {
     ASSERT_EQ(ok(), OptChOk::Close);
     EXPECT_FALSE(h.g.ShortSignatureMode);
     EXPECT_EQ(h.format, 0);
+}
+
+// --- two programs, and files found at start ---
+
+// While another program has the library open, this one only reads it: the
+// backup counts, whose change renames and deletes backups in the data folder
+// the other program is using, stay; the user is told, the rest is taken.
+TEST_F(OptCh, AReadOnlyRunLeavesTheBackupsAlone) {
+    LibraryMarker other({QStringLiteral("PC-AUSGABE"), QStringLiteral("mueller"), 4711});
+    ASSERT_EQ(other.acquire(dataFile(), h.world.clock.now()), LibraryMarker::Acquire::Ok);
+    const MarkerHolder holder = LibraryMarker(MarkerSelf()).probe(dataFile()).holder;
+    h.fake.expect(InUseQuestion(dataFile(), holder, true, true), MsgButton::Ok);
+    ASSERT_TRUE(h.controller.OpenStandardFileAtStart());
+    ASSERT_TRUE(h.controller.InUseElsewhere());
+    for (int i = 1; i <= 5; ++i)
+        FakeOptionsHost::touch(h.controller.NumberedBackupName(i), QByteArray::number(i));
+    for (int i = 1; i <= 3; ++i)
+        FakeOptionsHost::touch(h.controller.LetteredBackupName(i), QByteArray::number(10 + i));
+    const QStringList before = QDir(h.world.dir.path()).entryList(QDir::Files, QDir::Name);
+    h.g.BkC = 5;
+    h.g.BkH = 3;
+    reload();
+    w.UpDown1 = 2;
+    w.UpDown2 = 1;
+    w.Ch1 = !w.Ch1;
+    h.fake.expect(BackupsInUseText(holder));
+    ASSERT_EQ(ok(), OptChOk::Close);
+    EXPECT_EQ(h.g.BkC, 5);
+    EXPECT_EQ(h.g.BkH, 3);
+    EXPECT_EQ(h.g.PwV, w.Ch1);
+    EXPECT_EQ(QDir(h.world.dir.path()).entryList(QDir::Files, QDir::Name), before);
+    for (int i = 1; i <= 5; ++i) {
+        QFile f(h.controller.NumberedBackupName(i));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray::number(i));
+    }
+    h.controller.ReleaseLibrary();
+}
+
+// "Nein" to the library found at start, then a new library in the same
+// folder, under the old name or another one: what was found stays on disk
+// through the saves that follow (set aside, never rotated away or deleted).
+TEST(OptChFound, ANewLibraryAfterDecliningTheFoundOneKeepsItsFiles) {
+    for (const char *name : {"Biblioth.bd", "Neu.bd"}) {
+        SCOPED_TRACE(name);
+        OptionsHostOf<AnsweringPrompts> h;
+        TGlobals &g = h.g;
+        g.BkC = 2;
+        g.BkH = 2;
+        const QDateTime now = h.world.clock.now();
+        // What the old library left: two backups and a booking's temporary file.
+        WriteLibrary(h.path("Biblioth.~01"), "alt 1", now.addDays(-2));
+        WriteLibrary(h.path("Biblioth.~02"), "alt 2", now.addDays(-1));
+        {
+            TestWorld t;
+            t.g->DatenPfad = g.DatenPfad;
+            ASSERT_TRUE(SaveTemp(*t.g, *t.addSet("AB000001", 2, "gebucht"), DefaultFileOps()));
+        }
+        QList<QByteArray> found;
+        for (const QString &f : QDir(h.world.dir.path()).entryList(QDir::Files))
+            found << ReadBytes(h.path(f));
+        ASSERT_EQ(found.size(), 3);
+
+        g.DataFilePath = g.StandardFilePath();
+        ASSERT_FALSE(h.controller.OpenStandardFileAtStart()); // "Nein"
+        ASSERT_TRUE(h.controller.NoDataReadAtStart());
+        h.controller.ScanTempFilesAtStart();
+
+        OptChWerte w = LoadOptCh(h);
+        w.Edit1 = h.path(name);
+        w.NewDefaultFile = true;
+        ASSERT_EQ(ApplyOptCh(h, w), OptChOk::StayOpen);
+        for (int day = 1; day <= 3; ++day) {
+            h.world.clock.set(now.addDays(day));
+            h.world.addSet(QStringLiteral("NE00000%1").arg(day), 1, "neu");
+            ASSERT_TRUE(h.controller.SaveWithBackups());
+        }
+        QList<QByteArray> onDisk;
+        QDirIterator it(h.world.dir.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            onDisk << ReadBytes(it.next());
+        for (const QByteArray &f : found)
+            EXPECT_TRUE(onDisk.contains(f));
+        h.controller.ReleaseLibrary();
+    }
 }

@@ -17,9 +17,10 @@
 
 #include <array>
 
-class FakeOptionsHost : public OptionsHost {
+// `P`: the prompts, scripted (FakePrompts) or answering as they come.
+template <class P> class OptionsHostOf : public OptionsHost {
 public:
-    explicit FakeOptionsHost(bool shortMode = false) : world(shortMode), g(*world.g) {
+    explicit OptionsHostOf(bool shortMode = false) : world(shortMode), g(*world.g) {
         pw.Iterationen = 2; // quick hashes
     }
 
@@ -58,7 +59,7 @@ public:
 
     TestWorld world;
     TGlobals &g;
-    FakePrompts fake;
+    P fake;
     MemorySettingsStore store;
     TPasswoerter pw;
     FaultyFileOps ops;
@@ -67,8 +68,9 @@ public:
     NullHelp helpShown;
     std::array<int, 4> fonts{9, 9, 10, 9};
     bool groupsTab = true, sonderPage = false;
-    int hinweis = 0, gradeChoices = 0, groupChoices = 0, resorted = 0, replaced = 0,
-        testphase = 0, gradeRange = 0, format = 0;
+    int hinweis = 0, gradeChoices = 0, groupChoices = 0, resorted = 0, replaced = 0, testphase = 0,
+        gradeRange = 0, format = 0;
     std::vector<bool> tones;
     QStringList previousGrades;
 };
+using FakeOptionsHost = OptionsHostOf<FakePrompts>;

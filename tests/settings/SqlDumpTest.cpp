@@ -74,8 +74,10 @@ TEST_F(Dump, LongTablesAreSplitIntoStatementsOfAtMost51200Bytes) {
         const QByteArray statement = s.mid(at, end - at);
         EXPECT_LE(statement.size() - statement.count(",\n"), kSqlStatementLimit);
         EXPECT_GT(statement.size(), kSqlStatementLimit / 2);
-        if (statements == 1)
-            EXPECT_TRUE(s.mid(end, 2 + insert.size()) == ";\n" + insert) << "split right after the first";
+        if (statements == 1) {
+            EXPECT_TRUE(s.mid(end, 2 + insert.size()) == ";\n" + insert)
+                << "split right after the first";
+        }
     }
     EXPECT_GE(statements, 2);
 }
