@@ -353,21 +353,36 @@ quint64 ContentHash(const QByteArray &data) {
 }
 
 ContentStamp ContentStamp::of(const QByteArray &data) {
-    return {true, qint64(data.size()), ContentHash(data)};
+    return {true, qint64(data.size()), ContentHash(data), FileIdentity()};
 }
 
 ContentStamp ReadStamp(FileOps &ops, const QString &path) {
-    if (!ops.exists(path))
+    const FileIdentity before = ops.identity(path);
+    if (!before.exists)
         return ContentStamp();
     const std::optional<QByteArray> data = ops.readAll(path);
-    return data ? ContentStamp::of(*data) : ContentStamp{true, -1, 0};
+    ContentStamp s = data ? ContentStamp::of(*data) : ContentStamp{true, -1, 0, {}};
+    s.seenAs = before;
+    return s;
 }
 
-bool StillHolds(FileOps &ops, const QString &path, const ContentStamp &stamp) {
+bool StillHolds(FileOps &ops, const QString &path, ContentStamp &stamp) {
     const FileIdentity now = ops.identity(path);
     if (!now.exists || !stamp.exists)
         return now.exists == stamp.exists;
-    return now.size == stamp.size && ReadStamp(ops, path) == stamp;
+    if (now.size != stamp.size)
+        return false;
+    // Whole seconds (FAT, exFAT, some shares) do not tell two writes of one
+    // second apart, and the file numbers of such file systems change and
+    // come back: only the bytes can say there.
+    constexpr qint64 kSecond = 1000000000;
+    if (now == stamp.seenAs && now.modifiedNs % kSecond != 0)
+        return true;
+    const ContentStamp read = ReadStamp(ops, path);
+    if (read != stamp)
+        return false;
+    stamp.seenAs = read.seenAs;
+    return true;
 }
 
 FileOps &DefaultFileOps() {

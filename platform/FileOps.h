@@ -31,7 +31,12 @@ struct ContentStamp {
     bool exists = false;
     qint64 size = 0; // -1: there, but it could not be read
     quint64 hash = 0;
-    bool operator==(const ContentStamp &) const = default;
+    // Where and when the file was last seen holding these bytes, for a quick
+    // look (see StillHolds); not part of what the file holds.
+    FileIdentity seenAs;
+    bool operator==(const ContentStamp &o) const {
+        return exists == o.exists && size == o.size && hash == o.hash;
+    }
     static ContentStamp of(const QByteArray &data);
 };
 
@@ -121,9 +126,13 @@ public:
 
 // What `path` holds now; exists is false when there is no file.
 ContentStamp ReadStamp(FileOps &ops, const QString &path);
-// `path` holds exactly what `stamp` says: the size is looked at first, the
-// bytes only when it matches. A file that is not there holds nothing.
-bool StillHolds(FileOps &ops, const QString &path, const ContentStamp &stamp);
+// `path` holds exactly what `stamp` says. A file of another size does not; a
+// file untouched since it was seen holding the bytes does (the same volume,
+// file number, size and last-write time, that time kept to a fraction of a
+// second: nothing wrote to it, and nothing was put in its place, since); any
+// other is read and its bytes decide. A file that is not there holds
+// nothing. Where the bytes decide, `stamp` notes where it saw them.
+bool StillHolds(FileOps &ops, const QString &path, ContentStamp &stamp);
 
 // One shared instance of the real file system.
 FileOps &DefaultFileOps();

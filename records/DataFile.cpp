@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <future>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -64,8 +65,11 @@ void LoadDataFile(TGlobals &g, const QString &fileName, FileOps &ops, bool repai
     if (!image)
         throw LqtError(QStringLiteral("Die Datei ") + fileLabel(fileName) +
                        QStringLiteral(" kann nicht geöffnet werden."));
-    if (read)
+    if (read) {
+        const FileIdentity seenAs = read->seenAs;
         *read = ContentStamp::of(*image);
+        read->seenAs = seenAs;
+    }
     DataFileContents c;
     try {
         c = ReadDataImage(*image, repairKlassen);
@@ -178,8 +182,19 @@ bool SaveDataFile(TGlobals &g, const QString &fileName, FileOps &ops, Prompts *p
                   const RemovableMedia *media, const DataFileCommit &commit, SaveNotes *notes) {
     g.SaveImage.reset();
     const QByteArray image = BuildDataImage(g);
+    // What is written, told by its hash: worked out beside the writing for a
+    // large library (the future waits for it when it goes).
+    std::future<quint64> hashing;
+    constexpr qsizetype kHashBesideBytes = 1 << 20;
+    if (notes && image.size() >= kHashBesideBytes) {
+        try {
+            hashing = std::async(std::launch::async, [&image] { return ContentHash(image); });
+        } catch (const std::system_error &) {
+            // worked out here below
+        }
+    }
     if (notes)
-        *notes = SaveNotes{ContentStamp::of(image), QString()};
+        *notes = SaveNotes();
     // Through a symbolic link the new file is written beside its target.
     const QString target = FollowLinks(fileName);
     const QString neu = target + NewFileSuffix();
@@ -194,6 +209,12 @@ bool SaveDataFile(TGlobals &g, const QString &fileName, FileOps &ops, Prompts *p
                 notes->keptAside = aside;
             ok = WriteWorkingFile(ops, neu, image, 0);
         }
+    }
+    if (ok && notes) {
+        // A rename keeps the file's number and last-write time.
+        notes->written =
+            ContentStamp{true, qsizetype(image.size()),
+                         hashing.valid() ? hashing.get() : ContentHash(image), ops.identity(neu)};
     }
     if (ok) {
         if (commit) {

@@ -171,6 +171,7 @@ bool DataFileController::MIOpenClick(OpenSender sender) {
         Hourglass hg(m_host);
         ContentStamp read;
         try {
+            read.seenAs = m_ops.identity(g.DataFilePath);
             LoadDataFile(g, g.DataFilePath, m_ops, repair, &read);
         } catch (const LqtError &e) {
             if (standard && !m_atStart && !heldBefore)
@@ -187,10 +188,12 @@ bool DataFileController::MIOpenClick(OpenSender sender) {
         // What is read is what a save later expects to find: when another
         // program replaced the file while it was read, it is read again.
         for (int again = 0; again < 3; ++again) {
-            if (ReadStamp(m_ops, g.DataFilePath) == read)
+            if (StillHolds(m_ops, g.DataFilePath, read))
                 break;
             try {
+                const FileIdentity before = m_ops.identity(g.DataFilePath);
                 LoadDataFile(g, g.DataFilePath, m_ops, repair, &read);
+                read.seenAs = before;
             } catch (const LqtError &) {
                 break; // what was read first stays; a save finds the file changed
             }
@@ -289,13 +292,15 @@ bool DataFileController::plainSave(SaveSender sender) {
         return false; // Modified stays set
 
     Hourglass hg(m_host);
-    // Another program saved the standard file since this run read or last
-    // wrote it: nothing is written over it.
-    if (toStandard && changedSinceSeen())
-        return saveToOwnCopy();
     DataFileCommit commit;
     if (m_rotate && target == g.DataFilePath)
         commit = [this](const QString &neu) { return commitWithRotation(neu); };
+    // Another program saved the standard file since this run read or last
+    // wrote it: nothing is written over it. The rotation looks at its bytes
+    // once more just before the new file takes its place; here its size is
+    // enough.
+    if (toStandard && changedSinceSeen(bool(commit)))
+        return saveToOwnCopy();
     m_conflict = false;
     SaveNotes notes;
     const bool saved = SaveDataFile(g, target, m_ops, &m_prompts, &m_media, commit, &notes);

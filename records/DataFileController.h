@@ -251,8 +251,9 @@ private:
     // The library was written without its marker: said once.
     void sayUnmarked();
     bool openReadOnlyAtStart(const MarkerHolder &holder);
-    // The standard file no longer holds what this run read or last wrote.
-    bool changedSinceSeen();
+    // The standard file no longer holds what this run read or last wrote
+    // (`bySize`: as far as its size tells).
+    bool changedSinceSeen(bool bySize = false);
     QString ownCopyName();
     // The standard file was saved by another program: this run's data go
     // into a file of its own instead.

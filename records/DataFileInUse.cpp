@@ -154,19 +154,24 @@ bool DataFileController::MayMoveBackups() {
     return false;
 }
 
-bool DataFileController::changedSinceSeen() {
+bool DataFileController::changedSinceSeen(bool bySize) {
     if (!m_safe.seen)
         return false;
     const QString standard = g.StandardFilePath();
-    // Nothing there: nothing to write over.
-    return m_ops.exists(standard) && !StillHolds(m_ops, standard, *m_safe.seen);
+    const FileIdentity now = m_ops.identity(standard);
+    if (!now.exists) // nothing there: nothing to write over
+        return false;
+    if (!m_safe.seen->exists || now.size != m_safe.seen->size)
+        return true;
+    return !bySize && !StillHolds(m_ops, standard, *m_safe.seen);
 }
 
 void DataFileController::noteWritten(const QString &target, bool saved, const SaveNotes &notes) {
     // A save whose folder could not be flushed has its file in place all the
     // same: it is what this run wrote, not another program's.
-    if (saved || StillHolds(m_ops, target, notes.written))
-        m_safe.seen = notes.written;
+    ContentStamp written = notes.written;
+    if (saved || StillHolds(m_ops, target, written))
+        m_safe.seen = written;
     if (!notes.keptAside.isEmpty())
         m_prompts.message(
             {FoundFilesAsideText(QString(), QString(), QDir::toNativeSeparators(notes.keptAside)),

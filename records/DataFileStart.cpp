@@ -241,8 +241,8 @@ DataFileController::TempWrite DataFileController::writeTemp(const QString &path,
         return TempWrite::Failed;
     // A temporary file this run neither wrote nor offered is another
     // program's: it stays, and this booking goes into the data file at once.
-    const auto own = m_safe.ownTemp.constFind(path);
-    if (m_ops.exists(path) && (own == m_safe.ownTemp.constEnd() || !StillHolds(m_ops, path, *own)))
+    const auto own = m_safe.ownTemp.find(path);
+    if (m_ops.exists(path) && (own == m_safe.ownTemp.end() || !StillHolds(m_ops, path, *own)))
         return TempWrite::Failed;
     if (!WriteFileSafely(m_ops, path, bytes))
         return TempWrite::Failed;
@@ -261,7 +261,7 @@ void DataFileController::removeCutOffWorkingFiles() {
 }
 
 void DataFileController::deleteOwnTempFiles() {
-    for (auto it = m_safe.ownTemp.cbegin(); it != m_safe.ownTemp.cend(); ++it)
+    for (auto it = m_safe.ownTemp.begin(); it != m_safe.ownTemp.end(); ++it)
         if (StillHolds(m_ops, it.key(), it.value()))
             m_ops.remove(it.key());
     m_safe.ownTemp.clear();
