@@ -105,6 +105,19 @@ void OpenOnBoth(Computer &a, Computer &b) {
     ASSERT_TRUE(b.prompts.shown.empty());
 }
 
+// The school's library in a folder of its own, opened by one program on the
+// file system `ops`.
+struct SchoolFolder {
+    QTemporaryDir shared;
+    SchoolFolder() { WriteSchoolLibrary(shared.filePath("Biblioth.bd")); }
+};
+struct OneProgram : SchoolFolder {
+    Computer b;
+    explicit OneProgram(FaultyFileOps &ops) : b(shared.path(), "PC-BUECHEREI", "lehrer", &ops) {
+        b.start();
+    }
+};
+
 QString MarkerFile(const QString &shared) {
     return QDir(shared).filePath("~$Biblioth.bd");
 }
@@ -483,11 +496,10 @@ public:
 // before its new file takes the data file's name: the last look finds it,
 // and the new file becomes this run's own copy.
 TEST(TwoPrograms, ASaveLandingWhileThisOneWritesIsNotWrittenOver) {
-    QTemporaryDir shared;
-    WriteSchoolLibrary(shared.filePath("Biblioth.bd"));
     RacingFileOps ops;
-    Computer b(shared.path(), "PC-BUECHEREI", "lehrer", &ops);
-    b.start();
+    OneProgram one(ops);
+    const QTemporaryDir &shared = one.shared;
+    Computer &b = one.b;
     ASSERT_TRUE(b.opened);
     b.g.Buchliste.FindBySignatur("MA000001")->FindExemplar(6)->Ausleihen(1, Day(2026, 12, 14));
 
@@ -543,12 +555,11 @@ TEST(TwoPrograms, OneComputerNeverLooksLikeTwo) {
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
-        QTemporaryDir shared;
-        const QString standard = shared.filePath("Biblioth.bd");
-        WriteSchoolLibrary(standard);
         ForgetfulFileOps ops;
-        Computer b(shared.path(), "PC-BUECHEREI", "lehrer", &ops);
-        b.start();
+        OneProgram one(ops);
+        const QTemporaryDir &shared = one.shared;
+        const QString standard = shared.filePath("Biblioth.bd");
+        Computer &b = one.b;
         ASSERT_TRUE(b.opened);
         b.lend(1);
         switch (k.between) {
@@ -713,12 +724,10 @@ public:
 TEST(TwoPrograms, TwoSavesNeverShareTheirNewFile) {
     for (const bool finishes : {true, false}) {
         SCOPED_TRACE(finishes ? "the other save finishes" : "the other save was cut off");
-        QTemporaryDir shared;
-        const QString standard = shared.filePath("Biblioth.bd");
-        WriteSchoolLibrary(standard);
         BusyNewFileOps ops;
-        Computer b(shared.path(), "PC-BUECHEREI", "lehrer", &ops);
-        b.start();
+        OneProgram one(ops);
+        const QString standard = one.shared.filePath("Biblioth.bd");
+        Computer &b = one.b;
         ASSERT_TRUE(b.opened);
         const QByteArray others = "die neue Datei eines anderen Programms";
         ops.others = others;
@@ -726,7 +735,7 @@ TEST(TwoPrograms, TwoSavesNeverShareTheirNewFile) {
         b.g.Buchliste.FindBySignatur("MA000001")->FindExemplar(3)->Ausleihen(1, Day(2026, 12, 14));
         ASSERT_TRUE(b.c.SaveWithBackups());
         EXPECT_EQ(LentIn(standard), QList<int>{3});
-        const QString kept = shared.filePath("Biblioth_gefunden.bd");
+        const QString kept = one.shared.filePath("Biblioth_gefunden.bd");
         if (finishes) {
             EXPECT_FALSE(QFile::exists(kept));
             EXPECT_TRUE(b.prompts.shown.empty());
