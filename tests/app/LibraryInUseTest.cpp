@@ -128,3 +128,40 @@ TEST(LibraryInUse, TakingTheLibraryOffersWhatTheHolderLeft) {
     EXPECT_EQ(set->FindExemplar(3)->Schueler, 1);
     EXPECT_FALSE(QFile::exists(LibraryMarker::markerPath(h.dataFile())));
 }
+
+// A temporary file that another program wrote while this one has the
+// library (the marker was ignored) is never written over: the booking at
+// the desk of that book set goes into the data file at once, and neither
+// that save nor closing deletes the other program's file.
+TEST(LibraryInUse, AnotherProgramsTemporaryFileIsLeftAlone) {
+    GuiHarness h;
+    h.writeDataFile(BuildMainFixture);
+    ASSERT_TRUE(h.start());
+    QByteArray others;
+    {
+        TestWorld t;
+        LoadDataFile(*t.g, h.dataFile(), DefaultFileOps());
+        t.g->DatenPfad = h.g().DatenPfad;
+        TBuchSatz *set = t.g->Buchliste.FindBySignatur(QStringLiteral("MA000002"));
+        set->FindExemplar(1)->Ausleihen(4, Day(2026, 12, 12));
+        ASSERT_TRUE(SaveTemp(*t.g, *set, DefaultFileOps()));
+        others = TempFileImage(*set);
+    }
+    const QString temp = TempFileName(h.g(), QStringLiteral("MA000002"));
+
+    h.bookAtDesk(S(u"Zander, Anna"), QStringLiteral("MA000002"), QStringLiteral("3"));
+    TestWorld saved;
+    LoadDataFile(*saved.g, h.dataFile(), DefaultFileOps());
+    EXPECT_EQ(
+        saved.g->Buchliste.FindBySignatur(QStringLiteral("MA000002"))->FindExemplar(3)->Schueler,
+        1);
+    QFile f(temp);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), others);
+    f.close();
+
+    h.dialogs.onPendingInput = [](int, const QString &) { return PendingAnswer::Ignorieren; };
+    EXPECT_TRUE(h.close());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), others);
+}

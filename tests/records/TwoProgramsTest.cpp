@@ -297,6 +297,18 @@ TEST(TwoPrograms, TakingTheLibraryOffersWhatACrashedProgramLeft) {
         EXPECT_TRUE(b.close());
         EXPECT_EQ(LentIn(standard), (QList<int>{1, 2, 3}));
         EXPECT_FALSE(QFile::exists(MarkerFile(shared.path())));
+
+        // The next start, answered as it comes, finds nothing left over and
+        // goes on with all three loans.
+        Computer next(shared.path(), "PC-AUSGABE", "mueller");
+        next.w.clock.set(kMorning.addDays(1));
+        next.start();
+        ASSERT_TRUE(next.opened);
+        EXPECT_TRUE(next.prompts.shown.empty());
+        EXPECT_TRUE(next.host.tempRows.isEmpty());
+        next.lend(4);
+        EXPECT_TRUE(next.close());
+        EXPECT_EQ(LentIn(standard), (QList<int>{1, 2, 3, 4}));
     }
 }
 
@@ -627,15 +639,37 @@ TEST(TwoPrograms, ATakenOverMarkerStaysWhenTheFirstProgramCloses) {
     ASSERT_FALSE(b.c.InUseElsewhere());
     EXPECT_TRUE(ReadBytes(marker).contains("PC-BUECHEREI"));
 
+    // The first program, still running after all, lends and closes: its
+    // loan is in the library, and the marker stays the second one's.
+    a.lend(1);
     EXPECT_TRUE(a.close());
+    EXPECT_EQ(LentIn(shared.filePath("Biblioth.bd")), QList<int>{1});
     EXPECT_TRUE(ReadBytes(marker).contains("PC-BUECHEREI"));
     Computer third(shared.path(), "PC-LEHRER");
     third.start({MsgButton::Yes});
     EXPECT_EQ(third.prompts.count(InUseCaption()), 1);
     EXPECT_TRUE(third.c.InUseElsewhere());
     third.close();
+
+    // The second one's save finds the first one's: a conflict copy.
+    b.lend(2);
     EXPECT_TRUE(b.close());
     EXPECT_FALSE(QFile::exists(marker));
+    const QString own = shared.filePath("Biblioth_von_PC-BUECHEREI_2026-12-14_08-01-00.bd");
+    EXPECT_EQ(LentIn(own), QList<int>{2});
+
+    // The next start, answered as it comes, opens the library without a
+    // question and offers nothing against it; both loans stay on disk.
+    Computer next(shared.path(), "PC-LEHRER");
+    next.w.clock.set(kMorning.addDays(1));
+    next.start();
+    ASSERT_TRUE(next.opened);
+    EXPECT_TRUE(next.prompts.shown.empty());
+    EXPECT_TRUE(next.host.tempRows.isEmpty());
+    next.lend(3);
+    EXPECT_TRUE(next.close());
+    EXPECT_EQ(LentIn(shared.filePath("Biblioth.bd")), (QList<int>{1, 3}));
+    EXPECT_EQ(LentIn(own), QList<int>{2});
 }
 
 // Two programs started while the data folder could not be reached. Once it
