@@ -65,11 +65,8 @@ void LoadDataFile(TGlobals &g, const QString &fileName, FileOps &ops, bool repai
     if (!image)
         throw LqtError(QStringLiteral("Die Datei ") + fileLabel(fileName) +
                        QStringLiteral(" kann nicht geöffnet werden."));
-    if (read) {
-        const FileIdentity seenAs = read->seenAs;
+    if (read)
         *read = ContentStamp::of(*image);
-        read->seenAs = seenAs;
-    }
     DataFileContents c;
     try {
         c = ReadDataImage(*image, repairKlassen);

@@ -46,7 +46,7 @@ void InstallDataContents(TGlobals &g, DataFileContents &&c);
 // Reads `fileName` and replaces the program's data with it. Nothing changes
 // when reading fails; the LqtError then carries a German message naming the
 // file (the caller says what happens next).
-// `read` gets what the bytes read held (its seenAs is left as it was).
+// `read` gets what the bytes read held.
 void LoadDataFile(TGlobals &g, const QString &fileName, FileOps &ops, bool repairKlassen = false,
                   ContentStamp *read = nullptr);
 

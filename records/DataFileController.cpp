@@ -166,13 +166,17 @@ bool DataFileController::MIOpenClick(OpenSender sender) {
         }
     }
 
-    const bool repair = m_firstArg == QLatin1String("0");
+    // Reads the file and notes what it held, and where and when it was seen.
+    ContentStamp read;
+    const auto load = [this, &read] {
+        const FileIdentity seenAs = m_ops.identity(g.DataFilePath);
+        LoadDataFile(g, g.DataFilePath, m_ops, m_firstArg == QLatin1String("0"), &read);
+        read.seenAs = seenAs;
+    };
     {
         Hourglass hg(m_host);
-        ContentStamp read;
         try {
-            read.seenAs = m_ops.identity(g.DataFilePath);
-            LoadDataFile(g, g.DataFilePath, m_ops, repair, &read);
+            load();
         } catch (const LqtError &e) {
             if (standard && !m_atStart && !heldBefore)
                 m_marker->release(); // the file viewed before stays
@@ -191,9 +195,7 @@ bool DataFileController::MIOpenClick(OpenSender sender) {
             if (StillHolds(m_ops, g.DataFilePath, read))
                 break;
             try {
-                const FileIdentity before = m_ops.identity(g.DataFilePath);
-                LoadDataFile(g, g.DataFilePath, m_ops, repair, &read);
-                read.seenAs = before;
+                load();
             } catch (const LqtError &) {
                 break; // what was read first stays; a save finds the file changed
             }
@@ -205,7 +207,7 @@ bool DataFileController::MIOpenClick(OpenSender sender) {
         if (standard) {
             m_safe.readStandard(read);
             setInUse(readOnly, holder);
-            if (!readOnly && m_marker->held())
+            if (!readOnly && holdsMarker())
                 removeCutOffWorkingFiles();
         } else { // another file is only viewed: the standard file is free for others
             m_marker->release();
@@ -598,7 +600,10 @@ bool DataFileController::EnsureStandardFile() {
         // before this save writes.
         m_safe.unreadable.clear();
         m_safe.unreachable.clear();
-        m_safe.seen = ReadStamp(m_ops, standard);
+        // Kept aside, nothing is there now; a backup to be, it holds what
+        // this run has seen.
+        if (!keptAs.isEmpty() || !m_safe.seen)
+            m_safe.seen = ReadStamp(m_ops, standard);
         m_host.setStandardFileItemsVisible(false);
         m_allowNested = true;
         const bool saved = SaveWithBackups();

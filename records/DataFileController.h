@@ -248,6 +248,8 @@ private:
     // was out of reach at start, another library was made the standard
     // file) marks it; false (said) when another program holds it.
     bool markLibrary();
+    // This run holds the standard file's marker.
+    bool holdsMarker() const;
     // The library was written without its marker: said once.
     void sayUnmarked();
     bool openReadOnlyAtStart(const MarkerHolder &holder);

@@ -70,11 +70,12 @@ void DataFileController::setInUse(bool readOnly, const MarkerHolder &holder) {
     g.LibraryInUse = readOnly;
 }
 
+bool DataFileController::holdsMarker() const {
+    return m_marker->held() && m_marker->path() == LibraryMarker::markerPath(g.StandardFilePath());
+}
+
 bool DataFileController::markLibrary() {
-    const QString standard = g.StandardFilePath();
-    if (m_marker->held() && m_marker->path() == LibraryMarker::markerPath(standard))
-        return true;
-    return claimAnother();
+    return holdsMarker() || claimAnother();
 }
 
 void DataFileController::sayUnmarked() {
@@ -83,7 +84,7 @@ void DataFileController::sayUnmarked() {
     // saved; once a write of the library has worked all the same, the user
     // is told, once for each library.
     const QString standard = g.StandardFilePath();
-    if (m_marker->held() || m_unmarkedWhy.isEmpty() || m_unmarkedSaid == standard)
+    if (holdsMarker() || m_unmarkedWhy.isEmpty() || m_unmarkedSaid == standard)
         return;
     m_unmarkedSaid = standard;
     m_prompts.message({UnmarkedText(standard, m_unmarkedWhy), InUseCaption(), MsgIcon::Warning,
@@ -142,7 +143,7 @@ bool DataFileController::MayMoveBackups() {
     const QString standard = g.StandardFilePath();
     MarkerHolder holder = m_safe.heldBy;
     if (!m_safe.readOnly) {
-        if (m_marker->held() && m_marker->path() == LibraryMarker::markerPath(standard))
+        if (holdsMarker())
             return true;
         const LibraryMarker::Probe p = m_marker->probe(standard);
         if (p.state == LibraryMarker::State::Free || p.state == LibraryMarker::State::Stale)
@@ -161,9 +162,9 @@ bool DataFileController::changedSinceSeen(bool bySize) {
     const FileIdentity now = m_ops.identity(standard);
     if (!now.exists) // nothing there: nothing to write over
         return false;
-    if (!m_safe.seen->exists || now.size != m_safe.seen->size)
-        return true;
-    return !bySize && !StillHolds(m_ops, standard, *m_safe.seen);
+    if (bySize)
+        return !m_safe.seen->exists || now.size != m_safe.seen->size;
+    return !StillHolds(m_ops, standard, *m_safe.seen);
 }
 
 void DataFileController::noteWritten(const QString &target, bool saved, const SaveNotes &notes) {

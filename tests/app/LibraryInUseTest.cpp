@@ -32,6 +32,17 @@ QMap<QString, QByteArray> Files(const QString &dir) {
     return m;
 }
 
+// Another program on the library lends MA000002-1 to Dieter Müller: its
+// temporary file, whose content is returned (empty when it was not written).
+QByteArray OtherProgramLends(GuiHarness &h) {
+    TestWorld t;
+    LoadDataFile(*t.g, h.dataFile(), DefaultFileOps());
+    t.g->DatenPfad = h.g().DatenPfad;
+    TBuchSatz *set = t.g->Buchliste.FindBySignatur(QStringLiteral("MA000002"));
+    set->FindExemplar(1)->Ausleihen(4, Day(2026, 12, 12));
+    return SaveTemp(*t.g, *set, DefaultFileOps()) ? TempFileImage(*set) : QByteArray();
+}
+
 const MarkerHolder kOther{QStringLiteral("PC-AUSGABE"), QStringLiteral("mueller"),
                           QDateTime(QDate(2026, 12, 12), QTime(7, 45)), 4711};
 } // namespace
@@ -100,14 +111,7 @@ TEST(LibraryInUse, TakingTheLibraryOffersWhatTheHolderLeft) {
     ASSERT_TRUE(h.g().LibraryInUse);
 
     // The holder lends MA000002-1 to Dieter Müller and crashes.
-    {
-        TestWorld t;
-        LoadDataFile(*t.g, h.dataFile(), DefaultFileOps());
-        t.g->DatenPfad = h.g().DatenPfad;
-        TBuchSatz *set = t.g->Buchliste.FindBySignatur(QStringLiteral("MA000002"));
-        set->FindExemplar(1)->Ausleihen(4, Day(2026, 12, 12));
-        ASSERT_TRUE(SaveTemp(*t.g, *set, DefaultFileOps()));
-    }
+    ASSERT_FALSE(OtherProgramLends(h).isEmpty());
     other.abandon();
 
     h.dialogs.onTempFiles = [](QList<TempFileEntry> &, const QString &) { return true; };
@@ -137,16 +141,8 @@ TEST(LibraryInUse, AnotherProgramsTemporaryFileIsLeftAlone) {
     GuiHarness h;
     h.writeDataFile(BuildMainFixture);
     ASSERT_TRUE(h.start());
-    QByteArray others;
-    {
-        TestWorld t;
-        LoadDataFile(*t.g, h.dataFile(), DefaultFileOps());
-        t.g->DatenPfad = h.g().DatenPfad;
-        TBuchSatz *set = t.g->Buchliste.FindBySignatur(QStringLiteral("MA000002"));
-        set->FindExemplar(1)->Ausleihen(4, Day(2026, 12, 12));
-        ASSERT_TRUE(SaveTemp(*t.g, *set, DefaultFileOps()));
-        others = TempFileImage(*set);
-    }
+    const QByteArray others = OtherProgramLends(h);
+    ASSERT_FALSE(others.isEmpty());
     const QString temp = TempFileName(h.g(), QStringLiteral("MA000002"));
 
     h.bookAtDesk(S(u"Zander, Anna"), QStringLiteral("MA000002"), QStringLiteral("3"));

@@ -53,6 +53,17 @@ struct Computer : ProgramRun {
         c.ReleaseLibrary();
         return saved;
     }
+    // A start answered as it comes that finds the library as it should: it
+    // opens without a word and offers nothing; then a loan of copy `nr`, and
+    // the close.
+    void startQuietlyAndLend(int nr) {
+        start();
+        ASSERT_TRUE(opened);
+        EXPECT_TRUE(prompts.shown.empty());
+        EXPECT_TRUE(host.tempRows.isEmpty());
+        lend(nr);
+        EXPECT_TRUE(close());
+    }
     // The program ends at once (a crash, a power cut): nothing is saved, and
     // its marker stays behind without anybody holding it.
     void crash() {
@@ -109,7 +120,8 @@ void OpenOnBoth(Computer &a, Computer &b) {
 // file system `ops`.
 struct SchoolFolder {
     QTemporaryDir shared;
-    SchoolFolder() { WriteSchoolLibrary(shared.filePath("Biblioth.bd")); }
+    const QString standard = shared.filePath("Biblioth.bd");
+    SchoolFolder() { WriteSchoolLibrary(standard); }
 };
 struct OneProgram : SchoolFolder {
     Computer b;
@@ -186,12 +198,7 @@ TEST(TwoPrograms, TheSecondSaveNeverWritesOverTheFirst) {
         // found file.
         Computer next(shared.path(), "PC-AUSGABE");
         next.w.clock.set(kMorning.addSecs(3600));
-        next.start();
-        ASSERT_TRUE(next.opened);
-        EXPECT_TRUE(next.prompts.shown.empty());
-        EXPECT_TRUE(next.host.tempRows.isEmpty());
-        next.lend(5);
-        EXPECT_TRUE(next.close());
+        next.startQuietlyAndLend(5);
         EXPECT_EQ(LentIn(shared.filePath("Biblioth.bd")), (QList<int>{1, 2, 5}));
         EXPECT_EQ(LentIn(own), (QList<int>{3, 4}));
         QStringList found;
@@ -207,9 +214,9 @@ TEST(TwoPrograms, TheSecondSaveNeverWritesOverTheFirst) {
 TEST(TwoPrograms, AConflictCopyMadeStandardKeepsTheOtherLibrary) {
     for (const bool later : {false, true}) {
         SCOPED_TRACE(later ? "by a later start" : "by the program that wrote it");
-        QTemporaryDir shared;
-        const QString standard = shared.filePath("Biblioth.bd");
-        WriteSchoolLibrary(standard);
+        const SchoolFolder school;
+        const QTemporaryDir &shared = school.shared;
+        const QString &standard = school.standard;
         Computer a(shared.path(), "PC-AUSGABE"), b(shared.path(), "PC-BUECHEREI");
         OpenOnBoth(a, b);
         a.lend(1);
@@ -260,9 +267,9 @@ TEST(TwoPrograms, AConflictCopyMadeStandardKeepsTheOtherLibrary) {
 TEST(TwoPrograms, TakingTheLibraryOffersWhatACrashedProgramLeft) {
     for (const bool fromOpen : {false, true}) {
         SCOPED_TRACE(fromOpen ? "Öffnen after an unreadable start" : "Standard-Buchdatei öffnen");
-        QTemporaryDir shared;
-        const QString standard = shared.filePath("Biblioth.bd");
-        WriteSchoolLibrary(standard);
+        const SchoolFolder school;
+        const QTemporaryDir &shared = school.shared;
+        const QString &standard = school.standard;
         const QByteArray good = ReadBytes(standard);
         Computer a(shared.path(), "PC-AUSGABE", "mueller");
         a.start();
@@ -302,12 +309,7 @@ TEST(TwoPrograms, TakingTheLibraryOffersWhatACrashedProgramLeft) {
         // goes on with all three loans.
         Computer next(shared.path(), "PC-AUSGABE", "mueller");
         next.w.clock.set(kMorning.addDays(1));
-        next.start();
-        ASSERT_TRUE(next.opened);
-        EXPECT_TRUE(next.prompts.shown.empty());
-        EXPECT_TRUE(next.host.tempRows.isEmpty());
-        next.lend(4);
-        EXPECT_TRUE(next.close());
+        next.startQuietlyAndLend(4);
         EXPECT_EQ(LentIn(standard), (QList<int>{1, 2, 3, 4}));
     }
 }
@@ -662,12 +664,7 @@ TEST(TwoPrograms, ATakenOverMarkerStaysWhenTheFirstProgramCloses) {
     // question and offers nothing against it; both loans stay on disk.
     Computer next(shared.path(), "PC-LEHRER");
     next.w.clock.set(kMorning.addDays(1));
-    next.start();
-    ASSERT_TRUE(next.opened);
-    EXPECT_TRUE(next.prompts.shown.empty());
-    EXPECT_TRUE(next.host.tempRows.isEmpty());
-    next.lend(3);
-    EXPECT_TRUE(next.close());
+    next.startQuietlyAndLend(3);
     EXPECT_EQ(LentIn(shared.filePath("Biblioth.bd")), (QList<int>{1, 3}));
     EXPECT_EQ(LentIn(own), QList<int>{2});
 }
@@ -709,9 +706,9 @@ TEST(TwoPrograms, AProgramWithoutTheMarkerWritesNothingOnceAnotherHasIt) {
 // A copy to another medium written over the standard file is a save of it:
 // what another program saved there meanwhile is not written over.
 TEST(TwoPrograms, ACopyOverTheStandardFileIsCheckedLikeASave) {
-    QTemporaryDir shared;
-    const QString standard = shared.filePath("Biblioth.bd");
-    WriteSchoolLibrary(standard);
+    const SchoolFolder school;
+    const QTemporaryDir &shared = school.shared;
+    const QString &standard = school.standard;
     Computer a(shared.path(), "PC-AUSGABE"), b(shared.path(), "PC-BUECHEREI");
     OpenOnBoth(a, b);
     a.lend(1);
