@@ -366,13 +366,14 @@ struct Outcome {
     Acquire result = Acquire::HeldLive;
     qintptr handle = -1;
     bool locked = false;
-    QString why; // when NotPossible
+    QString why;       // when NotPossible
+    bool took = false; // an existing marker was replaced
 };
 Outcome heldLive() {
-    return {Acquire::HeldLive, -1, false, QString()};
+    return {Acquire::HeldLive, -1, false, QString(), false};
 }
 Outcome notPossible(Fail fail, const QString &path, const QString &detail) {
-    return {Acquire::NotPossible, -1, false, reason(fail, path, detail)};
+    return {Acquire::NotPossible, -1, false, reason(fail, path, detail), false};
 }
 
 // This program's marker text in a file of its own beside the marker, locked
@@ -433,7 +434,7 @@ Outcome createInPlace(const QString &path, const QByteArray &text) {
         removeFile(path);
         return notPossible(Fail::Other, path, detail);
     }
-    return {Acquire::Ok, mine.take(), lock == Lock::Got, QString()};
+    return {Acquire::Ok, mine.take(), lock == Lock::Got, QString(), false};
 }
 
 // A marker where there is none: complete and locked before it has the name,
@@ -446,7 +447,7 @@ Outcome createMarker(const QString &path, const QByteArray &text) {
     const Fail linked = linkFile(w.path, path, &detail);
     w.drop();
     if (linked == Fail::None)
-        return {Acquire::Ok, w.file.take(), w.lock == Lock::Got, QString()};
+        return {Acquire::Ok, w.file.take(), w.lock == Lock::Got, QString(), false};
     if (linked == Fail::Exists)
         return heldLive();
     // No hard links here, it seems; any other trouble shows again.
@@ -489,7 +490,7 @@ Outcome takeOver(const QString &path, const QByteArray &seen, const QByteArray &
         if (replaced != Fail::None)
             return notPossible(replaced, path, detail);
         w.path.clear(); // it is the marker now
-        return {Acquire::Ok, w.file.take(), w.lock == Lock::Got, QString()};
+        return {Acquire::Ok, w.file.take(), w.lock == Lock::Got, QString(), true};
     }
     return heldLive(); // the lock stayed held
 }
@@ -578,6 +579,7 @@ LibraryMarker::Acquire LibraryMarker::acquire(const QString &dataFile, const QDa
     m_handle = got.handle;
     m_path = path;
     m_text = text;
+    m_replaced = got.took ? seen.content : QByteArray();
     m_locked = got.locked;
     return Acquire::Ok;
 }
@@ -588,6 +590,23 @@ void LibraryMarker::release() {
     abandon();
 }
 
+void LibraryMarker::giveBack() {
+    if (m_replaced.isEmpty() || !held()) {
+        release();
+        return;
+    }
+    // What was there goes back the way a marker is written: complete under
+    // a name of its own first, then in the marker's place.
+    if (readMarker(m_path) == m_text) {
+        Working w;
+        QString detail;
+        if (makeWorking(w, m_path, m_replaced, &detail) == Fail::None &&
+            replaceFile(w.path, m_path, &detail) == Fail::None)
+            w.path.clear();
+    }
+    abandon();
+}
+
 void LibraryMarker::abandon() {
     if (!held())
         return;
@@ -595,5 +614,6 @@ void LibraryMarker::abandon() {
     m_handle = -1;
     m_path.clear();
     m_text.clear();
+    m_replaced.clear();
     m_locked = false;
 }

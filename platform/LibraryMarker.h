@@ -101,6 +101,10 @@ public:
     // (one another program put in its place is left alone), then drops the
     // lock.
     void release();
+    // Undoes the acquire: a marker this object took over from another
+    // program gets back what it held then; one it made where there was none
+    // is removed. Either only while it still holds this object's text.
+    void giveBack();
     // Drops the lock and leaves the file, as a crash would.
     void abandon();
 
@@ -115,6 +119,7 @@ private:
     MarkerSelf m_self;
     QString m_path;
     QByteArray m_text;     // what this object wrote into the held marker
+    QByteArray m_replaced; // what the marker it took over held (empty: it made a new one)
     qintptr m_handle = -1; // file descriptor, or HANDLE on Windows
     bool m_locked = false;
 };

@@ -179,6 +179,13 @@ QStringList OldLibraryFiles(const TGlobals &g, FileOps &ops) {
     return files;
 }
 
+bool FolderHoldsLibraryFiles(const TGlobals &g, FileOps &ops) {
+    if (!OldLibraryFiles(g, ops).isEmpty() || ops.exists(StandardNewFile(g)))
+        return true;
+    const QString second = SecondCopyPath(g, ops);
+    return !second.isEmpty() && ops.exists(second);
+}
+
 QString FreeFoundFolderName(const TGlobals &g, FileOps &ops, const QDateTime &now) {
     const QString base = TGlobals::JoinPath(
         g.DatenPfad, foundFolderPrefix(g) + now.toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss")));

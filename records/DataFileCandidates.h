@@ -43,6 +43,10 @@ DataFileFindings FindDataFileCandidates(const TGlobals &g, FileOps &ops, int max
 // temporary files. A library that was not read must not lose them to the
 // rotation or the saves of another one.
 QStringList OldLibraryFiles(const TGlobals &g, FileOps &ops);
+// Files of a library under the standard file's name lie in its folder
+// (backups, temporary files, the new file of a cut-off save) or its second
+// copy in the backup-copy folder.
+bool FolderHoldsLibraryFiles(const TGlobals &g, FileOps &ops);
 // A folder name beside the standard file that is not in use:
 // "<name without extension>_gefunden_<yyyy-MM-dd_hh-mm-ss>", then with "_2", ...
 QString FreeFoundFolderName(const TGlobals &g, FileOps &ops, const QDateTime &now);

@@ -1,4 +1,5 @@
 #include "records/DataFileController.h"
+#include "records/DataFileChange.h"
 
 #include "platform/FileOps.h"
 #include "platform/Prompts.h"
@@ -53,6 +54,11 @@ const RemovableMedia &noMedia() {
     return m;
 }
 } // namespace
+
+QString KeptAsText(const QString &file) {
+    return QStringLiteral("Die bisherige Standard-Buchdatei wurde unter dem Namen\r") + file +
+           QStringLiteral("\raufbewahrt.");
+}
 
 Frage1Texts MakeFrage1Texts(const TGlobals &g, bool keptAside) {
     const QString f = QFileInfo(g.DataFilePath).fileName();
@@ -122,7 +128,7 @@ QString DataFileController::titleText(const QString &name, const QString &detail
 }
 
 bool DataFileController::MIOpenClick(OpenSender sender) {
-    const QString previousPath = g.DataFilePath;
+    std::optional<QString> chosenFile;
     if (sender == OpenSender::MIOpen) {
         FileRequest r;
         r.title = QStringLiteral("Büchereidatei öffnen");
@@ -132,8 +138,8 @@ bool DataFileController::MIOpenClick(OpenSender sender) {
         r.filterIndex = 1;
         r.initialDir = g.DatenPfad;
         r.mustExist = true;
-        const std::optional<QString> chosen = m_prompts.openFile(r);
-        if (!chosen)
+        chosenFile = m_prompts.openFile(r);
+        if (!chosenFile)
             return false;
         // Unsaved changes are saved before another file replaces them, as on
         // closing (a viewed file asks whether it becomes the standard file).
@@ -143,19 +149,21 @@ bool DataFileController::MIOpenClick(OpenSender sender) {
             if (g.Modified && !g.ReadOnlyFile)
                 return false;
         }
-        g.DataFilePath = *chosen;
     }
+    // Until the file is read, the run stays on its library: a file that
+    // cannot be read, or a question declined, changes nothing.
+    LibraryChange change(*this);
+    if (sender == OpenSender::MIOpen)
+        g.DataFilePath = *chosenFile;
 
     // The standard file: another program may hold it (at start the start
     // has asked already).
     const bool standard = samePath(g.DataFilePath, g.StandardFilePath());
-    const bool heldBefore = m_marker->held();
     bool readOnly = m_safe.readOnly;
     MarkerHolder holder = m_safe.heldBy;
     if (standard && !m_atStart) {
         switch (claimLibrary(false, holder)) {
         case Claim::Declined:
-            g.DataFilePath = previousPath;
             return false;
         case Claim::ReadOnly:
             readOnly = true;
@@ -166,21 +174,21 @@ bool DataFileController::MIOpenClick(OpenSender sender) {
         }
     }
 
-    // Reads the file and notes what it held, and where and when it was seen.
+    // Reads the file and notes what it held, and where and when it was
+    // seen; what a read that failed held is never noted.
     ContentStamp read;
     const auto load = [this, &read] {
         const FileIdentity seenAs = m_ops.identity(g.DataFilePath);
-        LoadDataFile(g, g.DataFilePath, m_ops, m_firstArg == QLatin1String("0"), &read);
-        read.seenAs = seenAs;
+        ContentStamp loaded;
+        LoadDataFile(g, g.DataFilePath, m_ops, m_firstArg == QLatin1String("0"), &loaded);
+        loaded.seenAs = seenAs;
+        read = loaded;
     };
     {
         Hourglass hg(m_host);
         try {
             load();
         } catch (const LqtError &e) {
-            if (standard && !m_atStart && !heldBefore)
-                m_marker->release(); // the file viewed before stays
-            g.DataFilePath = previousPath;
             if (m_atStart) { // the start decides what to say
                 m_startError = e.message();
                 return false;
@@ -210,12 +218,11 @@ bool DataFileController::MIOpenClick(OpenSender sender) {
             if (!readOnly && holdsMarker())
                 removeCutOffWorkingFiles();
         } else { // another file is only viewed: the standard file is free for others
-            m_marker->release();
             setInUse(false, MarkerHolder());
         }
         const QString dateText = g.GetDateiDatum(g.DataFilePath);
-        m_host.setWindowTitle(titleText(QFileInfo(g.DataFilePath).fileName(),
-                                        QStringLiteral(" (vom ") + dateText + u')'));
+        showTitle(titleText(QFileInfo(g.DataFilePath).fileName(),
+                            QStringLiteral(" (vom ") + dateText + u')'));
         g.Modified = false;
         setReadOnlyFromPath();
         if (g.ReadOnlyFile) {
@@ -231,7 +238,9 @@ bool DataFileController::MIOpenClick(OpenSender sender) {
         // The old records are gone: no list row may point at them once the
         // window runs any handler (the page switch below does).
         m_host.refillLists();
-        m_host.setStandardFileItemsVisible(g.ReadOnlyFile);
+        showStandardFileItems(g.ReadOnlyFile);
+        // The file is read: the run is on it now.
+        change.commit();
         if (g.ReadOnlyFile)
             m_host.showDeskPage();
         else
@@ -334,7 +343,7 @@ bool DataFileController::plainSave(SaveSender sender) {
 }
 
 void DataFileController::showSavedTitle() {
-    m_host.setWindowTitle(
+    showTitle(
         titleText(QFileInfo(g.DataFilePath).fileName(),
                   QStringLiteral(" (Zuletzt gespeichert: ") +
                       g.clock().now().toString(QStringLiteral("dd.MM.yyyy, hh:mm:ss")) + u')'));
@@ -486,9 +495,19 @@ bool DataFileController::copyToMedium() {
     if (m_ops.exists(target) && !((g.Flags & 1) == 0 && !g.ReadOnlyFile && onA) &&
         !confirmOverwrite())
         return false;
-    const bool toStandard = SameOnDisk(m_ops, target, g.StandardFilePath());
-    if (!guardWrite(WriteKind::Copy, toStandard))
-        return false;
+    // A copy over the standard file puts these data in its place: from a
+    // viewed file that is making it the standard file (with its question,
+    // the password and the keeping of the library it replaces), on the
+    // standard file itself a save with its backups.
+    if (SameOnDisk(m_ops, target, g.StandardFilePath())) {
+        const bool written =
+            (g.ReadOnlyFile ? EnsureStandardFile() : SaveWithBackups()) && !g.Testphase;
+        if (written && RegCreateKeyWrite(key, m_settings, RegKeyPath())) {
+            RegWriteString(key, kExternSichern, target);
+            RegCloseKey(key);
+        }
+        return written;
+    }
 
     if (onA) {
         m_host.setStatusBarWide(true);
@@ -498,21 +517,12 @@ bool DataFileController::copyToMedium() {
         m_host.setStatusBarWide(false);
         m_host.setStatusText(QString());
     };
-    // A copy over the standard file is a save of it: what another program
-    // saved there is not written over.
-    if (toStandard && changedSinceSeen()) {
-        endStatus();
-        return saveToOwnCopy();
-    }
     SaveNotes notes;
-    const bool saved = SaveDataFile(g, target, m_ops, &m_prompts, &m_media, {}, &notes);
-    if (toStandard)
-        noteWritten(target, saved, notes);
-    if (!saved) {
+    if (!SaveDataFile(g, target, m_ops, &m_prompts, &m_media, {}, &notes)) {
         endStatus();
         return false;
     }
-    if (!toStandard && SameOnDisk(m_ops, target, m_second.path))
+    if (SameOnDisk(m_ops, target, m_second.path))
         secondCopyWritten(notes.written);
     if (RegCreateKeyWrite(key, m_settings, RegKeyPath())) {
         RegWriteString(key, kExternSichern, target);
@@ -566,58 +576,18 @@ bool DataFileController::EnsureStandardFile() {
                            MsgButtons::Ok, MsgButton::None});
         return false;
     }
-    // The data a save kept in a file of its own replace another program's
-    // library, which must not rotate away with the backups.
-    const bool ownCopy = IsOwnCopyOf(g.StandardFilePath(), g.DataFilePath);
-    switch (m_host.askFrage1(MakeFrage1Texts(g, ownCopy))) {
-    case Frage1Result::Ok: {
-        if (g.PwB && !m_host.askAdminPassword())
-            return false;
-        if (!claimAnother())
-            return false;
-        // A standard file that does not hold what this run read or last
-        // wrote (unreadable, back after its folder could not be reached at
-        // start, saved by another program meanwhile), or one a file of this
-        // kind replaces, is kept under a name of its own: the backups it
-        // would join are rotated away by later saves. One this run read or
-        // saved itself becomes a backup.
-        const QString standard = g.StandardFilePath();
-        QString keptAs;
-        if (m_ops.exists(standard) && (ownCopy || changedSinceSeen())) {
-            keptAs = FreeAsideName(m_ops, standard,
-                                   !m_safe.unreadable.isEmpty() ? QStringLiteral("unlesbar")
-                                   : !m_safe.libraryRead()      ? QStringLiteral("gefunden")
-                                                                : QStringLiteral("ersetzt"));
-            if (!moveAside(standard, keptAs, kNichtsGespeichert)) {
-                m_marker->release(); // the viewed file stays
-                return false;
-            }
-        }
-        g.DataFilePath = standard;
-        g.ReadOnlyFile = false;
-        g.Today = g.Heute();
-        // The old library's files still lie beside it: they are set aside
-        // before this save writes.
-        m_safe.unreadable.clear();
-        m_safe.unreachable.clear();
-        // Kept aside, nothing is there now; a backup to be, it holds what
-        // this run has seen.
-        if (!keptAs.isEmpty() || !m_safe.seen)
-            m_safe.seen = ReadStamp(m_ops, standard);
-        m_host.setStandardFileItemsVisible(false);
-        m_allowNested = true;
-        const bool saved = SaveWithBackups();
-        m_allowNested = false;
-        if (!saved && !g.Testphase)
-            return false;
-        m_prompts.info(
-            QStringLiteral("Die aktuelle Datei ist jetzt Ihre neue Standard-Buchdatei.") +
-            (keptAs.isEmpty() ? QString()
-                              : QStringLiteral("\r\rDie bisherige Standard-Buchdatei "
-                                               "wurde unter dem Namen\r") +
-                                    keptAs + QStringLiteral("\raufbewahrt.")));
-        return true;
-    }
+    // A standard file that does not hold what this run read or last wrote
+    // (unreadable, never read, back after its folder could not be reached at
+    // start, saved by another program meanwhile), or one the data a save
+    // kept in a file of its own replace, is kept under a name of its own:
+    // the backups it would join are rotated away by later saves. One this
+    // run read or saved itself becomes a backup.
+    const QString standard = g.StandardFilePath();
+    const bool ownCopy = IsOwnCopyOf(standard, g.DataFilePath);
+    const bool keep = m_ops.exists(standard) && (ownCopy || !standardIsOwn());
+    switch (m_host.askFrage1(MakeFrage1Texts(g, keep))) {
+    case Frage1Result::Ok:
+        return makeViewedFileStandard(keep);
     case Frage1Result::Yes:
         WH1Click();
         return false;
@@ -627,14 +597,69 @@ bool DataFileController::EnsureStandardFile() {
     return false;
 }
 
+bool DataFileController::makeViewedFileStandard(bool keep) {
+    if (g.PwB && !m_host.askAdminPassword())
+        return false;
+    LibraryChange change(*this);
+    if (!claimAnother())
+        return false;
+    const QString standard = g.StandardFilePath();
+    // The test phase writes nothing, and moves nothing either.
+    QString keptAs;
+    if (keep && !g.Testphase && m_ops.exists(standard)) {
+        keptAs = FreeAsideName(m_ops, standard,
+                               !m_safe.unreadable.isEmpty() ? QStringLiteral("unlesbar")
+                               : !m_safe.libraryRead()      ? QStringLiteral("gefunden")
+                                                            : QStringLiteral("ersetzt"));
+        if (!moveAside(standard, keptAs, kNichtsGespeichert))
+            return false;
+    }
+    g.DataFilePath = standard;
+    g.ReadOnlyFile = false;
+    g.Today = g.Heute();
+    // The old library's files still lie beside it: they are set aside
+    // before this save writes.
+    m_safe.unreadable.clear();
+    m_safe.unreachable.clear();
+    // Kept aside, nothing is there now; a backup to be, it holds what this
+    // run has seen.
+    if (!keptAs.isEmpty() || !m_safe.seen)
+        m_safe.seen = ReadStamp(m_ops, standard);
+    showStandardFileItems(false);
+    m_allowNested = true;
+    const bool saved = SaveWithBackups();
+    m_allowNested = false;
+    if (!saved && !g.Testphase) {
+        // The viewed file stays as it was, and the library it would have
+        // replaced takes its place again; where that fails, the user learns
+        // where it is.
+        if (!keptAs.isEmpty() && !m_ops.exists(standard) && renameFlushed(keptAs, standard))
+            keptAs.clear();
+        if (!keptAs.isEmpty())
+            m_prompts.message({KeptAsText(keptAs), QString(), MsgIcon::Warning, MsgButtons::Ok,
+                               MsgButton::None});
+        return false;
+    }
+    change.commit();
+    m_prompts.info(QStringLiteral("Die aktuelle Datei ist jetzt Ihre neue Standard-Buchdatei.") +
+                   (keptAs.isEmpty() ? QString() : QStringLiteral("\r\r") + KeptAsText(keptAs)));
+    return true;
+}
+
 void DataFileController::WH1Click() {
+    openStandard();
+}
+
+bool DataFileController::openStandard() {
     const QString previous = g.DataFilePath;
     g.DataFilePath = g.StandardFilePath();
     if (!m_ops.exists(g.DataFilePath)) {
         g.DataFilePath = previous;
         m_prompts.info(QStringLiteral("Es konnte keine Standard-Buchdatei gefunden werden."));
-        return;
+        return false;
     }
-    if (!MIOpenClick(OpenSender::Form))
-        g.DataFilePath = previous;
+    if (MIOpenClick(OpenSender::Form))
+        return true;
+    g.DataFilePath = previous;
+    return false;
 }

@@ -88,6 +88,8 @@ struct Frage1Texts {
 // `keptAside`: the standard file is kept under a name of its own instead of
 // becoming a backup (it holds another program's data).
 Frage1Texts MakeFrage1Texts(const TGlobals &g, bool keptAside = false);
+// "Die bisherige Standard-Buchdatei wurde unter dem Namen <file> aufbewahrt."
+QString KeptAsText(const QString &file);
 
 // Answer of TFFrage1: Button1 (OK), Button2 (Yes), B3 or closing (Cancel).
 enum class Frage1Result { Ok, Yes, Cancel };
@@ -170,12 +172,18 @@ public:
     bool InUseElsewhere() const { return m_safe.readOnly; }
     // Removes this program's marker beside the standard file (on closing).
     void ReleaseLibrary();
-    // A new empty library becomes the standard file (the administrator
-    // options; `previousStandard` was the standard file until now): false,
-    // with a message, when another program holds one of that name. In the
-    // folder where the start found files of a library it did not read,
-    // those stay found: set aside before the first save, never rotated away.
-    bool ClaimNewLibrary(const QString &previousStandard);
+    // The administrator options make the existing file `file` the standard
+    // file and open it (as "Standard-Buchdatei öffnen" does). False when it
+    // was not opened (said): then the run is on its library as before, with
+    // its marker, path, title and menu items.
+    bool OpenAsStandard(const QString &file);
+    // ... or make a new empty library `file` the standard file and save it.
+    enum class NewLibrary {
+        Made,
+        Refused, // another program holds a library of that name (said)
+        Failed,  // it could not be saved (said): the run is on its library as before
+    };
+    NewLibrary MakeNewLibrary(const QString &file);
     // Backups in the data folder may be renamed or deleted (the backup counts
     // of the administrator options): not while another program has the
     // library open (the user is told).
@@ -214,6 +222,29 @@ public:
     void WaitForRetiredBackup();
 
 private:
+    // The library this run is on: what a change of library (another file
+    // opened, a file or a new library chosen in the options, a file made
+    // the standard file) may change. A change takes it first and puts it
+    // back as a whole when it fails or is declined; a marker taken for the
+    // new file is then given back. Changes nest: only the outermost one
+    // counts.
+    class LibraryChange;
+    friend class LibraryChange;
+    // Takes the marker of the standard file for a new library (the old
+    // one's stays held while the change runs): false, with a message, when
+    // another program holds one of that name. What lies in its folder of a
+    // library this run did not read stays found: set aside before the first
+    // save, never rotated away or written over.
+    bool claimNewLibrary(const QString &previousStandard);
+    // The window title and the items WH1 and D1, as last shown.
+    void showTitle(const QString &title);
+    void showStandardFileItems(bool visible);
+    // The standard file holds exactly what this run read or last wrote.
+    bool standardIsOwn();
+    // The marker of the standard file: the one this run holds when it is
+    // that file's, else during a change of library the new one.
+    LibraryMarker &standardMarker();
+
     // After a start that read no library, what the start found belongs to that
     // library: before the first save (or the first temporary file) of this
     // run writes anything, its backups and temporary files are moved into a
@@ -223,6 +254,12 @@ private:
     // caller then writes nothing).
     bool BeforeTempWrite();
     bool plainSave(SaveSender sender);
+    // Back to the standard file (WH1): false when it is not there or was
+    // not opened (said).
+    bool openStandard();
+    // TFFrage1's OK: the viewed file becomes the standard file; `keep`: the
+    // standard file is kept under a name of its own, not made a backup.
+    bool makeViewedFileStandard(bool keep);
     bool copyToMedium();
     bool confirmOverwrite();
     void showSavedTitle();
@@ -325,6 +362,10 @@ private:
     std::thread m_retiring;                  // deletes the retired oldest backup
     MarkerSelf m_self;                       // this workplace
     std::unique_ptr<LibraryMarker> m_marker; // beside the standard file while it is open
+    std::unique_ptr<LibraryMarker> m_claimed; // taken by a change of library not done yet
+    LibraryChange *m_change = nullptr;         // the change of library that runs
+    QString m_title;                           // the window title as last shown
+    bool m_itemsVisible = false;               // WH1 and D1 as last shown
     bool m_quit = false;                     // declined to read a library another program holds
     bool m_conflict = false;                 // the last look before a save found another file
     QString m_ownCopy;                       // ... and where it put this run's data instead

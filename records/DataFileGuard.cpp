@@ -20,9 +20,6 @@ const QString kNichtsGespeichert = QStringLiteral(" Es wurde nichts gespeichert.
 } // namespace
 
 bool DataFileController::guardWrite(WriteKind kind, bool toStandard) {
-    // A copy elsewhere touches nothing of the library.
-    if (kind == WriteKind::Copy && !toStandard)
-        return true;
     if (m_safe.readOnly) { // another program holds it
         m_prompts.message({ReadOnlyText(m_safe.heldBy), InUseCaption(), MsgIcon::Information,
                            MsgButtons::Ok, MsgButton::None});

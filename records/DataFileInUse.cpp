@@ -28,13 +28,13 @@ void DataFileController::ReleaseLibrary() {
 
 bool DataFileController::takeMarker(LibraryMarker::Probe &p) {
     const QString standard = g.StandardFilePath();
-    p = m_marker->probe(standard);
+    LibraryMarker &marker = standardMarker();
+    p = marker.probe(standard);
     if (p.state != LibraryMarker::State::Free && p.state != LibraryMarker::State::Stale)
         return false;
-    const LibraryMarker::Acquire got =
-        m_marker->acquire(standard, g.clock().now(), p, &m_unmarkedWhy);
+    const LibraryMarker::Acquire got = marker.acquire(standard, g.clock().now(), p, &m_unmarkedWhy);
     if (got == LibraryMarker::Acquire::HeldLive) {
-        p = m_marker->probe(standard); // a second program was quicker
+        p = marker.probe(standard); // a second program was quicker
         p.state = LibraryMarker::State::HeldLive;
         return false;
     }
@@ -57,10 +57,11 @@ DataFileController::Claim DataFileController::claimLibrary(bool atStart, MarkerH
     if (canCheck || answer != MsgButton::No)
         return Claim::Declined;
     // Opened anyway: the user knows that computer is off.
-    if (m_marker->acquire(standard, g.clock().now(), p, &m_unmarkedWhy) !=
+    LibraryMarker &marker = standardMarker();
+    if (marker.acquire(standard, g.clock().now(), p, &m_unmarkedWhy) !=
         LibraryMarker::Acquire::HeldLive)
         return Claim::Own;
-    holder = m_marker->probe(standard).holder;
+    holder = marker.probe(standard).holder;
     return Claim::ReadOnly;
 }
 
@@ -68,10 +69,6 @@ void DataFileController::setInUse(bool readOnly, const MarkerHolder &holder) {
     m_safe.readOnly = readOnly;
     m_safe.heldBy = readOnly ? holder : MarkerHolder();
     g.LibraryInUse = readOnly;
-}
-
-bool DataFileController::holdsMarker() const {
-    return m_marker->held() && m_marker->path() == LibraryMarker::markerPath(g.StandardFilePath());
 }
 
 bool DataFileController::markLibrary() {
@@ -93,16 +90,22 @@ void DataFileController::sayUnmarked() {
 
 bool DataFileController::openReadOnlyAtStart(const MarkerHolder &holder) {
     setInUse(true, holder);
-    if (m_ops.exists(g.StandardFilePath())) {
+    const bool there = m_ops.exists(g.StandardFilePath());
+    if (there) {
         if (openAtStart())
             return true;
         m_prompts.message({m_startError + QStringLiteral(" Das Programm startet ohne Daten."),
                            QString(), MsgIcon::Error, MsgButtons::Ok, MsgButton::None});
     }
     // Nothing to read: the program starts without data and writes nothing.
+    // Should it write later, what lies there is a library it never read
+    // (nothing of it is moved while it only reads).
+    m_safe.startWithout(there ? LibraryAtStart::Unreadable : LibraryAtStart::Declined);
+    if (there)
+        m_safe.unreadable = g.StandardFilePath();
     g.ReadOnlyFile = true;
-    m_host.setWindowTitle(titleText(QFileInfo(g.StandardFilePath()).fileName(), QString()));
-    m_host.setStandardFileItemsVisible(true);
+    showTitle(titleText(QFileInfo(g.StandardFilePath()).fileName(), QString()));
+    showStandardFileItems(true);
     return false;
 }
 
@@ -113,30 +116,6 @@ bool DataFileController::claimAnother() {
     m_prompts.message({HeldElsewhereText(g.StandardFilePath(), p.holder), InUseCaption(),
                        MsgIcon::Warning, MsgButtons::Ok, MsgButton::None});
     return false;
-}
-
-bool DataFileController::ClaimNewLibrary(const QString &previousStandard) {
-    if (!claimAnother())
-        return false;
-    const QString standard = g.StandardFilePath();
-    DataFileSafety fresh = DataFileSafety::NewLibrary();
-    // What the start found of a library it did not read lies in this folder
-    // still: it stays found, whatever the new library is called.
-    if (!m_safe.libraryRead() && SameOnDisk(m_ops, QFileInfo(previousStandard).absolutePath(),
-                                            QFileInfo(standard).absolutePath())) {
-        const bool sameName = SameOnDisk(m_ops, previousStandard, standard);
-        fresh = m_safe;
-        fresh.readOnly = false;
-        fresh.heldBy = MarkerHolder();
-        if (!sameName) { // a file of another name is not replaced by this one
-            fresh.unreadable.clear();
-            fresh.unreachable.clear();
-            fresh.seen = ContentStamp();
-        }
-    }
-    m_safe = fresh;
-    g.LibraryInUse = false;
-    return true;
 }
 
 bool DataFileController::MayMoveBackups() {
@@ -165,6 +144,10 @@ bool DataFileController::changedSinceSeen(bool bySize) {
     if (bySize)
         return !m_safe.seen->exists || now.size != m_safe.seen->size;
     return !StillHolds(m_ops, standard, *m_safe.seen);
+}
+
+bool DataFileController::standardIsOwn() {
+    return m_safe.seen && StillHolds(m_ops, g.StandardFilePath(), *m_safe.seen);
 }
 
 void DataFileController::noteWritten(const QString &target, bool saved, const SaveNotes &notes) {
@@ -198,13 +181,15 @@ bool DataFileController::keptAsOwnCopy(const QString &ownCopy) {
     // This run's data are in a file of their own now, which it views: the
     // standard file is the other program's.
     m_marker->release();
+    if (m_claimed)
+        m_claimed->release();
     setInUse(false, MarkerHolder());
     const QString standard = g.StandardFilePath();
     g.DataFilePath = ownCopy;
     g.ReadOnlyFile = true;
     SetTagesBackupErstellt(true);
     showSavedTitle();
-    m_host.setStandardFileItemsVisible(true);
+    showStandardFileItems(true);
     m_prompts.message({SavedAsideText(standard, ownCopy), InUseCaption(), MsgIcon::Warning,
                        MsgButtons::Ok, MsgButton::None});
     return true;

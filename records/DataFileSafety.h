@@ -26,7 +26,6 @@ enum class LibraryAtStart {
 // The writes the guard is asked about.
 enum class WriteKind {
     Save,     // a save of the data file (with the second copy)
-    Copy,     // a copy to another medium, or to a file the user chose
     TempFile, // a booking's temporary file
 };
 

@@ -77,75 +77,30 @@ void testphaseKeineNeueDatei(Prompts &p) {
          QStringLiteral("Testphase"));
 }
 
-struct DateiStand {
-    QString DefName, DatenPfad, DataFilePath;
-};
-DateiStand dateiStand(const TGlobals &g) {
-    return {g.DefName, g.DatenPfad, g.DataFilePath};
-}
-void setDateiStand(TGlobals &g, const DateiStand &s) {
-    g.DefName = s.DefName;
-    g.DatenPfad = s.DatenPfad;
-    g.DataFilePath = s.DataFilePath;
-}
-void setStandard(TGlobals &g, const QString &name) {
-    const QFileInfo fi(name);
-    g.DefName = fi.fileName();
-    g.DatenPfad = TGlobals::AddBackslash(fi.absolutePath());
-}
-
 // Step 6 with an existing file: it becomes the standard file and is opened.
 bool openExisting(OptionsHost &host, const QString &name) {
-    TGlobals &g = host.globals();
-    if (!savePending(host))
+    if (!savePending(host) || !host.files().OpenAsStandard(name))
         return false;
-    const DateiStand before = dateiStand(g);
-    setStandard(g, name);
-    host.files().WH1Click(); // the standard file, now this one
-    if (!SamePath(g.DataFilePath, g.StandardFilePath())) {
-        // Not opened (reported): the old standard file stays the standard.
-        g.DefName = before.DefName;
-        g.DatenPfad = before.DatenPfad;
-        return false;
-    }
-    host.setSonderPageVisible(!g.Sonderliste.IsEmpty());
+    host.setSonderPageVisible(!host.globals().Sonderliste.IsEmpty());
     return true;
 }
 
 // Step 6 with a new name chosen with BtnFile: a new, empty library saved under it.
 bool makeNew(OptionsHost &host, const QString &name) {
-    TGlobals &g = host.globals();
     if (!savePending(host))
         return false;
-    const DateiStand before = dateiStand(g);
-    setStandard(g, name);
-    if (!host.files().ClaimNewLibrary(TGlobals::JoinPath(before.DatenPfad, before.DefName))) {
-        // another program holds one of that name
-        setDateiStand(g, before);
-        return false;
-    }
-    g.DataFilePath = g.StandardFilePath();
-    g.Buchliste.Clear();
-    g.Schuelerliste.Clear();
-    g.Sonderliste.Clear();
-    g.NummerZaehler = 1;
-    g.LetzteVersetzung = 0;
-    g.ReadOnlyFile = false;
-    g.Today = g.Heute();
-    host.listsReplaced();
-    host.setSonderPageVisible(false);
-    host.setStandardFileItemsVisible(false);
-    host.files().SetTagesBackupErstellt(false); // the new file has no backups yet
-    if (host.files().SaveWithBackups())
-        return true;
-    // The new file could not be written (reported): back to the old one,
-    // which holds every change made before.
-    setDateiStand(g, before);
-    g.Modified = false;
-    if (!isFile(host.fileOps(), g.DataFilePath) || !host.files().MIOpenClick(OpenSender::Form)) {
-        g.SetNummernFormate();
+    switch (host.files().MakeNewLibrary(name)) {
+    case DataFileController::NewLibrary::Made:
         host.listsReplaced();
+        host.setSonderPageVisible(false);
+        return true;
+    case DataFileController::NewLibrary::Refused: // said
+        return false;
+    case DataFileController::NewLibrary::Failed:
+        break;
     }
+    // The new file could not be written (said): the old library is loaded
+    // as it was, with every change made before.
     warn(host.prompts(), QStringLiteral("Die neue Büchereidatei konnte nicht angelegt werden.\r"
                                         "Es bleibt bei der bisherigen Büchereidatei."));
     return false;

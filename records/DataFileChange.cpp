@@ -1,0 +1,195 @@
+// A change of library, all or nothing: the administrator options' choice of
+// another or a new library, and what every change of library shares (see
+// records/DataFileChange.h).
+
+#include "records/DataFileChange.h"
+
+#include "platform/FileOps.h"
+#include "platform/LibraryMarker.h"
+#include "platform/Prompts.h"
+#include "records/DataFileCandidates.h"
+#include "records/Globals.h"
+#include "records/LibraryInUse.h"
+
+#include <QFileInfo>
+
+DataFileController::LibraryChange::LibraryChange(DataFileController &controller)
+    : c(controller), m_outermost(controller.m_change == nullptr) {
+    if (!m_outermost)
+        return;
+    c.m_change = this;
+    const TGlobals &g = c.g;
+    m_defName = g.DefName;
+    m_datenPfad = g.DatenPfad;
+    m_dataFilePath = g.DataFilePath;
+    m_readOnlyFile = g.ReadOnlyFile;
+    m_libraryInUse = g.LibraryInUse;
+    m_modified = g.Modified;
+    m_today = g.Today;
+    m_fileDateTime = g.FileDateTime;
+    m_tagesBackupDate = c.m_tagesBackupDate;
+    m_safe = c.m_safe;
+    m_second = c.m_second;
+    m_title = c.m_title;
+    m_itemsVisible = c.m_itemsVisible;
+}
+
+void DataFileController::LibraryChange::keepData() {
+    if (!m_outermost || m_data)
+        return;
+    TGlobals &g = c.g;
+    m_data.emplace();
+    m_data->buecher = std::move(g.Buchliste);
+    m_data->schueler = std::move(g.Schuelerliste);
+    m_data->sonder = std::move(g.Sonderliste);
+    m_data->nummerZaehler = g.NummerZaehler;
+    m_data->letzteVersetzung = g.LetzteVersetzung;
+    m_data->fileVersion = g.FileVersion;
+    m_data->shortSignatureMode = g.ShortSignatureMode;
+    g.Buchliste = TBuchliste();
+    g.Schuelerliste = TSchuelerliste();
+    g.Sonderliste = TSoListe();
+}
+
+void DataFileController::LibraryChange::commit() {
+    if (!m_outermost || m_done)
+        return;
+    m_done = true;
+    c.m_change = nullptr;
+    // The run holds the marker of the file it writes, and no other: a file
+    // only viewed, or one another program holds, has none of this run's.
+    const QString wanted = LibraryMarker::markerPath(c.g.StandardFilePath());
+    const bool writing = !c.m_safe.readOnly && !c.g.ReadOnlyFile;
+    if (c.m_claimed && c.m_claimed->held() && writing && c.m_claimed->path() == wanted)
+        c.m_marker = std::move(c.m_claimed); // the old one is released as it goes
+    if (c.m_claimed)
+        c.m_claimed->release();
+    c.m_claimed.reset();
+    if (c.m_marker->held() && (!writing || c.m_marker->path() != wanted))
+        c.m_marker->release();
+}
+
+DataFileController::LibraryChange::~LibraryChange() {
+    if (!m_outermost || m_done)
+        return;
+    c.m_change = nullptr;
+    if (c.m_claimed)
+        c.m_claimed->giveBack();
+    c.m_claimed.reset();
+    TGlobals &g = c.g;
+    g.DefName = m_defName;
+    g.DatenPfad = m_datenPfad;
+    g.DataFilePath = m_dataFilePath;
+    g.ReadOnlyFile = m_readOnlyFile;
+    g.LibraryInUse = m_libraryInUse;
+    g.Modified = m_modified;
+    g.Today = m_today;
+    g.FileDateTime = m_fileDateTime;
+    c.m_tagesBackupDate = m_tagesBackupDate;
+    c.m_safe = m_safe;
+    c.m_second = m_second;
+    if (m_data) {
+        g.Buchliste = std::move(m_data->buecher);
+        g.Schuelerliste = std::move(m_data->schueler);
+        g.Sonderliste = std::move(m_data->sonder);
+        g.NummerZaehler = m_data->nummerZaehler;
+        g.LetzteVersetzung = m_data->letzteVersetzung;
+        g.FileVersion = m_data->fileVersion;
+        g.ShortSignatureMode = m_data->shortSignatureMode;
+        g.SetNummernFormate();
+        c.m_host.refillLists();
+    }
+    if (c.m_title != m_title)
+        c.showTitle(m_title);
+    if (c.m_itemsVisible != m_itemsVisible)
+        c.showStandardFileItems(m_itemsVisible);
+}
+
+void DataFileController::showTitle(const QString &title) {
+    m_title = title;
+    m_host.setWindowTitle(title);
+}
+
+void DataFileController::showStandardFileItems(bool visible) {
+    m_itemsVisible = visible;
+    m_host.setStandardFileItemsVisible(visible);
+}
+
+LibraryMarker &DataFileController::standardMarker() {
+    if (!m_change || (m_marker->held() &&
+                      m_marker->path() == LibraryMarker::markerPath(g.StandardFilePath())))
+        return *m_marker;
+    if (!m_claimed)
+        m_claimed = std::make_unique<LibraryMarker>(m_self);
+    return *m_claimed;
+}
+
+bool DataFileController::holdsMarker() const {
+    const QString wanted = LibraryMarker::markerPath(g.StandardFilePath());
+    return (m_marker->held() && m_marker->path() == wanted) ||
+           (m_claimed && m_claimed->held() && m_claimed->path() == wanted);
+}
+
+namespace {
+void setStandard(TGlobals &g, const QString &file) {
+    const QFileInfo fi(file);
+    g.DefName = fi.fileName();
+    g.DatenPfad = TGlobals::AddBackslash(fi.absolutePath());
+}
+} // namespace
+
+bool DataFileController::OpenAsStandard(const QString &file) {
+    LibraryChange change(*this);
+    setStandard(g, file);
+    if (!openStandard())
+        return false;
+    change.commit();
+    return true;
+}
+
+DataFileController::NewLibrary DataFileController::MakeNewLibrary(const QString &file) {
+    LibraryChange change(*this);
+    const QString previous = g.StandardFilePath();
+    setStandard(g, file);
+    if (!claimNewLibrary(previous))
+        return NewLibrary::Refused;
+    change.keepData();
+    g.DataFilePath = g.StandardFilePath();
+    g.NummerZaehler = 1;
+    g.LetzteVersetzung = 0;
+    g.ReadOnlyFile = false;
+    g.Today = g.Heute();
+    g.SetNummernFormate();
+    m_host.refillLists();
+    showStandardFileItems(false);
+    SetTagesBackupErstellt(false); // the new file has no backups yet
+    if (!SaveWithBackups())
+        return NewLibrary::Failed;
+    change.commit();
+    return NewLibrary::Made;
+}
+
+bool DataFileController::claimNewLibrary(const QString &previousStandard) {
+    if (!claimAnother())
+        return false;
+    const QString standard = g.StandardFilePath();
+    DataFileSafety fresh = DataFileSafety::NewLibrary();
+    if (!m_safe.libraryRead() && SameOnDisk(m_ops, previousStandard, standard)) {
+        // The start read no library of this name: what it found, and the
+        // standard file it could not read or reach, stay protected.
+        fresh = m_safe;
+        fresh.readOnly = false;
+        fresh.heldBy = MarkerHolder();
+    } else if (FolderHoldsLibraryFiles(g, m_ops)) {
+        // Backups, temporary files or the new file of a cut-off save of a
+        // library under this name lie in its folder (or its second copy in
+        // the backup-copy folder): they belong to a library this run did
+        // not read, as at a start that declined it.
+        fresh.startWithout(LibraryAtStart::Declined);
+        if (m_ops.exists(StandardNewFile(g)))
+            fresh.neu = StandardNewFile(g);
+    }
+    m_safe = fresh;
+    g.LibraryInUse = false;
+    return true;
+}
