@@ -21,6 +21,9 @@
 //   EnsureStandardFile()               before every bulk change; false = refuse the command
 //   WH1Click()                         menu WH1 "Standard-Buchdatei öffnen"
 //   D1Click()                          menu D1 "Datei als Standard-Buchdatei einrichten ..."
+//   OpenAsStandard(f), MakeNewLibrary(f)
+//                                      the administrator options: another file or a new
+//                                      library becomes the standard file
 //   ScanTempFilesAtStart()             once at start, after the open (or the empty start):
 //                                      offers left-over temporary files through the host
 //   SaveTempFile(b), SaveSonderTempFile()
@@ -29,7 +32,9 @@
 // Every way a run comes to own the standard file for writing takes its marker
 // first, reads it and notes what it held, and offers the temporary files
 // already in the folder (at start through ScanTempFilesAtStart, later at
-// once) before a booking writes one of its own. A save deletes only the
+// once) before a booking writes one of its own. A change of library is all
+// or nothing: when it fails or is declined, the run is on its library as
+// before (records/DataFileChange.h). A save deletes only the
 // temporary files this run wrote or offered, and only while they still hold
 // what they held then.
 //
