@@ -351,7 +351,8 @@ OptChOk ApplyOptCh(OptionsHost &host, OptChWerte &w, OptChAnsicht *ansicht) {
             ansicht->fehlerFeld = feld;
         return OptChOk::Refused;
     }
-    bool changed = false, gradeChanged = false, formatChanged = false, newFile = false;
+    bool changed = false, gradeChanged = false, formatChanged = false, newFile = false,
+         opened = false;
 
     // 1. and 2. the backup chains: their files are renamed and deleted, which
     // waits while another program has the library open.
@@ -395,10 +396,9 @@ OptChOk ApplyOptCh(OptionsHost &host, OptChWerte &w, OptChAnsicht *ansicht) {
     const QString name = w.Edit1.trimmed();
     if (!name.isEmpty() && !(SamePath(name, g.DataFilePath) && isFile(host.fileOps(), name))) {
         if (isFile(host.fileOps(), name)) {
-            if (openExisting(host, name)) {
-                changed = true;
-                w = LoadOptCh(host, ansicht); // the controls reloaded, as on activation
-            }
+            // The other entries of this Ok still apply to the file opened.
+            opened = openExisting(host, name);
+            changed = changed || opened;
         } else if (w.NewDefaultFile && g.Testphase) {
             testphaseKeineNeueDatei(prompts);
         } else if (w.NewDefaultFile) {
@@ -491,5 +491,8 @@ OptChOk ApplyOptCh(OptionsHost &host, OptChWerte &w, OptChAnsicht *ansicht) {
             ansicht->startPage = OptChPage::Exemplarbezeichnung;
         return OptChOk::StayOpen;
     }
+    // Another file opened: the controls follow it, as on activation.
+    if (opened)
+        w = LoadOptCh(host, ansicht);
     return OptChOk::Close;
 }

@@ -364,6 +364,37 @@ TEST_F(OptCh, AnExistingNameIsOpenedAsTheStandardFile) {
     EXPECT_TRUE(h.store.keyExists());
 }
 
+// One Ok applies all its entries, also when it opens another data file; the
+// controls then show the state of the file opened.
+TEST_F(OptCh, AnExistingFileOpenedTakesTheOtherEntriesOfTheSameOk) {
+    TestWorld other;
+    other.addSchueler(7, QStringLiteral("Gustav"), QStringLiteral("Gans"), QStringLiteral("9c"));
+    const QString file = h.path(QStringLiteral("Andere.bd"));
+    ASSERT_TRUE(SaveDataFile(*other.g, file, h.ops, nullptr));
+    const QString import = h.path(QStringLiteral("import"));
+    QDir().mkpath(import);
+    w.Edit1 = file;
+    w.Edit2 = import;
+    w.Ch3 = false;
+    w.C2 = true;
+    ASSERT_EQ(ok(), OptChOk::Close);
+    EXPECT_EQ(h.g.DefName, QStringLiteral("Andere.bd"));
+    EXPECT_EQ(h.g.Schuelerliste.Count(), 1);
+    EXPECT_FALSE(h.g.PwB);
+    EXPECT_EQ(h.g.ImportPfad, import + kPathSep);
+    EXPECT_TRUE(h.g.Testphase);
+    EXPECT_EQ(h.testphase, 1);
+    TestWorld fresh;
+    ASSERT_TRUE(LoadSettingsOnActivate(*fresh.g, h.store));
+    EXPECT_FALSE(fresh.g->PwB);
+    EXPECT_EQ(fresh.g->ImportPfad, import + kPathSep);
+    EXPECT_TRUE(SamePath(fresh.g->StandardFilePath(), file));
+    EXPECT_FALSE(w.Ch3);
+    EXPECT_TRUE(w.C2);
+    EXPECT_FALSE(a.C2Enabled);
+    EXPECT_TRUE(SamePath(w.Edit1, file));
+}
+
 TEST_F(OptCh, AMissingStandardFileAtOkIsReportedAndChangesNothing) {
     QFile::rename(dataFile(), h.path(QStringLiteral("weg.bd"))); // the share is gone
     const QString missing = dataFile();
