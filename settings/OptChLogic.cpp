@@ -473,8 +473,20 @@ OptChOk ApplyOptCh(OptionsHost &host, OptChWerte &w, OptChAnsicht *ansicht) {
                                   "PwL", "PwB"}))
             ReportSettingsNotStored(prompts, kCaption);
     }
-    // 15. switches for this run
+    // 15. switches for this run. The test phase keeps nothing of what is
+    // tried in it, so what is pending is saved first; while that fails, the
+    // test phase does not begin.
     g.VersetzungImmer = w.C1;
+    if (w.C2 && !g.Testphase && g.Modified) {
+        host.files().SaveWithBackups();
+        if (g.Modified) {
+            warn(prompts, QStringLiteral("Die aktuellen Daten konnten nicht gespeichert werden.\r"
+                                         "Die Testphase wird deshalb nicht eingeschaltet: In "
+                                         "der Testphase wird nichts gespeichert, die bisherigen "
+                                         "Änderungen gingen verloren."));
+            w.C2 = false;
+        }
+    }
     g.Testphase = g.Testphase || w.C2;
     g.NummerSperreAus = w.CB9;
     // 16. - 18. the window follows

@@ -1,7 +1,9 @@
-// The main window with a standard file it cannot read, and a save that fails
-// while the saving notice is up: offscreen, with scripted answers.
+// The main window with a standard file it cannot read, a save that fails
+// while the saving notice is up, and the test phase, which keeps nothing:
+// offscreen, with scripted answers.
 
 #include "app/MainListViews.h"
+#include "app/OptionCommands.h"
 #include "app/UHinweisSp.h"
 #include "lending/UDesk.h"
 #include "platform/FileOps.h"
@@ -11,7 +13,9 @@
 #include "records/DataFileCandidates.h"
 #include "records/Globals.h"
 #include "records/TempFiles.h"
+#include "settings/OptChLogic.h"
 #include "tests/app/MainFixture.h"
+#include "tests/records/DataFileTestSupport.h"
 #include "tests/support/GuiHarness.h"
 #include "ui_UMain.h"
 
@@ -279,4 +283,58 @@ TEST(UnreadableStandardFile, ABookingAtTheDeskKeepsTheOldLibrarysTemporaryFile) 
                           S(u"Standard-Buchdatei nicht lesbar"), MsgButtons::YesNo, MsgButton::No});
     EXPECT_TRUE(h.close());
     EXPECT_EQ(ReadFile(h.dataFile()), damaged);
+}
+
+namespace {
+// Who has copy `nummer` of the set `signatur` (0: in stock), in memory or in
+// a data file.
+int LentTo(const TGlobals &g, const char *signatur, int nummer) {
+    const TExemplar *x =
+        g.Buchliste.FindBySignatur(QString::fromLatin1(signatur))->FindExemplar(nummer);
+    return x->Zurueck ? 0 : x->Schueler;
+}
+int LentTo(const QString &dataFile, const char *signatur, int nummer) {
+    TGlobals g;
+    LoadDataFile(g, dataFile, DefaultFileOps());
+    return LentTo(g, signatur, nummer);
+}
+
+QStringList TempFilesIn(const QString &dir) {
+    return QDir(dir).entryList({QStringLiteral("~*.tmp")}, QDir::Files);
+}
+} // namespace
+
+// The test phase keeps nothing of what is tried in it: no save and no
+// temporary file. What was pending when it began was saved first.
+TEST(TestPhase, NothingTriedInItReachesTheLibraryAndTheLoanBeforeItIsSaved) {
+    GuiHarness h;
+    h.writeDataFile(BuildMainFixture);
+    ASSERT_TRUE(h.start());
+    h.bookAtDesk(S(u"Zander, Anna"), QStringLiteral("EN000005"), QStringLiteral("1"));
+    ASSERT_TRUE(h.g().Modified);
+
+    auto *options = h.main()->findChild<OptionCommands *>();
+    ASSERT_NE(options, nullptr);
+    OptChWerte w = LoadOptCh(*options);
+    w.C2 = true;
+    ASSERT_EQ(ApplyOptCh(*options, w), OptChOk::Close);
+    ASSERT_TRUE(h.g().Testphase);
+    EXPECT_EQ(LentTo(h.dataFile(), "EN000005", 1), 1);
+    EXPECT_TRUE(TempFilesIn(h.dir()).isEmpty());
+
+    h.bookAtDesk(S(u"Müller, Dieter"), QStringLiteral("EN000005"), QStringLiteral("2"));
+    h.bookAtDesk(S(u"Müller, Dieter"), QStringLiteral("MA000002"), QStringLiteral("1"));
+    EXPECT_EQ(LentTo(h.g(), "MA000002", 1), 4);
+    EXPECT_TRUE(TempFilesIn(h.dir()).isEmpty());
+    EXPECT_TRUE(h.close());
+
+    // The next start, every answer its default.
+    ProgramRun next(h.dir(), h.clock.now().addSecs(3600));
+    next.start(MsgButton::Yes);
+    ASSERT_TRUE(next.opened);
+    EXPECT_TRUE(next.host.tempRows.isEmpty());
+    EXPECT_EQ(LentTo(next.g, "EN000005", 1), 1);
+    EXPECT_EQ(LentTo(next.g, "EN000005", 2), 0);
+    EXPECT_EQ(LentTo(next.g, "MA000002", 1), 0);
+    EXPECT_EQ(LentTo(h.dataFile(), "EN000005", 2), 0);
 }

@@ -522,13 +522,41 @@ TEST_F(OptCh, SortFormatNumberCounterAndTestPhaseReachTheWindow) {
     EXPECT_EQ(h.resorted, 1);
     EXPECT_EQ(h.format, 1);
     EXPECT_TRUE(h.g.ShortSignatureMode);
-    EXPECT_EQ(h.g.SigLen, 5);  // the number layouts follow
-    EXPECT_TRUE(h.g.Modified); // the counter lives in the data file
+    EXPECT_EQ(h.g.SigLen, 5); // the number layouts follow
+    // The counter lives in the data file: saved before the test phase began.
+    EXPECT_FALSE(h.g.Modified);
     EXPECT_TRUE(h.g.Testphase);
     EXPECT_TRUE(h.g.VersetzungImmer);
     EXPECT_EQ(h.testphase, 1);
     reload();
     EXPECT_TRUE(w.C2);
+}
+
+// The test phase saves nothing: what is pending is saved before it begins,
+// and while that save fails the tick is not taken.
+TEST_F(OptCh, TheTestPhaseBeginsOnlyOnceWhatIsPendingIsSaved) {
+    h.g.Buchliste[0]->Titel = QStringLiteral("Geändert");
+    h.g.Modified = true;
+    h.ops.fault = FaultyFileOps::Fault::Create;
+    w.C2 = true;
+    h.fake.expect(QStringLiteral("Fehler beim Speichern!"));
+    h.fake.expect(S(u"Die aktuellen Daten konnten nicht gespeichert werden.\rDie Testphase wird "
+                    u"deshalb nicht eingeschaltet: In der Testphase wird nichts gespeichert, die "
+                    u"bisherigen Änderungen gingen verloren."));
+    ASSERT_EQ(ok(), OptChOk::Close);
+    EXPECT_FALSE(h.g.Testphase);
+    EXPECT_FALSE(w.C2);
+    EXPECT_EQ(h.testphase, 0);
+    EXPECT_TRUE(h.g.Modified);
+    EXPECT_EQ(Marker(dataFile()), QStringLiteral("Titel DE000010"));
+
+    reload();
+    w.C2 = true;
+    ASSERT_EQ(ok(), OptChOk::Close); // the folder takes writes again
+    EXPECT_TRUE(h.g.Testphase);
+    EXPECT_EQ(h.testphase, 1);
+    EXPECT_FALSE(h.g.Modified);
+    EXPECT_EQ(Marker(dataFile()), S(u"Geändert"));
 }
 
 TEST_F(OptCh, TheSignatureFormatStaysWhileBookSetsExist) {

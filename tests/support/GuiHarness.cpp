@@ -150,6 +150,7 @@ void GuiHarness::bookAtDesk(const QString &name, const QString &signatur, const 
     ASSERT_NE(sig, nullptr);
     sig->setFocus();
     processEvents();
+    sig->selectAll(); // the last booking's signature is typed over
     type(signatur);
     type(nummer);
     auto *action = m_main->desk()->findChild<QPushButton *>(QStringLiteral("BAction"));

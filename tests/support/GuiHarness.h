@@ -97,7 +97,8 @@ public:
     void doubleClickRow(ReportListView *list, int row);
     void clickHeader(ReportListView *list, int column);
     // At the desk, as the user does: the desk page, the person `name` in the
-    // borrower list, the copy typed (signature, then number), then BAction.
+    // borrower list, the copy typed (signature, over the last one, then
+    // number), then BAction.
     void bookAtDesk(const QString &name, const QString &signatur, const QString &nummer);
     // Lets queued events run.
     void processEvents(int ms = 0);
