@@ -109,6 +109,7 @@ bool GuiHarness::start(const QStringList &args) {
     s.printers = &printers;
     s.dialogs = &dialogs;
     s.printTarget = printTarget;
+    s.fileOps = fileOps;
     s.args = args;
     m_main = std::make_unique<TFMain>(s);
     if (!startPassword.isEmpty())

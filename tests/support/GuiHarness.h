@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 
+class FileOps;
 class PrintTarget;
 class QSettingsStore;
 class ReportListView;
@@ -168,6 +169,9 @@ public:
     // Where print jobs go; nullptr: the window's own (PDF without a printer).
     // Tests set a RecordingPrintTarget here before start().
     PrintTarget *printTarget = nullptr;
+    // The file system the window works on; nullptr: the real one. Tests that
+    // let writes fail set theirs here before start().
+    FileOps *fileOps = nullptr;
     // Typed at the start question; empty: no answer is scripted (the start
     // password is expected to be empty).
     QString startPassword = QStringLiteral("kolm");
