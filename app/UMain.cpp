@@ -57,6 +57,20 @@ QString S(const char16_t *s) {
     return QString::fromUtf16(s);
 }
 
+// A save at closing did not write the changes.
+const QString kNotSavedAtClose = QString::fromUtf16(
+    u"Die Änderungen seit dem letzten Speichern sind nicht gespeichert. Wenn Sie das Programm "
+    u"jetzt beenden, können sie verloren gehen.\r\rÜber das Menü 'Datei' können Sie mit "
+    u"'Sicherungskopie auf Datenträger ...' die Daten vorher an einem anderen Ort sichern."
+    u"\r\rProgramm trotzdem beenden?");
+// Neither a booking's temporary file nor the data file could be written.
+const QString kBookingOnlyInMemory = QString::fromUtf16(
+    u"Die letzte Ausleihe, Rückgabe oder Änderung ist nicht gespeichert: Weder ihre "
+    u"Zwischendatei noch die Büchereidatei konnten geschrieben werden. Sie ist nur im "
+    u"Arbeitsspeicher vorhanden.\r\rBeenden Sie das Programm nicht, bevor das Speichern "
+    u"wieder gelingt, z.B. wenn auf dem Datenträger wieder Platz ist oder der Datenordner wieder "
+    u"beschrieben werden kann.");
+
 // Window size stored for a window that was not in the normal state.
 constexpr int kDesignWidth = 798;
 constexpr int kDesignHeight = 572;
@@ -649,13 +663,19 @@ void TFMain::closeEvent(QCloseEvent *e) {
 
 bool TFMain::FormCloseQuery() {
     const bool canClose = CheckPendingInput(1);
-    if (g.Modified) {
-        dialogs().showSavingNotice(true);
-        m_closeNotice = true;
-        SaveWithBackups();
-        hideSavingNotices();
-    }
-    return canClose;
+    if (!g.Modified)
+        return canClose;
+    dialogs().showSavingNotice(true);
+    m_closeNotice = true;
+    SaveWithBackups();
+    hideSavingNotices();
+    // The save failed or was refused (and has said why): ending now could
+    // lose the changes since the last save, so the window stays open unless
+    // the user says otherwise. The test phase saves nothing on purpose.
+    if (!canClose || !g.Modified || g.Testphase)
+        return canClose;
+    return m_s.prompts->ask(kNotSavedAtClose, S(u"Nicht gespeichert"), MsgButtons::YesNo,
+                            MsgButton::No, MsgIcon::Warning) == MsgButton::Yes;
 }
 
 void TFMain::FormClose() {
@@ -1243,18 +1263,24 @@ bool TFMain::deskPageActive() const {
 }
 
 // Without its temporary file a booking would live in memory only until the
-// next save: the data file is saved at once instead (a failure of that save
-// is reported to the user). When the temporary file is refused (the user has
-// been told why), a save would be refused for the same reason: the booking
-// stays unsaved, and the idle save tries again.
+// next save: the data file is saved at once instead. When that save fails
+// too, the user learns at once that the booking is kept nowhere else. When
+// the temporary file is refused (the user has been told why, or the test
+// phase keeps nothing), a save would be refused for the same reason: the
+// booking stays unsaved, and the idle save tries again.
 void TFMain::saveTemp(const TBuchSatz &b) {
-    if (m_files->SaveTempFile(b) == DataFileController::TempWrite::Failed)
-        SaveWithBackups();
+    saveInstead(m_files->SaveTempFile(b));
 }
 
 void TFMain::saveSonderTemp() {
-    if (m_files->SaveSonderTempFile() == DataFileController::TempWrite::Failed)
-        SaveWithBackups();
+    saveInstead(m_files->SaveSonderTempFile());
+}
+
+void TFMain::saveInstead(DataFileController::TempWrite written) {
+    if (written != DataFileController::TempWrite::Failed || SaveWithBackups() || !g.Modified)
+        return;
+    m_s.prompts->message({kBookingOnlyInMemory, S(u"Nicht gespeichert"), MsgIcon::Warning,
+                          MsgButtons::Ok, MsgButton::None});
 }
 
 void TFMain::restartTimer() {

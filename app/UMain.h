@@ -345,6 +345,9 @@ private:
     std::unique_ptr<Prompts> m_savePrompts;
     bool m_closeNotice = false; // the notice of the save on closing is up
     void hideSavingNotices();
+    // A booking's temporary file could not be written: the data file is
+    // saved at once, and a failure of both is said.
+    void saveInstead(DataFileController::TempWrite written);
     std::unique_ptr<DataFileController> m_files;
     TPasswoerter m_pw;
     QMenu *m_pmSchu1 = nullptr;

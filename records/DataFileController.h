@@ -160,7 +160,8 @@ public:
 
     enum class TempWrite {
         Written, // the booking's temporary file is there
-        Refused, // nothing may be written now (the user has been told why)
+        Refused, // nothing may be written now (the user has been told why, or it is
+                 // the test phase, which writes nothing)
         Failed,  // it could not be written: the data file has to be saved instead
     };
     // A booking's temporary file of the set `b`, and of the special entries.

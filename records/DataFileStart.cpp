@@ -235,6 +235,10 @@ DataFileController::TempWrite DataFileController::SaveSonderTempFile() {
 
 DataFileController::TempWrite DataFileController::writeTemp(const QString &path,
                                                             const QByteArray &bytes) {
+    // The test phase keeps nothing of what is tried in it: a temporary file
+    // would hand its bookings to the next start.
+    if (g.Testphase)
+        return TempWrite::Refused;
     if (!BeforeTempWrite())
         return TempWrite::Refused;
     if (path.isEmpty())

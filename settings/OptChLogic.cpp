@@ -306,7 +306,8 @@ OptChOk ApplyOptCh(OptionsHost &host, OptChWerte &w, OptChAnsicht *ansicht) {
             ansicht->fehlerFeld = feld;
         return OptChOk::Refused;
     }
-    bool changed = false, gradeChanged = false, formatChanged = false, newFile = false;
+    bool changed = false, gradeChanged = false, formatChanged = false, newFile = false,
+         opened = false;
 
     // 1. and 2. the backup chains: their files are renamed and deleted, which
     // waits while another program has the library open.
@@ -350,10 +351,9 @@ OptChOk ApplyOptCh(OptionsHost &host, OptChWerte &w, OptChAnsicht *ansicht) {
     const QString name = w.Edit1.trimmed();
     if (!name.isEmpty() && !(SamePath(name, g.DataFilePath) && isFile(host.fileOps(), name))) {
         if (isFile(host.fileOps(), name)) {
-            if (openExisting(host, name)) {
-                changed = true;
-                w = LoadOptCh(host, ansicht); // the controls reloaded, as on activation
-            }
+            // The other entries of this Ok still apply to the file opened.
+            opened = openExisting(host, name);
+            changed = changed || opened;
         } else if (w.NewDefaultFile && g.Testphase) {
             testphaseKeineNeueDatei(prompts);
         } else if (w.NewDefaultFile) {
@@ -428,8 +428,20 @@ OptChOk ApplyOptCh(OptionsHost &host, OptChWerte &w, OptChAnsicht *ansicht) {
                                   "PwL", "PwB"}))
             ReportSettingsNotStored(prompts, kCaption);
     }
-    // 15. switches for this run
+    // 15. switches for this run. The test phase keeps nothing of what is
+    // tried in it, so what is pending is saved first; while that fails, the
+    // test phase does not begin.
     g.VersetzungImmer = w.C1;
+    if (w.C2 && !g.Testphase && g.Modified) {
+        host.files().SaveWithBackups();
+        if (g.Modified) {
+            warn(prompts, QStringLiteral("Die aktuellen Daten konnten nicht gespeichert werden.\r"
+                                         "Die Testphase wird deshalb nicht eingeschaltet: In "
+                                         "der Testphase wird nichts gespeichert, die bisherigen "
+                                         "Änderungen gingen verloren."));
+            w.C2 = false;
+        }
+    }
     g.Testphase = g.Testphase || w.C2;
     g.NummerSperreAus = w.CB9;
     // 16. - 18. the window follows
@@ -446,5 +458,8 @@ OptChOk ApplyOptCh(OptionsHost &host, OptChWerte &w, OptChAnsicht *ansicht) {
             ansicht->startPage = OptChPage::Exemplarbezeichnung;
         return OptChOk::StayOpen;
     }
+    // Another file opened: the controls follow it, as on activation.
+    if (opened)
+        w = LoadOptCh(host, ansicht);
     return OptChOk::Close;
 }

@@ -88,6 +88,9 @@ void ResizeBackupChain(FileOps &ops, const std::function<QString(int)> &name, in
 bool SamePath(const QString &a, const QString &b);
 
 enum class OptChOk { Close, StayOpen, Refused };
-// Ok (BtOkClick) steps 1-19. StayOpen: a new data file was made; `w` and
-// `ansicht` hold the reloaded controls and the page "Exemplarbezeichnung".
+// Ok (BtOkClick) steps 1-19; every entry of one Ok is applied, also when it
+// opens another data file (then `w` and `ansicht` hold that file's values at
+// the end). StayOpen: a new data file was made; `w` and `ansicht` hold the
+// reloaded controls and the page "Exemplarbezeichnung". The test phase
+// begins only once what is pending is saved.
 OptChOk ApplyOptCh(OptionsHost &host, OptChWerte &w, OptChAnsicht *ansicht = nullptr);

@@ -1,7 +1,9 @@
-// The main window with a standard file it cannot read, and a save that fails
-// while the saving notice is up: offscreen, with scripted answers.
+// The main window with a standard file it cannot read, a save that fails
+// while the saving notice is up or at the close, and the test phase, which
+// keeps nothing: offscreen, with scripted answers.
 
 #include "app/MainListViews.h"
+#include "app/OptionCommands.h"
 #include "app/UHinweisSp.h"
 #include "lending/UDesk.h"
 #include "platform/FileOps.h"
@@ -11,7 +13,9 @@
 #include "records/DataFileCandidates.h"
 #include "records/Globals.h"
 #include "records/TempFiles.h"
+#include "settings/OptChLogic.h"
 #include "tests/app/MainFixture.h"
+#include "tests/records/DataFileTestSupport.h"
 #include "tests/support/GuiHarness.h"
 #include "ui_UMain.h"
 
@@ -54,6 +58,17 @@ QString UnreadableQuestion(const GuiHarness &h) {
            h.dir() + S(u"Biblioth_unlesbar.bd") +
            S(u"\raufbewahrt.\r\rMit \"Nein\" wird nichts gespeichert, und die Datei bleibt "
              u"unverändert.");
+}
+
+// A save at closing that wrote nothing asks before the program ends.
+const QString kNotSavedAtClose =
+    S(u"Die Änderungen seit dem letzten Speichern sind nicht gespeichert. Wenn Sie das Programm "
+      u"jetzt beenden, können sie verloren gehen.\r\rÜber das Menü 'Datei' können Sie mit "
+      u"'Sicherungskopie auf Datenträger ...' die Daten vorher an einem anderen Ort sichern.\r\r"
+      u"Programm trotzdem beenden?");
+void ExpectNotSavedAtClose(GuiHarness &h, MsgButton answer) {
+    h.prompts.expectFull(
+        {kNotSavedAtClose, answer, S(u"Nicht gespeichert"), MsgButtons::YesNo, MsgButton::No});
 }
 
 // A damaged standard file (version 12, five book sets announced, a few bytes)
@@ -108,9 +123,11 @@ TEST(UnreadableStandardFile, NoAnswerLetsTheEmptyLibraryOverwriteIt) {
     h.g().Modified = true;
     h.main()->restartAutosave();
     h.main()->Timer1Timer(); // 30 seconds later
+    // Nothing was saved: ending is asked.
+    ExpectNotSavedAtClose(h, MsgButton::Yes);
     EXPECT_TRUE(h.close());
 
-    EXPECT_EQ(h.prompts.shown.size(), 3u);
+    EXPECT_EQ(h.prompts.shown.size(), 4u);
     EXPECT_EQ(ReadFile(h.dataFile()), damaged);
     EXPECT_TRUE(QFile::exists(h.dir() + QStringLiteral("~EN000005.tmp")));
     EXPECT_EQ(QDir(h.dir()).entryList({QStringLiteral("Biblioth*")}, QDir::Files),
@@ -156,9 +173,10 @@ TEST(SavingNotice, AFailedSaveIsNeverHiddenUnderIt) {
     h.main()->restartAutosave();
     h.main()->Timer1Timer(); // the autosave
     EXPECT_TRUE(h.g().Modified);
+    ExpectNotSavedAtClose(h, MsgButton::Yes);
     EXPECT_TRUE(h.close()); // the save on closing
     EXPECT_EQ(h.dialogs.noticeShown, 1);
-    EXPECT_EQ(h.prompts.shown.size(), 2u);
+    EXPECT_EQ(h.prompts.shown.size(), 3u);
     EXPECT_EQ(shownWithNotice, 0);
 }
 
@@ -277,6 +295,117 @@ TEST(UnreadableStandardFile, ABookingAtTheDeskKeepsTheOldLibrarysTemporaryFile) 
     // Closing asks before the unreadable file is replaced.
     h.prompts.expectFull({UnreadableQuestion(h), MsgButton::No,
                           S(u"Standard-Buchdatei nicht lesbar"), MsgButtons::YesNo, MsgButton::No});
+    ExpectNotSavedAtClose(h, MsgButton::Yes);
     EXPECT_TRUE(h.close());
     EXPECT_EQ(ReadFile(h.dataFile()), damaged);
+}
+
+namespace {
+// Who has copy `nummer` of the set `signatur` (0: in stock), in memory or in
+// a data file.
+int LentTo(const TGlobals &g, const char *signatur, int nummer) {
+    const TExemplar *x =
+        g.Buchliste.FindBySignatur(QString::fromLatin1(signatur))->FindExemplar(nummer);
+    return x->Zurueck ? 0 : x->Schueler;
+}
+int LentTo(const QString &dataFile, const char *signatur, int nummer) {
+    TGlobals g;
+    LoadDataFile(g, dataFile, DefaultFileOps());
+    return LentTo(g, signatur, nummer);
+}
+
+QStringList TempFilesIn(const QString &dir) {
+    return QDir(dir).entryList({QStringLiteral("~*.tmp")}, QDir::Files);
+}
+
+// A loan at the desk while the data folder takes writes (its temporary file
+// is written), then the folder stops taking any, and a second loan: it is
+// only in memory, and the user is told so at once.
+struct DiskFull {
+    GuiHarness h;
+    FaultyFileOps ops;
+
+    DiskFull() {
+        h.fileOps = &ops;
+        h.writeDataFile(BuildMainFixture);
+        EXPECT_TRUE(h.start());
+        h.bookAtDesk(S(u"Zander, Anna"), QStringLiteral("MA000002"), QStringLiteral("1"));
+        EXPECT_EQ(TempFilesIn(h.dir()), QStringList{QStringLiteral("~MA000002.tmp")});
+        ops.fault = FaultyFileOps::Fault::Create;
+        ops.fromThenOn = true;
+        h.prompts.expect(S(u"Fehler beim Speichern!"));
+        h.prompts.expectFull(
+            {S(u"Die letzte Ausleihe, Rückgabe oder Änderung ist nicht gespeichert: Weder ihre "
+               u"Zwischendatei noch die Büchereidatei konnten geschrieben werden. Sie ist nur im "
+               u"Arbeitsspeicher vorhanden.\r\rBeenden Sie das Programm nicht, bevor das "
+               u"Speichern wieder gelingt, z.B. wenn auf dem Datenträger wieder Platz ist oder "
+               u"der Datenordner wieder beschrieben werden kann."),
+             MsgButton::Ok, S(u"Nicht gespeichert"), MsgButtons::Ok, std::nullopt});
+        h.bookAtDesk(S(u"Zander, Anna"), QStringLiteral("EN000005"), QStringLiteral("1"));
+        EXPECT_EQ(LentTo(h.g(), "EN000005", 1), 1);
+        EXPECT_TRUE(h.g().Modified);
+        // The close saves, which fails, and asks; staying open is the default.
+        h.prompts.expect(S(u"Fehler beim Speichern!"));
+    }
+};
+} // namespace
+
+TEST(FailedSaveAtClose, TheWindowStaysOpenAndTheNextCloseSavesTheLoans) {
+    DiskFull d;
+    ExpectNotSavedAtClose(d.h, MsgButton::No);
+    EXPECT_FALSE(d.h.close());
+    EXPECT_TRUE(d.h.main()->isVisible());
+    EXPECT_EQ(TempFilesIn(d.h.dir()), QStringList{QStringLiteral("~MA000002.tmp")});
+    EXPECT_EQ(LentTo(d.h.dataFile(), "EN000005", 1), 0);
+
+    // The folder takes writes again: the close saves without a word.
+    d.ops.fault = FaultyFileOps::Fault::None;
+    EXPECT_TRUE(d.h.close());
+    EXPECT_FALSE(d.h.g().Modified);
+    EXPECT_EQ(LentTo(d.h.dataFile(), "MA000002", 1), 1);
+    EXPECT_EQ(LentTo(d.h.dataFile(), "EN000005", 1), 1);
+    EXPECT_TRUE(TempFilesIn(d.h.dir()).isEmpty());
+}
+
+TEST(FailedSaveAtClose, EndingAnywayKeepsTheTemporaryFilesOfTheRun) {
+    DiskFull d;
+    ExpectNotSavedAtClose(d.h, MsgButton::Yes);
+    EXPECT_TRUE(d.h.close());
+    EXPECT_EQ(TempFilesIn(d.h.dir()), QStringList{QStringLiteral("~MA000002.tmp")});
+    EXPECT_EQ(LentTo(d.h.dataFile(), "MA000002", 1), 0);
+}
+
+// The test phase keeps nothing of what is tried in it: no save and no
+// temporary file. What was pending when it began was saved first.
+TEST(TestPhase, NothingTriedInItReachesTheLibraryAndTheLoanBeforeItIsSaved) {
+    GuiHarness h;
+    h.writeDataFile(BuildMainFixture);
+    ASSERT_TRUE(h.start());
+    h.bookAtDesk(S(u"Zander, Anna"), QStringLiteral("EN000005"), QStringLiteral("1"));
+    ASSERT_TRUE(h.g().Modified);
+
+    auto *options = h.main()->findChild<OptionCommands *>();
+    ASSERT_NE(options, nullptr);
+    OptChWerte w = LoadOptCh(*options);
+    w.C2 = true;
+    ASSERT_EQ(ApplyOptCh(*options, w), OptChOk::Close);
+    ASSERT_TRUE(h.g().Testphase);
+    EXPECT_EQ(LentTo(h.dataFile(), "EN000005", 1), 1);
+    EXPECT_TRUE(TempFilesIn(h.dir()).isEmpty());
+
+    h.bookAtDesk(S(u"Müller, Dieter"), QStringLiteral("EN000005"), QStringLiteral("2"));
+    h.bookAtDesk(S(u"Müller, Dieter"), QStringLiteral("MA000002"), QStringLiteral("1"));
+    EXPECT_EQ(LentTo(h.g(), "MA000002", 1), 4);
+    EXPECT_TRUE(TempFilesIn(h.dir()).isEmpty());
+    EXPECT_TRUE(h.close());
+
+    // The next start, every answer its default.
+    ProgramRun next(h.dir(), h.clock.now().addSecs(3600));
+    next.start(MsgButton::Yes);
+    ASSERT_TRUE(next.opened);
+    EXPECT_TRUE(next.host.tempRows.isEmpty());
+    EXPECT_EQ(LentTo(next.g, "EN000005", 1), 1);
+    EXPECT_EQ(LentTo(next.g, "EN000005", 2), 0);
+    EXPECT_EQ(LentTo(next.g, "MA000002", 1), 0);
+    EXPECT_EQ(LentTo(h.dataFile(), "EN000005", 2), 0);
 }

@@ -93,14 +93,16 @@ class FaultyFileOps : public QtFileOps {
 public:
     enum class Fault { None, Create, Write, Flush, Rename, SyncFolder };
     Fault fault = Fault::None;
-    int failAt = 1;       // which call of the faulty kind fails (1 = the first)
-    QString onlyPathPart; // when set, only paths containing this text count
+    int failAt = 1;          // which call of the faulty kind fails (1 = the first)
+    bool fromThenOn = false; // ... and every later one too (a full disk)
+    QString onlyPathPart;    // when set, only paths containing this text count
     int calls = 0;
 
     bool hit(Fault kind, const QString &path) {
         if (fault != kind || (!onlyPathPart.isEmpty() && !path.contains(onlyPathPart)))
             return false;
-        return ++calls == failAt;
+        ++calls;
+        return fromThenOn ? calls >= failAt : calls == failAt;
     }
 
     class Writer : public FileWriter {

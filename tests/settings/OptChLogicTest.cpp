@@ -364,6 +364,37 @@ TEST_F(OptCh, AnExistingNameIsOpenedAsTheStandardFile) {
     EXPECT_TRUE(h.store.keyExists());
 }
 
+// One Ok applies all its entries, also when it opens another data file; the
+// controls then show the state of the file opened.
+TEST_F(OptCh, AnExistingFileOpenedTakesTheOtherEntriesOfTheSameOk) {
+    TestWorld other;
+    other.addSchueler(7, QStringLiteral("Gustav"), QStringLiteral("Gans"), QStringLiteral("9c"));
+    const QString file = h.path(QStringLiteral("Andere.bd"));
+    ASSERT_TRUE(SaveDataFile(*other.g, file, h.ops, nullptr));
+    const QString import = h.path(QStringLiteral("import"));
+    QDir().mkpath(import);
+    w.Edit1 = file;
+    w.Edit2 = import;
+    w.Ch3 = false;
+    w.C2 = true;
+    ASSERT_EQ(ok(), OptChOk::Close);
+    EXPECT_EQ(h.g.DefName, QStringLiteral("Andere.bd"));
+    EXPECT_EQ(h.g.Schuelerliste.Count(), 1);
+    EXPECT_FALSE(h.g.PwB);
+    EXPECT_EQ(h.g.ImportPfad, import + kPathSep);
+    EXPECT_TRUE(h.g.Testphase);
+    EXPECT_EQ(h.testphase, 1);
+    TestWorld fresh;
+    ASSERT_TRUE(LoadSettingsOnActivate(*fresh.g, h.store));
+    EXPECT_FALSE(fresh.g->PwB);
+    EXPECT_EQ(fresh.g->ImportPfad, import + kPathSep);
+    EXPECT_TRUE(SamePath(fresh.g->StandardFilePath(), file));
+    EXPECT_FALSE(w.Ch3);
+    EXPECT_TRUE(w.C2);
+    EXPECT_FALSE(a.C2Enabled);
+    EXPECT_TRUE(SamePath(w.Edit1, file));
+}
+
 TEST_F(OptCh, AMissingStandardFileAtOkIsReportedAndChangesNothing) {
     QFile::rename(dataFile(), h.path(QStringLiteral("weg.bd"))); // the share is gone
     const QString missing = dataFile();
@@ -491,13 +522,41 @@ TEST_F(OptCh, SortFormatNumberCounterAndTestPhaseReachTheWindow) {
     EXPECT_EQ(h.resorted, 1);
     EXPECT_EQ(h.format, 1);
     EXPECT_TRUE(h.g.ShortSignatureMode);
-    EXPECT_EQ(h.g.SigLen, 5);  // the number layouts follow
-    EXPECT_TRUE(h.g.Modified); // the counter lives in the data file
+    EXPECT_EQ(h.g.SigLen, 5); // the number layouts follow
+    // The counter lives in the data file: saved before the test phase began.
+    EXPECT_FALSE(h.g.Modified);
     EXPECT_TRUE(h.g.Testphase);
     EXPECT_TRUE(h.g.VersetzungImmer);
     EXPECT_EQ(h.testphase, 1);
     reload();
     EXPECT_TRUE(w.C2);
+}
+
+// The test phase saves nothing: what is pending is saved before it begins,
+// and while that save fails the tick is not taken.
+TEST_F(OptCh, TheTestPhaseBeginsOnlyOnceWhatIsPendingIsSaved) {
+    h.g.Buchliste[0]->Titel = QStringLiteral("Geändert");
+    h.g.Modified = true;
+    h.ops.fault = FaultyFileOps::Fault::Create;
+    w.C2 = true;
+    h.fake.expect(QStringLiteral("Fehler beim Speichern!"));
+    h.fake.expect(S(u"Die aktuellen Daten konnten nicht gespeichert werden.\rDie Testphase wird "
+                    u"deshalb nicht eingeschaltet: In der Testphase wird nichts gespeichert, die "
+                    u"bisherigen Änderungen gingen verloren."));
+    ASSERT_EQ(ok(), OptChOk::Close);
+    EXPECT_FALSE(h.g.Testphase);
+    EXPECT_FALSE(w.C2);
+    EXPECT_EQ(h.testphase, 0);
+    EXPECT_TRUE(h.g.Modified);
+    EXPECT_EQ(Marker(dataFile()), QStringLiteral("Titel DE000010"));
+
+    reload();
+    w.C2 = true;
+    ASSERT_EQ(ok(), OptChOk::Close); // the folder takes writes again
+    EXPECT_TRUE(h.g.Testphase);
+    EXPECT_EQ(h.testphase, 1);
+    EXPECT_FALSE(h.g.Modified);
+    EXPECT_EQ(Marker(dataFile()), S(u"Geändert"));
 }
 
 TEST_F(OptCh, TheSignatureFormatStaysWhileBookSetsExist) {

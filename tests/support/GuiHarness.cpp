@@ -109,6 +109,7 @@ bool GuiHarness::start(const QStringList &args) {
     s.printers = &printers;
     s.dialogs = &dialogs;
     s.printTarget = printTarget;
+    s.fileOps = fileOps;
     s.args = args;
     m_main = std::make_unique<TFMain>(s);
     if (!startPassword.isEmpty())
@@ -150,6 +151,7 @@ void GuiHarness::bookAtDesk(const QString &name, const QString &signatur, const 
     ASSERT_NE(sig, nullptr);
     sig->setFocus();
     processEvents();
+    sig->selectAll(); // the last booking's signature is typed over
     type(signatur);
     type(nummer);
     auto *action = m_main->desk()->findChild<QPushButton *>(QStringLiteral("BAction"));

@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 
+class FileOps;
 class PrintTarget;
 class QSettingsStore;
 class ReportListView;
@@ -97,7 +98,8 @@ public:
     void doubleClickRow(ReportListView *list, int row);
     void clickHeader(ReportListView *list, int column);
     // At the desk, as the user does: the desk page, the person `name` in the
-    // borrower list, the copy typed (signature, then number), then BAction.
+    // borrower list, the copy typed (signature, over the last one, then
+    // number), then BAction.
     void bookAtDesk(const QString &name, const QString &signatur, const QString &nummer);
     // Lets queued events run.
     void processEvents(int ms = 0);
@@ -167,6 +169,9 @@ public:
     // Where print jobs go; nullptr: the window's own (PDF without a printer).
     // Tests set a RecordingPrintTarget here before start().
     PrintTarget *printTarget = nullptr;
+    // The file system the window works on; nullptr: the real one. Tests that
+    // let writes fail set theirs here before start().
+    FileOps *fileOps = nullptr;
     // Typed at the start question; empty: no answer is scripted (the start
     // password is expected to be empty).
     QString startPassword = QStringLiteral("kolm");
