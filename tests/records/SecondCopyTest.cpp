@@ -6,6 +6,7 @@
 #include "records/DataFileCandidates.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -50,5 +51,45 @@ TEST(SecondCopy, ADataFolderIsToldByWhatLiesBesideALibrary) {
             if (l.inUse())
                 inUse << l.name;
         EXPECT_EQ(inUse, k.inUse);
+    }
+}
+
+// The backup-copy folder named in the settings by hand is another
+// installation's data folder: no save of this library writes there, over
+// two runs, and each run says so once.
+TEST(SecondCopy, AnotherLibrarysDataFolderGetsNothingOfThisOne) {
+    struct Case {
+        const char *what;
+        const char *library;
+        QStringList beside;
+    };
+    const Case cases[] = {
+        {"its marker", "Biblioth.bd", {"~$Biblioth.bd"}},
+        {"a booking's temporary file", "Biblioth.bd", {"~MA000001.tmp"}},
+        {"its backups", "Biblioth.bd", {"Biblioth.~01", "Biblioth.~ A"}},
+        {"a library of another name", "Schule.bd", {"Schule.~02"}},
+    };
+    const QDateTime now(QDate(2026, 12, 14), QTime(8, 0));
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        QTemporaryDir ours, theirs;
+        WriteLibrary(ours.filePath("Biblioth.bd"), "unsere", now.addDays(-1));
+        WriteLibrary(theirs.filePath(k.library), "ihre", now.addDays(-1));
+        for (const QString &f : k.beside)
+            ASSERT_TRUE(WriteBytes(theirs.filePath(f), f.toUtf8()));
+        const QMap<QString, QByteArray> before = FilesBelow(theirs.path());
+        for (int run = 1; run <= 2; ++run) {
+            ProgramRun r(ours.path(), now.addDays(run), theirs.path());
+            r.start(MsgButton::No);
+            ASSERT_TRUE(r.opened);
+            r.save(QStringLiteral("unsere %1a").arg(run));
+            r.save(QStringLiteral("unsere %1b").arg(run));
+            EXPECT_EQ(FilesBelow(theirs.path()), before);
+            ASSERT_EQ(r.prompts.shown.size(), 1u);
+            EXPECT_EQ(r.prompts.shown[0].text,
+                      DataFolderAsBackupFolderText(QDir::toNativeSeparators(theirs.path()),
+                                                   k.library, false));
+        }
+        EXPECT_EQ(Marker(ours.filePath("Biblioth.bd")), "unsere 2b");
     }
 }

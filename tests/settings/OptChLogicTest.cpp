@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -590,4 +591,54 @@ TEST(OptChFound, ANewLibraryAfterDecliningTheFoundOneKeepsItsFiles) {
             EXPECT_TRUE(onDisk.contains(f));
         h.controller.ReleaseLibrary();
     }
+}
+
+// "Nein" to the library found at start, whose second copy lies in the
+// backup-copy folder; the folder cleared in the options, a save, the folder
+// set again, a save, and the next run's save: the found copy stays, and this
+// library's copy goes into a file of its own beside it, said once.
+TEST(OptChFound, AFoundSecondCopyStaysWhenTheBackupFolderIsClearedAndSetAgain) {
+    OptionsHostOf<AnsweringPrompts> h;
+    TGlobals &g = h.g;
+    QTemporaryDir backups;
+    const QString second = backups.filePath("Biblioth.bd");
+    const QDateTime now = h.world.clock.now();
+    WriteLibrary(second, "gefunden", now.addDays(-1));
+    const QByteArray found = ReadBytes(second);
+    g.SichrgPfad = TGlobals::AddBackslash(backups.path());
+    g.DataFilePath = g.StandardFilePath();
+    ASSERT_FALSE(h.controller.OpenStandardFileAtStart()); // "Nein"
+    ASSERT_TRUE(h.controller.NoDataReadAtStart());
+
+    OptChWerte w = LoadOptCh(h);
+    w.Edit3.clear();
+    ASSERT_EQ(ApplyOptCh(h, w), OptChOk::Close);
+    ASSERT_TRUE(g.SichrgPfad.isEmpty());
+    h.world.addSet("NE000001", 1, "neu 1");
+    ASSERT_TRUE(h.controller.SaveWithBackups());
+    w = LoadOptCh(h);
+    w.Edit3 = backups.path();
+    ASSERT_EQ(ApplyOptCh(h, w), OptChOk::Close);
+    ASSERT_FALSE(g.SichrgPfad.isEmpty());
+    g.Buchliste[0]->Titel = "neu 2";
+    ASSERT_TRUE(h.controller.SaveWithBackups());
+    EXPECT_EQ(ReadBytes(second), found);
+    const QStringList own = QDir(backups.path()).entryList({"Biblioth_von_*"}, QDir::Files);
+    ASSERT_EQ(own.size(), 1);
+    EXPECT_EQ(Marker(backups.filePath(own[0])), "neu 2");
+    int said = 0;
+    for (const MessageRequest &m : h.fake.shown)
+        said += m.text == SecondCopyAsideText(second, backups.filePath(own[0]));
+    EXPECT_EQ(said, 1);
+    h.controller.ReleaseLibrary();
+
+    ProgramRun next(h.world.dir.path(), now.addDays(1), g.SichrgPfad);
+    next.settings = h.store;
+    next.start(MsgButton::No);
+    ASSERT_TRUE(next.opened);
+    next.save("neu 3");
+    EXPECT_TRUE(next.prompts.shown.empty());
+    EXPECT_EQ(ReadBytes(second), found);
+    EXPECT_EQ(QDir(backups.path()).entryList({"Biblioth_von_*"}, QDir::Files), own);
+    EXPECT_EQ(Marker(backups.filePath(own[0])), "neu 3");
 }
