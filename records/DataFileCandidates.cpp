@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -84,6 +85,72 @@ QString shownName(const TGlobals &g, const QString &path) {
     return QDir::toNativeSeparators(abs);
 }
 } // namespace
+
+FolderTraces LibrariesInFolder(FileOps &ops, const QString &folder) {
+    static const QRegularExpression backup(QStringLiteral("^(.+)") + kChainSuffix);
+    static const QRegularExpression temp(QStringLiteral("^~(.{5}|.{8})\\.tmp$"));
+    FolderTraces t;
+    QMap<QString, LibraryTraces> byBase; // by the name without extension
+    QStringList plain;
+    const QString markerStart = QStringLiteral("~$");
+    for (const QString &name : ops.listFiles(folder)) {
+        if (name.startsWith(markerStart)) {
+            // (a marker being written has a name of its own: "~$Biblioth.bd.<process>-<n>.neu")
+            if (!name.endsWith(NewFileSuffix())) {
+                const QString file = name.mid(markerStart.size());
+                LibraryTraces &l = byBase[withoutExtension(file)];
+                l.name = file;
+                l.base = withoutExtension(file);
+                l.marker = true;
+            }
+        } else if (temp.match(name).hasMatch()) {
+            t.tempFiles = true;
+        } else if (const QRegularExpressionMatch m = backup.match(name); m.hasMatch()) {
+            LibraryTraces &l = byBase[m.captured(1)];
+            if (l.name.isEmpty())
+                l.name = name;
+            l.base = m.captured(1);
+            l.backups = true;
+        } else {
+            plain << name;
+        }
+    }
+    for (const QString &name : plain) {
+        const auto l = byBase.find(withoutExtension(name));
+        if (l != byBase.end() && (!l->marker || l->name == name)) {
+            l->name = name;
+            l->file = true;
+        } else if (name.endsWith(QStringLiteral(".bd"), Qt::CaseInsensitive)) {
+            byBase.insert(withoutExtension(name) + u'/' + name,
+                          {name, withoutExtension(name), true});
+        }
+    }
+    for (const LibraryTraces &l : byBase)
+        t.libraries << l;
+    return t;
+}
+
+QString DataFolderLibrary(const FolderTraces &traces) {
+    for (const LibraryTraces &l : traces.libraries)
+        if (l.file && (l.inUse() || traces.tempFiles))
+            return l.name;
+    return QString();
+}
+
+QString DataFolderAsBackupFolderText(const QString &folder, const QString &library, bool atChoice) {
+    return QStringLiteral("Der Ordner\r") + folder +
+           QStringLiteral("\rist der Datenordner der Buchdatei ") + library +
+           QStringLiteral(": Neben ihr liegen Dateien, die nur ein Datenordner hat "
+                          "(Backup-Dateien, Zwischendateien oder die Kennzeichnung, dass sie "
+                          "geöffnet ist). Eine Sicherungskopie in diesem Ordner könnte diese "
+                          "Buchdatei überschreiben oder mit ihren Dateien verwechselt "
+                          "werden.\r\r") +
+           (atChoice ? QStringLiteral("Bitte wählen Sie einen anderen Ordner für die "
+                                      "Sicherungskopie.")
+                     : QStringLiteral("Deshalb wird dort keine zusätzliche Sicherungskopie "
+                                      "geschrieben. Wählen Sie in den Chef-Optionen einen "
+                                      "anderen Ordner dafür."));
+}
 
 QString SecondCopyPath(const TGlobals &g, FileOps &ops) {
     if (g.SichrgPfad.isEmpty())

@@ -55,6 +55,32 @@ QString FreeFoundFolderName(const TGlobals &g, FileOps &ops, const QDateTime &no
 // the file system reaches it).
 QString SecondCopyPath(const TGlobals &g, FileOps &ops);
 
+// What lies in a folder of the libraries kept there: for each library its
+// file's name and which of its files lie beside it. The temporary files
+// ("~AB000012.tmp", "~Sondr.tmp") carry no library's name.
+struct LibraryTraces {
+    QString name;         // "Biblioth.bd"; known from its backups alone: "Biblioth.~01"
+    QString base;         // its name without extension, as its backups have it: "Biblioth"
+    bool file = false;    // the library file itself
+    bool marker = false;  // "~$Biblioth.bd": a program has it open, or had it when it ended
+    bool backups = false; // "Biblioth.~01" ..., "Biblioth.~ A" ...
+    // Its marker or backups lie there: it is (or was) in use in this folder.
+    bool inUse() const { return marker || backups; }
+};
+struct FolderTraces {
+    QList<LibraryTraces> libraries; // by name
+    bool tempFiles = false;
+};
+FolderTraces LibrariesInFolder(FileOps &ops, const QString &folder);
+// The library whose data folder this is: a library file (for the temporary
+// files any "*.bd") beside which lie its marker, its backups or temporary
+// files; empty when there is none.
+QString DataFolderLibrary(const FolderTraces &traces);
+// Why no second copy goes into `folder`, the data folder of `library`.
+// `atChoice`: said when the folder is chosen in the options; else once when a
+// save would write the second copy there.
+QString DataFolderAsBackupFolderText(const QString &folder, const QString &library, bool atChoice);
+
 // A name beside `file` that is not in use: its name without extension (and
 // without ".neu") + "_" + tag + its extension, then with 2, 3, ... before the
 // extension.

@@ -313,6 +313,9 @@ bool DataFileController::plainSave(SaveSender sender) {
     if (toStandard && changedSinceSeen(bool(commit)))
         return saveToOwnCopy();
     m_conflict = false;
+    // What the standard file held before this save: a second copy that
+    // holds it is this library's own.
+    const std::optional<ContentStamp> library = m_safe.seen;
     SaveNotes notes;
     const bool saved = SaveDataFile(g, target, m_ops, &m_prompts, &m_media, commit, &notes);
     if (toStandard && !m_conflict)
@@ -324,8 +327,8 @@ bool DataFileController::plainSave(SaveSender sender) {
     if (toStandard)
         sayUnmarked();
     // The second copy; a backup-copy folder that is the data folder itself
-    // (by another name) has none.
-    const QString second = secondCopyTarget();
+    // (by another name), or another library's, has none.
+    const QString second = secondCopyTarget(library);
     if (!second.isEmpty()) {
         SaveNotes secondNotes;
         if (SaveDataFile(g, second, m_ops, nullptr, nullptr, {}, &secondNotes))

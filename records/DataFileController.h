@@ -308,8 +308,17 @@ private:
     bool keptAsOwnCopy(const QString &ownCopy);
     // After a save of `target` (done or not): what the standard file holds now.
     void noteWritten(const QString &target, bool saved, const SaveNotes &notes);
-    // Where this save writes the second copy (empty: none).
-    QString secondCopyTarget();
+    // The second copy (DataFileInUse.cpp). Where this save writes it (empty:
+    // none); `library` is what the standard file held before this save.
+    QString secondCopyTarget(const std::optional<ContentStamp> &library);
+    // The second copy's place by the settings, unless its folder is a
+    // library's data folder (said once for each folder in a run).
+    QString secondCopyBase();
+    // The file at `path` may be written over by the second copy: there is
+    // none, or it holds what this run last wrote there or what the standard
+    // file held before this save (this library's own copy). Any other file
+    // is another library's, or a found one, and stays.
+    bool secondCopyMayGo(const QString &path);
     void secondCopyWritten(const ContentStamp &written);
 
     // The temporary files (DataFileStart.cpp).
@@ -379,6 +388,10 @@ private:
     QString m_unmarkedSaid;                  // ... and for which library that was said
     struct SecondCopyState {
         QString base, path; // the second copy of the saves, and where this run writes it
-        std::optional<ContentStamp> seen; // as this run last wrote it
+        std::optional<ContentStamp> seen;    // as this run last wrote it
+        std::optional<ContentStamp> library; // the standard file before this save
+        bool checked = false;                // the folder was looked at ...
+        bool dataFolder = false; // ... and is a library's data folder: no second copy there
+        QString remembered;      // this installation's own copy as the settings name it
     } m_second;
 };

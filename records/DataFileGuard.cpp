@@ -180,7 +180,7 @@ bool DataFileController::setFoundFilesAside() {
     }
     s.backupsPending = false;
     // The second copy: a medium that is not there now may come back later in the run.
-    const QString second = SecondCopyPath(g, m_ops);
+    const QString second = secondCopyBase();
     if (s.secondPending &&
         (second.isEmpty() || m_ops.isReadableDir(QFileInfo(second).absolutePath()))) {
         if (!second.isEmpty() && m_ops.exists(second)) {

@@ -13,9 +13,16 @@
 #include "records/DataFileCandidates.h"
 #include "records/Globals.h"
 #include "records/LibraryInUse.h"
+#include "records/RegFunc.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+namespace {
+// The file the second copy of this installation went to last: its own name
+// when the second copy's name held another library's copy.
+const QString kSichrgDatei = QStringLiteral("SichrgDatei");
+} // namespace
 
 void DataFileController::SetWorkplace(const MarkerSelf &self) {
     m_self = self;
@@ -195,25 +202,83 @@ bool DataFileController::keptAsOwnCopy(const QString &ownCopy) {
     return true;
 }
 
-QString DataFileController::secondCopyTarget() {
-    const QString base = g.ReadOnlyFile ? QString() : SecondCopyPath(g, m_ops);
+QString DataFileController::secondCopyBase() {
+    const QString base = SecondCopyPath(g, m_ops);
     if (base.isEmpty())
         return QString();
-    if (m_second.base != base)
-        m_second = SecondCopyState{base, base, std::nullopt};
-    // Another program wrote it since this run's last save (two computers
-    // with one backup folder): this run keeps a copy of its own from now on.
-    if (m_second.seen) {
-        if (m_ops.exists(m_second.path) && !StillHolds(m_ops, m_second.path, *m_second.seen)) {
-            const QString own = OwnCopyName(m_ops, base, m_self.computer, g.clock().now());
-            m_prompts.message({SecondCopyAsideText(m_second.path, own), QString(),
-                               MsgIcon::Information, MsgButtons::Ok, MsgButton::None});
-            m_second = SecondCopyState{base, own, std::nullopt};
+    if (m_second.base != base) {
+        m_second = SecondCopyState();
+        m_second.base = base;
+    }
+    // A library's data folder (named in the settings by hand) gets no copy
+    // of this one: looked at once, as soon as the folder can be read.
+    if (!m_second.checked) {
+        const QString folder = QFileInfo(base).absolutePath();
+        if (!m_ops.isReadableDir(folder))
+            return base; // not there now: the write says so
+        m_second.checked = true;
+        const QString library = DataFolderLibrary(LibrariesInFolder(m_ops, folder));
+        m_second.dataFolder = !library.isEmpty();
+        if (m_second.dataFolder)
+            m_prompts.message(
+                {DataFolderAsBackupFolderText(QDir::toNativeSeparators(folder), library, false),
+                 QString(), MsgIcon::Warning, MsgButtons::Ok, MsgButton::None});
+    }
+    return m_second.dataFolder ? QString() : base;
+}
+
+QString DataFileController::secondCopyTarget(const std::optional<ContentStamp> &library) {
+    const QString base = g.ReadOnlyFile ? QString() : secondCopyBase();
+    if (base.isEmpty())
+        return QString();
+    m_second.library = library;
+    if (m_second.path.isEmpty()) {
+        // The file of its own that this installation wrote in an earlier
+        // run is written on while it holds this library.
+        m_second.path = base;
+        RegKey key;
+        if (RegOpenKeyRead(key, m_settings, RegKeyPath())) {
+            m_second.remembered = RegReadString(key, kSichrgDatei, QString());
+            RegCloseKey(key);
         }
+        const QString &own = m_second.remembered;
+        if (IsOwnCopyOf(base, own) &&
+            SameOnDisk(m_ops, QFileInfo(own).absolutePath(), QFileInfo(base).absolutePath()) &&
+            m_ops.exists(own) && secondCopyMayGo(own))
+            m_second.path = own;
+    }
+    // Another library's copy, or one a start found (two libraries with one
+    // backup-copy folder, the copy of a library this run did not read):
+    // this run keeps a copy of its own beside it from now on.
+    if (!secondCopyMayGo(m_second.path)) {
+        const QString own = OwnCopyName(m_ops, base, m_self.computer, g.clock().now());
+        m_prompts.message({SecondCopyAsideText(m_second.path, own), QString(), MsgIcon::Information,
+                           MsgButtons::Ok, MsgButton::None});
+        m_second.path = own;
+        m_second.seen.reset();
     }
     return m_second.path;
 }
 
+bool DataFileController::secondCopyMayGo(const QString &path) {
+    if (!m_ops.exists(path))
+        return true;
+    if (path == m_second.path && m_second.seen && StillHolds(m_ops, path, *m_second.seen))
+        return true;
+    return m_second.library && StillHolds(m_ops, path, *m_second.library);
+}
+
 void DataFileController::secondCopyWritten(const ContentStamp &written) {
     m_second.seen = written;
+    // The next run writes on in this file: the settings name it when it is
+    // not the second copy's usual name, or when they named another one.
+    const QString stored = m_second.remembered.isEmpty() ? m_second.base : m_second.remembered;
+    if (m_second.path == stored)
+        return;
+    RegKey key;
+    if (RegCreateKeyWrite(key, m_settings, RegKeyPath())) {
+        if (RegWriteString(key, kSichrgDatei, m_second.path))
+            m_second.remembered = m_second.path;
+        RegCloseKey(key);
+    }
 }

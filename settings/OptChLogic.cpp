@@ -3,6 +3,7 @@
 #include "platform/FileOps.h"
 #include "platform/Prompts.h"
 #include "platform/TextRules.h"
+#include "records/DataFileCandidates.h"
 #include "records/DataFileController.h"
 #include "records/Globals.h"
 #include "records/Passwords.h"
@@ -75,6 +76,47 @@ void testphaseKeineNeueDatei(Prompts &p) {
                         "Büchereidatei.\r\rUm eine neue Büchereidatei einzurichten, beenden "
                         "Sie das Programm und starten es erneut."),
          QStringLiteral("Testphase"));
+}
+
+// The libraries other than `name` in use in its folder (their marker or
+// backups lie there). Those of a library this run declined at start are no
+// longer in use: they are set aside before the first save.
+QStringList otherLibrariesInUse(OptionsHost &host, const QString &name) {
+    const TGlobals &g = host.globals();
+    const QFileInfo fi(name);
+    const QString folder = fi.absolutePath();
+    const bool declinedHere = host.files().NoDataReadAtStart() &&
+                              SamePath(folder, QFileInfo(g.StandardFilePath()).absolutePath());
+    QStringList others;
+    for (const LibraryTraces &l : LibrariesInFolder(host.fileOps(), folder).libraries)
+        if (l.inUse() && l.base != fi.completeBaseName() &&
+            !(declinedHere && l.base == QFileInfo(g.DefName).completeBaseName()))
+            others << l.name;
+    return others;
+}
+
+// Why a library is not made (`refused`), or opened only with a warning, in
+// the folder of `name`, where the libraries `others` are in use.
+QString OneLibraryPerFolderText(const QString &name, const QStringList &others, bool refused) {
+    const bool one = others.size() == 1;
+    QString t = QStringLiteral("Im Ordner\r") +
+                QDir::toNativeSeparators(QFileInfo(name).absolutePath()) +
+                (one ? QStringLiteral("\rwird bereits die Büchereidatei ")
+                     : QStringLiteral("\rwerden bereits die Büchereidateien ")) +
+                others.join(QStringLiteral(", ")) +
+                QStringLiteral(" benutzt (dort liegen ihre Backup-Dateien oder die "
+                               "Kennzeichnung, dass sie geöffnet ") +
+                (one ? QStringLiteral("ist).") : QStringLiteral("sind).")) +
+                QStringLiteral("\r\rZwei Büchereidateien in einem Ordner können ihre "
+                               "Zwischendateien nicht auseinanderhalten: Nach einem Absturz "
+                               "könnten die Ausleihen der einen Datei in der anderen angeboten "
+                               "und dorthin übernommen werden. ");
+    if (refused)
+        return t + QStringLiteral("Eine neue Büchereidatei braucht deshalb einen eigenen "
+                                  "Ordner.\r\rDie Einstellungen zur Büchereidatei bleiben "
+                                  "unverändert.");
+    return t + QStringLiteral("Legen Sie jede Büchereidatei am besten in einen eigenen "
+                              "Ordner.\r\rDie gewählte Datei wird jetzt geöffnet.");
 }
 
 // Step 6 with an existing file: it becomes the standard file and is opened.
@@ -260,6 +302,13 @@ std::optional<QString> OptChSicherungsOrdner(OptionsHost &host, const QString &c
              QString());
         return std::nullopt;
     }
+    // A library's data folder: a copy there could take that library's place.
+    const QString library = DataFolderLibrary(LibrariesInFolder(host.fileOps(), *f));
+    if (!library.isEmpty()) {
+        warn(p, DataFolderAsBackupFolderText(QDir::toNativeSeparators(*f), library, true),
+             QString());
+        return std::nullopt;
+    }
     const QStorageInfo chosen(*f), daten(host.globals().DatenPfad);
     if (chosen.isValid() && daten.isValid() && chosen.device() == daten.device() &&
         chosen.rootPath() == daten.rootPath())
@@ -350,7 +399,17 @@ OptChOk ApplyOptCh(OptionsHost &host, OptChWerte &w, OptChAnsicht *ansicht) {
     // 6. the data file
     const QString name = w.Edit1.trimmed();
     if (!name.isEmpty() && !(SamePath(name, g.DataFilePath) && isFile(host.fileOps(), name))) {
-        if (isFile(host.fileOps(), name)) {
+        // One data folder, one library: a new one is not made beside another
+        // in use, an existing one there is opened with a warning.
+        const bool exists = isFile(host.fileOps(), name);
+        const bool makesNew = !exists && w.NewDefaultFile && !g.Testphase;
+        const QStringList others =
+            exists || makesNew ? otherLibrariesInUse(host, name) : QStringList();
+        if (!others.isEmpty())
+            warn(prompts, OneLibraryPerFolderText(name, others, makesNew));
+        if (makesNew && !others.isEmpty()) {
+            // refused: the settings stay as they are
+        } else if (exists) {
             // The other entries of this Ok still apply to the file opened.
             opened = openExisting(host, name);
             changed = changed || opened;

@@ -205,7 +205,9 @@ TEST_F(Options, ANewDataFileKeepsTheDialogOpenOnTheSignaturePageAfterTheOldFileW
     h.main()->saveTemp(*set);
     h.g().Modified = true;
 
-    const QString neu = QDir(h.dir()).filePath(QStringLiteral("Neu.bd"));
+    // A folder of its own: the data folder holds the library in use.
+    const QString neu = QDir(h.dir()).filePath(QStringLiteral("Neu/Neu.bd"));
+    ASSERT_TRUE(QDir(h.dir()).mkdir(QStringLiteral("Neu")));
     h.prompts.fileAnswers = {neu};
     h.prompts.expect(S(u"Sie haben den Namen für eine neue Büchereidatei gewählt.\r\rHinweis\rDie "
                        u"neue Datei wird erst mit dem 'OK' des Chef-Optionen-Fensters eingerichtet.\r"

@@ -15,8 +15,11 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -65,6 +68,17 @@ inline bool WriteBytes(const QString &path, const QByteArray &data) {
 inline QByteArray ReadBytes(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Every file below a folder with its content.
+inline QMap<QString, QByteArray> FilesBelow(const QString &folder) {
+    QMap<QString, QByteArray> all;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString p = it.next();
+        all[QDir(folder).relativeFilePath(p)] = ReadBytes(p);
+    }
+    return all;
 }
 
 inline void SetFileTime(const QString &path, const QDateTime &t) {

@@ -12,7 +12,6 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -93,17 +92,6 @@ QList<int> LentIn(const QString &file) {
         if (set->FindExemplar(nr) && !set->FindExemplar(nr)->Zurueck)
             lent << nr;
     return lent;
-}
-
-// Every file below a folder with its content.
-QMap<QString, QByteArray> FilesBelow(const QString &folder) {
-    QMap<QString, QByteArray> all;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString p = it.next();
-        all[QDir(folder).relativeFilePath(p)] = ReadBytes(p);
-    }
-    return all;
 }
 
 // Both computers have the library open for writing: the first one's marker
@@ -461,33 +449,74 @@ TEST(TwoPrograms, AMarkerIsNeverLeftBehind) {
     EXPECT_FALSE(QFile::exists(marker));
 }
 
-// Two computers with their own data folders but one backup-copy folder: a
-// save never writes over the other's second copy.
+// Two libraries (each in a data folder of its own) with one backup-copy
+// folder, over several runs: no save writes over the other library's second
+// copy, from the first save of a run on, and each library's latest data lie
+// there after every run. The one that found the other's copy keeps its own
+// beside it, says so once, and its later runs write on in that file.
 TEST(TwoPrograms, OneBackupFolderForTwoComputers) {
     QTemporaryDir dataA, dataB, backups;
     WriteSchoolLibrary(dataA.filePath("Biblioth.bd"));
     WriteSchoolLibrary(dataB.filePath("Biblioth.bd"));
-    Computer a(dataA.path(), "PC-AUSGABE");
-    Computer b(dataB.path(), "PC-BUECHEREI");
-    a.g.SichrgPfad = b.g.SichrgPfad = TGlobals::AddBackslash(backups.path());
-    a.start();
-    b.start();
-    a.lend(1);
-    ASSERT_TRUE(a.c.SaveWithBackups());
-    b.lend(2);
-    ASSERT_TRUE(b.c.SaveWithBackups()); // its first save: whose copy was there, it cannot know
-    EXPECT_EQ(LentIn(backups.filePath("Biblioth.bd")), QList<int>{2});
-    a.lend(3);
-    ASSERT_TRUE(a.c.SaveWithBackups());
-    const QString own = backups.filePath("Biblioth_von_PC-AUSGABE_2026-12-14_08-02-00.bd");
-    EXPECT_EQ(LentIn(backups.filePath("Biblioth.bd")), QList<int>{2});
-    EXPECT_EQ(LentIn(own), (QList<int>{1, 3}));
-    EXPECT_EQ(a.prompts.shown.back().text,
-              SecondCopyAsideText(backups.filePath("Biblioth.bd"), own));
-    a.lend(4);
-    ASSERT_TRUE(a.c.SaveWithBackups()); // into its own from now on, without a word
-    EXPECT_EQ(LentIn(own), (QList<int>{1, 3, 4}));
-    EXPECT_EQ(a.prompts.shown.size(), 1u);
+    const QString folder = TGlobals::AddBackslash(backups.path());
+    const QString second = backups.filePath("Biblioth.bd");
+    const QString ownB = backups.filePath("Biblioth_von_PC-BUECHEREI_2026-12-14_08-01-00.bd");
+    auto expectBoth = [&](const QList<int> &a, const QList<int> &b) {
+        EXPECT_EQ(LentIn(second), a);
+        EXPECT_EQ(LentIn(ownB), b);
+        EXPECT_EQ(QDir(backups.path()).entryList(QDir::Files).size(), 2);
+    };
+    MemorySettingsStore settingsA, settingsB;
+    {
+        // The first day both run at once and save in turn.
+        Computer a(dataA.path(), "PC-AUSGABE"), b(dataB.path(), "PC-BUECHEREI");
+        a.g.SichrgPfad = b.g.SichrgPfad = folder;
+        a.start();
+        b.start();
+        a.lend(1);
+        ASSERT_TRUE(a.c.SaveWithBackups());
+        b.lend(2);
+        ASSERT_TRUE(b.c.SaveWithBackups()); // its first save finds the other's copy
+        expectBoth({1}, {2});
+        ASSERT_EQ(b.prompts.shown.size(), 1u);
+        EXPECT_EQ(b.prompts.shown[0].text, SecondCopyAsideText(second, ownB));
+        a.lend(3);
+        ASSERT_TRUE(a.c.SaveWithBackups());
+        b.lend(4);
+        EXPECT_TRUE(b.close());
+        EXPECT_TRUE(a.close());
+        expectBoth({1, 3}, {2, 4});
+        EXPECT_TRUE(a.prompts.shown.empty());
+        EXPECT_EQ(b.prompts.shown.size(), 1u);
+        settingsA = a.settings;
+        settingsB = b.settings;
+    }
+    // The next days one after the other, each run without a word. On the
+    // last, the first computer's settings are a copy of the second one's
+    // (it was set up from them): the file they name holds the other library
+    // and stays.
+    for (int day = 1; day <= 2; ++day) {
+        SCOPED_TRACE(day);
+        Computer b(dataB.path(), "PC-BUECHEREI");
+        b.w.clock.set(kMorning.addDays(day));
+        b.settings = settingsB;
+        b.g.SichrgPfad = folder;
+        b.startQuietlyAndLend(day == 1 ? 1 : 3);
+        EXPECT_TRUE(b.prompts.shown.empty());
+        settingsB = b.settings;
+        expectBoth(day == 1 ? QList<int>{1, 3} : QList<int>{1, 2, 3},
+                   day == 1 ? QList<int>{1, 2, 4} : QList<int>{1, 2, 3, 4});
+
+        Computer a(dataA.path(), "PC-AUSGABE");
+        a.w.clock.set(kMorning.addDays(day).addSecs(600));
+        a.settings = day == 1 ? settingsA : settingsB;
+        a.g.SichrgPfad = folder;
+        a.startQuietlyAndLend(day == 1 ? 2 : 4);
+        EXPECT_TRUE(a.prompts.shown.empty());
+        settingsA = a.settings;
+        expectBoth(day == 1 ? QList<int>{1, 2, 3} : QList<int>{1, 2, 3, 4},
+                   day == 1 ? QList<int>{1, 2, 4} : QList<int>{1, 2, 3, 4});
+    }
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -456,6 +457,72 @@ TEST_F(OptCh, TheFolderDialogsAskWithTheirTextsAndWarnAboutTheSameDrive) {
     EXPECT_FALSE(IsFloppyFolder(QStringLiteral("A:/Sicherung"))); // no floppy drives here
 }
 
+// A library's data folder (its file with its backups, temporary files or
+// marker beside it) is refused as the backup-copy folder; the edit keeps
+// what it had.
+TEST_F(OptCh, TheBackupFolderChoiceRefusesALibrarysDataFolder) {
+    const QString other = h.path(QStringLiteral("andere Schule"));
+    QDir().mkpath(other);
+    FakeOptionsHost::touch(other + QStringLiteral("/Biblioth.bd"));
+    FakeOptionsHost::touch(other + QStringLiteral("/Biblioth.~01"));
+    h.fake.folderAnswers = {other};
+    h.fake.expect(S(u"Der Ordner\r") + QDir::toNativeSeparators(other) +
+                  S(u"\rist der Datenordner der Buchdatei Biblioth.bd: Neben ihr liegen Dateien, "
+                    u"die nur ein Datenordner hat (Backup-Dateien, Zwischendateien oder die "
+                    u"Kennzeichnung, dass sie geöffnet ist). Eine Sicherungskopie in diesem "
+                    u"Ordner könnte diese Buchdatei überschreiben oder mit ihren Dateien "
+                    u"verwechselt werden.\r\rBitte wählen Sie einen anderen Ordner für die "
+                    u"Sicherungskopie."));
+    EXPECT_FALSE(OptChSicherungsOrdner(h, QStringLiteral("/alt/")));
+}
+
+// One data folder, one library: in a folder where another library is in use
+// (its marker or its backups lie there) no new library is made, and an
+// existing file there is opened after a warning.
+TEST_F(OptCh, AnotherLibraryInTheChosenFolderRefusesANewOneAndWarnsBeforeAnExistingOne) {
+    const QString why =
+        S(u" benutzt (dort liegen ihre Backup-Dateien oder die Kennzeichnung, dass sie geöffnet "
+          u"ist).\r\rZwei Büchereidateien in einem Ordner können ihre Zwischendateien nicht "
+          u"auseinanderhalten: Nach einem Absturz könnten die Ausleihen der einen Datei in der "
+          u"anderen angeboten und dorthin übernommen werden. ");
+    for (const QString &trace : {QStringLiteral("~$Andere.bd"), QStringLiteral("Andere.~01")}) {
+        SCOPED_TRACE(trace.toStdString());
+        QTemporaryDir dir;
+        FakeOptionsHost::touch(dir.filePath(QStringLiteral("Andere.bd")));
+        FakeOptionsHost::touch(dir.filePath(trace));
+        const QString inUse = S(u"Im Ordner\r") + QDir::toNativeSeparators(dir.path()) +
+                              S(u"\rwird bereits die Büchereidatei Andere.bd") + why;
+        const QString before = h.g.StandardFilePath();
+
+        reload();
+        w.Edit1 = dir.filePath(QStringLiteral("Neu.bd"));
+        w.NewDefaultFile = true;
+        h.store = MemorySettingsStore();
+        h.fake.expect(inUse + S(u"Eine neue Büchereidatei braucht deshalb einen eigenen "
+                                u"Ordner.\r\rDie Einstellungen zur Büchereidatei bleiben "
+                                u"unverändert."));
+        EXPECT_EQ(ok(), OptChOk::Close);
+        EXPECT_EQ(h.g.StandardFilePath(), before);
+        EXPECT_FALSE(QFileInfo::exists(w.Edit1));
+        EXPECT_FALSE(h.store.keyExists());
+
+        const QString existing = dir.filePath(QStringLiteral("Vorhanden.bd"));
+        TestWorld other;
+        other.addSchueler(7, QStringLiteral("Gustav"), QStringLiteral("Gans"),
+                          QStringLiteral("9c"));
+        ASSERT_TRUE(SaveDataFile(*other.g, existing, h.ops, nullptr));
+        reload();
+        w.Edit1 = existing;
+        h.fake.expect(inUse + S(u"Legen Sie jede Büchereidatei am besten in einen eigenen "
+                                u"Ordner.\r\rDie gewählte Datei wird jetzt geöffnet."));
+        EXPECT_EQ(ok(), OptChOk::Close);
+        EXPECT_TRUE(SamePath(h.g.StandardFilePath(), existing));
+        ASSERT_EQ(h.g.Schuelerliste.Count(), 1);
+        EXPECT_EQ(h.g.Schuelerliste[0]->Nummer, 7);
+        h.controller.ReleaseLibrary();
+    }
+}
+
 // --- the start password ---
 
 TEST_F(OptCh, TheStartPasswordIsRefusedWhileTheAdministratorPasswordIsEmpty) {
@@ -649,4 +716,54 @@ TEST(OptChFound, ANewLibraryAfterDecliningTheFoundOneKeepsItsFiles) {
             EXPECT_TRUE(onDisk.contains(f));
         h.controller.ReleaseLibrary();
     }
+}
+
+// "Nein" to the library found at start, whose second copy lies in the
+// backup-copy folder; the folder cleared in the options, a save, the folder
+// set again, a save, and the next run's save: the found copy stays, and this
+// library's copy goes into a file of its own beside it, said once.
+TEST(OptChFound, AFoundSecondCopyStaysWhenTheBackupFolderIsClearedAndSetAgain) {
+    OptionsHostOf<AnsweringPrompts> h;
+    TGlobals &g = h.g;
+    QTemporaryDir backups;
+    const QString second = backups.filePath("Biblioth.bd");
+    const QDateTime now = h.world.clock.now();
+    WriteLibrary(second, "gefunden", now.addDays(-1));
+    const QByteArray found = ReadBytes(second);
+    g.SichrgPfad = TGlobals::AddBackslash(backups.path());
+    g.DataFilePath = g.StandardFilePath();
+    ASSERT_FALSE(h.controller.OpenStandardFileAtStart()); // "Nein"
+    ASSERT_TRUE(h.controller.NoDataReadAtStart());
+
+    OptChWerte w = LoadOptCh(h);
+    w.Edit3.clear();
+    ASSERT_EQ(ApplyOptCh(h, w), OptChOk::Close);
+    ASSERT_TRUE(g.SichrgPfad.isEmpty());
+    h.world.addSet("NE000001", 1, "neu 1");
+    ASSERT_TRUE(h.controller.SaveWithBackups());
+    w = LoadOptCh(h);
+    w.Edit3 = backups.path();
+    ASSERT_EQ(ApplyOptCh(h, w), OptChOk::Close);
+    ASSERT_FALSE(g.SichrgPfad.isEmpty());
+    g.Buchliste[0]->Titel = "neu 2";
+    ASSERT_TRUE(h.controller.SaveWithBackups());
+    EXPECT_EQ(ReadBytes(second), found);
+    const QStringList own = QDir(backups.path()).entryList({"Biblioth_von_*"}, QDir::Files);
+    ASSERT_EQ(own.size(), 1);
+    EXPECT_EQ(Marker(backups.filePath(own[0])), "neu 2");
+    int said = 0;
+    for (const MessageRequest &m : h.fake.shown)
+        said += m.text == SecondCopyAsideText(second, backups.filePath(own[0]));
+    EXPECT_EQ(said, 1);
+    h.controller.ReleaseLibrary();
+
+    ProgramRun next(h.world.dir.path(), now.addDays(1), g.SichrgPfad);
+    next.settings = h.store;
+    next.start(MsgButton::No);
+    ASSERT_TRUE(next.opened);
+    next.save("neu 3");
+    EXPECT_TRUE(next.prompts.shown.empty());
+    EXPECT_EQ(ReadBytes(second), found);
+    EXPECT_EQ(QDir(backups.path()).entryList({"Biblioth_von_*"}, QDir::Files), own);
+    EXPECT_EQ(Marker(backups.filePath(own[0])), "neu 3");
 }
