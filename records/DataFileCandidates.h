@@ -43,6 +43,13 @@ DataFileFindings FindDataFileCandidates(const TGlobals &g, FileOps &ops, int max
 // temporary files. A library that was not read must not lose them to the
 // rotation or the saves of another one.
 QStringList OldLibraryFiles(const TGlobals &g, FileOps &ops);
+// What a file is to the library of the standard file: a backup of its
+// chains (".~01", ".~ A", an oldest backup a save had set aside, ".alt"), a
+// booking's temporary file, the working file (".neu") of a save or of a
+// booking's temporary file, or anything else (a name elsewhere included).
+enum class LibraryFile { Backup, TempFile, NewFile, TempNewFile, Other };
+LibraryFile KindOfLibraryFile(const TGlobals &g, const QString &path);
+
 // A folder name beside the standard file that is not in use:
 // "<name without extension>_gefunden_<yyyy-MM-dd_hh-mm-ss>", then with "_2", ...
 QString FreeFoundFolderName(const TGlobals &g, FileOps &ops, const QDateTime &now);
@@ -80,5 +87,20 @@ QString DanglingStandardFileText(const QString &file, const QString &target);
 // first save of a new one: `folder` (may be empty), `second` (the second
 // copy's new name, may be empty) and `neu` (the new name of a cut-off save's
 // new file found only then, may be empty).
+// The caption of the messages that say where found files were kept.
+QString FoundFilesCaption();
 QString FoundFilesAsideText(const QString &folder, const QString &second,
                             const QString &neu = QString());
+
+// Said once when the door into the library kept what a save or a booking
+// cut off by a crash had written in full: `library` the new file of the
+// save (may be empty), `tempFiles` the working files of bookings whose name
+// was taken (may be empty).
+QString CutOffFilesKeptText(const QString &library, const QStringList &tempFiles);
+// Why temporary files were moved into the found folder `folder`.
+enum class TempFilesAside {
+    Unticked, // rows of the recovery dialog without a tick whose data the library lacks
+};
+QString TempFilesAsideText(TempFilesAside why, const QString &folder, const QStringList &names);
+// They could not be moved (`what` failed).
+QString TempFilesNotAsideText(const QString &what);

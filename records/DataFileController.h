@@ -61,6 +61,7 @@
 // "Fehler beim Speichern!" and leaves Modified set.
 
 #include "records/DataFile.h"
+#include "records/DataFileCandidates.h"
 #include "records/DataFileSafety.h"
 #include "records/TempFiles.h"
 
@@ -271,12 +272,17 @@ private:
 
     // The temporary files (DataFileStart.cpp).
     void offerTempFiles();
-    // Removes the working files of saves and bookings that were cut off.
-    void removeCutOffWorkingFiles();
+    // Frees the names of the working files of saves and bookings that were
+    // cut off: one that is not complete goes, a complete one is kept (a
+    // booking's under its own name when that is free, to be offered with
+    // the others). What to say once the lists show the library read.
+    QString removeCutOffWorkingFiles();
     TempWrite writeTemp(const QString &path, const QByteArray &bytes);
-    // Deletes this run's temporary files that still hold what it wrote or
-    // offered; the others stay.
+    // After a save: deletes this run's temporary files whose data are on
+    // disk now; the others stay.
     void deleteOwnTempFiles();
+    // The temporary file holds what the library in memory holds for it.
+    bool holdsWhatLibraryHolds(const QString &path);
 
     // The start (DataFileStart.cpp).
     bool openAtStart();
@@ -300,6 +306,20 @@ private:
     // kept under a name of its own).
     bool mayReplaceUnreadable();
     bool setFoundFilesAside();
+    // May this file in the data folder be deleted, or another be renamed
+    // over it? Only when what it holds is on disk elsewhere, or it is this
+    // run's own and its data are in what the run saved since.
+    bool mayGo(const QString &path);
+    // Moves `files` unchanged into the found folder beside the standard
+    // file (a new one when there is none yet, or when one of their names is
+    // in use there) and flushes both folders. False when that failed
+    // (`failed` names what); `moved` is set once a file is in the folder.
+    bool moveToFoundFolder(const QStringList &files, QString &failed, bool &moved);
+    // Temporary files whose data are nowhere else: moved into the found
+    // folder, and said why.
+    void setTempFilesAside(const QStringList &files, TempFilesAside why);
+    // Says where found files were kept.
+    void sayKept(const QString &text);
     // Renames the ".neu" file found at start to a name of its own (given in
     // `aside`); false when that failed.
     bool setNeuAside(QString *aside = nullptr);

@@ -802,3 +802,58 @@ TEST(TwoPrograms, AMarkerThatCannotBeWrittenIsSaidOnce) {
     EXPECT_EQ(a.prompts.shown.size(), 1u);
     EXPECT_EQ(LentIn(shared.filePath("Biblioth.bd")), (QList<int>{1, 2}));
 }
+
+namespace {
+// How many borrowers a data file holds.
+int BorrowersIn(const QString &file) {
+    TestWorld r;
+    LoadDataFile(*r.g, file, DefaultFileOps());
+    return r.g->Schuelerliste.Count();
+}
+} // namespace
+
+// A save cut off by a power cut after its new file was flushed, before that
+// took the standard file's name: the new file holds what the save held
+// beyond the bookings (here a borrower added). The door into the library, at
+// the next start or in a program that only read it while the other one held
+// it, keeps that file under a name of its own and says where; the saves and
+// starts that follow leave it alone.
+TEST(TwoPrograms, TheCompleteNewFileOfACutOffSaveIsKeptAtTheDoor) {
+    for (const bool readOnlyFirst : {false, true}) {
+        SCOPED_TRACE(readOnlyFirst ? "a read-only program takes the library" : "the next start");
+        const SchoolFolder school;
+        const QString &standard = school.standard;
+        Computer a(school.shared.path(), "PC-AUSGABE", "mueller");
+        a.start();
+        Computer b(school.shared.path(), "PC-AUSGABE", "lehrer");
+        if (readOnlyFirst) {
+            b.start({MsgButton::Ok});
+            ASSERT_TRUE(b.c.InUseElsewhere());
+        }
+        a.w.addSchueler(2, "Ben", "Neu", "5a");
+        ASSERT_TRUE(WriteBytes(standard + ".neu", BuildDataImage(a.g)));
+        a.crash();
+
+        if (readOnlyFirst)
+            b.c.WH1Click();
+        else
+            b.start();
+        ASSERT_FALSE(b.c.InUseElsewhere());
+        ASSERT_FALSE(b.g.ReadOnlyFile);
+        const QString kept = school.shared.filePath("Biblioth_gefunden.bd");
+        EXPECT_EQ(BorrowersIn(standard), 1);
+        EXPECT_EQ(BorrowersIn(kept), 2);
+        ASSERT_FALSE(b.prompts.shown.empty());
+        EXPECT_EQ(b.prompts.shown.back().text, CutOffFilesKeptText(kept, {}));
+        EXPECT_EQ(b.prompts.shown.back().caption, FoundFilesCaption());
+        b.lend(3);
+        EXPECT_TRUE(b.close());
+        EXPECT_EQ(LentIn(standard), QList<int>{3});
+
+        Computer next(school.shared.path(), "PC-AUSGABE", "mueller");
+        next.w.clock.set(kMorning.addDays(1));
+        next.startQuietlyAndLend(4);
+        EXPECT_EQ(LentIn(standard), (QList<int>{3, 4}));
+        EXPECT_EQ(BorrowersIn(kept), 2);
+    }
+}
