@@ -193,6 +193,21 @@ LibraryFile KindOfLibraryFile(const TGlobals &g, const QString &path) {
     return LibraryFile::Other;
 }
 
+void ResizeBackupChain(FileOps &ops, const std::function<QString(int)> &name, int oldCount,
+                       int newCount, const std::function<bool(const QString &)> &mayDelete) {
+    const int d = oldCount - newCount;
+    if (d > 0) {
+        for (int k = 1; k <= d; ++k)
+            if (ops.exists(name(k)) && mayDelete(name(k)))
+                ops.remove(name(k));
+        for (int i = 1; i <= newCount; ++i)
+            ops.rename(name(d + i), name(i));
+    } else if (d < 0) {
+        for (int i = oldCount; i >= 1; --i)
+            ops.rename(name(i), name(i - d));
+    }
+}
+
 QString FreeFoundFolderName(const TGlobals &g, FileOps &ops, const QDateTime &now) {
     const QString base = TGlobals::JoinPath(
         g.DatenPfad, foundFolderPrefix(g) + now.toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss")));
@@ -349,11 +364,16 @@ QString CutOffFilesKeptText(const QString &library, const QStringList &tempFiles
 }
 
 QString TempFilesAsideText(TempFilesAside why, const QString &folder, const QStringList &names) {
-    Q_UNUSED(why);
     QString t =
-        QStringLiteral("Die folgenden Zwischendateien ohne Häkchen enthalten Ausleihen oder "
-                       "Sondereinträge, die in den geladenen Daten fehlen. Sie wurden "
-                       "deshalb nicht verworfen, sondern unverändert in den Ordner\r");
+        why == TempFilesAside::Unticked
+            ? QStringLiteral("Die folgenden Zwischendateien ohne Häkchen enthalten Ausleihen oder "
+                             "Sondereinträge, die in den geladenen Daten fehlen. Sie wurden "
+                             "deshalb nicht verworfen, sondern unverändert in den Ordner\r")
+            : QStringLiteral("Die folgenden Zwischendateien gehören zur bisherigen "
+                             "Standard-Buchdatei; sie enthalten Ausleihen oder Sondereinträge, "
+                             "die dort nicht mehr gespeichert wurden. Sie wurden nicht in die "
+                             "neue Standard-Buchdatei übernommen, sondern unverändert in den "
+                             "Ordner\r");
     t += folder + QStringLiteral("\rgelegt:\r");
     for (const QString &n : names)
         t += u'\r' + n;

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class TGlobals;
 class FileOps;
 
@@ -49,6 +51,13 @@ QStringList OldLibraryFiles(const TGlobals &g, FileOps &ops);
 // booking's temporary file, or anything else (a name elsewhere included).
 enum class LibraryFile { Backup, TempFile, NewFile, TempNewFile, Other };
 LibraryFile KindOfLibraryFile(const TGlobals &g, const QString &path);
+
+// Renames a chain of backups when its length goes from `oldCount` to
+// `newCount` (names by number, 1 the oldest); a shorter chain deletes its
+// oldest backups, each only when `mayDelete` says so (one that stays keeps
+// its name: no rename goes over it). Missing files are passed over.
+void ResizeBackupChain(FileOps &ops, const std::function<QString(int)> &name, int oldCount,
+                       int newCount, const std::function<bool(const QString &)> &mayDelete);
 
 // A folder name beside the standard file that is not in use:
 // "<name without extension>_gefunden_<yyyy-MM-dd_hh-mm-ss>", then with "_2", ...
@@ -100,6 +109,7 @@ QString CutOffFilesKeptText(const QString &library, const QStringList &tempFiles
 // Why temporary files were moved into the found folder `folder`.
 enum class TempFilesAside {
     Unticked, // rows of the recovery dialog without a tick whose data the library lacks
+    Replaced, // those of a library another file replaced as the standard file
 };
 QString TempFilesAsideText(TempFilesAside why, const QString &folder, const QStringList &names);
 // They could not be moved (`what` failed).

@@ -181,6 +181,13 @@ public:
     // of the administrator options): not while another program has the
     // library open (the user is told).
     bool MayMoveBackups();
+    // The backup counts of the administrator options: both chains are
+    // renamed to their new lengths (g.BkC and g.BkH then hold them), and a
+    // shorter chain loses its oldest backups. Backups of a library this run
+    // did not read are set aside first (said once), never deleted. False
+    // (said) when the backups may not be moved now, or what was found
+    // could not be set aside: the counts stay.
+    bool ResizeBackupChains(int numbered, int lettered);
 
     // At start: opens the standard file when there is one. False when the
     // program starts empty. A standard file that exists but cannot be read is

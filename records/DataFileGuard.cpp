@@ -279,6 +279,26 @@ bool DataFileController::holdsWhatLibraryHolds(const QString &path) {
     return bytes && *bytes == *image;
 }
 
+bool DataFileController::ResizeBackupChains(int numbered, int lettered) {
+    if (numbered == g.BkC && lettered == g.BkH)
+        return true;
+    if (!MayMoveBackups())
+        return false;
+    // The backups of a library this run did not read are its only copies:
+    // they go into the found folder with the rest of what the start found,
+    // not out of a shorter chain.
+    if (m_safe.backupsPending && !setFoundFilesAside())
+        return false;
+    const auto mayDelete = [this](const QString &path) { return mayGo(path); };
+    ResizeBackupChain(
+        m_ops, [this](int i) { return NumberedBackupName(i); }, g.BkC, numbered, mayDelete);
+    ResizeBackupChain(
+        m_ops, [this](int i) { return LetteredBackupName(i); }, g.BkH, lettered, mayDelete);
+    g.BkC = quint16(numbered);
+    g.BkH = quint16(lettered);
+    return true;
+}
+
 void DataFileController::sayKept(const QString &text) {
     m_prompts.message(
         {text, FoundFilesCaption(), MsgIcon::Information, MsgButtons::Ok, MsgButton::None});

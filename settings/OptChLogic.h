@@ -79,11 +79,6 @@ std::optional<QString> OptChSicherungsOrdner(OptionsHost &host, const QString &c
 // The backup-copy folder is on the floppy drive A: or B: (only where they exist).
 bool IsFloppyFolder(const QString &folder);
 
-// Renames a chain of backups when its length goes from `oldCount` to
-// `newCount` (names by number, 1 the oldest). Missing files are passed over.
-void ResizeBackupChain(FileOps &ops, const std::function<QString(int)> &name, int oldCount,
-                       int newCount);
-
 // Two paths name the same file or folder (canonical paths; text when missing).
 bool SamePath(const QString &a, const QString &b);
 
