@@ -611,6 +611,7 @@ bool DataFileController::EnsureStandardFile() {
         if (!keptAs.isEmpty() || !m_safe.seen)
             m_safe.seen = ReadStamp(m_ops, standard);
         m_host.setStandardFileItemsVisible(false);
+        setReplacedTempFilesAside();
         m_allowNested = true;
         const bool saved = SaveWithBackups();
         m_allowNested = false;

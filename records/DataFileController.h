@@ -290,6 +290,9 @@ private:
     void deleteOwnTempFiles();
     // The temporary file holds what the library in memory holds for it.
     bool holdsWhatLibraryHolds(const QString &path);
+    // Before another file is saved as the standard file: the temporary
+    // files of the library it replaces are set aside (said).
+    void setReplacedTempFilesAside();
 
     // The start (DataFileStart.cpp).
     bool openAtStart();

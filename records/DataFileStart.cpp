@@ -232,6 +232,22 @@ void DataFileController::offerTempFiles() {
         SaveWithBackups();
 }
 
+void DataFileController::setReplacedTempFilesAside() {
+    // A library that was not read has them set aside with the rest of what
+    // the start found, before the save writes.
+    if (m_safe.backupsPending)
+        return;
+    // Left by a program that ended without saving them: they belong to the
+    // library being replaced, and no later start may offer them to this one.
+    QStringList files;
+    for (const QString &name : FindFiles(m_ops, g.DatenPfad, TempFilePattern(g))) {
+        const QString path = TGlobals::JoinPath(g.DatenPfad, name);
+        if (!mayGo(path))
+            files << path;
+    }
+    setTempFilesAside(files, TempFilesAside::Replaced);
+}
+
 DataFileController::TempWrite DataFileController::SaveTempFile(const TBuchSatz &b) {
     return writeTemp(TempFileName(g, b.Signatur), TempFileImage(b));
 }

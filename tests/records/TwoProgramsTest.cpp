@@ -857,3 +857,42 @@ TEST(TwoPrograms, TheCompleteNewFileOfACutOffSaveIsKeptAtTheDoor) {
         EXPECT_EQ(BorrowersIn(kept), 2);
     }
 }
+
+// Another program crashed with a loan only in its temporary file; this one,
+// which only read the library meanwhile, views another file and makes it the
+// standard file. The loan belongs to the library replaced: it is set aside
+// with it (said where), never offered to the new one, and no later start
+// deletes it.
+TEST(TwoPrograms, AFileMadeStandardSetsAsideTheTemporaryFilesOfTheLibraryItReplaces) {
+    const SchoolFolder school;
+    const QTemporaryDir &shared = school.shared;
+    Computer a(shared.path(), "PC-AUSGABE", "mueller");
+    a.start();
+    Computer b(shared.path(), "PC-AUSGABE", "lehrer");
+    b.start({MsgButton::Ok});
+    ASSERT_TRUE(b.c.InUseElsewhere());
+    a.lend(1);
+    const QByteArray loan = ReadBytes(TempFileName(a.g, "MA000001"));
+    a.crash();
+
+    WriteSchoolLibrary(shared.filePath("anders.bd"));
+    b.prompts.fileAnswers.push_back(shared.filePath("anders.bd"));
+    ASSERT_TRUE(b.c.MIOpenClick(OpenSender::MIOpen));
+    b.host.frage1Answer = Frage1Result::Ok;
+    ASSERT_TRUE(b.c.EnsureStandardFile());
+    const QString found =
+        shared.filePath("Biblioth_gefunden_" + b.w.clock.now().toString("yyyy-MM-dd_hh-mm-ss"));
+    EXPECT_EQ(ReadBytes(found + "/~MA000001.tmp"), loan);
+    EXPECT_FALSE(QFile::exists(TempFileName(a.g, "MA000001")));
+    int said = 0;
+    for (const MessageRequest &m : b.prompts.shown)
+        said += m.text == TempFilesAsideText(TempFilesAside::Replaced, found, {"~MA000001.tmp"});
+    EXPECT_EQ(said, 1);
+    EXPECT_TRUE(b.close());
+
+    Computer next(shared.path(), "PC-AUSGABE", "mueller");
+    next.w.clock.set(kMorning.addDays(1));
+    next.startQuietlyAndLend(2);
+    EXPECT_EQ(LentIn(school.standard), QList<int>{2});
+    EXPECT_EQ(ReadBytes(found + "/~MA000001.tmp"), loan);
+}
