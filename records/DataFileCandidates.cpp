@@ -170,8 +170,9 @@ QStringList OldLibraryFiles(const TGlobals &g, FileOps &ops) {
     for (const QString &name : ops.listFiles(g.DatenPfad))
         if (backup.match(name).hasMatch())
             files << TGlobals::JoinPath(g.DatenPfad, name);
-    for (const QString &name : FindFiles(ops, g.DatenPfad, TempFilePattern(g)))
-        files << TGlobals::JoinPath(g.DatenPfad, name);
+    for (const QString &pattern : {TempFilePattern(g), TempFilePattern(g) + NewFileSuffix()})
+        for (const QString &name : FindFiles(ops, g.DatenPfad, pattern))
+            files << TGlobals::JoinPath(g.DatenPfad, name);
     return files;
 }
 

@@ -42,7 +42,7 @@ DataFileFindings FindDataFileCandidates(const TGlobals &g, FileOps &ops, int max
 
 // The files in the data folder that belong to the library found there: both
 // backup chains (with an oldest backup a save had set aside, ".alt") and the
-// temporary files. A library that was not read must not lose them to the
+// temporary files (with the working files of bookings cut off). A library that was not read must not lose them to the
 // rotation or the saves of another one.
 QStringList OldLibraryFiles(const TGlobals &g, FileOps &ops);
 // What a file is to the library of the standard file: a backup of its

@@ -29,9 +29,12 @@
 // Every way a run comes to own the standard file for writing takes its marker
 // first, reads it and notes what it held, and offers the temporary files
 // already in the folder (at start through ScanTempFilesAtStart, later at
-// once) before a booking writes one of its own. A save deletes only the
-// temporary files this run wrote or offered, and only while they still hold
-// what they held then.
+// once) before a booking writes one of its own. Whether a file in the data
+// folder may be deleted, or another renamed over it, is asked in one place
+// (mayGo): only when what it holds is on disk elsewhere. So a save deletes
+// only the temporary files whose data it holds: those this run wrote or took
+// over, while they still hold that, and those that hold what the library
+// holds.
 //
 // The host is called for: the window title, the first status panel and the status
 // bar's wide mode, the hourglass, the visibility of WH1 and D1, switching to page
