@@ -1,16 +1,14 @@
 #pragma once
 // The administrator options ("Chef-Optionen", TFOptCh) without widgets: the
 // values on activation, the dialog's limits, the data-file and folder
-// choices, the backup renames and the Ok steps in their order.
+// choices and the Ok steps in their order (the backup renames are the
+// data-file controller's, which knows whose backups they are).
 
 #include "settings/OptionsHost.h"
 
 #include <QString>
 
-#include <functional>
 #include <optional>
-
-class FileOps;
 
 // Pages of PageControl1.
 enum class OptChPage {
