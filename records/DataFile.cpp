@@ -43,6 +43,15 @@ DataFileContents ReadDataImage(const QByteArray &image, bool repairKlassen) {
     return c;
 }
 
+bool IsCompleteDataImage(const QByteArray &image) {
+    try {
+        ReadDataImage(image);
+        return true;
+    } catch (const LqtError &) {
+        return false;
+    }
+}
+
 void InstallDataContents(TGlobals &g, DataFileContents &&c) {
     g.FileVersion = c.FileVersion;
     if (c.ShortSignatureMode)

@@ -38,6 +38,9 @@ struct DataFileContents {
 // name repair of the "0" command-line switch.
 DataFileContents ReadDataImage(const QByteArray &image, bool repairKlassen = false);
 
+// The image reads as a complete library (ReadDataImage succeeds).
+bool IsCompleteDataImage(const QByteArray &image);
+
 // Makes `c` the program's data: lists, FileVersion, ShortSignatureMode and the
 // number layouts, LetzteVersetzung and NummerZaehler. Sorts the book sets (the
 // borrowers are in number order from ReadDataImage). Cannot fail.

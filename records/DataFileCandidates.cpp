@@ -220,14 +220,10 @@ DataFileFindings FindDataFileCandidates(const TGlobals &g, FileOps &ops, int max
         if (f.complete.size() >= max)
             break;
         const std::optional<QByteArray> image = ops.readAll(c.path);
-        try {
-            if (!image)
-                throw LqtError(QString());
-            ReadDataImage(*image);
+        if (image && IsCompleteDataImage(*image))
             f.complete.append({c.path, c.time.addMSecs(-c.time.time().msec())});
-        } catch (const LqtError &) {
+        else
             ++f.damaged;
-        }
     }
     f.tempFiles = int(FindFiles(ops, g.DatenPfad, TempFilePattern(g)).size());
     return f;
@@ -241,8 +237,9 @@ QStringList OldLibraryFiles(const TGlobals &g, FileOps &ops) {
     for (const QString &name : ops.listFiles(g.DatenPfad))
         if (backup.match(name).hasMatch())
             files << TGlobals::JoinPath(g.DatenPfad, name);
-    for (const QString &name : FindFiles(ops, g.DatenPfad, TempFilePattern(g)))
-        files << TGlobals::JoinPath(g.DatenPfad, name);
+    for (const QString &pattern : {TempFilePattern(g), TempFilePattern(g) + NewFileSuffix()})
+        for (const QString &name : FindFiles(ops, g.DatenPfad, pattern))
+            files << TGlobals::JoinPath(g.DatenPfad, name);
     return files;
 }
 
@@ -251,6 +248,39 @@ bool FolderHoldsLibraryFiles(const TGlobals &g, FileOps &ops) {
         return true;
     const QString second = SecondCopyPath(g, ops);
     return !second.isEmpty() && ops.exists(second);
+}
+
+LibraryFile KindOfLibraryFile(const TGlobals &g, const QString &path) {
+    const QFileInfo fi(path);
+    if (fi.absoluteFilePath() == QFileInfo(StandardNewFile(g)).absoluteFilePath())
+        return LibraryFile::NewFile;
+    const QString name = fi.fileName();
+    if (g.DatenPfad.isEmpty() ||
+        fi.absoluteFilePath() !=
+            QFileInfo(TGlobals::JoinPath(g.DatenPfad, name)).absoluteFilePath())
+        return LibraryFile::Other;
+    if (backupNames(g).match(name).hasMatch())
+        return LibraryFile::Backup;
+    if (WildcardMatch(TempFilePattern(g), name))
+        return LibraryFile::TempFile;
+    if (WildcardMatch(TempFilePattern(g) + NewFileSuffix(), name))
+        return LibraryFile::TempNewFile;
+    return LibraryFile::Other;
+}
+
+void ResizeBackupChain(FileOps &ops, const std::function<QString(int)> &name, int oldCount,
+                       int newCount, const std::function<bool(const QString &)> &mayDelete) {
+    const int d = oldCount - newCount;
+    if (d > 0) {
+        for (int k = 1; k <= d; ++k)
+            if (ops.exists(name(k)) && mayDelete(name(k)))
+                ops.remove(name(k));
+        for (int i = 1; i <= newCount; ++i)
+            ops.rename(name(d + i), name(i));
+    } else if (d < 0) {
+        for (int i = oldCount; i >= 1; --i)
+            ops.rename(name(i), name(i - d));
+    }
 }
 
 QString FreeFoundFolderName(const TGlobals &g, FileOps &ops, const QDateTime &now) {
@@ -305,6 +335,10 @@ QString DanglingStandardFileText(const QString &file, const QString &target) {
            QStringLiteral("\rund ist nicht erreichbar (zum Beispiel ein Netzlaufwerk, das nicht "
                           "verbunden ist).\r\rDas Programm startet ohne Daten. Verbinden Sie "
                           "das Laufwerk und starten Sie das Programm neu.");
+}
+
+QString FoundFilesCaption() {
+    return QStringLiteral("Gefundene Dateien aufbewahrt");
 }
 
 QString FoundFilesAsideText(const QString &folder, const QString &second, const QString &neu) {
@@ -377,4 +411,51 @@ QString UnreadableStandardFileText(const TGlobals &g, const QString &error,
            QStringLiteral("\raufbewahrt.\r\rMit \"Nein\" startet das Programm ohne Daten; die "
                           "Datei wird nicht überschrieben, solange Sie das nicht ausdrücklich "
                           "bestätigen, und die gefundenen Dateien bleiben erhalten.");
+}
+
+QString CutOffFilesKeptText(const QString &library, const QStringList &tempFiles) {
+    QString t;
+    if (!library.isEmpty())
+        t = QStringLiteral("Eine Speicherung wurde abgebrochen, bevor ihre neue Datei den Namen "
+                           "der Standard-Buchdatei erhielt. Die neue Datei wurde unter dem "
+                           "Namen\r") +
+            library +
+            QStringLiteral("\raufbewahrt. Sie kann Änderungen enthalten, die in der "
+                           "Standard-Buchdatei fehlen. Sie können sie mit \"Öffnen ...\" "
+                           "ansehen und mit \"Datei als Standard-Buchdatei einrichten ...\" zur "
+                           "Standard-Buchdatei machen.\r");
+    if (!tempFiles.isEmpty()) {
+        if (!t.isEmpty())
+            t += u'\r';
+        t += QStringLiteral("Zwischendateien abgebrochener Buchungen, deren Name schon vergeben "
+                            "war, wurden unter eigenem Namen aufbewahrt; sie können Ausleihen "
+                            "oder Sondereinträge enthalten, die in der Standard-Buchdatei "
+                            "fehlen:\r");
+        for (const QString &f : tempFiles)
+            t += u'\r' + f;
+        t += u'\r';
+    }
+    return t;
+}
+
+QString TempFilesAsideText(TempFilesAside why, const QString &folder, const QStringList &names) {
+    QString t =
+        why == TempFilesAside::Unticked
+            ? QStringLiteral("Die folgenden Zwischendateien ohne Häkchen enthalten Ausleihen oder "
+                             "Sondereinträge, die in den geladenen Daten fehlen. Sie wurden "
+                             "deshalb nicht verworfen, sondern unverändert in den Ordner\r")
+            : QStringLiteral("Die folgenden Zwischendateien gehören zur bisherigen "
+                             "Standard-Buchdatei; sie enthalten Ausleihen oder Sondereinträge, "
+                             "die dort nicht mehr gespeichert wurden. Sie wurden nicht in die "
+                             "neue Standard-Buchdatei übernommen, sondern unverändert in den "
+                             "Ordner\r");
+    t += folder + QStringLiteral("\rgelegt:\r");
+    for (const QString &n : names)
+        t += u'\r' + n;
+    return t + u'\r';
+}
+
+QString TempFilesNotAsideText(const QString &what) {
+    return QStringLiteral("Die Zwischendateien konnten nicht beiseitegelegt werden (") + what +
+           QStringLiteral("). Sie bleiben unverändert im Datenordner.");
 }

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class TGlobals;
 class FileOps;
 
@@ -40,13 +42,27 @@ DataFileFindings FindDataFileCandidates(const TGlobals &g, FileOps &ops, int max
 
 // The files in the data folder that belong to the library found there: both
 // backup chains (with an oldest backup a save had set aside, ".alt") and the
-// temporary files. A library that was not read must not lose them to the
+// temporary files (with the working files of bookings cut off). A library that was not read must not lose them to the
 // rotation or the saves of another one.
 QStringList OldLibraryFiles(const TGlobals &g, FileOps &ops);
 // Files of a library under the standard file's name lie in its folder
 // (backups, temporary files, the new file of a cut-off save) or its second
 // copy in the backup-copy folder.
 bool FolderHoldsLibraryFiles(const TGlobals &g, FileOps &ops);
+// What a file is to the library of the standard file: a backup of its
+// chains (".~01", ".~ A", an oldest backup a save had set aside, ".alt"), a
+// booking's temporary file, the working file (".neu") of a save or of a
+// booking's temporary file, or anything else (a name elsewhere included).
+enum class LibraryFile { Backup, TempFile, NewFile, TempNewFile, Other };
+LibraryFile KindOfLibraryFile(const TGlobals &g, const QString &path);
+
+// Renames a chain of backups when its length goes from `oldCount` to
+// `newCount` (names by number, 1 the oldest); a shorter chain deletes its
+// oldest backups, each only when `mayDelete` says so (one that stays keeps
+// its name: no rename goes over it). Missing files are passed over.
+void ResizeBackupChain(FileOps &ops, const std::function<QString(int)> &name, int oldCount,
+                       int newCount, const std::function<bool(const QString &)> &mayDelete);
+
 // A folder name beside the standard file that is not in use:
 // "<name without extension>_gefunden_<yyyy-MM-dd_hh-mm-ss>", then with "_2", ...
 QString FreeFoundFolderName(const TGlobals &g, FileOps &ops, const QDateTime &now);
@@ -110,5 +126,21 @@ QString DanglingStandardFileText(const QString &file, const QString &target);
 // first save of a new one: `folder` (may be empty), `second` (the second
 // copy's new name, may be empty) and `neu` (the new name of a cut-off save's
 // new file found only then, may be empty).
+// The caption of the messages that say where found files were kept.
+QString FoundFilesCaption();
 QString FoundFilesAsideText(const QString &folder, const QString &second,
                             const QString &neu = QString());
+
+// Said once when the door into the library kept what a save or a booking
+// cut off by a crash had written in full: `library` the new file of the
+// save (may be empty), `tempFiles` the working files of bookings whose name
+// was taken (may be empty).
+QString CutOffFilesKeptText(const QString &library, const QStringList &tempFiles);
+// Why temporary files were moved into the found folder `folder`.
+enum class TempFilesAside {
+    Unticked, // rows of the recovery dialog without a tick whose data the library lacks
+    Replaced, // those of a library another file replaced as the standard file
+};
+QString TempFilesAsideText(TempFilesAside why, const QString &folder, const QStringList &names);
+// They could not be moved (`what` failed).
+QString TempFilesNotAsideText(const QString &what);

@@ -177,6 +177,7 @@ bool DataFileController::MIOpenClick(OpenSender sender) {
     // Reads the file and notes what it held, and where and when it was
     // seen; what a read that failed held is never noted.
     ContentStamp read;
+    QString keptCutOff; // what the door kept of a save or booking cut off
     const auto load = [this, &read] {
         const FileIdentity seenAs = m_ops.identity(g.DataFilePath);
         ContentStamp loaded;
@@ -216,7 +217,7 @@ bool DataFileController::MIOpenClick(OpenSender sender) {
             m_safe.readStandard(read);
             setInUse(readOnly, holder);
             if (!readOnly && holdsMarker())
-                removeCutOffWorkingFiles();
+                keptCutOff = removeCutOffWorkingFiles();
         } else { // another file is only viewed: the standard file is free for others
             setInUse(false, MarkerHolder());
         }
@@ -246,6 +247,8 @@ bool DataFileController::MIOpenClick(OpenSender sender) {
         else
             m_host.refreshReportsPage();
     }
+    if (!keptCutOff.isEmpty())
+        sayKept(keptCutOff);
     // The standard file opened for writing after the start (back from
     // another file, or from reading only): what a program left in
     // temporary files is offered before this run writes any of its own.
@@ -400,7 +403,8 @@ bool DataFileController::commitWithRotation(const QString &neu) {
 
     // The oldest backup is only set aside until the new file is in place.
     const QString retired = slot(1) + QStringLiteral(".alt");
-    m_ops.remove(retired);
+    if (m_ops.exists(retired) && mayGo(retired))
+        m_ops.remove(retired);
     if (m_ops.exists(slot(1)) && !move(slot(1), retired))
         return rollBack();
     for (int i = 1; i < n; ++i)
@@ -422,6 +426,8 @@ bool DataFileController::commitWithRotation(const QString &neu) {
     // a file of this size costs the disk more than the rest of the save, so it
     // is deleted beside the program's work.
     // Only the real file system is used from that thread.
+    if (!mayGo(retired))
+        return true;
     bool background = typeid(m_ops) == typeid(QtFileOps);
     if (background) {
         try {
@@ -629,6 +635,7 @@ bool DataFileController::makeViewedFileStandard(bool keep) {
     if (!keptAs.isEmpty() || !m_safe.seen)
         m_safe.seen = ReadStamp(m_ops, standard);
     showStandardFileItems(false);
+    setReplacedTempFilesAside();
     m_allowNested = true;
     const bool saved = SaveWithBackups();
     m_allowNested = false;

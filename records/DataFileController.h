@@ -34,9 +34,12 @@
 // already in the folder (at start through ScanTempFilesAtStart, later at
 // once) before a booking writes one of its own. A change of library is all
 // or nothing: when it fails or is declined, the run is on its library as
-// before (records/DataFileChange.h). A save deletes only the
-// temporary files this run wrote or offered, and only while they still hold
-// what they held then.
+// before (records/DataFileChange.h). Whether a file in the data
+// folder may be deleted, or another renamed over it, is asked in one place
+// (mayGo): only when what it holds is on disk elsewhere. So a save deletes
+// only the temporary files whose data it holds: those this run wrote or took
+// over, while they still hold that, and those that hold what the library
+// holds.
 //
 // The host is called for: the window title, the first status panel and the status
 // bar's wide mode, the hourglass, the visibility of WH1 and D1, switching to page
@@ -66,6 +69,7 @@
 // "Fehler beim Speichern!" and leaves Modified set.
 
 #include "records/DataFile.h"
+#include "records/DataFileCandidates.h"
 #include "records/DataFileSafety.h"
 #include "records/TempFiles.h"
 
@@ -194,6 +198,13 @@ public:
     // of the administrator options): not while another program has the
     // library open (the user is told).
     bool MayMoveBackups();
+    // The backup counts of the administrator options: both chains are
+    // renamed to their new lengths (g.BkC and g.BkH then hold them), and a
+    // shorter chain loses its oldest backups. Backups of a library this run
+    // did not read are set aside first (said once), never deleted. False
+    // (said) when the backups may not be moved now, or what was found
+    // could not be set aside: the counts stay.
+    bool ResizeBackupChains(int numbered, int lettered);
 
     // At start: opens the standard file when there is one. False when the
     // program starts empty. A standard file that exists but cannot be read is
@@ -323,12 +334,20 @@ private:
 
     // The temporary files (DataFileStart.cpp).
     void offerTempFiles();
-    // Removes the working files of saves and bookings that were cut off.
-    void removeCutOffWorkingFiles();
+    // Frees the names of the working files of saves and bookings that were
+    // cut off: one that is not complete goes, a complete one is kept (a
+    // booking's under its own name when that is free, to be offered with
+    // the others). What to say once the lists show the library read.
+    QString removeCutOffWorkingFiles();
     TempWrite writeTemp(const QString &path, const QByteArray &bytes);
-    // Deletes this run's temporary files that still hold what it wrote or
-    // offered; the others stay.
+    // After a save: deletes this run's temporary files whose data are on
+    // disk now; the others stay.
     void deleteOwnTempFiles();
+    // The temporary file holds what the library in memory holds for it.
+    bool holdsWhatLibraryHolds(const QString &path);
+    // Before another file is saved as the standard file: the temporary
+    // files of the library it replaces are set aside (said).
+    void setReplacedTempFilesAside();
 
     // The start (DataFileStart.cpp).
     bool openAtStart();
@@ -352,6 +371,20 @@ private:
     // kept under a name of its own).
     bool mayReplaceUnreadable();
     bool setFoundFilesAside();
+    // May this file in the data folder be deleted, or another be renamed
+    // over it? Only when what it holds is on disk elsewhere, or it is this
+    // run's own and its data are in what the run saved since.
+    bool mayGo(const QString &path);
+    // Moves `files` unchanged into the found folder beside the standard
+    // file (a new one when there is none yet, or when one of their names is
+    // in use there) and flushes both folders. False when that failed
+    // (`failed` names what); `moved` is set once a file is in the folder.
+    bool moveToFoundFolder(const QStringList &files, QString &failed, bool &moved);
+    // Temporary files whose data are nowhere else: moved into the found
+    // folder, and said why.
+    void setTempFilesAside(const QStringList &files, TempFilesAside why);
+    // Says where found files were kept.
+    void sayKept(const QString &text);
     // Renames the ".neu" file found at start to a name of its own (given in
     // `aside`); false when that failed.
     bool setNeuAside(QString *aside = nullptr);

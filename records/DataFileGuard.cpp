@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 const QString kNichtsGespeichert = QStringLiteral(" Es wurde nichts gespeichert.");
 } // namespace
@@ -154,30 +156,14 @@ bool DataFileController::setFoundFilesAside() {
             return false;
         }
     }
-    const QStringList files = s.backupsPending ? OldLibraryFiles(g, m_ops) : QStringList();
-    if (!files.isEmpty()) {
-        if (s.foundFolder.isEmpty() || !m_ops.isDir(s.foundFolder)) {
-            const QString folder = FreeFoundFolderName(g, m_ops, g.clock().now());
-            if (!m_ops.makeFolder(folder) || !m_ops.syncFolder(folder))
-                return failed(QDir::toNativeSeparators(folder));
-            s.foundFolder = folder;
-        }
-        for (const QString &file : files) {
-            const QString to = TGlobals::JoinPath(s.foundFolder, QFileInfo(file).fileName());
-            if (!m_ops.rename(file, to))
-                return failed(QDir::toNativeSeparators(file));
-            s.folderUnsynced = true;
-            s.folderToSay = s.foundFolder;
-        }
-    }
-    // Both folders are flushed before any save may write; a flush that
-    // failed is tried again by the next write.
-    if (s.folderUnsynced) {
-        const QString inFolder = TGlobals::JoinPath(s.foundFolder, QStringLiteral("x"));
-        if (!m_ops.syncFolder(inFolder) || !m_ops.syncFolder(g.StandardFilePath()))
-            return failed(QDir::toNativeSeparators(s.foundFolder));
-        s.folderUnsynced = false;
-    }
+    QString notMoved;
+    bool moved = false;
+    const bool allMoved = moveToFoundFolder(
+        s.backupsPending ? OldLibraryFiles(g, m_ops) : QStringList(), notMoved, moved);
+    if (moved)
+        s.folderToSay = s.foundFolder;
+    if (!allMoved)
+        return failed(QDir::toNativeSeparators(notMoved));
     s.backupsPending = false;
     // The second copy: a medium that is not there now may come back later in the run.
     const QString second = secondCopyBase();
@@ -192,16 +178,127 @@ bool DataFileController::setFoundFilesAside() {
         s.secondPending = false;
     }
     if (!s.folderToSay.isEmpty() || !s.secondToSay.isEmpty() || !s.neuToSay.isEmpty()) {
-        m_prompts.message({FoundFilesAsideText(QDir::toNativeSeparators(s.folderToSay),
-                                               QDir::toNativeSeparators(s.secondToSay),
-                                               QDir::toNativeSeparators(s.neuToSay)),
-                           QStringLiteral("Gefundene Dateien aufbewahrt"), MsgIcon::Information,
-                           MsgButtons::Ok, MsgButton::None});
+        sayKept(FoundFilesAsideText(QDir::toNativeSeparators(s.folderToSay),
+                                    QDir::toNativeSeparators(s.secondToSay),
+                                    QDir::toNativeSeparators(s.neuToSay)));
         s.folderToSay.clear();
         s.secondToSay.clear();
         s.neuToSay.clear();
     }
     return true;
+}
+
+bool DataFileController::moveToFoundFolder(const QStringList &files, QString &failed, bool &moved) {
+    DataFileSafety &s = m_safe;
+    auto inFolder = [&](const QString &file) {
+        return TGlobals::JoinPath(s.foundFolder, QFileInfo(file).fileName());
+    };
+    if (!files.isEmpty()) {
+        // This run's found folder takes them, unless one of their names is
+        // in use there: a new one then.
+        const bool fits = !s.foundFolder.isEmpty() && m_ops.isDir(s.foundFolder) &&
+                          std::none_of(files.begin(), files.end(),
+                                       [&](const QString &f) { return m_ops.exists(inFolder(f)); });
+        if (!fits) {
+            const QString folder = FreeFoundFolderName(g, m_ops, g.clock().now());
+            if (!m_ops.makeFolder(folder) || !m_ops.syncFolder(folder)) {
+                failed = folder;
+                return false;
+            }
+            s.foundFolder = folder;
+        }
+        for (const QString &file : files) {
+            if (!m_ops.rename(file, inFolder(file))) {
+                failed = file;
+                return false;
+            }
+            s.folderUnsynced = true;
+            moved = true;
+        }
+    }
+    // Both folders are flushed before any save may write; a flush that
+    // failed is tried again by the next write.
+    if (s.folderUnsynced) {
+        if (!m_ops.syncFolder(inFolder(QStringLiteral("x"))) ||
+            !m_ops.syncFolder(g.StandardFilePath())) {
+            failed = s.foundFolder;
+            return false;
+        }
+        s.folderUnsynced = false;
+    }
+    return true;
+}
+
+void DataFileController::setTempFilesAside(const QStringList &files, TempFilesAside why) {
+    if (files.isEmpty())
+        return;
+    QString failed;
+    bool moved = false;
+    if (!moveToFoundFolder(files, failed, moved)) {
+        m_prompts.message({TempFilesNotAsideText(QDir::toNativeSeparators(failed)), QString(),
+                           MsgIcon::Error, MsgButtons::Ok, MsgButton::None});
+        return;
+    }
+    QStringList names;
+    for (const QString &f : files)
+        names << QFileInfo(f).fileName();
+    sayKept(TempFilesAsideText(why, QDir::toNativeSeparators(m_safe.foundFolder), names));
+}
+
+bool DataFileController::mayGo(const QString &path) {
+    switch (KindOfLibraryFile(g, path)) {
+    case LibraryFile::Backup: // of the library this run read or made, and no other program's
+        return m_safe.chainsOwn();
+    case LibraryFile::TempFile: { // this run's and unchanged, or what the library holds for it
+        const auto own = m_safe.ownTemp.find(path);
+        return (own != m_safe.ownTemp.end() && StillHolds(m_ops, path, *own)) ||
+               holdsWhatLibraryHolds(path);
+    }
+    case LibraryFile::NewFile: { // a save's working file, cut off before it was complete
+        const std::optional<QByteArray> bytes = m_ops.readAll(path);
+        return bytes && !IsCompleteDataImage(*bytes);
+    }
+    case LibraryFile::TempNewFile: { // the same of a booking's temporary file
+        const std::optional<QByteArray> bytes = m_ops.readAll(path);
+        return bytes && !IsCompleteTempImage(path, *bytes);
+    }
+    case LibraryFile::Other:
+        break;
+    }
+    return false;
+}
+
+bool DataFileController::holdsWhatLibraryHolds(const QString &path) {
+    const std::optional<QByteArray> image = TempImageInMemory(g, path);
+    if (!image)
+        return false;
+    const std::optional<QByteArray> bytes = m_ops.readAll(path);
+    return bytes && *bytes == *image;
+}
+
+bool DataFileController::ResizeBackupChains(int numbered, int lettered) {
+    if (numbered == g.BkC && lettered == g.BkH)
+        return true;
+    if (!MayMoveBackups())
+        return false;
+    // The backups of a library this run did not read are its only copies:
+    // they go into the found folder with the rest of what the start found,
+    // not out of a shorter chain.
+    if (m_safe.backupsPending && !setFoundFilesAside())
+        return false;
+    const auto mayDelete = [this](const QString &path) { return mayGo(path); };
+    ResizeBackupChain(
+        m_ops, [this](int i) { return NumberedBackupName(i); }, g.BkC, numbered, mayDelete);
+    ResizeBackupChain(
+        m_ops, [this](int i) { return LetteredBackupName(i); }, g.BkH, lettered, mayDelete);
+    g.BkC = quint16(numbered);
+    g.BkH = quint16(lettered);
+    return true;
+}
+
+void DataFileController::sayKept(const QString &text) {
+    m_prompts.message(
+        {text, FoundFilesCaption(), MsgIcon::Information, MsgButtons::Ok, MsgButton::None});
 }
 
 bool DataFileController::renameFlushed(const QString &from, const QString &to) {

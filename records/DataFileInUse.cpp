@@ -164,10 +164,8 @@ void DataFileController::noteWritten(const QString &target, bool saved, const Sa
     if (saved || StillHolds(m_ops, target, written))
         m_safe.seen = written;
     if (!notes.keptAside.isEmpty())
-        m_prompts.message(
-            {FoundFilesAsideText(QString(), QString(), QDir::toNativeSeparators(notes.keptAside)),
-             QStringLiteral("Gefundene Dateien aufbewahrt"), MsgIcon::Information, MsgButtons::Ok,
-             MsgButton::None});
+        sayKept(
+            FoundFilesAsideText(QString(), QString(), QDir::toNativeSeparators(notes.keptAside)));
 }
 
 bool DataFileController::saveToOwnCopy() {

@@ -50,9 +50,11 @@ struct DataFileSafety {
     bool folderUnsynced = false;
     QString folderToSay, secondToSay, neuToSay;
 
-    // The temporary files this run may write over or delete, with what they
-    // held when it wrote them or offered them in the recovery dialog. Any
-    // other one is another program's, or the old library's, and stays.
+    // The temporary files whose data are in the library this run has, with
+    // what they held then: written by this run, taken over in the recovery
+    // dialog, or holding what the library read holds for them. While they
+    // still hold that, they may be written over and go after a save. Any
+    // other one goes only once the library holds what it holds.
     QHash<QString, ContentStamp> ownTemp;
 
     // What the standard file held when this run read or last wrote it
@@ -70,6 +72,11 @@ struct DataFileSafety {
     bool libraryRead() const {
         return start == LibraryAtStart::Read || start == LibraryAtStart::New;
     }
+    // The backup chains beside the standard file are of the library this
+    // run has: it read it, or it made a new one and what the start found of
+    // the old one is set aside (backupsPending is set whenever no library
+    // was read, and cleared only then); and no other program uses them.
+    bool chainsOwn() const { return !backupsPending && !readOnly; }
     // Something found at start still waits to be set aside or said.
     bool asidePending() const {
         return backupsPending || secondPending || !neu.isEmpty() || folderUnsynced ||

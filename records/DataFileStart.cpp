@@ -203,26 +203,49 @@ void DataFileController::offerTempFiles() {
         m_host.askTempFiles(rows, TempDialogLabel1Kept(), TempDialogDateText(g), false);
         return;
     }
-    // Offered, they are this run's: the save that holds their data (or,
-    // when the dialog is closed without OK, the next save) deletes them,
-    // as long as nobody has written them anew.
-    QHash<QString, ContentStamp> offered;
+    // One that holds what the library just read holds for it is on disk
+    // already: this run's from now on. Any other one holds data found
+    // nowhere else and goes only once the library holds them.
     for (const TempFileEntry &r : rows)
-        offered.insert(r.path, ReadStamp(m_ops, r.path));
-    const bool ok = m_host.askTempFiles(rows, TempDialogLabel1(), TempDialogDateText(g), true);
-    m_safe.ownTemp.insert(offered);
-    if (!ok)
-        return;
+        if (holdsWhatLibraryHolds(r.path))
+            m_safe.ownTemp.insert(r.path, ReadStamp(m_ops, r.path));
+    if (!m_host.askTempFiles(rows, TempDialogLabel1(), TempDialogDateText(g), true))
+        return; // nothing taken over: the next start offers them again
     // Taken-over files stay until the save that follows holds their data.
-    const QStringList reports = RecoverTempFiles(g, rows, m_ops, true);
+    const TempRecovery recovered = RecoverTempFiles(g, rows, m_ops);
+    for (const QString &path : recovered.takenOver)
+        m_safe.ownTemp.insert(path, ReadStamp(m_ops, path));
+    // A file without a tick is discarded when the library holds what it
+    // holds; one with data found nowhere else is set aside instead.
+    QStringList aside;
+    for (const TempFileEntry &r : rows)
+        if (!r.checked && !(mayGo(r.path) && m_ops.remove(r.path)))
+            aside << r.path;
     // Recovered sets replaced freed ones: the lists show them afresh before
     // any message box lets the window paint.
     if (g.Modified)
         m_host.refillLists();
-    for (const QString &text : reports)
+    for (const QString &text : recovered.reports)
         m_prompts.message({text, QString(), MsgIcon::Error, MsgButtons::Ok, MsgButton::None});
+    setTempFilesAside(aside, TempFilesAside::Unticked);
     if (g.Modified)
         SaveWithBackups();
+}
+
+void DataFileController::setReplacedTempFilesAside() {
+    // A library that was not read has them set aside with the rest of what
+    // the start found, before the save writes.
+    if (m_safe.backupsPending)
+        return;
+    // Left by a program that ended without saving them: they belong to the
+    // library being replaced, and no later start may offer them to this one.
+    QStringList files;
+    for (const QString &name : FindFiles(m_ops, g.DatenPfad, TempFilePattern(g))) {
+        const QString path = TGlobals::JoinPath(g.DatenPfad, name);
+        if (!mayGo(path))
+            files << path;
+    }
+    setTempFilesAside(files, TempFilesAside::Replaced);
 }
 
 DataFileController::TempWrite DataFileController::SaveTempFile(const TBuchSatz &b) {
@@ -243,10 +266,10 @@ DataFileController::TempWrite DataFileController::writeTemp(const QString &path,
         return TempWrite::Refused;
     if (path.isEmpty())
         return TempWrite::Failed;
-    // A temporary file this run neither wrote nor offered is another
-    // program's: it stays, and this booking goes into the data file at once.
-    const auto own = m_safe.ownTemp.find(path);
-    if (m_ops.exists(path) && (own == m_safe.ownTemp.end() || !StillHolds(m_ops, path, *own)))
+    // A temporary file whose data are not this run's (another program's,
+    // or one offered at the door and not taken over) stays, and this
+    // booking goes into the data file at once.
+    if (m_ops.exists(path) && !mayGo(path))
         return TempWrite::Failed;
     if (!WriteFileSafely(m_ops, path, bytes))
         return TempWrite::Failed;
@@ -255,18 +278,41 @@ DataFileController::TempWrite DataFileController::writeTemp(const QString &path,
     return TempWrite::Written;
 }
 
-void DataFileController::removeCutOffWorkingFiles() {
+QString DataFileController::removeCutOffWorkingFiles() {
     // This run has the library and its marker: a working file beside it is
-    // what a save or a booking cut off by a crash left. What it held is in
-    // the temporary files offered now; the next write needs its name.
-    m_ops.remove(StandardNewFile(g));
-    for (const QString &name : FindFiles(m_ops, g.DatenPfad, TempFilePattern(g) + NewFileSuffix()))
-        m_ops.remove(TGlobals::JoinPath(g.DatenPfad, name));
+    // what a save or a booking cut off by a crash left, and the next write
+    // needs its name. One cut off before it was complete goes; a complete
+    // one may hold what is nowhere else (borrowers added, an import, the
+    // year end; the latest loans) and is kept.
+    auto drop = [this](const QString &path) { return mayGo(path) && m_ops.remove(path); };
+    auto keep = [this](const QString &path) {
+        const QString aside = FreeAsideName(m_ops, path, QStringLiteral("gefunden"));
+        return renameFlushed(path, aside) ? QDir::toNativeSeparators(aside) : QString();
+    };
+    QString library;
+    const QString neu = StandardNewFile(g);
+    if (m_ops.exists(neu) && !drop(neu))
+        library = keep(neu);
+    QStringList temps;
+    for (const QString &name :
+         FindFiles(m_ops, g.DatenPfad, TempFilePattern(g) + NewFileSuffix())) {
+        const QString path = TGlobals::JoinPath(g.DatenPfad, name);
+        if (drop(path))
+            continue;
+        // It takes the name it was written for when that is free: the
+        // recovery dialog offers it then like any temporary file.
+        const QString temp = path.chopped(NewFileSuffix().size());
+        if (!m_ops.exists(temp) && renameFlushed(path, temp))
+            continue;
+        if (const QString aside = keep(path); !aside.isEmpty())
+            temps << aside;
+    }
+    return library.isEmpty() && temps.isEmpty() ? QString() : CutOffFilesKeptText(library, temps);
 }
 
 void DataFileController::deleteOwnTempFiles() {
-    for (auto it = m_safe.ownTemp.begin(); it != m_safe.ownTemp.end(); ++it)
-        if (StillHolds(m_ops, it.key(), it.value()))
+    for (auto it = m_safe.ownTemp.cbegin(); it != m_safe.ownTemp.cend(); ++it)
+        if (mayGo(it.key()))
             m_ops.remove(it.key());
     m_safe.ownTemp.clear();
 }

@@ -124,48 +124,83 @@ QString TempDialogLabel3Kept() {
         "nächsten Start wird die neueste vollständige Datei wieder angeboten.");
 }
 
-QStringList RecoverTempFiles(TGlobals &g, const QList<TempFileEntry> &rows, FileOps &ops,
-                             bool keepTakenOver, bool keepUnchecked) {
-    QStringList reports;
-    for (const TempFileEntry &row : rows) {
-        bool keepFile = keepUnchecked;
-        if (row.checked) {
-            QString key = QFileInfo(row.path).fileName();
-            if (key.startsWith(u'~'))
-                key.remove(0, 1);
-            if (key.endsWith(QStringLiteral(".tmp"), Qt::CaseInsensitive))
-                key.chop(4);
-            try {
-                const std::optional<QByteArray> data = ops.readAll(row.path);
-                if (!data)
-                    throw LqtError(QString());
-                // Temporary files are always written in the current format.
-                TDatenStream s(*data);
-                if (key == kSondrKey) {
-                    TSoListe liste(s, FileVersionCurrent);
-                    g.Sonderliste = std::move(liste);
-                } else {
-                    auto b = std::make_unique<TBuchSatz>(s, FileVersionCurrent);
-                    // A set under another signature than its file's name is not
-                    // the set this file was written for.
-                    if (b->Signatur != TextRules::upper(key))
-                        throw LqtError(QString());
-                    if (TBuchSatz *old = g.Buchliste.FindBySignatur(key))
-                        g.Buchliste.Remove(old); // freed here
-                    g.Buchliste.Add(std::move(b));
-                    g.SortBuchliste();
-                }
-                g.Modified = true;
-                keepFile = keepTakenOver || keepUnchecked;
-            } catch (const LqtError &) {
-                keepFile = true;
-                reports.append(QStringLiteral("Die Zwischendatei ") + row.path +
-                               QStringLiteral(" ist beschädigt und kann nicht gelesen werden. "
-                                              "Ihr Inhalt wurde nicht übernommen."));
-            }
-        }
-        if (!keepFile)
-            ops.remove(row.path);
+namespace {
+// "AB000012" of "~AB000012.tmp" and of "~AB000012.tmp.neu", "Sondr" of "~Sondr.tmp".
+QString tempKey(const QString &path) {
+    QString key = QFileInfo(path).fileName();
+    if (key.endsWith(QStringLiteral(".neu"), Qt::CaseInsensitive))
+        key.chop(4);
+    if (key.startsWith(u'~'))
+        key.remove(0, 1);
+    if (key.endsWith(QStringLiteral(".tmp"), Qt::CaseInsensitive))
+        key.chop(4);
+    return key;
+}
+} // namespace
+
+TempFileContent ReadTempImage(const QString &path, const QByteArray &bytes, qsizetype *rest) {
+    const QString key = tempKey(path);
+    TempFileContent c;
+    // Temporary files are always written in the current format.
+    TDatenStream s(bytes);
+    if (key == kSondrKey) {
+        c.sonder.emplace(s, FileVersionCurrent);
+    } else {
+        c.set = std::make_unique<TBuchSatz>(s, FileVersionCurrent);
+        // A set under another signature than its file's name is not the set
+        // this file was written for.
+        if (c.set->Signatur != TextRules::upper(key))
+            throw LqtError(QString());
     }
-    return reports;
+    if (rest)
+        *rest = s.Size() - s.Position();
+    return c;
+}
+
+bool IsCompleteTempImage(const QString &path, const QByteArray &bytes) {
+    try {
+        qsizetype rest = -1;
+        ReadTempImage(path, bytes, &rest);
+        return rest == 0;
+    } catch (const LqtError &) {
+        return false;
+    }
+}
+
+std::optional<QByteArray> TempImageInMemory(const TGlobals &g, const QString &path) {
+    const QString key = tempKey(path);
+    if (key == kSondrKey)
+        return SonderTempFileImage(g);
+    if (const TBuchSatz *b = g.Buchliste.FindBySignatur(key))
+        return TempFileImage(*b);
+    return std::nullopt;
+}
+
+TempRecovery RecoverTempFiles(TGlobals &g, const QList<TempFileEntry> &rows, FileOps &ops) {
+    TempRecovery r;
+    for (const TempFileEntry &row : rows) {
+        if (!row.checked)
+            continue;
+        try {
+            const std::optional<QByteArray> data = ops.readAll(row.path);
+            if (!data)
+                throw LqtError(QString());
+            TempFileContent c = ReadTempImage(row.path, *data);
+            if (c.sonder) {
+                g.Sonderliste = std::move(*c.sonder);
+            } else {
+                if (TBuchSatz *old = g.Buchliste.FindBySignatur(c.set->Signatur))
+                    g.Buchliste.Remove(old); // freed here
+                g.Buchliste.Add(std::move(c.set));
+                g.SortBuchliste();
+            }
+            g.Modified = true;
+            r.takenOver << row.path;
+        } catch (const LqtError &) {
+            r.reports.append(QStringLiteral("Die Zwischendatei ") + row.path +
+                             QStringLiteral(" ist beschädigt und kann nicht gelesen werden. "
+                                            "Ihr Inhalt wurde nicht übernommen."));
+        }
+    }
+    return r;
 }

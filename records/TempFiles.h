@@ -7,6 +7,8 @@
 //   "~" + signature + ".tmp"   one book-set record with its copies (version 12)
 //   "~Sondr.tmp"               integer count + special-entry records (version 12)
 
+#include "records/UBuch.h"
+#include "records/USonder.h"
 #include "records/UTPFCV.h"
 
 #include <QDateTime>
@@ -14,8 +16,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <optional>
+
 class TGlobals;
-class TBuchSatz;
 class FileOps;
 
 // "~" + signature + ".tmp" in the data folder; empty when the signature does
@@ -60,14 +64,33 @@ QString TempDialogLabel3();
 QString TempDialogLabel3Kept();
 QString TempDialogCaption();
 
-// Takes the checked rows over (a set replaces the one with its signature or is
-// added in order; "~Sondr.tmp" replaces the special-entry list) and deletes the
-// rows' files. Files are read as version 12. A damaged file, or one holding a
-// set of another signature, changes nothing in memory and is kept on disk; the
-// result holds one message for each such file, to be shown once the lists no
-// longer show freed sets. Sets Modified when something was taken over.
-// `keepTakenOver` keeps the files that were taken over (the save that follows
-// deletes them once the data file holds their data); `keepUnchecked` keeps
-// the others too.
-QStringList RecoverTempFiles(TGlobals &g, const QList<TempFileEntry> &rows, FileOps &ops,
-                             bool keepTakenOver = false, bool keepUnchecked = false);
+// What a temporary file's bytes hold: the book set of the signature its
+// name gives ("~AB000012.tmp", also as the working file "~AB000012.tmp.neu"),
+// or for "~Sondr.tmp" the special-entry list, read as version 12. Throws
+// LqtError when they hold anything else; `rest` gets the number of bytes
+// after it.
+struct TempFileContent {
+    std::unique_ptr<TBuchSatz> set; // a set's file
+    std::optional<TSoListe> sonder; // "~Sondr.tmp"
+};
+TempFileContent ReadTempImage(const QString &path, const QByteArray &bytes,
+                              qsizetype *rest = nullptr);
+// The bytes hold exactly what a temporary file of this name is written with,
+// and nothing after it (a booking's working file that was flushed in full).
+bool IsCompleteTempImage(const QString &path, const QByteArray &bytes);
+// What the library in memory would write into the temporary file `path`
+// now; nullopt when it has no book set of that signature.
+std::optional<QByteArray> TempImageInMemory(const TGlobals &g, const QString &path);
+
+// Takes the checked rows over (a set replaces the one with its signature or
+// is added in order; "~Sondr.tmp" replaces the special-entry list). No file
+// is deleted or moved here: whether one may go is the data-file
+// controller's question. A damaged file, or one holding a set of another
+// signature, changes nothing in memory; `reports` holds one message for
+// each such file, to be shown once the lists no longer show freed sets.
+// Sets Modified when something was taken over.
+struct TempRecovery {
+    QStringList takenOver; // their data are in memory now
+    QStringList reports;
+};
+TempRecovery RecoverTempFiles(TGlobals &g, const QList<TempFileEntry> &rows, FileOps &ops);

@@ -320,20 +320,6 @@ std::optional<QString> OptChSicherungsOrdner(OptionsHost &host, const QString &c
     return TGlobals::AddBackslash(*f);
 }
 
-void ResizeBackupChain(FileOps &ops, const std::function<QString(int)> &name, int oldCount,
-                       int newCount) {
-    const int d = oldCount - newCount;
-    if (d > 0) {
-        for (int k = 1; k <= d; ++k)
-            ops.remove(name(k));
-        for (int i = 1; i <= newCount; ++i)
-            ops.rename(name(d + i), name(i));
-    } else if (d < 0) {
-        for (int i = oldCount; i >= 1; --i)
-            ops.rename(name(i), name(i - d));
-    }
-}
-
 bool SamePath(const QString &a, const QString &b) {
     if (a.isEmpty() || b.isEmpty())
         return a.isEmpty() && b.isEmpty();
@@ -358,25 +344,16 @@ OptChOk ApplyOptCh(OptionsHost &host, OptChWerte &w, OptChAnsicht *ansicht) {
     bool changed = false, gradeChanged = false, formatChanged = false, newFile = false,
          opened = false;
 
-    // 1. and 2. the backup chains: their files are renamed and deleted, which
-    // waits while another program has the library open.
-    if ((w.UpDown1 != g.BkC || w.UpDown2 != g.BkH) && !host.files().MayMoveBackups()) {
-        w.UpDown1 = g.BkC;
-        w.UpDown2 = g.BkH;
-    }
-    if (w.UpDown1 != g.BkC) {
-        ResizeBackupChain(
-            host.fileOps(), [&](int i) { return host.files().NumberedBackupName(i); }, g.BkC,
-            w.UpDown1);
-        g.BkC = quint16(w.UpDown1);
-        changed = true;
-    }
-    if (w.UpDown2 != g.BkH) {
-        ResizeBackupChain(
-            host.fileOps(), [&](int i) { return host.files().LetteredBackupName(i); }, g.BkH,
-            w.UpDown2);
-        g.BkH = quint16(w.UpDown2);
-        changed = true;
+    // 1. and 2. the backup chains: the data-file controller renames their
+    // files (and deletes those it may), which waits while another program
+    // has the library open.
+    if (w.UpDown1 != g.BkC || w.UpDown2 != g.BkH) {
+        if (host.files().ResizeBackupChains(w.UpDown1, w.UpDown2)) {
+            changed = true;
+        } else {
+            w.UpDown1 = g.BkC;
+            w.UpDown2 = g.BkH;
+        }
     }
     // 3. borrower-number length
     if (w.UpDown3 != g.SNL) {

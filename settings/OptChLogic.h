@@ -1,16 +1,14 @@
 #pragma once
 // The administrator options ("Chef-Optionen", TFOptCh) without widgets: the
 // values on activation, the dialog's limits, the data-file and folder
-// choices, the backup renames and the Ok steps in their order.
+// choices and the Ok steps in their order (the backup renames are the
+// data-file controller's, which knows whose backups they are).
 
 #include "settings/OptionsHost.h"
 
 #include <QString>
 
-#include <functional>
 #include <optional>
-
-class FileOps;
 
 // Pages of PageControl1.
 enum class OptChPage {
@@ -78,11 +76,6 @@ std::optional<QString> OptChImportOrdner(OptionsHost &host, const QString &curre
 std::optional<QString> OptChSicherungsOrdner(OptionsHost &host, const QString &current);
 // The backup-copy folder is on the floppy drive A: or B: (only where they exist).
 bool IsFloppyFolder(const QString &folder);
-
-// Renames a chain of backups when its length goes from `oldCount` to
-// `newCount` (names by number, 1 the oldest). Missing files are passed over.
-void ResizeBackupChain(FileOps &ops, const std::function<QString(int)> &name, int oldCount,
-                       int newCount);
 
 // Two paths name the same file or folder (canonical paths; text when missing).
 bool SamePath(const QString &a, const QString &b);

@@ -93,7 +93,15 @@ TEST(SaveKilled, AtAChosenStepOfTheClosingSaveTheNextStartShowsTheBooking) {
         MoveLibrary(dir, h.dir());
         QDir(dir).removeRecursively(); // the killed run could not tidy up
         h.dialogs.onTempFiles = [](QList<TempFileEntry> &, const QString &) { return true; };
-        ASSERT_TRUE(h.start()); // no question: the data file is there
+        // No question: the data file is there. A new file the save had
+        // written in full is kept, and said.
+        const QString kept = h.dir() + QStringLiteral("Biblioth_gefunden.bd");
+        const bool neuLeft = QFile::exists(h.dataFile() + QStringLiteral(".neu"));
+        if (neuLeft)
+            h.prompts.expectFull({CutOffFilesKeptText(kept, {}), MsgButton::Ok, FoundFilesCaption(),
+                                  MsgButtons::Ok, std::nullopt});
+        ASSERT_TRUE(h.start());
+        EXPECT_EQ(QFile::exists(kept), neuLeft);
         EXPECT_TRUE(QFile::exists(h.dataFile()));
         EXPECT_TRUE(Booked(h.g()));
         EXPECT_GT(h.ui()->LVSchue->rowCount(), 0);

@@ -8,6 +8,7 @@
 #include "platform/QSettingsStore.h"
 #include "platform/gui/SingleInstance.h"
 #include "records/DataFile.h"
+#include "records/DataFileCandidates.h"
 #include "records/RegFunc.h"
 #include "records/SettingsLoad.h"
 #include "records/TempFiles.h"
@@ -181,6 +182,11 @@ TEST(Start, AfterACrashTheNewerTemporaryFilesAreOfferedAndRecovered) {
         EXPECT_TRUE(label2.startsWith(S(u"Datum und Uhrzeit der aktuellen Datei: ")));
         return true; // OK with the marks as offered
     };
+    // The older file holds a loan the data file lacks: it is set aside, not dropped.
+    const QString found = h.dir() + QStringLiteral("Biblioth_gefunden_") +
+                          h.clock.now().toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss"));
+    h.prompts.expect(TempFilesAsideText(TempFilesAside::Unticked, QDir::toNativeSeparators(found),
+                                        {QStringLiteral("~MA000002.tmp")}));
     ASSERT_TRUE(h.start());
     ASSERT_EQ(h.dialogs.tempFileRowsShown.size(), 1);
     const auto &offered = h.dialogs.tempFileRowsShown[0];
@@ -193,12 +199,13 @@ TEST(Start, AfterACrashTheNewerTemporaryFilesAreOfferedAndRecovered) {
     EXPECT_FALSE(h.g().Modified);
     EXPECT_FALSE(QFile::exists(h.dir() + QStringLiteral("~EN000005.tmp")));
     EXPECT_FALSE(QFile::exists(h.dir() + QStringLiteral("~MA000002.tmp")));
+    EXPECT_TRUE(QFile::exists(found + QStringLiteral("/~MA000002.tmp")));
     Ui::TFMain *ui = h.ui();
     ui->PC->setCurrentWidget(ui->TS3);
     h.clickRow(ui->BLV1, 1);
     EXPECT_EQ(h.row(ui->BLV2, 0), (QStringList{"0001", S(u"Müller, Dieter"), "7b", ""}));
     h.clickRow(ui->BLV1, 2);
-    EXPECT_EQ(h.column(ui->BLV2, 0), QStringList{"0002"}); // the older file was dropped
+    EXPECT_EQ(h.column(ui->BLV2, 0), QStringList{"0002"}); // the older file was not taken
 
     auto image = ops.readAll(h.dataFile());
     ASSERT_TRUE(image.has_value());

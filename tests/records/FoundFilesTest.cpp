@@ -139,8 +139,15 @@ TEST(FoundFiles, TheFirstSaveSetsThemAsideAndSaysWhere) {
               QStringList{"Biblioth.bd"});
 
     // A booking before any save writes its temporary file only once the
-    // found ones are aside: none of them is written over.
+    // found ones are aside (with the working file of one cut off): none of
+    // them is written over.
     OldLibrary booked;
+    {
+        TestWorld t;
+        const QByteArray cutOff = TempFileImage(*t.addSet("AB000001", 2, "abgebrochen"));
+        ASSERT_TRUE(WriteBytes(booked.path("~AB000001.tmp.neu"), cutOff));
+        booked.found << cutOff;
+    }
     ProgramRun c(booked.dir.path(), booked.now);
     c.start(MsgButton::No);
     c.w.addSet("AB000001", 2, "weiter gebucht"); // the name of the old booking's file

@@ -6,6 +6,7 @@
 #include "DataFileTestSupport.h"
 
 #include "records/DataFile.h"
+#include "records/DataFileCandidates.h"
 #include "records/Globals.h"
 #include "records/TempFiles.h"
 #include "tests/support/TestSupport.h"
@@ -169,12 +170,21 @@ TEST(SaveCutOff, EveryStepOfASaveLeavesTheNewestDataToTheNextStart) {
             EXPECT_TRUE(QFile::exists(x.std())); // never a moment without the data file
             EXPECT_EQ(QFileInfo(x.std()).isSymLink(), v.linked);
 
+            // A new file written in full holds what the save held: the next
+            // start keeps it under a name of its own and says where.
+            const QString neu = StandardNewFile(x.g);
+            const QString kept = FreeAsideName(DefaultFileOps(), neu, "gefunden");
+            const bool complete = QFile::exists(neu) && IsCompleteDataImage(ReadBytes(neu));
             QStringList asked;
             int books = 0;
             EXPECT_EQ(TitleAfterRestart(x, asked, books), "neu");
             EXPECT_EQ(books, 1);
             // The data file is there every time: nothing to ask.
-            EXPECT_EQ(asked, QStringList());
+            EXPECT_EQ(asked, complete ? QStringList{CutOffFilesKeptText(kept, {})} : QStringList());
+            EXPECT_FALSE(QFile::exists(neu));
+            if (complete) {
+                EXPECT_EQ(Marker(kept), "neu");
+            }
             if (!cut) {
                 kindsOfAFullSave = ops.kinds;
                 break;
@@ -187,5 +197,55 @@ TEST(SaveCutOff, EveryStepOfASaveLeavesTheNewestDataToTheNextStart) {
             EXPECT_TRUE(kindsOfAFullSave.contains(QString::fromLatin1(kind))) << kind;
         EXPECT_TRUE(kindsOfAFullSave.contains(v.noHardLinks ? "time" : "link"));
         EXPECT_EQ(cuts, kindsOfAFullSave.size()) << kindsOfAFullSave.join(u' ').toStdString();
+    }
+}
+
+// A booking cut off after its temporary file's working file was flushed,
+// before that took the file's name. The next start, answered as it comes,
+// offers it like any temporary file, and its loans reach the library; when
+// the name is taken (by an earlier booking of that set), it is kept under a
+// name of its own and said.
+TEST(SaveCutOff, AFlushedTemporaryWorkingFileReachesTheLibraryAtTheNextStart) {
+    for (const bool nameTaken : {false, true}) {
+        SCOPED_TRACE(nameTaken ? "an earlier booking's file has its name" : "its name is free");
+        QTemporaryDir dir;
+        const QDateTime now(QDate(2026, 12, 14), QTime(8, 0));
+        const QString standard = dir.filePath("Biblioth.bd");
+        WriteLibrary(standard, "Mathematik", QDateTime::currentDateTime().addSecs(-3600));
+        QString temp;
+        QByteArray cutOff;
+        {
+            ProgramRun r(dir.path(), now);
+            r.start(MsgButton::No);
+            ASSERT_TRUE(r.opened);
+            TBuchSatz *set = r.g.Buchliste[0];
+            temp = TempFileName(r.g, set->Signatur);
+            set->FindExemplar(1)->Ausleihen(1, Day(2026, 12, 14));
+            if (nameTaken) {
+                ASSERT_EQ(r.c.SaveTempFile(*set), DataFileController::TempWrite::Written);
+            }
+            set->FindExemplar(2)->Ausleihen(1, Day(2026, 12, 14));
+            cutOff = TempFileImage(*set);
+            ASSERT_TRUE(WriteBytes(temp + ".neu", cutOff)); // and the power went
+        }
+        ProgramRun next(dir.path(), now.addSecs(600));
+        next.start(MsgButton::No);
+        ASSERT_TRUE(next.opened);
+        ASSERT_EQ(next.host.tempRows.size(), 1);
+        EXPECT_TRUE(next.host.tempRows[0].checked);
+        EXPECT_FALSE(QFile::exists(temp + ".neu"));
+        TestWorld saved;
+        LoadDataFile(*saved.g, standard, DefaultFileOps());
+        const TBuchSatz *set = saved.g->Buchliste[0];
+        EXPECT_TRUE(set->FindExemplar(1)->IsAusgeliehen());
+        EXPECT_EQ(set->FindExemplar(2)->IsAusgeliehen(), !nameTaken);
+        if (nameTaken) {
+            const QString kept = dir.filePath("~AB000001_gefunden.tmp");
+            EXPECT_EQ(ReadBytes(kept), cutOff);
+            ASSERT_EQ(next.prompts.shown.size(), 1u);
+            EXPECT_EQ(next.prompts.shown[0].text, CutOffFilesKeptText(QString(), {kept}));
+        } else {
+            EXPECT_TRUE(next.prompts.shown.empty());
+        }
     }
 }

@@ -6,6 +6,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/Wildcard.h"
 #include "records/DataFile.h"
+#include "records/DataFileCandidates.h"
 #include "records/Globals.h"
 #include "records/TempFiles.h"
 #include "tests/support/FakePrompts.h"
@@ -151,7 +152,8 @@ TEST(TempRecovery, SetsAreReplacedOrAddedAndSondrReplacesTheList) {
     for (auto &r : rows)
         if (r.path.endsWith("~ZZ900.tmp"))
             r.checked = false;
-    EXPECT_TRUE(RecoverTempFiles(x.g, rows, DefaultFileOps()).isEmpty());
+    const TempRecovery r = RecoverTempFiles(x.g, rows, DefaultFileOps());
+    EXPECT_TRUE(r.reports.isEmpty());
 
     QStringList sigs;
     for (const auto &b : x.g.Buchliste)
@@ -162,7 +164,10 @@ TEST(TempRecovery, SetsAreReplacedOrAddedAndSondrReplacesTheList) {
     EXPECT_EQ(x.g.Sonderliste[0]->Id, 9);
     EXPECT_EQ(x.g.Sonderliste[0]->Datum, 45001);
     EXPECT_TRUE(x.g.Modified);
-    EXPECT_TRUE(QDir(x.w.dir.path()).entryList(QDir::Files).isEmpty()); // checked or not, all gone
+    // Taken over they stay until a save holds their data; whether one goes is
+    // the data-file controller's question.
+    EXPECT_EQ(r.takenOver.size(), 3);
+    EXPECT_EQ(QDir(x.w.dir.path()).entryList(QDir::Files).size(), 4);
 }
 
 TEST(TempRecovery, LongLayoutFileReplacesItsSet) {
@@ -175,8 +180,8 @@ TEST(TempRecovery, LongLayoutFileReplacesItsSet) {
         o.g->DatenPfad = w.g->DatenPfad;
         ASSERT_TRUE(SaveTemp(*o.g, *o.addSet("AB000012", 1, "neu"), DefaultFileOps()));
     }
-    EXPECT_TRUE(
-        RecoverTempFiles(*w.g, ScanTempFiles(*w.g, DefaultFileOps()), DefaultFileOps()).isEmpty());
+    EXPECT_TRUE(RecoverTempFiles(*w.g, ScanTempFiles(*w.g, DefaultFileOps()), DefaultFileOps())
+                    .reports.isEmpty());
     ASSERT_EQ(w.g->Buchliste.Count(), 1);
     EXPECT_EQ(w.g->Buchliste[0]->Titel, "neu");
 }
@@ -201,7 +206,8 @@ TEST(TempRecovery, DamagedFileChangesNothingAndIsReported) {
         want << QStringLiteral("Die Zwischendatei ") + p +
                     QStringLiteral(" ist beschädigt und kann nicht gelesen werden. Ihr Inhalt "
                                    "wurde nicht übernommen.");
-    EXPECT_EQ(RecoverTempFiles(x.g, ScanTempFiles(x.g, DefaultFileOps()), DefaultFileOps()), want);
+    EXPECT_EQ(RecoverTempFiles(x.g, ScanTempFiles(x.g, DefaultFileOps()), DefaultFileOps()).reports,
+              want);
     ASSERT_EQ(x.g.Buchliste.Count(), 2);
     EXPECT_EQ(x.g.Buchliste[0]->Titel, "alt");
     EXPECT_EQ(x.g.Buchliste[0]->Exemplare.Count(), 3);
@@ -268,8 +274,65 @@ TEST(TempRecovery, StartScanTakesOverAndSaves) {
     LoadDataFile(*r.g, g.DataFilePath, DefaultFileOps());
     EXPECT_EQ(r.g->Buchliste[0]->Titel, "gebucht");
 
+    // The damaged file stays: its content is nowhere else.
+    EXPECT_TRUE(QFile::exists(SonderTempFileName(g)));
+    ASSERT_TRUE(QFile::remove(SonderTempFileName(g)));
     // No files: no dialog.
     host.tempRows.clear();
     c.ScanTempFilesAtStart();
     EXPECT_TRUE(host.tempRows.isEmpty());
+}
+
+// A temporary file with a loan the library lacks is never lost to a save or
+// a booking: the recovery dialog closed without OK leaves it for the next
+// start, whose OK without a tick sets it aside (said where) instead of
+// discarding it. Files that hold what the library holds go.
+TEST(TempRecovery, AFileWhoseLoanTheLibraryLacksIsKeptUntilItIsSetAside) {
+    QTemporaryDir dir;
+    const QDateTime now(QDate(2026, 12, 14), QTime(8, 0));
+    const QDateTime earlier = QDateTime::currentDateTime().addSecs(-3600);
+    TestWorld lib;
+    lib.g->DatenPfad = TGlobals::AddBackslash(dir.path());
+    for (const char *sig : {"AB000001", "AB000002", "AB000003"})
+        lib.addSet(sig, 2, sig);
+    ASSERT_TRUE(SaveDataFile(*lib.g, dir.filePath("Biblioth.bd"), DefaultFileOps(), nullptr));
+    SetFileTime(dir.filePath("Biblioth.bd"), earlier);
+    // Temporary files older than the data file: offered without a tick.
+    auto writeTemp = [&](int set) {
+        ASSERT_TRUE(SaveTemp(*lib.g, *lib.g->Buchliste[set], DefaultFileOps()));
+        SetFileTime(TempFileName(*lib.g, lib.g->Buchliste[set]->Signatur), earlier.addSecs(-60));
+    };
+    writeTemp(0); // as saved
+    lib.g->Buchliste[1]->FindExemplar(1)->Ausleihen(1, Day(2026, 12, 13));
+    writeTemp(1); // a loan the data file lacks
+    const QByteArray loan = ReadBytes(TempFileName(*lib.g, "AB000002"));
+    {
+        ProgramRun r(dir.path(), now);
+        r.host.tempOk = false;
+        r.start(MsgButton::No);
+        ASSERT_EQ(r.host.tempRows.size(), 2);
+        // A booking of that set does not write over it: it is saved at once.
+        TBuchSatz *set = r.g.Buchliste.FindBySignatur("AB000002");
+        set->FindExemplar(2)->Ausleihen(1, Day(2026, 12, 14));
+        EXPECT_EQ(r.c.SaveTempFile(*set), DataFileController::TempWrite::Failed);
+        r.save("gespeichert");
+        EXPECT_FALSE(QFile::exists(TempFileName(r.g, "AB000001")));
+        EXPECT_EQ(ReadBytes(TempFileName(r.g, "AB000002")), loan);
+    }
+    writeTemp(2); // as saved
+    {
+        ProgramRun r(dir.path(), now.addDays(1));
+        r.start(MsgButton::No); // OK with the marks as offered
+        ASSERT_EQ(r.host.tempRows.size(), 2);
+        EXPECT_FALSE(r.host.tempRows[0].checked);
+        const QString found = dir.filePath("Biblioth_gefunden_2026-12-15_08-00-00");
+        ASSERT_EQ(r.prompts.shown.size(), 1u);
+        EXPECT_EQ(r.prompts.shown[0].text,
+                  TempFilesAsideText(TempFilesAside::Unticked, found, {"~AB000002.tmp"}));
+        EXPECT_EQ(ReadBytes(found + "/~AB000002.tmp"), loan);
+        EXPECT_TRUE(QDir(dir.path()).entryList({"~*.tmp"}, QDir::Files).isEmpty());
+    }
+    ProgramRun r(dir.path(), now.addDays(2));
+    r.start(MsgButton::No);
+    EXPECT_TRUE(r.host.tempRows.isEmpty());
 }

@@ -831,3 +831,97 @@ TEST(TwoPrograms, AMarkerThatCannotBeWrittenIsSaidOnce) {
     EXPECT_EQ(a.prompts.shown.size(), 1u);
     EXPECT_EQ(LentIn(shared.filePath("Biblioth.bd")), (QList<int>{1, 2}));
 }
+
+namespace {
+// How many borrowers a data file holds.
+int BorrowersIn(const QString &file) {
+    TestWorld r;
+    LoadDataFile(*r.g, file, DefaultFileOps());
+    return r.g->Schuelerliste.Count();
+}
+} // namespace
+
+// A save cut off by a power cut after its new file was flushed, before that
+// took the standard file's name: the new file holds what the save held
+// beyond the bookings (here a borrower added). The door into the library, at
+// the next start or in a program that only read it while the other one held
+// it, keeps that file under a name of its own and says where; the saves and
+// starts that follow leave it alone.
+TEST(TwoPrograms, TheCompleteNewFileOfACutOffSaveIsKeptAtTheDoor) {
+    for (const bool readOnlyFirst : {false, true}) {
+        SCOPED_TRACE(readOnlyFirst ? "a read-only program takes the library" : "the next start");
+        const SchoolFolder school;
+        const QString &standard = school.standard;
+        Computer a(school.shared.path(), "PC-AUSGABE", "mueller");
+        a.start();
+        Computer b(school.shared.path(), "PC-AUSGABE", "lehrer");
+        if (readOnlyFirst) {
+            b.start({MsgButton::Ok});
+            ASSERT_TRUE(b.c.InUseElsewhere());
+        }
+        a.w.addSchueler(2, "Ben", "Neu", "5a");
+        ASSERT_TRUE(WriteBytes(standard + ".neu", BuildDataImage(a.g)));
+        a.crash();
+
+        if (readOnlyFirst)
+            b.c.WH1Click();
+        else
+            b.start();
+        ASSERT_FALSE(b.c.InUseElsewhere());
+        ASSERT_FALSE(b.g.ReadOnlyFile);
+        const QString kept = school.shared.filePath("Biblioth_gefunden.bd");
+        EXPECT_EQ(BorrowersIn(standard), 1);
+        EXPECT_EQ(BorrowersIn(kept), 2);
+        ASSERT_FALSE(b.prompts.shown.empty());
+        EXPECT_EQ(b.prompts.shown.back().text, CutOffFilesKeptText(kept, {}));
+        EXPECT_EQ(b.prompts.shown.back().caption, FoundFilesCaption());
+        b.lend(3);
+        EXPECT_TRUE(b.close());
+        EXPECT_EQ(LentIn(standard), QList<int>{3});
+
+        Computer next(school.shared.path(), "PC-AUSGABE", "mueller");
+        next.w.clock.set(kMorning.addDays(1));
+        next.startQuietlyAndLend(4);
+        EXPECT_EQ(LentIn(standard), (QList<int>{3, 4}));
+        EXPECT_EQ(BorrowersIn(kept), 2);
+    }
+}
+
+// Another program crashed with a loan only in its temporary file; this one,
+// which only read the library meanwhile, views another file and makes it the
+// standard file. The loan belongs to the library replaced: it is set aside
+// with it (said where), never offered to the new one, and no later start
+// deletes it.
+TEST(TwoPrograms, AFileMadeStandardSetsAsideTheTemporaryFilesOfTheLibraryItReplaces) {
+    const SchoolFolder school;
+    const QTemporaryDir &shared = school.shared;
+    Computer a(shared.path(), "PC-AUSGABE", "mueller");
+    a.start();
+    Computer b(shared.path(), "PC-AUSGABE", "lehrer");
+    b.start({MsgButton::Ok});
+    ASSERT_TRUE(b.c.InUseElsewhere());
+    a.lend(1);
+    const QByteArray loan = ReadBytes(TempFileName(a.g, "MA000001"));
+    a.crash();
+
+    WriteSchoolLibrary(shared.filePath("anders.bd"));
+    b.prompts.fileAnswers.push_back(shared.filePath("anders.bd"));
+    ASSERT_TRUE(b.c.MIOpenClick(OpenSender::MIOpen));
+    b.host.frage1Answer = Frage1Result::Ok;
+    ASSERT_TRUE(b.c.EnsureStandardFile());
+    const QString found =
+        shared.filePath("Biblioth_gefunden_" + b.w.clock.now().toString("yyyy-MM-dd_hh-mm-ss"));
+    EXPECT_EQ(ReadBytes(found + "/~MA000001.tmp"), loan);
+    EXPECT_FALSE(QFile::exists(TempFileName(a.g, "MA000001")));
+    int said = 0;
+    for (const MessageRequest &m : b.prompts.shown)
+        said += m.text == TempFilesAsideText(TempFilesAside::Replaced, found, {"~MA000001.tmp"});
+    EXPECT_EQ(said, 1);
+    EXPECT_TRUE(b.close());
+
+    Computer next(shared.path(), "PC-AUSGABE", "mueller");
+    next.w.clock.set(kMorning.addDays(1));
+    next.startQuietlyAndLend(2);
+    EXPECT_EQ(LentIn(school.standard), QList<int>{2});
+    EXPECT_EQ(ReadBytes(found + "/~MA000001.tmp"), loan);
+}

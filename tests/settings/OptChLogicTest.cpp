@@ -4,6 +4,7 @@
 #include "settings/OptChLogic.h"
 #include "platform/LibraryMarker.h"
 #include "records/DataFile.h"
+#include "records/DataFileCandidates.h"
 #include "records/Globals.h"
 #include "records/LibraryInUse.h"
 #include "records/RegFunc.h"
@@ -670,50 +671,75 @@ TEST_F(OptCh, AReadOnlyRunLeavesTheBackupsAlone) {
     h.controller.ReleaseLibrary();
 }
 
+namespace {
+using AnsweringHost = OptionsHostOf<AnsweringPrompts>;
+
+// What an old library left in the data folder: `backups` numbered backups
+// (the oldest first, as many as its chain of the last days holds) and a
+// booking's temporary file. Their contents.
+QList<QByteArray> LeaveOldLibrary(AnsweringHost &h, int backups) {
+    h.g.BkC = quint16(backups);
+    h.g.BkH = 2;
+    const QDateTime now = h.world.clock.now();
+    for (int i = 1; i <= backups; ++i)
+        WriteLibrary(h.controller.NumberedBackupName(i), QStringLiteral("alt %1").arg(i),
+                     now.addDays(i - 1 - backups));
+    TestWorld t;
+    t.g->DatenPfad = h.g.DatenPfad;
+    EXPECT_TRUE(SaveTemp(*t.g, *t.addSet("AB000001", 2, "gebucht"), DefaultFileOps()));
+    QList<QByteArray> found;
+    for (const QString &f : QDir(h.world.dir.path()).entryList(QDir::Files))
+        found << ReadBytes(h.path(f));
+    EXPECT_EQ(found.size(), backups + 1);
+    return found;
+}
+
+// The start finds no standard file and the user answers "Nein" to the
+// library found; the temporary files are only listed.
+void DeclineAtStart(AnsweringHost &h) {
+    h.g.DataFilePath = h.g.StandardFilePath();
+    ASSERT_FALSE(h.controller.OpenStandardFileAtStart());
+    ASSERT_TRUE(h.controller.NoDataReadAtStart());
+    h.controller.ScanTempFilesAtStart();
+}
+
+// A save of the new library on each of the next three days.
+void SaveThreeDays(AnsweringHost &h, const QDateTime &from) {
+    for (int day = 1; day <= 3; ++day) {
+        h.world.clock.set(from.addDays(day));
+        h.world.addSet(QStringLiteral("NE00000%1").arg(day), 1, "neu");
+        ASSERT_TRUE(h.controller.SaveWithBackups());
+    }
+}
+
+// Every file in `found` is still on disk below `folder`.
+void ExpectAllKept(const QString &folder, const QList<QByteArray> &found) {
+    QList<QByteArray> onDisk;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        onDisk << ReadBytes(it.next());
+    for (const QByteArray &f : found)
+        EXPECT_TRUE(onDisk.contains(f)) << f.left(40).toHex().constData();
+}
+} // namespace
+
 // "Nein" to the library found at start, then a new library in the same
 // folder, under the old name or another one: what was found stays on disk
 // through the saves that follow (set aside, never rotated away or deleted).
 TEST(OptChFound, ANewLibraryAfterDecliningTheFoundOneKeepsItsFiles) {
     for (const char *name : {"Biblioth.bd", "Neu.bd"}) {
         SCOPED_TRACE(name);
-        OptionsHostOf<AnsweringPrompts> h;
-        TGlobals &g = h.g;
-        g.BkC = 2;
-        g.BkH = 2;
+        AnsweringHost h;
         const QDateTime now = h.world.clock.now();
-        // What the old library left: two backups and a booking's temporary file.
-        WriteLibrary(h.path("Biblioth.~01"), "alt 1", now.addDays(-2));
-        WriteLibrary(h.path("Biblioth.~02"), "alt 2", now.addDays(-1));
-        {
-            TestWorld t;
-            t.g->DatenPfad = g.DatenPfad;
-            ASSERT_TRUE(SaveTemp(*t.g, *t.addSet("AB000001", 2, "gebucht"), DefaultFileOps()));
-        }
-        QList<QByteArray> found;
-        for (const QString &f : QDir(h.world.dir.path()).entryList(QDir::Files))
-            found << ReadBytes(h.path(f));
-        ASSERT_EQ(found.size(), 3);
+        const QList<QByteArray> found = LeaveOldLibrary(h, 2);
 
-        g.DataFilePath = g.StandardFilePath();
-        ASSERT_FALSE(h.controller.OpenStandardFileAtStart()); // "Nein"
-        ASSERT_TRUE(h.controller.NoDataReadAtStart());
-        h.controller.ScanTempFilesAtStart();
-
+        DeclineAtStart(h);
         OptChWerte w = LoadOptCh(h);
         w.Edit1 = h.path(name);
         w.NewDefaultFile = true;
         ASSERT_EQ(ApplyOptCh(h, w), OptChOk::StayOpen);
-        for (int day = 1; day <= 3; ++day) {
-            h.world.clock.set(now.addDays(day));
-            h.world.addSet(QStringLiteral("NE00000%1").arg(day), 1, "neu");
-            ASSERT_TRUE(h.controller.SaveWithBackups());
-        }
-        QList<QByteArray> onDisk;
-        QDirIterator it(h.world.dir.path(), QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            onDisk << ReadBytes(it.next());
-        for (const QByteArray &f : found)
-            EXPECT_TRUE(onDisk.contains(f));
+        SaveThreeDays(h, now);
+        ExpectAllKept(h.world.dir.path(), found);
         h.controller.ReleaseLibrary();
     }
 }
@@ -766,4 +792,38 @@ TEST(OptChFound, AFoundSecondCopyStaysWhenTheBackupFolderIsClearedAndSetAgain) {
     EXPECT_EQ(ReadBytes(second), found);
     EXPECT_EQ(QDir(backups.path()).entryList({"Biblioth_von_*"}, QDir::Files), own);
     EXPECT_EQ(Marker(backups.filePath(own[0])), "neu 3");
+}
+
+// "Nein" to the library found at start, then fewer backups of the last days:
+// the backups found are that library's only copies. They are set aside (said
+// once) instead of being cut from the chain, and stay through the saves of
+// the new library and the next start.
+TEST(OptChFound, FewerBackupsAfterDecliningTheFoundLibrarySetItsBackupsAside) {
+    AnsweringHost h;
+    TGlobals &g = h.g;
+    const QDateTime now = h.world.clock.now();
+    const QList<QByteArray> found = LeaveOldLibrary(h, 3);
+
+    DeclineAtStart(h);
+    OptChWerte w = LoadOptCh(h);
+    w.UpDown1 = 1;
+    ASSERT_EQ(ApplyOptCh(h, w), OptChOk::Close);
+    EXPECT_EQ(g.BkC, 1);
+    const QString folder = h.path("Biblioth_gefunden_" + now.toString("yyyy-MM-dd_hh-mm-ss"));
+    ASSERT_EQ(h.fake.count(FoundFilesCaption()), 1);
+    for (const MessageRequest &m : h.fake.shown)
+        if (m.caption == FoundFilesCaption()) {
+            EXPECT_EQ(m.text, FoundFilesAsideText(QDir::toNativeSeparators(folder), QString()));
+        }
+    ExpectAllKept(h.world.dir.path(), found);
+
+    SaveThreeDays(h, now);
+    EXPECT_EQ(h.fake.count(FoundFilesCaption()), 1);
+    h.controller.ReleaseLibrary();
+    ProgramRun next(h.world.dir.path(), now.addDays(4));
+    next.start(MsgButton::No);
+    ASSERT_TRUE(next.opened);
+    EXPECT_TRUE(next.host.tempRows.isEmpty());
+    next.save("weiter");
+    ExpectAllKept(h.world.dir.path(), found);
 }
