@@ -252,6 +252,10 @@ bool FolderHoldsLibraryFiles(const TGlobals &g, FileOps &ops) {
 
 LibraryFile KindOfLibraryFile(const TGlobals &g, const QString &path) {
     const QFileInfo fi(path);
+    const QString standard = g.StandardFilePath();
+    if (fi.absoluteFilePath() == QFileInfo(standard).absoluteFilePath() ||
+        fi.absoluteFilePath() == QFileInfo(FollowLinks(standard)).absoluteFilePath())
+        return LibraryFile::Standard;
     if (fi.absoluteFilePath() == QFileInfo(StandardNewFile(g)).absoluteFilePath())
         return LibraryFile::NewFile;
     const QString name = fi.fileName();

@@ -49,11 +49,12 @@ QStringList OldLibraryFiles(const TGlobals &g, FileOps &ops);
 // (backups, temporary files, the new file of a cut-off save) or its second
 // copy in the backup-copy folder.
 bool FolderHoldsLibraryFiles(const TGlobals &g, FileOps &ops);
-// What a file is to the library of the standard file: a backup of its
-// chains (".~01", ".~ A", an oldest backup a save had set aside, ".alt"), a
-// booking's temporary file, the working file (".neu") of a save or of a
-// booking's temporary file, or anything else (a name elsewhere included).
-enum class LibraryFile { Backup, TempFile, NewFile, TempNewFile, Other };
+// What a file is to the library of the standard file: the standard file
+// itself, a backup of its chains (".~01", ".~ A", an oldest backup a save
+// had set aside, ".alt"), a booking's temporary file, the working file
+// (".neu") of a save or of a booking's temporary file, or anything else (a
+// name elsewhere included).
+enum class LibraryFile { Standard, Backup, TempFile, NewFile, TempNewFile, Other };
 LibraryFile KindOfLibraryFile(const TGlobals &g, const QString &path);
 
 // Renames a chain of backups when its length goes from `oldCount` to

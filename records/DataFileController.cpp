@@ -593,7 +593,7 @@ bool DataFileController::EnsureStandardFile() {
     // run read or saved itself becomes a backup.
     const QString standard = g.StandardFilePath();
     const bool ownCopy = IsOwnCopyOf(standard, g.DataFilePath);
-    const bool keep = m_ops.exists(standard) && (ownCopy || !standardIsOwn());
+    const bool keep = m_ops.exists(standard) && (ownCopy || !mayGo(standard));
     switch (m_host.askFrage1(MakeFrage1Texts(g, keep))) {
     case Frage1Result::Ok:
         return makeViewedFileStandard(keep);

@@ -256,7 +256,7 @@ private:
     // The window title and the items WH1 and D1, as last shown.
     void showTitle(const QString &title);
     void showStandardFileItems(bool visible);
-    // The standard file holds exactly what this run read or last wrote.
+    // The standard file holds exactly what this run read or last wrote (mayGo).
     bool standardIsOwn();
     // The marker of the standard file: the one this run holds when it is
     // that file's, else during a change of library the new one.
@@ -325,10 +325,10 @@ private:
     // The second copy's place by the settings, unless its folder is a
     // library's data folder (said once for each folder in a run).
     QString secondCopyBase();
-    // The file at `path` may be written over by the second copy: there is
-    // none, or it holds what this run last wrote there or what the standard
-    // file held before this save (this library's own copy). Any other file
-    // is another library's, or a found one, and stays.
+    // The file at `path` may be written over by the second copy (mayGo):
+    // there is none, or it holds what this run last wrote there or what the
+    // standard file held before this save (this library's own copy). Any
+    // other file is another library's, or a found one, and stays.
     bool secondCopyMayGo(const QString &path);
     void secondCopyWritten(const ContentStamp &written);
 
@@ -371,9 +371,14 @@ private:
     // kept under a name of its own).
     bool mayReplaceUnreadable();
     bool setFoundFilesAside();
-    // May this file in the data folder be deleted, or another be renamed
-    // over it? Only when what it holds is on disk elsewhere, or it is this
-    // run's own and its data are in what the run saved since.
+    // May this file in the data folder or the backup-copy folder be deleted,
+    // or another be renamed over it? Only when what it holds is on disk
+    // elsewhere, or it is this run's own and its data are in what the run
+    // saved since: the standard file while it holds what this run read or
+    // last wrote; a backup of the library this run read or made; a
+    // temporary file this run wrote (unchanged since) or one that holds what
+    // the library holds; a working file that is not complete; the second
+    // copy while it is this library's own. Nothing else.
     bool mayGo(const QString &path);
     // Moves `files` unchanged into the found folder beside the standard
     // file (a new one when there is none yet, or when one of their names is

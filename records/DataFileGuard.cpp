@@ -246,7 +246,16 @@ void DataFileController::setTempFilesAside(const QStringList &files, TempFilesAs
 }
 
 bool DataFileController::mayGo(const QString &path) {
+    // The second copy, or a copy of its own this program writes beside it
+    // in the backup-copy folder: this library's own copy.
+    const QString &second = m_second.base;
+    if (!second.isEmpty() &&
+        QFileInfo(path).absolutePath() == QFileInfo(second).absolutePath() &&
+        (QFileInfo(path).fileName() == QFileInfo(second).fileName() || IsOwnCopyOf(second, path)))
+        return secondCopyMayGo(path);
     switch (KindOfLibraryFile(g, path)) {
+    case LibraryFile::Standard: // it holds what this run read or last wrote
+        return standardIsOwn();
     case LibraryFile::Backup: // of the library this run read or made, and no other program's
         return m_safe.chainsOwn();
     case LibraryFile::TempFile: { // this run's and unchanged, or what the library holds for it

@@ -242,13 +242,13 @@ QString DataFileController::secondCopyTarget(const std::optional<ContentStamp> &
         const QString &own = m_second.remembered;
         if (IsOwnCopyOf(base, own) &&
             SameOnDisk(m_ops, QFileInfo(own).absolutePath(), QFileInfo(base).absolutePath()) &&
-            m_ops.exists(own) && secondCopyMayGo(own))
+            m_ops.exists(own) && mayGo(own))
             m_second.path = own;
     }
     // Another library's copy, or one a start found (two libraries with one
     // backup-copy folder, the copy of a library this run did not read):
     // this run keeps a copy of its own beside it from now on.
-    if (!secondCopyMayGo(m_second.path)) {
+    if (!mayGo(m_second.path)) {
         const QString own = OwnCopyName(m_ops, base, m_self.computer, g.clock().now());
         m_prompts.message({SecondCopyAsideText(m_second.path, own), QString(), MsgIcon::Information,
                            MsgButtons::Ok, MsgButton::None});
