@@ -13,23 +13,19 @@
 
 #include <QFileInfo>
 
+auto DataFileController::LibraryChange::state() {
+    TGlobals &g = c.g;
+    return std::tie(g.DefName, g.DatenPfad, g.DataFilePath, g.ReadOnlyFile, g.LibraryInUse,
+                    g.Modified, g.Today, g.FileDateTime, c.m_tagesBackupDate, c.m_safe,
+                    c.m_second);
+}
+
 DataFileController::LibraryChange::LibraryChange(DataFileController &controller)
     : c(controller), m_outermost(controller.m_change == nullptr) {
     if (!m_outermost)
         return;
     c.m_change = this;
-    const TGlobals &g = c.g;
-    m_defName = g.DefName;
-    m_datenPfad = g.DatenPfad;
-    m_dataFilePath = g.DataFilePath;
-    m_readOnlyFile = g.ReadOnlyFile;
-    m_libraryInUse = g.LibraryInUse;
-    m_modified = g.Modified;
-    m_today = g.Today;
-    m_fileDateTime = g.FileDateTime;
-    m_tagesBackupDate = c.m_tagesBackupDate;
-    m_safe = c.m_safe;
-    m_second = c.m_second;
+    m_before = state();
     m_title = c.m_title;
     m_itemsVisible = c.m_itemsVisible;
 }
@@ -76,18 +72,8 @@ DataFileController::LibraryChange::~LibraryChange() {
     if (c.m_claimed)
         c.m_claimed->giveBack();
     c.m_claimed.reset();
+    state() = m_before;
     TGlobals &g = c.g;
-    g.DefName = m_defName;
-    g.DatenPfad = m_datenPfad;
-    g.DataFilePath = m_dataFilePath;
-    g.ReadOnlyFile = m_readOnlyFile;
-    g.LibraryInUse = m_libraryInUse;
-    g.Modified = m_modified;
-    g.Today = m_today;
-    g.FileDateTime = m_fileDateTime;
-    c.m_tagesBackupDate = m_tagesBackupDate;
-    c.m_safe = m_safe;
-    c.m_second = m_second;
     if (m_data) {
         g.Buchliste = std::move(m_data->buecher);
         g.Schuelerliste = std::move(m_data->schueler);

@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <optional>
+#include <tuple>
 
 class DataFileController::LibraryChange {
 public:
@@ -42,16 +43,17 @@ private:
         bool shortSignatureMode = false;
     };
 
+    // What makes up the library the run is on, the window's title and items
+    // apart (the window is told when they come back).
+    using State = std::tuple<QString, QString, QString, bool, bool, bool, TDateTime, TDateTime,
+                             QDate, DataFileSafety, SecondCopyState>;
+    auto state();
+
     DataFileController &c;
     bool m_outermost;
     bool m_done = false;
-    QString m_defName, m_datenPfad, m_dataFilePath;
-    bool m_readOnlyFile, m_libraryInUse, m_modified;
-    TDateTime m_today, m_fileDateTime;
-    QDate m_tagesBackupDate;
-    DataFileSafety m_safe;
-    SecondCopyState m_second;
+    State m_before;
     QString m_title;
-    bool m_itemsVisible;
+    bool m_itemsVisible = false;
     std::optional<Data> m_data;
 };
