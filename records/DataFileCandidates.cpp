@@ -263,7 +263,10 @@ LibraryFile KindOfLibraryFile(const TGlobals &g, const QString &path) {
         fi.absoluteFilePath() !=
             QFileInfo(TGlobals::JoinPath(g.DatenPfad, name)).absoluteFilePath())
         return LibraryFile::Other;
-    if (backupNames(g).match(name).hasMatch())
+    // (asked at every save: one pattern for all names, the base compared apart)
+    static const QRegularExpression chain(QStringLiteral("^(.+)") + kChainSuffix);
+    const QRegularExpressionMatch m = chain.match(name);
+    if (m.hasMatch() && m.capturedView(1) == withoutExtension(g.DefName))
         return LibraryFile::Backup;
     if (WildcardMatch(TempFilePattern(g), name))
         return LibraryFile::TempFile;
