@@ -49,6 +49,15 @@ bool samePath(const QString &a, const QString &b) {
     return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
 }
 
+// Why the standard file is kept under a name of its own.
+QString keptWhy(KeptStandard kept) {
+    if (kept == KeptStandard::Unreadable)
+        return QStringLiteral(" konnte nicht gelesen werden");
+    if (kept == KeptStandard::NotRead)
+        return QStringLiteral(" wurde beim Programmstart nicht geöffnet");
+    return QStringLiteral(" enthält Daten eines anderen Programms");
+}
+
 const RemovableMedia &noMedia() {
     static NoRemovableMedia m;
     return m;
@@ -82,23 +91,11 @@ Frage1Texts MakeFrage1Texts(const TGlobals &g, KeptStandard kept) {
         t.Label2 = QStringLiteral("(Hiermit wird die aktuelle Datei bis zum Programmende als '") +
                    d + QStringLiteral("' verwendet, aber nicht gespeichert.)");
     } else {
-        t.Label1 += QStringLiteral("Die bisherige Datei ") + d;
-        switch (kept) {
-        case KeptStandard::No:
-            t.Label1 += QStringLiteral(" wird als Backup-Datei gesichert.)");
-            break;
-        case KeptStandard::OtherProgram:
-            t.Label1 += QStringLiteral(" enthält Daten eines anderen Programms");
-            break;
-        case KeptStandard::Unreadable:
-            t.Label1 += QStringLiteral(" konnte nicht gelesen werden");
-            break;
-        case KeptStandard::NotRead:
-            t.Label1 += QStringLiteral(" wurde beim Programmstart nicht geöffnet");
-            break;
-        }
-        if (kept != KeptStandard::No)
-            t.Label1 += QStringLiteral(" und wird unter einem eigenen Namen aufbewahrt.)");
+        t.Label1 += QStringLiteral("Die bisherige Datei ") + d +
+                    (kept == KeptStandard::No
+                         ? QStringLiteral(" wird als Backup-Datei gesichert.)")
+                         : keptWhy(kept) + QStringLiteral(" und wird unter einem eigenen Namen "
+                                                          "aufbewahrt.)"));
         t.Label2 = QStringLiteral("(Hiermit wird die aktuelle Datei als '") + d +
                    QStringLiteral("' gespeichert.)");
     }
