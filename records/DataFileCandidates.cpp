@@ -290,6 +290,10 @@ void ResizeBackupChain(FileOps &ops, const std::function<QString(int)> &name, in
     }
 }
 
+QString FoundFolderShownName(const TGlobals &g) {
+    return foundFolderPrefix(g) + QStringLiteral("...");
+}
+
 QString FreeFoundFolderName(const TGlobals &g, FileOps &ops, const QDateTime &now) {
     const QString base = TGlobals::JoinPath(
         g.DatenPfad, foundFolderPrefix(g) + now.toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss")));

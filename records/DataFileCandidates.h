@@ -67,6 +67,8 @@ void ResizeBackupChain(FileOps &ops, const std::function<QString(int)> &name, in
 // A folder name beside the standard file that is not in use:
 // "<name without extension>_gefunden_<yyyy-MM-dd_hh-mm-ss>", then with "_2", ...
 QString FreeFoundFolderName(const TGlobals &g, FileOps &ops, const QDateTime &now);
+// Such a folder's name as a text says it before it is made: "Biblioth_gefunden_...".
+QString FoundFolderShownName(const TGlobals &g);
 // The second copy of every save: SichrgPfad + DefName; empty without
 // SichrgPfad or when that folder is the data folder itself (by whatever name
 // the file system reaches it).

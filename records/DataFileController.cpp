@@ -49,6 +49,15 @@ bool samePath(const QString &a, const QString &b) {
     return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
 }
 
+// Why the standard file is kept under a name of its own.
+QString keptWhy(KeptStandard kept) {
+    if (kept == KeptStandard::Unreadable)
+        return QStringLiteral(" konnte nicht gelesen werden");
+    if (kept == KeptStandard::NotRead)
+        return QStringLiteral(" wurde beim Programmstart nicht geöffnet");
+    return QStringLiteral(" enthält Daten eines anderen Programms");
+}
+
 const RemovableMedia &noMedia() {
     static NoRemovableMedia m;
     return m;
@@ -60,7 +69,7 @@ QString KeptAsText(const QString &file) {
            QStringLiteral("\raufbewahrt.");
 }
 
-Frage1Texts MakeFrage1Texts(const TGlobals &g, bool keptAside) {
+Frage1Texts MakeFrage1Texts(const TGlobals &g, KeptStandard kept) {
     const QString f = QFileInfo(g.DataFilePath).fileName();
     const QString &d = g.DefName;
     Frage1Texts t;
@@ -74,12 +83,22 @@ Frage1Texts MakeFrage1Texts(const TGlobals &g, bool keptAside) {
                f +
                QStringLiteral(" arbeiten wollen, muss diese Datei als Standard-Datei eingerichtet "
                               "und gespeichert werden, sie ersetzt dann ") +
-               d + QStringLiteral(". (Die bisherige Datei ") + d +
-               (keptAside ? QStringLiteral(" enthält Daten eines anderen Programms und wird unter "
-                                           "einem eigenen Namen aufbewahrt.)")
-                          : QStringLiteral(" wird als Backup-Datei gesichert.)"));
-    t.Label2 = QStringLiteral("(Hiermit wird die aktuelle Datei als '") + d +
-               QStringLiteral("' gespeichert.)");
+               d + QStringLiteral(". (");
+    if (g.Testphase) {
+        t.Label1 += QStringLiteral("In der Testphase wird nichts gespeichert: Die bisherige "
+                                   "Datei ") +
+                    d + QStringLiteral(" bleibt unverändert.)");
+        t.Label2 = QStringLiteral("(Hiermit wird die aktuelle Datei bis zum Programmende als '") +
+                   d + QStringLiteral("' verwendet, aber nicht gespeichert.)");
+    } else {
+        t.Label1 += QStringLiteral("Die bisherige Datei ") + d +
+                    (kept == KeptStandard::No
+                         ? QStringLiteral(" wird als Backup-Datei gesichert.)")
+                         : keptWhy(kept) + QStringLiteral(" und wird unter einem eigenen Namen "
+                                                          "aufbewahrt.)"));
+        t.Label2 = QStringLiteral("(Hiermit wird die aktuelle Datei als '") + d +
+                   QStringLiteral("' gespeichert.)");
+    }
     t.Label3 = QStringLiteral("(Hiermit wird die aktuelle Datei geschlossen und '") + d +
                QStringLiteral("' geöffnet.)");
     return t;
@@ -593,10 +612,14 @@ bool DataFileController::EnsureStandardFile() {
     // run read or saved itself becomes a backup.
     const QString standard = g.StandardFilePath();
     const bool ownCopy = IsOwnCopyOf(standard, g.DataFilePath);
-    const bool keep = m_ops.exists(standard) && (ownCopy || !mayGo(standard));
-    switch (m_host.askFrage1(MakeFrage1Texts(g, keep))) {
+    KeptStandard kept = KeptStandard::No;
+    if (m_ops.exists(standard) && (ownCopy || !mayGo(standard)))
+        kept = !m_safe.unreadable.isEmpty() ? KeptStandard::Unreadable
+               : !m_safe.libraryRead()      ? KeptStandard::NotRead
+                                            : KeptStandard::OtherProgram;
+    switch (m_host.askFrage1(MakeFrage1Texts(g, kept))) {
     case Frage1Result::Ok:
-        return makeViewedFileStandard(keep);
+        return makeViewedFileStandard(kept);
     case Frage1Result::Yes:
         WH1Click();
         return false;
@@ -606,7 +629,7 @@ bool DataFileController::EnsureStandardFile() {
     return false;
 }
 
-bool DataFileController::makeViewedFileStandard(bool keep) {
+bool DataFileController::makeViewedFileStandard(KeptStandard kept) {
     if (g.PwB && !m_host.askAdminPassword())
         return false;
     LibraryChange change(*this);
@@ -615,11 +638,11 @@ bool DataFileController::makeViewedFileStandard(bool keep) {
     const QString standard = g.StandardFilePath();
     // The test phase writes nothing, and moves nothing either.
     QString keptAs;
-    if (keep && !g.Testphase && m_ops.exists(standard)) {
+    if (kept != KeptStandard::No && !g.Testphase && m_ops.exists(standard)) {
         keptAs = FreeAsideName(m_ops, standard,
-                               !m_safe.unreadable.isEmpty() ? QStringLiteral("unlesbar")
-                               : !m_safe.libraryRead()      ? QStringLiteral("gefunden")
-                                                            : QStringLiteral("ersetzt"));
+                               kept == KeptStandard::Unreadable ? QStringLiteral("unlesbar")
+                               : kept == KeptStandard::NotRead  ? QStringLiteral("gefunden")
+                                                                : QStringLiteral("ersetzt"));
         if (!moveAside(standard, keptAs, kNichtsGespeichert))
             return false;
     }
@@ -635,7 +658,8 @@ bool DataFileController::makeViewedFileStandard(bool keep) {
     if (!keptAs.isEmpty() || !m_safe.seen)
         m_safe.seen = ReadStamp(m_ops, standard);
     showStandardFileItems(false);
-    setReplacedTempFilesAside();
+    if (!g.Testphase)
+        setReplacedTempFilesAside();
     m_allowNested = true;
     const bool saved = SaveWithBackups();
     m_allowNested = false;
@@ -651,6 +675,13 @@ bool DataFileController::makeViewedFileStandard(bool keep) {
         return false;
     }
     change.commit();
+    if (g.Testphase) {
+        m_prompts.info(QStringLiteral("Die aktuelle Datei ist bis zum Programmende Ihre "
+                                      "Standard-Buchdatei.\r\rIn der Testphase wird nichts "
+                                      "gespeichert und nichts verschoben: Die bisherige Datei ") +
+                       g.DefName + QStringLiteral(" bleibt unverändert."));
+        return true;
+    }
     m_prompts.info(QStringLiteral("Die aktuelle Datei ist jetzt Ihre neue Standard-Buchdatei.") +
                    (keptAs.isEmpty() ? QString() : QStringLiteral("\r\r") + KeptAsText(keptAs)));
     return true;

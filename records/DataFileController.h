@@ -94,9 +94,16 @@ struct Frage1Texts {
     QString Label2; // note under Button1
     QString Label3; // note under Button2
 };
-// `keptAside`: the standard file is kept under a name of its own instead of
-// becoming a backup (it holds another program's data).
-Frage1Texts MakeFrage1Texts(const TGlobals &g, bool keptAside = false);
+// Why the standard file another file replaces is kept under a name of its
+// own instead of becoming a backup.
+enum class KeptStandard {
+    No,           // it becomes a backup
+    OtherProgram, // another program wrote it since this run read or last wrote it
+    Unreadable,   // it could not be read
+    NotRead,      // this run never read it (missing or out of reach at start)
+};
+// In the test phase nothing is written or moved, and the texts say so.
+Frage1Texts MakeFrage1Texts(const TGlobals &g, KeptStandard kept = KeptStandard::No);
 // "Die bisherige Standard-Buchdatei wurde unter dem Namen <file> aufbewahrt."
 QString KeptAsText(const QString &file);
 
@@ -274,9 +281,9 @@ private:
     // Back to the standard file (WH1): false when it is not there or was
     // not opened (said).
     bool openStandard();
-    // TFFrage1's OK: the viewed file becomes the standard file; `keep`: the
-    // standard file is kept under a name of its own, not made a backup.
-    bool makeViewedFileStandard(bool keep);
+    // TFFrage1's OK: the viewed file becomes the standard file; `kept`: why
+    // the standard file is kept under a name of its own, not made a backup.
+    bool makeViewedFileStandard(KeptStandard kept);
     bool copyToMedium();
     bool confirmOverwrite();
     void showSavedTitle();

@@ -206,10 +206,16 @@ void DataFileController::offerTempFiles() {
     // One that holds what the library just read holds for it is on disk
     // already: this run's from now on. Any other one holds data found
     // nowhere else and goes only once the library holds them.
+    // Without a tick, only those are discarded; the others are set aside.
+    QStringList lacking;
     for (const TempFileEntry &r : rows)
         if (holdsWhatLibraryHolds(r.path))
             m_safe.ownTemp.insert(r.path, ReadStamp(m_ops, r.path));
-    if (!m_host.askTempFiles(rows, TempDialogLabel1(), TempDialogDateText(g), true))
+        else
+            lacking << QFileInfo(r.path).fileName();
+    const QString label1 =
+        TempDialogLabel1(lacking, lacking.size() == rows.size(), FoundFolderShownName(g));
+    if (!m_host.askTempFiles(rows, label1, TempDialogDateText(g), true))
         return; // nothing taken over: the next start offers them again
     // Taken-over files stay until the save that follows holds their data.
     const TempRecovery recovered = RecoverTempFiles(g, rows, m_ops);

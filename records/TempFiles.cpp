@@ -94,11 +94,24 @@ QString TempDialogLabel1Start() {
 }
 } // namespace
 
-QString TempDialogLabel1() {
-    return TempDialogLabel1Start() +
-           QStringLiteral("Dateien mit gesetztem Häkchen werden mit OK in Ihren Datenstand "
-                          "übernommen,\rsie ersetzen dabei die entsprechenden bisher geladenen "
-                          "Daten;\rDateien ohne Häkchen werden verworfen.");
+QString TempDialogLabel1(const QStringList &aside, bool allAside, const QString &folder) {
+    const QString t = TempDialogLabel1Start() +
+                      QStringLiteral("Dateien mit gesetztem Häkchen werden mit OK in Ihren "
+                                     "Datenstand übernommen,\rsie ersetzen dabei die "
+                                     "entsprechenden bisher geladenen Daten;\r");
+    if (aside.isEmpty())
+        return t + QStringLiteral("Dateien ohne Häkchen werden verworfen.");
+    const QString where = QStringLiteral("unverändert in einen eigenen Ordner ") + folder +
+                          QStringLiteral(" im Datenordner gelegt.");
+    if (allAside)
+        return t + QStringLiteral("Dateien ohne Häkchen werden nicht verworfen, denn ihr Inhalt "
+                                  "fehlt in den geladenen Daten:\rsie werden ") +
+               where;
+    return t + QStringLiteral("Dateien ohne Häkchen werden verworfen, außer ") +
+           aside.join(QStringLiteral(", ")) +
+           QStringLiteral(":\rIhr Inhalt fehlt in den geladenen Daten, ohne Häkchen ") +
+           (aside.size() == 1 ? QStringLiteral("wird sie") : QStringLiteral("werden sie")) +
+           QStringLiteral(" deshalb ") + where;
 }
 
 QString TempDialogLabel1Kept() {

@@ -55,8 +55,12 @@ QList<TempFileEntry> ScanTempFiles(const TGlobals &g, FileOps &ops);
 // "Datum und Uhrzeit der aktuellen Datei: " + FileDateTime; without a data
 // file read, that none is loaded.
 QString TempDialogDateText(const TGlobals &g);
-// Texts of the recovery dialog.
-QString TempDialogLabel1();
+// Texts of the recovery dialog. `aside` names the files whose data the
+// library lacks: without a tick they are not discarded but set aside into a
+// folder of its own, `folder` as the user sees its name; `allAside`: every
+// file listed is one of them.
+QString TempDialogLabel1(const QStringList &aside = {}, bool allAside = false,
+                         const QString &folder = QString());
 // Label1 and Label3 when no data file could be read at start: the files are
 // only listed, none is taken over or deleted.
 QString TempDialogLabel1Kept();

@@ -373,9 +373,11 @@ OptChOk ApplyOptCh(OptionsHost &host, OptChWerte &w, OptChAnsicht *ansicht) {
         g.SortBuchliste();
         host.bookSetsResorted();
     }
-    // 6. the data file
+    // 6. the data file. An unchanged name is left alone, whether or not its
+    // file exists yet (a new installation, a library declined at start): only
+    // a name chosen with BtnFile asks for a library.
     const QString name = w.Edit1.trimmed();
-    if (!name.isEmpty() && !(SamePath(name, g.DataFilePath) && isFile(host.fileOps(), name))) {
+    if (!name.isEmpty() && (w.NewDefaultFile || !SamePath(name, g.DataFilePath))) {
         // One data folder, one library: a new one is not made beside another
         // in use, an existing one there is opened with a warning.
         const bool exists = isFile(host.fileOps(), name);

@@ -256,6 +256,28 @@ TEST_F(Options, AdministratorOptionsWithoutChangesWriteNothing) {
     EXPECT_EQ(fileBytes(h.settingsFile()), before);
 }
 
+// A new installation: the first start on an empty data folder with the
+// default answers, then the administrator options confirmed with nothing
+// changed. No message, and no file is written.
+TEST(OptionsNewInstallation, OkWithNothingChangedSaysNothingAboutTheDataFile) {
+    GuiHarness h;
+    ASSERT_TRUE(h.start());
+    const QStringList before = QDir(h.dir()).entryList(QDir::Files);
+    bool shown = false;
+    h.prompts.passwordAnswers.push_back(QStringLiteral("kolm"));
+    h.onModal<TFOptCh>([&](TFOptCh *d) {
+        shown = true;
+        EXPECT_EQ(child<QLineEdit>(d, "Edit1")->text(), h.dataFile());
+        child<QPushButton>(d, "BtOk")->click();
+    });
+    h.ui()->ChefOptionen1->trigger();
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(h.prompts.shown.empty());
+    EXPECT_FALSE(QFile::exists(h.dataFile()));
+    EXPECT_EQ(QDir(h.dir()).entryList(QDir::Files), before);
+    EXPECT_TRUE(h.close());
+}
+
 TEST(OptionsShort, InShortSignatureModeTheScannerStartChoiceIsHidden) {
     GuiHarness h(true);
     ASSERT_TRUE(h.start());

@@ -171,7 +171,11 @@ TEST(SaveKilled, AMissingDataFileIsOfferedForRestoringAndRestoredWithTheLaterBoo
         return true;
     };
     ASSERT_TRUE(h.start());
-    EXPECT_EQ(h.dialogs.tempFileLabel1Shown, QStringList{TempDialogLabel1()});
+    ASSERT_EQ(h.dialogs.tempFileLabel1Shown.size(), 1);
+    EXPECT_TRUE(h.dialogs.tempFileLabel1Shown[0].endsWith(
+        S(u"Dateien ohne Häkchen werden nicht verworfen, denn ihr Inhalt fehlt in den geladenen "
+          u"Daten:\rsie werden unverändert in einen eigenen Ordner Biblioth_gefunden_... im "
+          u"Datenordner gelegt.")));
     EXPECT_FALSE(h.g().ReadOnlyFile);
     EXPECT_FALSE(h.g().Modified); // the booking was taken over and saved
     EXPECT_TRUE(Booked(h.g()));

@@ -3,6 +3,8 @@
 
 #include "DataFileTestSupport.h"
 
+#include "platform/LibraryMarker.h"
+
 #include "records/DataFileCandidates.h"
 
 #include "platform/SettingsStore.h"
@@ -463,6 +465,55 @@ TEST(StandardFile, MakingTheViewedFileTheStandardFile) {
     EXPECT_EQ(x.host.frage1Asked, 1);
 }
 
+// In the test phase "Datei als Standard-Buchdatei einrichten" writes and
+// moves nothing, and its texts say so: the temporary file of the standard
+// library stays where the next start offers it again.
+TEST(StandardFile, InTheTestPhaseMakingAFileStandardWritesAndMovesNothing) {
+    World x;
+    x.g.PwB = false;
+    {
+        TestWorld t;
+        t.g->DatenPfad = x.g.DatenPfad;
+        ASSERT_TRUE(SaveTemp(*t.g, *t.addSet("AB000001", 2, "gebucht"), DefaultFileOps()));
+    }
+    x.host.tempOk = false; // offered when the standard file opens, and left
+    x.openStandard("standard", x.now().addDays(-1));
+    ASSERT_EQ(x.host.tempRows.size(), 1);
+    x.g.Testphase = true;
+    x.writeData(x.path("anders.bd"), "anders", x.now().addDays(-2));
+    x.view(x.path("anders.bd"));
+    // Only the mark that this program has the library open comes and goes.
+    const QString marker = QFileInfo(LibraryMarker::markerPath(x.std())).fileName();
+    auto before = Snapshot(x.w.dir.path());
+    before.remove(marker);
+
+    x.host.frage1Answer = Frage1Result::Ok;
+    x.prompts.expect(QStringLiteral("Die aktuelle Datei ist bis zum Programmende Ihre "
+                                    "Standard-Buchdatei.\r\rIn der Testphase wird nichts "
+                                    "gespeichert und nichts verschoben: Die bisherige Datei "
+                                    "Biblioth.bd bleibt unverändert."));
+    EXPECT_TRUE(x.c.EnsureStandardFile());
+    EXPECT_TRUE(x.host.frage1.Label1.endsWith(
+        "sie ersetzt dann Biblioth.bd. (In der Testphase wird nichts gespeichert: Die bisherige "
+        "Datei Biblioth.bd bleibt unverändert.)"));
+    EXPECT_EQ(x.host.frage1.Label2, "(Hiermit wird die aktuelle Datei bis zum Programmende als "
+                                    "'Biblioth.bd' verwendet, aber nicht gespeichert.)");
+    EXPECT_FALSE(x.g.ReadOnlyFile);
+    auto after = Snapshot(x.w.dir.path());
+    after.remove(marker);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(QDir(x.w.dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+    x.c.ReleaseLibrary();
+
+    ProgramRun next(x.w.dir.path(), x.now().addDays(1));
+    next.host.tempOk = false;
+    next.start(MsgButton::No);
+    ASSERT_TRUE(next.opened);
+    EXPECT_EQ(next.g.Buchliste[0]->Titel, "standard");
+    EXPECT_EQ(next.host.tempRows.size(), 1);
+    next.c.ReleaseLibrary();
+}
+
 TEST(StandardFile, AutosaveOfAViewedFileAsksAndThenSaves) {
     World x;
     x.g.PwB = false;
@@ -617,6 +668,9 @@ TEST(UnreadableStandardFile, AnotherFileMadeTheStandardFileReplacesItAndItIsKept
                                     "Die bisherige Standard-Buchdatei wurde unter dem Namen\r") +
                      x.path("Biblioth_unlesbar.bd") + QStringLiteral("\raufbewahrt."));
     EXPECT_TRUE(x.c.EnsureStandardFile());
+    EXPECT_TRUE(x.host.frage1.Label1.endsWith(
+        "(Die bisherige Datei Biblioth.bd konnte nicht gelesen werden und wird unter einem "
+        "eigenen Namen aufbewahrt.)"));
     EXPECT_EQ(Marker(x.std()), "backup");
     EXPECT_EQ(ReadBytes(x.path("Biblioth_unlesbar.bd")), damaged); // out of the rotation
     EXPECT_FALSE(QFile::exists(x.path("Biblioth.~ C")));

@@ -70,7 +70,10 @@ TEST(MissingStandardFile, TheNewestCompleteFileIsRestoredAndOpenedAsTheStandardF
     x.c.ScanTempFilesAtStart();
     ASSERT_EQ(x.host.tempRows.size(), 1);
     EXPECT_TRUE(x.host.tempRows[0].checked);
-    EXPECT_EQ(x.host.tempLabel1, TempDialogLabel1());
+    EXPECT_TRUE(x.host.tempLabel1.endsWith(
+        "Dateien ohne Häkchen werden nicht verworfen, denn ihr Inhalt fehlt in den geladenen "
+        "Daten:\rsie werden unverändert in einen eigenen Ordner Biblioth_gefunden_... im "
+        "Datenordner gelegt."));
     EXPECT_EQ(Marker(x.std()), "gebucht");
     EXPECT_FALSE(QFile::exists(TempFileName(x.g, "AB000001")));
     EXPECT_EQ(Marker(x.path("Biblioth.~ C")), "neu"); // the restored file became a backup
@@ -236,6 +239,9 @@ TEST(MissingStandardFile, WithoutACompleteFileItSaysWhatItFoundAndStartsEmpty) {
                                     "Die bisherige Standard-Buchdatei wurde unter dem Namen\r") +
                      folder + QStringLiteral("/Biblioth_gefunden.bd\raufbewahrt."));
     EXPECT_TRUE(y.c.EnsureStandardFile());
+    EXPECT_TRUE(y.host.frage1.Label1.endsWith(
+        "(Die bisherige Datei Biblioth.bd wurde beim Programmstart nicht geöffnet und wird unter "
+        "einem eigenen Namen aufbewahrt.)"));
     EXPECT_EQ(Marker(y.std()), "anders");
     EXPECT_EQ(Marker(folder + "/Biblioth_gefunden.bd"), "Bibliothek");
 }

@@ -283,10 +283,20 @@ TEST(TempRecovery, StartScanTakesOverAndSaves) {
     EXPECT_TRUE(host.tempRows.isEmpty());
 }
 
+namespace {
+const QString kLabel1Start = QStringLiteral(
+    "Die hier angezeigten Dateien enthalten geänderte Ausleihen oder Sondereinträge,\rdiese "
+    "Dateien wären bei regulärem Beenden gelöscht worden. \rDies deutet auf einen ungewollten "
+    "Programmabbruch mit unvollständig gespeicherten Daten hin!\r\rDateien mit gesetztem "
+    "Häkchen werden mit OK in Ihren Datenstand übernommen,\rsie ersetzen dabei die "
+    "entsprechenden bisher geladenen Daten;\r");
+} // namespace
+
 // A temporary file with a loan the library lacks is never lost to a save or
 // a booking: the recovery dialog closed without OK leaves it for the next
-// start, whose OK without a tick sets it aside (said where) instead of
-// discarding it. Files that hold what the library holds go.
+// start, whose OK without a tick sets it aside (said where, before and
+// after) instead of discarding it. Files that hold what the library holds
+// go, as the dialog says.
 TEST(TempRecovery, AFileWhoseLoanTheLibraryLacksIsKeptUntilItIsSetAside) {
     QTemporaryDir dir;
     const QDateTime now(QDate(2026, 12, 14), QTime(8, 0));
@@ -325,6 +335,12 @@ TEST(TempRecovery, AFileWhoseLoanTheLibraryLacksIsKeptUntilItIsSetAside) {
         r.start(MsgButton::No); // OK with the marks as offered
         ASSERT_EQ(r.host.tempRows.size(), 2);
         EXPECT_FALSE(r.host.tempRows[0].checked);
+        EXPECT_EQ(r.host.tempLabel1,
+                  kLabel1Start +
+                      QStringLiteral("Dateien ohne Häkchen werden verworfen, außer "
+                                     "~AB000002.tmp:\rIhr Inhalt fehlt in den geladenen Daten, "
+                                     "ohne Häkchen wird sie deshalb unverändert in einen eigenen "
+                                     "Ordner Biblioth_gefunden_... im Datenordner gelegt."));
         const QString found = dir.filePath("Biblioth_gefunden_2026-12-15_08-00-00");
         ASSERT_EQ(r.prompts.shown.size(), 1u);
         EXPECT_EQ(r.prompts.shown[0].text,
@@ -332,7 +348,12 @@ TEST(TempRecovery, AFileWhoseLoanTheLibraryLacksIsKeptUntilItIsSetAside) {
         EXPECT_EQ(ReadBytes(found + "/~AB000002.tmp"), loan);
         EXPECT_TRUE(QDir(dir.path()).entryList({"~*.tmp"}, QDir::Files).isEmpty());
     }
+    writeTemp(2); // as saved
     ProgramRun r(dir.path(), now.addDays(2));
     r.start(MsgButton::No);
-    EXPECT_TRUE(r.host.tempRows.isEmpty());
+    ASSERT_EQ(r.host.tempRows.size(), 1);
+    EXPECT_EQ(r.host.tempLabel1,
+              kLabel1Start + QStringLiteral("Dateien ohne Häkchen werden verworfen."));
+    EXPECT_TRUE(r.prompts.shown.empty());
+    EXPECT_TRUE(QDir(dir.path()).entryList({"~*.tmp"}, QDir::Files).isEmpty());
 }

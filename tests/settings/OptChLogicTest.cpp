@@ -397,10 +397,26 @@ TEST_F(OptCh, AnExistingFileOpenedTakesTheOtherEntriesOfTheSameOk) {
     EXPECT_TRUE(SamePath(w.Edit1, file));
 }
 
-TEST_F(OptCh, AMissingStandardFileAtOkIsReportedAndChangesNothing) {
-    QFile::rename(dataFile(), h.path(QStringLiteral("weg.bd"))); // the share is gone
+// The standard file gone (the share is not connected): Ok with its name
+// unchanged says nothing about it. A file chosen with "Ändern..." that is gone
+// by Ok is reported; either way nothing changes.
+TEST_F(OptCh, AMissingDataFileAtOkIsReportedOnlyWhenItWasChosen) {
+    const QString chosen = h.path(QStringLiteral("Andere.bd"));
+    ASSERT_TRUE(QFile::copy(dataFile(), chosen));
+    QFile::rename(dataFile(), h.path(QStringLiteral("weg.bd")));
     const QString missing = dataFile();
-    h.fake.expect(S(u"Die Büchereidatei\r") + missing +
+    EXPECT_EQ(ok(), OptChOk::Close);
+    EXPECT_TRUE(h.fake.shown.empty());
+
+    h.fake.expect(S(u"Sie haben den Namen einer existierenden Büchereidatei gewählt,\rdiese wird "
+                    u"mit dem 'OK' des Chef-Optionen-Fensters geöffnet und als Standard "
+                    u"festgelegt.\r\rUm eine neue (leere) Büchereidatei einzurichten,\rmüssen "
+                    u"Sie einen noch nicht existierenden Dateinamen wählen."));
+    h.fake.fileAnswers = {chosen};
+    reload();
+    OptChBtnFile(h, w);
+    ASSERT_TRUE(QFile::remove(chosen));
+    h.fake.expect(S(u"Die Büchereidatei\r") + chosen +
                   S(u"\rwurde nicht gefunden (ist z.B. ein Netzlaufwerk nicht verbunden?).\rDie "
                     u"Einstellungen zur Büchereidatei bleiben unverändert."));
     EXPECT_EQ(ok(), OptChOk::Close);
@@ -742,6 +758,25 @@ TEST(OptChFound, ANewLibraryAfterDecliningTheFoundOneKeepsItsFiles) {
         ExpectAllKept(h.world.dir.path(), found);
         h.controller.ReleaseLibrary();
     }
+}
+
+// "Nein" to the library found at start, then the administrator options
+// confirmed with nothing changed: nothing is said about the data file that
+// is not there, and nothing in the folder changes.
+TEST(OptChFound, OkWithNothingChangedAfterDecliningSaysNothing) {
+    AnsweringHost h;
+    LeaveOldLibrary(h, 2);
+    DeclineAtStart(h);
+    const QStringList before = QDir(h.world.dir.path()).entryList(QDir::AllEntries);
+    const size_t shown = h.fake.shown.size();
+    OptChWerte w = LoadOptCh(h);
+    ASSERT_EQ(ApplyOptCh(h, w), OptChOk::Close);
+    for (size_t i = shown; i < h.fake.shown.size(); ++i)
+        ADD_FAILURE() << h.fake.shown[i].text.toStdString();
+    EXPECT_EQ(QDir(h.world.dir.path()).entryList(QDir::AllEntries), before);
+    EXPECT_EQ(h.g.DataFilePath, h.g.StandardFilePath());
+    EXPECT_FALSE(h.store.keyExists());
+    h.controller.ReleaseLibrary();
 }
 
 // "Nein" to the library found at start, whose second copy lies in the
