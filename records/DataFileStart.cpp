@@ -284,6 +284,10 @@ void DataFileController::setReplacedTempFilesAside() {
     // the start found, before the save writes.
     if (m_safe.backupsPending)
         return;
+    // While another program holds another library in this folder they may
+    // be its own: they stay where that program looks for them.
+    if (otherProgramHoldsLibraryInDataFolder())
+        return;
     // Left by a program that ended without saving them: they belong to the
     // library being replaced, and no later start may offer them to this one.
     QStringList files;

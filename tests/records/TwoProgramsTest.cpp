@@ -930,8 +930,9 @@ TEST(TwoPrograms, AFileMadeStandardSetsAsideTheTemporaryFilesOfTheLibraryItRepla
 // files there carry no library's name. A program that opens its library
 // there while the other program holds its own (at start, or made the
 // standard file in the options) offers none of them and leaves them as they
-// are; its loan of a set whose file lies there goes into its library at once,
-// even when that file holds what its library holds.
+// are (nor does a file it makes the standard file take them away); its loan
+// of a set whose file lies there goes into its library at once, even when
+// that file holds what its library holds.
 TEST(TwoPrograms, TheTemporaryFilesOfAnotherLibraryInTheFolderAreNotOffered) {
     for (const bool fromOptions : {false, true}) {
         SCOPED_TRACE(fromOptions ? "made the standard file in the options" : "at start");
@@ -968,6 +969,12 @@ TEST(TwoPrograms, TheTemporaryFilesOfAnotherLibraryInTheFolderAreNotOffered) {
         EXPECT_EQ(b.c.SaveTempFile(*set), DataFileController::TempWrite::Failed);
         EXPECT_TRUE(b.c.SaveWithBackups()); // as the desk does then
         EXPECT_EQ(LentIn(school.standard), QList<int>{1});
+        // Nor does a file made the standard file in its place take them away.
+        WriteSchoolLibrary(school.shared.filePath("neu.bd"));
+        b.prompts.fileAnswers.push_back(school.shared.filePath("neu.bd"));
+        ASSERT_TRUE(b.c.MIOpenClick(OpenSender::MIOpen));
+        b.host.frage1Answer = Frage1Result::Ok;
+        ASSERT_TRUE(b.c.EnsureStandardFile());
         EXPECT_TRUE(b.close());
         EXPECT_EQ(ReadBytes(temp), live);
 
