@@ -451,7 +451,12 @@ QString CutOffFilesKeptText(const QString &library, const QStringList &tempFiles
 
 QString TempFilesAsideText(TempFilesAside why, const QString &folder, const QStringList &names) {
     QString t =
-        why == TempFilesAside::Unticked
+        why == TempFilesAside::Declined
+            ? QStringLiteral("Die folgenden Zwischendateien wurden beim Programmstart nicht "
+                             "übernommen. Die Daten, die sie betreffen, wurden seitdem geändert; "
+                             "damit die Zwischendateien beim nächsten Start nicht die neueren "
+                             "Daten ersetzen, wurden sie unverändert in den Ordner\r")
+        : why == TempFilesAside::Unticked
             ? QStringLiteral("Die folgenden Zwischendateien ohne Häkchen enthalten Ausleihen oder "
                              "Sondereinträge, die in den geladenen Daten fehlen. Sie wurden "
                              "deshalb nicht verworfen, sondern unverändert in den Ordner\r")

@@ -143,6 +143,7 @@ QString CutOffFilesKeptText(const QString &library, const QStringList &tempFiles
 enum class TempFilesAside {
     Unticked, // rows of the recovery dialog without a tick whose data the library lacks
     Replaced, // those of a library another file replaced as the standard file
+    Declined, // offered at the door and declined; their data were changed since
 };
 QString TempFilesAsideText(TempFilesAside why, const QString &folder, const QStringList &names);
 // They could not be moved (`what` failed).

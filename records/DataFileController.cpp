@@ -491,8 +491,10 @@ bool DataFileController::SaveWithBackups() {
         m_rotate = rotateBefore;
         // The temporary files go only once the data file holds their changes,
         // and only this run's own.
-        if (ok && !g.Modified && !g.ReadOnlyFile)
+        if (ok && !g.Modified && !g.ReadOnlyFile) {
             deleteOwnTempFiles();
+            setDeclinedTempFilesAside();
+        }
     }
     m_host.setStatusText(QString());
     return ok;

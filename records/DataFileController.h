@@ -178,6 +178,8 @@ public:
     // A booking's temporary file of the set `b`, and of the special entries.
     // Another program's temporary file (or one of a library this run did not
     // read) is never written over: that booking fails and is saved at once.
+    // One offered at start and declined ("Abbrechen") is set aside into the
+    // found folder first (said), and the booking writes its own.
     TempWrite SaveTempFile(const TBuchSatz &b);
     TempWrite SaveSonderTempFile();
 
@@ -355,6 +357,16 @@ private:
     // Before another file is saved as the standard file: the temporary
     // files of the library it replaces are set aside (said).
     void setReplacedTempFilesAside();
+    // Temporary files declined at the door whose data this run changes:
+    // the one of the set `booked` (a booking's file), or with none given
+    // (after a save) every one whose set or list the library now holds
+    // changed. Set aside, said once; one that could not be stays and is
+    // no longer followed.
+    void setDeclinedTempFilesAside(const QString &booked = QString());
+    // Another program holds another library in the data folder: its marker
+    // lies there, and its holder runs or cannot be checked from here. The
+    // temporary files there may be its own.
+    bool otherProgramHoldsLibraryInDataFolder();
 
     // The start (DataFileStart.cpp).
     bool openAtStart();

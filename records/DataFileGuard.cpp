@@ -258,10 +258,11 @@ bool DataFileController::mayGo(const QString &path) {
         return standardIsOwn();
     case LibraryFile::Backup: // of the library this run read or made, and no other program's
         return m_safe.chainsOwn();
-    case LibraryFile::TempFile: { // this run's and unchanged, or what the library holds for it
+    case LibraryFile::TempFile: { // this run's and unchanged, or what the library holds for
+                                  // it and no other program's library may own it
         const auto own = m_safe.ownTemp.find(path);
         return (own != m_safe.ownTemp.end() && StillHolds(m_ops, path, *own)) ||
-               holdsWhatLibraryHolds(path);
+               (holdsWhatLibraryHolds(path) && !otherProgramHoldsLibraryInDataFolder());
     }
     case LibraryFile::NewFile: { // a save's working file, cut off before it was complete
         const std::optional<QByteArray> bytes = m_ops.readAll(path);

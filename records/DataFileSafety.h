@@ -56,6 +56,16 @@ struct DataFileSafety {
     // still hold that, they may be written over and go after a save. Any
     // other one goes only once the library holds what it holds.
     QHash<QString, ContentStamp> ownTemp;
+    // The temporary files offered at the door and declined ("Abbrechen"):
+    // what each held then, and what the library held for its set then
+    // (none: it had no such set). Each stays for the next start while the
+    // run leaves its set as it was; once a booking or a save changes that
+    // set, the file would replace newer data there and is set aside.
+    struct Declined {
+        ContentStamp file;
+        std::optional<QByteArray> library;
+    };
+    QHash<QString, Declined> declinedTemp;
 
     // What the standard file held when this run read or last wrote it
     // (exists is false: there was none, or none this run could read; empty:

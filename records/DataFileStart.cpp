@@ -5,6 +5,7 @@
 #include "records/DataFileController.h"
 
 #include "platform/FileOps.h"
+#include "platform/LibraryMarker.h"
 #include "platform/Prompts.h"
 #include "platform/Wildcard.h"
 #include "records/DataFile.h"
@@ -193,6 +194,11 @@ void DataFileController::offerTempFiles() {
     QList<TempFileEntry> rows = ScanTempFiles(g, m_ops);
     if (rows.isEmpty())
         return;
+    // Their names carry no library's: while another program holds another
+    // library in this folder, they may be its own. They stay as they are,
+    // and this run's bookings of their sets are saved at once.
+    if (otherProgramHoldsLibraryInDataFolder())
+        return;
     // Without a library read at start nobody knows what these files would
     // replace, and they may hold the only record of the latest bookings of
     // the old library: they are listed as kept with its other files, and
@@ -215,8 +221,15 @@ void DataFileController::offerTempFiles() {
             lacking << QFileInfo(r.path).fileName();
     const QString label1 =
         TempDialogLabel1(lacking, lacking.size() == rows.size(), FoundFolderShownName(g));
-    if (!m_host.askTempFiles(rows, label1, TempDialogDateText(g), true))
-        return; // nothing taken over: the next start offers them again
+    if (!m_host.askTempFiles(rows, label1, TempDialogDateText(g), true)) {
+        // Nothing taken over: the next start offers them again, as long as
+        // this run leaves their data as they were.
+        for (const TempFileEntry &r : rows)
+            if (!m_safe.ownTemp.contains(r.path))
+                m_safe.declinedTemp.insert(
+                    r.path, {ReadStamp(m_ops, r.path), TempImageInMemory(g, r.path)});
+        return;
+    }
     // Taken-over files stay until the save that follows holds their data.
     const TempRecovery recovered = RecoverTempFiles(g, rows, m_ops);
     for (const QString &path : recovered.takenOver)
@@ -238,10 +251,48 @@ void DataFileController::offerTempFiles() {
         SaveWithBackups();
 }
 
+void DataFileController::setDeclinedTempFilesAside(const QString &booked) {
+    if (m_safe.declinedTemp.isEmpty())
+        return;
+    QStringList files;
+    for (auto it = m_safe.declinedTemp.begin(); it != m_safe.declinedTemp.end();) {
+        const bool changed =
+            booked.isEmpty() ? TempImageInMemory(g, it.key()) != it->library : it.key() == booked;
+        if (!changed) {
+            ++it;
+            continue;
+        }
+        // One that no longer holds what was declined (gone, or written by
+        // another program since) is not this run's to move.
+        if (StillHolds(m_ops, it.key(), it->file))
+            files << it.key();
+        it = m_safe.declinedTemp.erase(it);
+    }
+    setTempFilesAside(files, TempFilesAside::Declined);
+}
+
+bool DataFileController::otherProgramHoldsLibraryInDataFolder() {
+    const QFileInfo standard(g.StandardFilePath());
+    const QString folder = standard.absolutePath();
+    for (const LibraryTraces &l : LibrariesInFolder(m_ops, folder).libraries) {
+        if (!l.marker || l.name == standard.fileName())
+            continue;
+        const LibraryMarker::State held = m_marker->probe(TGlobals::JoinPath(folder, l.name)).state;
+        if (held == LibraryMarker::State::HeldLive ||
+            held == LibraryMarker::State::HeldUnverifiable)
+            return true;
+    }
+    return false;
+}
+
 void DataFileController::setReplacedTempFilesAside() {
     // A library that was not read has them set aside with the rest of what
     // the start found, before the save writes.
     if (m_safe.backupsPending)
+        return;
+    // While another program holds another library in this folder they may
+    // be its own: they stay where that program looks for them.
+    if (otherProgramHoldsLibraryInDataFolder())
         return;
     // Left by a program that ended without saving them: they belong to the
     // library being replaced, and no later start may offer them to this one.
@@ -272,6 +323,10 @@ DataFileController::TempWrite DataFileController::writeTemp(const QString &path,
         return TempWrite::Refused;
     if (path.isEmpty())
         return TempWrite::Failed;
+    // A file offered at the door and declined would give this set's older
+    // data back at the next start: it is set aside before the first booking
+    // of the set.
+    setDeclinedTempFilesAside(path);
     // A temporary file whose data are not this run's (another program's,
     // or one offered at the door and not taken over) stays, and this
     // booking goes into the data file at once.
@@ -300,8 +355,12 @@ QString DataFileController::removeCutOffWorkingFiles() {
     if (m_ops.exists(neu) && !drop(neu))
         library = keep(neu);
     QStringList temps;
-    for (const QString &name :
-         FindFiles(m_ops, g.DatenPfad, TempFilePattern(g) + NewFileSuffix())) {
+    QStringList working = FindFiles(m_ops, g.DatenPfad, TempFilePattern(g) + NewFileSuffix());
+    // Those of bookings may be another program's, writing for its library
+    // in this folder: left alone then.
+    if (!working.isEmpty() && otherProgramHoldsLibraryInDataFolder())
+        working.clear();
+    for (const QString &name : working) {
         const QString path = TGlobals::JoinPath(g.DatenPfad, name);
         if (drop(path))
             continue;

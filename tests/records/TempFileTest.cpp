@@ -321,10 +321,7 @@ TEST(TempRecovery, AFileWhoseLoanTheLibraryLacksIsKeptUntilItIsSetAside) {
         r.host.tempOk = false;
         r.start(MsgButton::No);
         ASSERT_EQ(r.host.tempRows.size(), 2);
-        // A booking of that set does not write over it: it is saved at once.
-        TBuchSatz *set = r.g.Buchliste.FindBySignatur("AB000002");
-        set->FindExemplar(2)->Ausleihen(1, Day(2026, 12, 14));
-        EXPECT_EQ(r.c.SaveTempFile(*set), DataFileController::TempWrite::Failed);
+        // A save that leaves its set as it was leaves it for the next start.
         r.save("gespeichert");
         EXPECT_FALSE(QFile::exists(TempFileName(r.g, "AB000001")));
         EXPECT_EQ(ReadBytes(TempFileName(r.g, "AB000002")), loan);
@@ -356,4 +353,122 @@ TEST(TempRecovery, AFileWhoseLoanTheLibraryLacksIsKeptUntilItIsSetAside) {
               kLabel1Start + QStringLiteral("Dateien ohne Häkchen werden verworfen."));
     EXPECT_TRUE(r.prompts.shown.empty());
     EXPECT_TRUE(QDir(dir.path()).entryList({"~*.tmp"}, QDir::Files).isEmpty());
+}
+
+namespace {
+// A loan of copy `nr` of the set "MA000001", booked as the desk books it:
+// into its temporary file, or, when that cannot be written, into the data
+// file at once.
+void BookLoan(ProgramRun &r, int nr) {
+    TBuchSatz *set = r.g.Buchliste.FindBySignatur("MA000001");
+    ASSERT_NE(set, nullptr);
+    set->FindExemplar(nr)->Ausleihen(1, Day(2026, 12, 14));
+    if (r.c.SaveTempFile(*set) == DataFileController::TempWrite::Failed)
+        r.c.SaveWithBackups();
+    else
+        r.g.Modified = true;
+}
+
+// The copies of "MA000001" lent in a data file.
+QList<int> CopiesLent(const QString &file) {
+    TestWorld r;
+    LoadDataFile(*r.g, file, DefaultFileOps());
+    QList<int> lent;
+    const TBuchSatz *set = r.g->Buchliste.FindBySignatur("MA000001");
+    for (int nr = 1; nr <= set->MaxExemplarNummer(); ++nr)
+        if (set->FindExemplar(nr)->IsAusgeliehen())
+            lent << nr;
+    return lent;
+}
+
+QMap<QString, QByteArray> BackupsIn(const QString &folder) {
+    QMap<QString, QByteArray> all;
+    for (const QString &n : QDir(folder).entryList({"Biblioth.~*"}, QDir::Files))
+        all[n] = ReadBytes(QDir(folder).filePath(n));
+    return all;
+}
+} // namespace
+
+// A temporary file declined at the door ("Abbrechen") stays for the next
+// start while the run leaves its set as it was. The first booking of that
+// set, or a save that holds the set changed, sets it aside (said once): the
+// bookings go into their own temporary file, none becomes a save with
+// backups, and no later start offers the old file against the newer data.
+TEST(TempRecovery, ADeclinedFileIsSetAsideOnceItsSetChanges) {
+    struct Case {
+        const char *what;
+        int loans;       // booked after the decline (copies 2, 3, ...)
+        bool command;    // a command changes the set and saves
+        bool crash;      // the run ends without saving
+        bool aside;      // the declined file is set aside
+        QList<int> lent; // in the library after the next start
+    };
+    const Case cases[] = {
+        {"three loans, closed", 3, false, false, true, {2, 3, 4}},
+        {"three loans, then a crash", 3, false, true, true, {2, 3, 4}},
+        {"a command that saves the set changed", 0, true, false, true, {}},
+        {"the set left as it was: offered again", 0, false, false, false, {1}},
+    };
+    const QDateTime day(QDate(2026, 12, 14), QTime(8, 0));
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        QTemporaryDir dir;
+        const QString standard = dir.filePath("Biblioth.bd");
+        {
+            TestWorld t;
+            t.addSet("MA000001", 6, "Mathematik 7");
+            ASSERT_TRUE(SaveDataFile(*t.g, standard, DefaultFileOps(), nullptr));
+            SetFileTime(standard, QDateTime::currentDateTime().addDays(-1));
+        }
+        {
+            ProgramRun crashed(dir.path(), day);
+            crashed.start(MsgButton::No);
+            BookLoan(crashed, 1);
+        } // ends without saving
+        const QString temp = dir.filePath("~MA000001.tmp");
+        const QByteArray declined = ReadBytes(temp);
+        ASSERT_FALSE(declined.isEmpty());
+
+        QString found;
+        {
+            ProgramRun r(dir.path(), day.addSecs(3600));
+            r.host.tempOk = false; // "Abbrechen"
+            r.start(MsgButton::No);
+            ASSERT_EQ(r.host.tempRows.size(), 1);
+            found = dir.filePath("Biblioth_gefunden_2026-12-14_09-00-00");
+            const QMap<QString, QByteArray> backups = BackupsIn(dir.path());
+            for (int nr = 2; nr < 2 + k.loans; ++nr)
+                BookLoan(r, nr);
+            EXPECT_EQ(BackupsIn(dir.path()), backups);
+            if (k.loans > 0) {
+                EXPECT_TRUE(r.g.Modified);
+                EXPECT_NE(ReadBytes(temp), declined);
+            }
+            if (k.command) {
+                r.g.Buchliste[0]->Titel = "Mathematik 7 (neu)";
+                EXPECT_TRUE(r.c.SaveWithBackups());
+            }
+            if (!k.crash && r.g.Modified) {
+                EXPECT_TRUE(r.c.SaveWithBackups());
+            }
+            int said = 0;
+            for (const MessageRequest &m : r.prompts.shown)
+                said += m.text ==
+                        TempFilesAsideText(TempFilesAside::Declined, found, {"~MA000001.tmp"});
+            EXPECT_EQ(said, k.aside ? 1 : 0);
+            EXPECT_EQ(r.prompts.shown.size(), size_t(said));
+        }
+
+        ProgramRun next(dir.path(), day.addDays(1));
+        next.start(MsgButton::No); // the answers as offered
+        EXPECT_TRUE(next.prompts.shown.empty());
+        EXPECT_EQ(next.host.tempRows.size(), k.crash || !k.aside ? 1 : 0);
+        EXPECT_EQ(CopiesLent(standard), k.lent);
+        if (k.aside) {
+            EXPECT_EQ(ReadBytes(found + "/~MA000001.tmp"), declined);
+        } else {
+            EXPECT_FALSE(QFile::exists(found));
+        }
+        EXPECT_FALSE(QFile::exists(temp));
+    }
 }

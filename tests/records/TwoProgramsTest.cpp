@@ -925,3 +925,61 @@ TEST(TwoPrograms, AFileMadeStandardSetsAsideTheTemporaryFilesOfTheLibraryItRepla
     EXPECT_EQ(LentIn(school.standard), QList<int>{2});
     EXPECT_EQ(ReadBytes(found + "/~MA000001.tmp"), loan);
 }
+
+// Two libraries in one folder, each open in its own program: the temporary
+// files there carry no library's name. A program that opens its library
+// there while the other program holds its own (at start, or made the
+// standard file in the options) offers none of them and leaves them as they
+// are (nor does a file it makes the standard file take them away); its loan
+// of a set whose file lies there goes into its library at once, even when
+// that file holds what its library holds.
+TEST(TwoPrograms, TheTemporaryFilesOfAnotherLibraryInTheFolderAreNotOffered) {
+    for (const bool fromOptions : {false, true}) {
+        SCOPED_TRACE(fromOptions ? "made the standard file in the options" : "at start");
+        const SchoolFolder school;
+        const QString shared = school.shared.path();
+        const QString other = school.shared.filePath("anders.bd");
+        WriteSchoolLibrary(other);
+        Computer a(shared, "PC-AUSGABE", "mueller");
+        a.g.DefName = "anders.bd";
+        a.g.DataFilePath = a.g.StandardFilePath();
+        a.start();
+        ASSERT_TRUE(a.opened);
+        a.lend(1);
+        const QString temp = TempFileName(a.g, "MA000001");
+        const QByteArray live = ReadBytes(temp);
+
+        QTemporaryDir elsewhere;
+        WriteSchoolLibrary(elsewhere.filePath("Biblioth.bd"));
+        Computer b(fromOptions ? elsewhere.path() : shared, "PC-BUECHEREI");
+        b.start();
+        ASSERT_TRUE(b.opened);
+        if (fromOptions) {
+            ASSERT_TRUE(b.c.OpenAsStandard(school.standard));
+        }
+        EXPECT_TRUE(b.host.tempRows.isEmpty());
+        EXPECT_TRUE(b.prompts.shown.empty());
+
+        TBuchSatz *set = b.g.Buchliste.FindBySignatur("MA000001");
+        ASSERT_NE(set, nullptr);
+        // The same loan as the other program's: its file then holds what
+        // this library holds, and is still not written over.
+        set->FindExemplar(1)->Ausleihen(1, Day(2026, 12, 14));
+        ASSERT_EQ(TempFileImage(*set), live);
+        EXPECT_EQ(b.c.SaveTempFile(*set), DataFileController::TempWrite::Failed);
+        EXPECT_TRUE(b.c.SaveWithBackups()); // as the desk does then
+        EXPECT_EQ(LentIn(school.standard), QList<int>{1});
+        // Nor does a file made the standard file in its place take them away.
+        WriteSchoolLibrary(school.shared.filePath("neu.bd"));
+        b.prompts.fileAnswers.push_back(school.shared.filePath("neu.bd"));
+        ASSERT_TRUE(b.c.MIOpenClick(OpenSender::MIOpen));
+        b.host.frage1Answer = Frage1Result::Ok;
+        ASSERT_TRUE(b.c.EnsureStandardFile());
+        EXPECT_TRUE(b.close());
+        EXPECT_EQ(ReadBytes(temp), live);
+
+        EXPECT_TRUE(a.close());
+        EXPECT_EQ(LentIn(other), QList<int>{1});
+        EXPECT_FALSE(QFile::exists(temp));
+    }
+}
