@@ -158,8 +158,15 @@ bool DataFileController::setFoundFilesAside() {
     }
     QString notMoved;
     bool moved = false;
-    const bool allMoved = moveToFoundFolder(
-        s.backupsPending ? OldLibraryFiles(g, m_ops) : QStringList(), notMoved, moved);
+    QStringList old = s.backupsPending ? OldLibraryFiles(g, m_ops) : QStringList();
+    // While another program holds another library in this folder the
+    // temporary files may be its own: they stay where that program looks.
+    if (!old.isEmpty() && otherProgramHoldsLibraryInDataFolder())
+        old.removeIf([this](const QString &f) {
+            const LibraryFile kind = KindOfLibraryFile(g, f);
+            return kind == LibraryFile::TempFile || kind == LibraryFile::TempNewFile;
+        });
+    const bool allMoved = moveToFoundFolder(old, notMoved, moved);
     if (moved)
         s.folderToSay = s.foundFolder;
     if (!allMoved)

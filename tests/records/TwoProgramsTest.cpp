@@ -983,3 +983,33 @@ TEST(TwoPrograms, TheTemporaryFilesOfAnotherLibraryInTheFolderAreNotOffered) {
         EXPECT_FALSE(QFile::exists(temp));
     }
 }
+
+// A start that finds no library of its own in a folder where another program
+// holds another one sets nothing of that program's aside before its first
+// save: the temporary files there may be its live bookings.
+TEST(TwoPrograms, ANewLibraryBesideAnotherProgramsLeavesItsTemporaryFilesInPlace) {
+    QTemporaryDir shared;
+    const QString other = shared.filePath("anders.bd");
+    WriteSchoolLibrary(other);
+    Computer a(shared.path(), "PC-AUSGABE", "mueller");
+    a.g.DefName = "anders.bd";
+    a.g.DataFilePath = a.g.StandardFilePath();
+    a.start();
+    ASSERT_TRUE(a.opened);
+    a.lend(1);
+    const QString temp = TempFileName(a.g, "MA000001");
+    const QByteArray live = ReadBytes(temp);
+
+    Computer b(shared.path(), "PC-BUECHEREI");
+    b.start();
+    EXPECT_TRUE(b.host.tempRows.isEmpty());
+    b.g.Modified = true;
+    ASSERT_TRUE(b.c.SaveWithBackups());
+    EXPECT_TRUE(QFile::exists(shared.filePath("Biblioth.bd")));
+    EXPECT_TRUE(b.close());
+    EXPECT_EQ(ReadBytes(temp), live);
+
+    EXPECT_TRUE(a.close());
+    EXPECT_EQ(LentIn(other), QList<int>{1});
+    EXPECT_FALSE(QFile::exists(temp));
+}
