@@ -19,6 +19,7 @@ namespace {
 const QString kStartOhneDaten =
     QStringLiteral(" Das Programm startet ohne Daten. Die Datei wird nicht überschrieben, "
                    "solange Sie das nicht ausdrücklich bestätigen.");
+constexpr int kCandidatesOffered = 5;
 } // namespace
 
 bool DataFileController::openAtStart() {
@@ -72,6 +73,14 @@ bool DataFileController::OpenStandardFileAtStart() {
     return offerAfterUnreadable();
 }
 
+DataFileFindings DataFileController::findCandidates() {
+    // The backup-copy folder may hold another library's copies: of what
+    // lies there only this library's own is offered.
+    return FindDataFileCandidates(g, m_ops, kCandidatesOffered, [this](const QString &path) {
+        return holdsOwnCopy(path, std::nullopt);
+    });
+}
+
 void DataFileController::reportUnreachable(const QString &text) {
     startWithoutLibrary(LibraryAtStart::Unreachable);
     m_prompts.message(
@@ -96,7 +105,7 @@ bool DataFileController::offerCandidatesAtStart() {
         reportUnreachable(UnreadableDataFolderText(QDir::toNativeSeparators(folder), true));
         return false;
     }
-    const DataFileFindings f = FindDataFileCandidates(g, m_ops);
+    const DataFileFindings f = findCandidates();
     if (!f.any()) {
         m_safe = DataFileSafety::NewLibrary();
         return false;
@@ -161,7 +170,7 @@ bool DataFileController::restoreAtStart(const QString &candidate) {
 bool DataFileController::offerAfterUnreadable() {
     const QString error = m_startError;
     m_safe.unreadable = g.StandardFilePath();
-    const DataFileFindings f = FindDataFileCandidates(g, m_ops);
+    const DataFileFindings f = findCandidates();
     if (f.complete.isEmpty()) {
         m_prompts.message(
             {error + kStartOhneDaten, QString(), MsgIcon::Error, MsgButtons::Ok, MsgButton::None});
@@ -169,7 +178,12 @@ bool DataFileController::offerAfterUnreadable() {
         return false;
     }
     const QString aside = UnreadableAsideName();
-    if (m_prompts.message({UnreadableStandardFileText(g, error, f, aside),
+    const QString neu = StandardNewFile(g);
+    const bool neuThere = m_ops.exists(neu);
+    if (m_prompts.message({UnreadableStandardFileText(
+                               g, error, f, aside, neuThere ? neu : QString(),
+                               neuThere ? FreeAsideName(m_ops, neu, QStringLiteral("gefunden"))
+                                        : QString()),
                            UnreadableStandardFileCaption(), MsgIcon::Warning, MsgButtons::YesNo,
                            MsgButton::Yes}) != MsgButton::Yes ||
         !moveAside(m_safe.unreadable, aside, kStartOhneDaten)) {

@@ -89,7 +89,9 @@ TEST(MissingStandardFile, ARestoredBackupKeepsItsDateAndAnOlderNewFileIsSetAside
                            "Biblioth.~ A vom 12.12.2026, 09:00:00\r"
                            "Biblioth.bd.neu vom 10.12.2026, 10:00:00\r"
                            "\rSoll die neueste, Biblioth.~ A vom 12.12.2026, 09:00:00, als "
-                           "Standard-Buchdatei wiederhergestellt und geöffnet werden?\r\r"
+                           "Standard-Buchdatei wiederhergestellt und geöffnet werden? Die Datei "
+                           "Biblioth.bd.neu wird dabei unter dem Namen Biblioth_gefunden2.bd "
+                           "aufbewahrt.\r\r"
                            "Mit \"Nein\" startet das Programm ohne Daten; die gefundenen "
                            "Dateien bleiben erhalten (Biblioth.bd.neu unter dem Namen "
                            "Biblioth_gefunden2.bd)."),
