@@ -311,7 +311,10 @@ bool DataFileController::holdsOwnCopy(const QString &path,
     if (!id.exists)
         return false;
     const bool tracked = path == m_second.path;
-    const QList<WrittenCopy> &copies = writtenCopies();
+    // After a start that read no library, the copies written earlier are
+    // that library's: found files, not this run's to write over.
+    static const QList<WrittenCopy> none;
+    const QList<WrittenCopy> &copies = m_safe.libraryRead() ? writtenCopies() : none;
     // A time to a fraction of a second and the size tell a copy this
     // installation wrote; whole seconds (FAT, some shares) do not.
     if (id.modifiedNs % kSecond != 0)
@@ -359,6 +362,8 @@ void DataFileController::secondCopyWritten(const ContentStamp &written) {
     // for the next runs, whichever medium the next one finds.
     const WrittenCopy copy{written.size, written.seenAs.modifiedNs, written.hash};
     QList<WrittenCopy> &copies = writtenCopies();
+    if (!m_safe.libraryRead())
+        copies.clear(); // those were of the library this run did not read
     if (m_second.held)
         copies.removeAll(*m_second.held);
     m_second.held.reset();

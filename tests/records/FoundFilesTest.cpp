@@ -447,7 +447,10 @@ TEST(FoundFiles, ANewFileBesideAnUnreadableOneSurvivesItsReplacement) {
     r.start(MsgButton::No);
     ASSERT_EQ(r.prompts.count(UnreadableStandardFileCaption()), 1);
     EXPECT_TRUE(r.prompts.shown[0].text.contains("Soll die neueste, Biblioth.bd.neu"));
-    EXPECT_EQ(ReadBytes(dir.filePath("Biblioth_gefunden.bd")), neu); // aside at once
+    EXPECT_TRUE(r.prompts.shown[0].text.endsWith(
+        "die gefundenen Dateien bleiben erhalten (Biblioth.bd.neu unter dem Namen "
+        "Biblioth_gefunden.bd)."));
+    EXPECT_EQ(ReadBytes(dir.filePath("Biblioth_gefunden.bd")), neu); // aside at once, as said
     r.prompts.answer = MsgButton::Yes; // "Soll sie jetzt ... ersetzt werden?"
     r.save("eins");
     r.save("zwei");
