@@ -27,7 +27,7 @@ const QString kSichrgDatei = QStringLiteral("SichrgDatei");
 // The copies this installation wrote last, for each library a line:
 // computer, standard file and the copies ("size:time:hash"), apart by tabs.
 const QString kSichrgKopien = QStringLiteral("SichrgKopien");
-constexpr int kCopiesKept = 8;   // for each library: media used in turn
+constexpr int kCopiesKept = 8; // for each library: media used in turn
 constexpr int kLibrariesKept = 8;
 constexpr qint64 kSecond = 1000000000;
 } // namespace
@@ -275,8 +275,9 @@ void DataFileController::writeSecondCopy(const std::optional<ContentStamp> &libr
     SaveNotes notes;
     const bool written = SaveDataFile(g, second, m_ops, nullptr, nullptr, {}, &notes);
     if (!notes.keptAside.isEmpty())
-        m_prompts.message({SecondCopyNewFileKeptText(QDir::toNativeSeparators(FollowLinks(second) + NewFileSuffix()),
-                                                     QDir::toNativeSeparators(notes.keptAside)),
+        m_prompts.message({SecondCopyNewFileKeptText(
+                               QDir::toNativeSeparators(FollowLinks(second) + NewFileSuffix()),
+                               QDir::toNativeSeparators(notes.keptAside)),
                            FoundFilesCaption(), MsgIcon::Information, MsgButtons::Ok,
                            MsgButton::None});
     if (written) {

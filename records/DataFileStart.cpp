@@ -178,12 +178,13 @@ bool DataFileController::offerAfterUnreadable() {
         return false;
     }
     const QString aside = UnreadableAsideName();
-    const QString neu = StandardNewFile(g);
-    const bool neuThere = m_ops.exists(neu);
-    if (m_prompts.message({UnreadableStandardFileText(
-                               g, error, f, aside, neuThere ? neu : QString(),
-                               neuThere ? FreeAsideName(m_ops, neu, QStringLiteral("gefunden"))
-                                        : QString()),
+    // A new file of a cut-off save goes aside with either answer, unless it is restored.
+    QString neu = StandardNewFile(g), neuAside;
+    if (m_ops.exists(neu))
+        neuAside = FreeAsideName(m_ops, neu, QStringLiteral("gefunden"));
+    else
+        neu.clear();
+    if (m_prompts.message({UnreadableStandardFileText(g, error, f, aside, neu, neuAside),
                            UnreadableStandardFileCaption(), MsgIcon::Warning, MsgButtons::YesNo,
                            MsgButton::Yes}) != MsgButton::Yes ||
         !moveAside(m_safe.unreadable, aside, kStartOhneDaten)) {

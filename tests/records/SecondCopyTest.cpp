@@ -112,7 +112,7 @@ TEST(SecondCopy, AStickMissedForADayOrTwoSticksInTurnKeepTheirCopyCurrent) {
         QTemporaryDir data, drawer;
         WriteLibrary(data.filePath("Biblioth.bd"), "Tag 0", start.addDays(-1));
         const QString drive = drawer.filePath("E"); // where the stick in use is
-        QMap<QString, QString> last;                 // what each stick got last
+        QMap<QString, QString> last;                // what each stick got last
         MemorySettingsStore settings;
         for (int day = 0; day < 4; ++day) {
             SCOPED_TRACE(day);
@@ -169,8 +169,7 @@ TEST(SecondCopy, ACutOffNewFileInTheBackupFolderIsKeptAndSaidWithItsNewName) {
     EXPECT_EQ(Marker(backups.filePath("Biblioth.bd")), "Tag 1b");
     EXPECT_EQ(QDir(backups.path()).entryList(QDir::Files).size(), 2);
     ASSERT_EQ(r.prompts.shown.size(), 1u);
-    EXPECT_EQ(r.prompts.shown[0].text,
-              SecondCopyNewFileKeptText(QDir::toNativeSeparators(neu),
-                                        QDir::toNativeSeparators(kept)));
+    EXPECT_EQ(r.prompts.shown[0].text, SecondCopyNewFileKeptText(QDir::toNativeSeparators(neu),
+                                                                 QDir::toNativeSeparators(kept)));
     EXPECT_EQ(r.prompts.shown[0].caption, FoundFilesCaption());
 }

@@ -565,8 +565,8 @@ TEST(TwoPrograms, ALostLibraryIsRestoredFromItsOwnFilesNeverFromTheOtherLibrarys
         for (const QString &name : QDir(backups.path()).entryList(QDir::Files)) {
             const QString file = backups.filePath(name);
             if (LentIn(file) == lentB)
-                EXPECT_FALSE(a.prompts.shown[0].text.contains(QDir::toNativeSeparators(file) +
-                                                              " vom"))
+                EXPECT_FALSE(
+                    a.prompts.shown[0].text.contains(QDir::toNativeSeparators(file) + " vom"))
                     << name.toStdString();
         }
         EXPECT_EQ(LentIn(dataB.filePath("Biblioth.bd")), lentB);
