@@ -336,6 +336,9 @@ private:
     // time is exact, else by the bytes; a file whose size fits none of them
     // is not read.
     bool holdsOwnCopy(const QString &path, const std::optional<ContentStamp> &library);
+    // A copy of this library under a name of its own beside the second
+    // copy's `base` becomes the one this run writes; false when there is none.
+    bool ownCopyBeside(const QString &base);
     // Writes the second copy of a save; says what could not be done, once.
     void writeSecondCopy(const std::optional<ContentStamp> &library);
     void secondCopyWritten(const ContentStamp &written);
@@ -447,6 +450,7 @@ private:
     QString m_unmarkedSaid;                  // ... and for which library that was said
     struct SecondCopyState {
         QString base, path; // the second copy of the saves, and where this run writes it
+        QString standard;   // ... for the library of this standard file
         std::optional<ContentStamp> seen;    // as this run last wrote it
         std::optional<ContentStamp> library; // the standard file before this save
         bool checked = false;                // the folder was looked at ...

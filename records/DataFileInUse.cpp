@@ -212,9 +212,12 @@ QString DataFileController::secondCopyBase() {
     const QString base = SecondCopyPath(g, m_ops);
     if (base.isEmpty())
         return QString();
-    if (m_second.base != base) {
+    // Another library of this installation writes its own copy, also when
+    // the name in the backup-copy folder is the same.
+    if (m_second.base != base || m_second.standard != g.StandardFilePath()) {
         m_second = SecondCopyState();
         m_second.base = base;
+        m_second.standard = g.StandardFilePath();
     }
     // A library's data folder (named in the settings by hand) gets no copy
     // of this one: looked at once, as soon as the folder can be read.
@@ -257,7 +260,7 @@ QString DataFileController::secondCopyTarget(const std::optional<ContentStamp> &
     // backup-copy folder, the copy of a library this run did not read):
     // this run keeps a copy of its own beside it from now on.
     m_second.held.reset();
-    if (!mayGo(m_second.path)) {
+    if (!mayGo(m_second.path) && !ownCopyBeside(base)) {
         const QString own = OwnCopyName(m_ops, base, m_self.computer, g.clock().now());
         m_prompts.message({SecondCopyAsideText(m_second.path, own), QString(), MsgIcon::Information,
                            MsgButtons::Ok, MsgButton::None});
@@ -266,6 +269,24 @@ QString DataFileController::secondCopyTarget(const std::optional<ContentStamp> &
         m_second.last.reset();
     }
     return m_second.path;
+}
+
+bool DataFileController::ownCopyBeside(const QString &base) {
+    // The settings name the file of its own of the library saved last here:
+    // another library of this installation finds its own among the others.
+    const QString folder = QFileInfo(base).absolutePath();
+    const QString current = m_second.path;
+    for (const QString &name : m_ops.listFiles(folder)) {
+        m_second.path = TGlobals::JoinPath(folder, name);
+        if (IsOwnCopyOf(base, m_second.path) && m_second.path != current &&
+            holdsOwnCopy(m_second.path, m_second.library)) {
+            m_second.seen.reset();
+            m_second.last.reset();
+            return true;
+        }
+    }
+    m_second.path = current;
+    return false;
 }
 
 void DataFileController::writeSecondCopy(const std::optional<ContentStamp> &library) {

@@ -173,3 +173,35 @@ TEST(SecondCopy, ACutOffNewFileInTheBackupFolderIsKeptAndSaidWithItsNewName) {
                                                                  QDir::toNativeSeparators(kept)));
     EXPECT_EQ(r.prompts.shown[0].caption, FoundFilesCaption());
 }
+
+// One installation with two libraries (two data folders) and one backup-copy
+// folder, used in turn over four runs: each keeps one copy there, the first
+// the usual name, the second a name of its own (said once); each copy holds
+// its library's last save.
+TEST(SecondCopy, TwoLibrariesOfOneInstallationKeepOneCopyEach) {
+    const QDateTime start(QDate(2026, 12, 14), QTime(8, 0));
+    QTemporaryDir x, y, backups;
+    WriteLibrary(x.filePath("Biblioth.bd"), "X 0", start.addDays(-1));
+    WriteLibrary(y.filePath("Biblioth.bd"), "Y 0", start.addDays(-1));
+    MemorySettingsStore settings;
+    int said = 0;
+    for (int day = 0; day < 4; ++day) {
+        SCOPED_TRACE(day);
+        const bool onX = day % 2 == 0;
+        ProgramRun r(onX ? x.path() : y.path(), start.addDays(day),
+                     TGlobals::AddBackslash(backups.path()));
+        r.settings = settings;
+        r.start(MsgButton::No);
+        ASSERT_TRUE(r.opened);
+        r.save(QStringLiteral("%1 %2").arg(onX ? "X" : "Y").arg(day));
+        r.c.ReleaseLibrary();
+        settings = r.settings;
+        said += int(r.prompts.shown.size());
+    }
+    EXPECT_EQ(said, 1);
+    EXPECT_EQ(Marker(backups.filePath("Biblioth.bd")), "X 2");
+    const QStringList own = QDir(backups.path()).entryList({"Biblioth_von_*"}, QDir::Files);
+    ASSERT_EQ(own.size(), 1);
+    EXPECT_EQ(Marker(QDir(backups.path()).filePath(own[0])), "Y 3");
+    EXPECT_EQ(QDir(backups.path()).entryList(QDir::Files).size(), 2);
+}
