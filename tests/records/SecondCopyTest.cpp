@@ -175,9 +175,9 @@ TEST(SecondCopy, ACutOffNewFileInTheBackupFolderIsKeptAndSaidWithItsNewName) {
 }
 
 // One installation with two libraries (two data folders) and one backup-copy
-// folder, used in turn over four runs: each keeps one copy there, the first
-// the usual name, the second a name of its own (said once); each copy holds
-// its library's last save.
+// folder, used in turn over four runs, then both in one run: each keeps one
+// copy there, the first the usual name, the second a name of its own (said
+// once); each copy holds its library's last save.
 TEST(SecondCopy, TwoLibrariesOfOneInstallationKeepOneCopyEach) {
     const QDateTime start(QDate(2026, 12, 14), QTime(8, 0));
     QTemporaryDir x, y, backups;
@@ -204,4 +204,18 @@ TEST(SecondCopy, TwoLibrariesOfOneInstallationKeepOneCopyEach) {
     ASSERT_EQ(own.size(), 1);
     EXPECT_EQ(Marker(QDir(backups.path()).filePath(own[0])), "Y 3");
     EXPECT_EQ(QDir(backups.path()).entryList(QDir::Files).size(), 2);
+
+    // Both in one run: the options make the other library the standard file.
+    ProgramRun r(x.path(), start.addDays(4), TGlobals::AddBackslash(backups.path()));
+    r.settings = settings;
+    r.start(MsgButton::No);
+    ASSERT_TRUE(r.opened);
+    r.save("X 4");
+    ASSERT_TRUE(r.c.OpenAsStandard(y.filePath("Biblioth.bd")));
+    r.save("Y 4");
+    EXPECT_TRUE(r.prompts.shown.empty());
+    EXPECT_EQ(Marker(backups.filePath("Biblioth.bd")), "X 4");
+    EXPECT_EQ(Marker(QDir(backups.path()).filePath(own[0])), "Y 4");
+    EXPECT_EQ(QDir(backups.path()).entryList(QDir::Files).size(), 2);
+    r.c.ReleaseLibrary();
 }
