@@ -380,14 +380,20 @@ QString restoreQuestion(const TGlobals &g, const DataFileFindings &f) {
            QStringLiteral(", als Standard-Buchdatei wiederhergestellt und geöffnet werden?");
 }
 
+// " Die Datei Biblioth.bd.neu wird[ dabei] unter dem Namen ... aufbewahrt."
+QString neuKept(const QString &neuFile, const QString &aside, bool dabei) {
+    return QStringLiteral(" Die Datei ") + QFileInfo(neuFile).fileName() +
+           (dabei ? QStringLiteral(" wird dabei") : QStringLiteral(" wird")) +
+           QStringLiteral(" unter dem Namen ") + QFileInfo(aside).fileName() +
+           QStringLiteral(" aufbewahrt.");
+}
+
 // With "Ja", where a new file of a cut-off save goes that is not the one restored.
 QString neuOnRestore(const DataFileFindings &f, const QString &neuFile, const QString &aside) {
     if (neuFile.isEmpty() || QFileInfo(f.complete.first().path).absoluteFilePath() ==
                                  QFileInfo(neuFile).absoluteFilePath())
         return QString();
-    return QStringLiteral(" Die Datei ") + QFileInfo(neuFile).fileName() +
-           QStringLiteral(" wird dabei unter dem Namen ") + QFileInfo(aside).fileName() +
-           QStringLiteral(" aufbewahrt.");
+    return neuKept(neuFile, aside, true);
 }
 
 // What "Nein" keeps, with the new name of a new file of a cut-off save.
@@ -439,6 +445,10 @@ QString UnreadableStandardFileText(const TGlobals &g, const QString &error,
                           "Datei wird nicht überschrieben, solange Sie das nicht ausdrücklich "
                           "bestätigen, und ") +
            keptText(neuFile, neuAside) + u'.';
+}
+
+QString NewFileKeptSentence(const QString &neuFile, const QString &aside) {
+    return neuFile.isEmpty() ? QString() : neuKept(neuFile, aside, false);
 }
 
 QString CutOffFilesKeptText(const QString &library, const QStringList &tempFiles) {

@@ -123,6 +123,9 @@ QString UnreadableStandardFileText(const TGlobals &g, const QString &error,
                                    const QString &neuFile = QString(),
                                    const QString &neuAside = QString());
 QString UnreadableStandardFileCaption();
+// Said with a start without data that sets the new file of a cut-off save
+// (`neuFile`, may be empty: nothing) aside under the name `aside`.
+QString NewFileKeptSentence(const QString &neuFile, const QString &aside);
 // The messages at start when the data folder itself cannot be reached, when
 // it may not be read, and when the standard file is a link to nowhere.
 QString MissingDataFolderText(const QString &folder);

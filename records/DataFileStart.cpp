@@ -171,19 +171,19 @@ bool DataFileController::offerAfterUnreadable() {
     const QString error = m_startError;
     m_safe.unreadable = g.StandardFilePath();
     const DataFileFindings f = findCandidates();
-    if (f.complete.isEmpty()) {
-        m_prompts.message(
-            {error + kStartOhneDaten, QString(), MsgIcon::Error, MsgButtons::Ok, MsgButton::None});
-        startWithoutLibrary(LibraryAtStart::Unreadable);
-        return false;
-    }
-    const QString aside = UnreadableAsideName();
     // A new file of a cut-off save goes aside with either answer, unless it is restored.
     QString neu = StandardNewFile(g), neuAside;
     if (m_ops.exists(neu))
         neuAside = FreeAsideName(m_ops, neu, QStringLiteral("gefunden"));
     else
         neu.clear();
+    if (f.complete.isEmpty()) {
+        m_prompts.message({error + kStartOhneDaten + NewFileKeptSentence(neu, neuAside), QString(),
+                           MsgIcon::Error, MsgButtons::Ok, MsgButton::None});
+        startWithoutLibrary(LibraryAtStart::Unreadable);
+        return false;
+    }
+    const QString aside = UnreadableAsideName();
     if (m_prompts.message({UnreadableStandardFileText(g, error, f, aside, neu, neuAside),
                            UnreadableStandardFileCaption(), MsgIcon::Warning, MsgButtons::YesNo,
                            MsgButton::Yes}) != MsgButton::Yes ||
