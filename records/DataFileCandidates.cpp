@@ -167,7 +167,8 @@ QString SecondCopyPath(const TGlobals &g, FileOps &ops) {
     return second;
 }
 
-DataFileFindings FindDataFileCandidates(const TGlobals &g, FileOps &ops, int max) {
+DataFileFindings FindDataFileCandidates(const TGlobals &g, FileOps &ops, int max,
+                                        const std::function<bool(const QString &)> &ownCopy) {
     DataFileFindings f;
     if (g.DatenPfad.isEmpty())
         return f;
@@ -197,13 +198,14 @@ DataFileFindings FindDataFileCandidates(const TGlobals &g, FileOps &ops, int max
                 name == g.DefName || name == g.DefName + NewFileSuffix())
                 add(TGlobals::JoinPath(dir, name));
     }
-    // The second copy of the saves, and what was set aside there.
+    // The second copy of the saves, and what was set aside there: only
+    // what holds this library.
     const QString second = SecondCopyPath(g, ops);
-    if (!second.isEmpty()) {
-        if (ops.exists(second))
+    if (!second.isEmpty() && ownCopy) {
+        if (ops.exists(second) && ownCopy(second))
             add(second);
         for (const QString &name : ops.listFiles(g.SichrgPfad))
-            if (aside.match(name).hasMatch())
+            if (aside.match(name).hasMatch() && ownCopy(TGlobals::JoinPath(g.SichrgPfad, name)))
                 add(TGlobals::JoinPath(g.SichrgPfad, name));
     }
 
@@ -381,6 +383,31 @@ QString restoreQuestion(const TGlobals &g, const DataFileFindings &f) {
            FileStamp(c.time) +
            QStringLiteral(", als Standard-Buchdatei wiederhergestellt und geöffnet werden?");
 }
+
+// " Die Datei Biblioth.bd.neu wird[ dabei] unter dem Namen ... aufbewahrt."
+QString neuKept(const QString &neuFile, const QString &aside, bool dabei) {
+    return QStringLiteral(" Die Datei ") + QFileInfo(neuFile).fileName() +
+           (dabei ? QStringLiteral(" wird dabei") : QStringLiteral(" wird")) +
+           QStringLiteral(" unter dem Namen ") + QFileInfo(aside).fileName() +
+           QStringLiteral(" aufbewahrt.");
+}
+
+// With "Ja", where a new file of a cut-off save goes that is not the one restored.
+QString neuOnRestore(const DataFileFindings &f, const QString &neuFile, const QString &aside) {
+    if (neuFile.isEmpty() || QFileInfo(f.complete.first().path).absoluteFilePath() ==
+                                 QFileInfo(neuFile).absoluteFilePath())
+        return QString();
+    return neuKept(neuFile, aside, true);
+}
+
+// What "Nein" keeps, with the new name of a new file of a cut-off save.
+QString keptText(const QString &neuFile, const QString &aside) {
+    QString kept = QStringLiteral("die gefundenen Dateien bleiben erhalten");
+    if (!neuFile.isEmpty())
+        kept += QStringLiteral(" (") + QFileInfo(neuFile).fileName() +
+                QStringLiteral(" unter dem Namen ") + QFileInfo(aside).fileName() + u')';
+    return kept;
+}
 } // namespace
 
 QString MissingStandardFileText(const TGlobals &g, const DataFileFindings &f,
@@ -402,12 +429,9 @@ QString MissingStandardFileText(const TGlobals &g, const DataFileFindings &f,
         t += QStringLiteral(" mit Ausleihen oder Sondereinträgen, die nicht mehr gespeichert "
                             "wurden; sie werden anschließend angezeigt und nicht gelöscht.\r");
     }
-    QString kept = QStringLiteral("die gefundenen Dateien bleiben erhalten");
-    if (!neuFile.isEmpty())
-        kept += QStringLiteral(" (") + QFileInfo(neuFile).fileName() +
-                QStringLiteral(" unter dem Namen ") + QFileInfo(aside).fileName() + u')';
+    const QString kept = keptText(neuFile, aside);
     if (found) {
-        t += restoreQuestion(g, f) +
+        t += restoreQuestion(g, f) + neuOnRestore(f, neuFile, aside) +
              QStringLiteral("\r\rMit \"Nein\" startet das Programm ohne Daten; ") + kept + u'.';
     } else {
         t += QStringLiteral("\rDas Programm startet ohne Daten; ") + kept + u'.';
@@ -416,12 +440,19 @@ QString MissingStandardFileText(const TGlobals &g, const DataFileFindings &f,
 }
 
 QString UnreadableStandardFileText(const TGlobals &g, const QString &error,
-                                   const DataFileFindings &f, const QString &aside) {
+                                   const DataFileFindings &f, const QString &aside,
+                                   const QString &neuFile, const QString &neuAside) {
     return error + QStringLiteral("\r\r") + completeFilesList(g, f) + restoreQuestion(g, f) +
            QStringLiteral(" Die unlesbare Datei wird dabei unter dem Namen\r") + aside +
-           QStringLiteral("\raufbewahrt.\r\rMit \"Nein\" startet das Programm ohne Daten; die "
+           QStringLiteral("\raufbewahrt.") + neuOnRestore(f, neuFile, neuAside) +
+           QStringLiteral("\r\rMit \"Nein\" startet das Programm ohne Daten; die "
                           "Datei wird nicht überschrieben, solange Sie das nicht ausdrücklich "
-                          "bestätigen, und die gefundenen Dateien bleiben erhalten.");
+                          "bestätigen, und ") +
+           keptText(neuFile, neuAside) + u'.';
+}
+
+QString NewFileKeptSentence(const QString &neuFile, const QString &aside) {
+    return neuFile.isEmpty() ? QString() : neuKept(neuFile, aside, false);
 }
 
 QString CutOffFilesKeptText(const QString &library, const QStringList &tempFiles) {

@@ -37,8 +37,11 @@ QString StandardNewFile(const TGlobals &g);
 // among equal times the newer by its place in the chains comes first: the
 // ".neu" file, then the lettered backups from the highest letter down, then
 // the numbered ones from the highest number down. Each is read in full, and
-// the first `max` that read cleanly are returned.
-DataFileFindings FindDataFileCandidates(const TGlobals &g, FileOps &ops, int max = 5);
+// the first `max` that read cleanly are returned. A file in the backup-copy
+// folder is among them only when `ownCopy` says it holds this library (the
+// folder may hold another library's copies); without it, none is.
+DataFileFindings FindDataFileCandidates(const TGlobals &g, FileOps &ops, int max = 5,
+                                        const std::function<bool(const QString &)> &ownCopy = {});
 
 // The files in the data folder that belong to the library found there: both
 // backup chains (with an oldest backup a save had set aside, ".alt") and the
@@ -109,16 +112,22 @@ QString FreeAsideName(FileOps &ops, const QString &file, const QString &tag);
 QString FileStamp(const QDateTime &t);
 
 // The message at start. With a complete file it asks whether the newest is
-// restored (Yes/No); `aside` names where a ".neu" file would be kept.
+// restored (Yes/No); `aside` names where the ".neu" file `neuFile` is kept
+// (both with "Ja", unless it is the one restored, and with "Nein").
 QString MissingStandardFileText(const TGlobals &g, const DataFileFindings &f,
                                 const QString &neuFile, const QString &aside);
 QString MissingStandardFileCaption();
 // The question at start when the standard file cannot be read (`error` says
 // why) but complete files lie beside it: restore the newest, keeping the
-// unreadable one under the name `aside`?
+// unreadable one under the name `aside`? `neuFile` and `neuAside` as above.
 QString UnreadableStandardFileText(const TGlobals &g, const QString &error,
-                                   const DataFileFindings &f, const QString &aside);
+                                   const DataFileFindings &f, const QString &aside,
+                                   const QString &neuFile = QString(),
+                                   const QString &neuAside = QString());
 QString UnreadableStandardFileCaption();
+// Said with a start without data that sets the new file of a cut-off save
+// (`neuFile`, may be empty: nothing) aside under the name `aside`.
+QString NewFileKeptSentence(const QString &neuFile, const QString &aside);
 // The messages at start when the data folder itself cannot be reached, when
 // it may not be read, and when the standard file is a link to nowhere.
 QString MissingDataFolderText(const QString &folder);

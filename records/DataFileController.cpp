@@ -350,17 +350,7 @@ bool DataFileController::plainSave(SaveSender sender) {
         sayUnmarked();
     // The second copy; a backup-copy folder that is the data folder itself
     // (by another name), or another library's, has none.
-    const QString second = secondCopyTarget(library);
-    if (!second.isEmpty()) {
-        SaveNotes secondNotes;
-        if (SaveDataFile(g, second, m_ops, nullptr, nullptr, {}, &secondNotes))
-            secondCopyWritten(secondNotes.written);
-        else
-            m_prompts.message({QStringLiteral("Die zusätzliche Sicherungskopie ") + second +
-                                   QStringLiteral(" konnte nicht geschrieben werden.\r"
-                                                  "Die Daten selbst wurden gespeichert."),
-                               QString(), MsgIcon::Warning, MsgButtons::Ok, MsgButton::None});
-    }
+    writeSecondCopy(library);
     g.Modified = false;
     if (target == g.DataFilePath)
         showSavedTitle();

@@ -335,11 +335,32 @@ private:
     // library's data folder (said once for each folder in a run).
     QString secondCopyBase();
     // The file at `path` may be written over by the second copy (mayGo):
-    // there is none, or it holds what this run last wrote there or what the
-    // standard file held before this save (this library's own copy). Any
-    // other file is another library's, or a found one, and stays.
+    // there is none, or it holds this library's own copy (holdsOwnCopy).
+    // Any other file is another library's, or a found one, and stays.
     bool secondCopyMayGo(const QString &path);
+    // The file at `path` holds a state of this library: a copy this
+    // installation wrote of it (in this run or an earlier one, on whichever
+    // medium), one of its backups, or what the standard file held before
+    // this save (`library`). Told by size and last-write time where the
+    // time is exact, else by the bytes; a file whose size fits none of them
+    // is not read.
+    bool holdsOwnCopy(const QString &path, const std::optional<ContentStamp> &library);
+    // A copy of this library under a name of its own beside the second
+    // copy's `base` becomes the one this run writes; false when there is none.
+    bool ownCopyBeside(const QString &base);
+    // Writes the second copy of a save; says what could not be done, once.
+    void writeSecondCopy(const std::optional<ContentStamp> &library);
     void secondCopyWritten(const ContentStamp &written);
+    // The copies this installation wrote of this library last (the
+    // settings keep them for the next runs), and storing them.
+    struct WrittenCopy {
+        qint64 size = 0;
+        qint64 modifiedNs = 0;
+        quint64 hash = 0;
+        bool operator==(const WrittenCopy &) const = default;
+    };
+    QList<WrittenCopy> &writtenCopies();
+    void storeWrittenCopies();
 
     // The temporary files (DataFileStart.cpp).
     void offerTempFiles();
@@ -375,6 +396,9 @@ private:
     // complete file beside it, or says that the program starts empty.
     bool offerAfterUnreadable();
     bool restoreAtStart(const QString &candidate);
+    // The files that may hold this library when its standard file is
+    // missing or unreadable (FindDataFileCandidates).
+    DataFileFindings findCandidates();
     void reportUnreachable(const QString &text);
     // Every start that read no library ends here.
     void startWithoutLibrary(LibraryAtStart why);
@@ -445,10 +469,19 @@ private:
     QString m_unmarkedSaid;                  // ... and for which library that was said
     struct SecondCopyState {
         QString base, path; // the second copy of the saves, and where this run writes it
+        QString standard;   // ... for the library of this standard file
         std::optional<ContentStamp> seen;    // as this run last wrote it
         std::optional<ContentStamp> library; // the standard file before this save
         bool checked = false;                // the folder was looked at ...
         bool dataFolder = false; // ... and is a library's data folder: no second copy there
         QString remembered;      // this installation's own copy as the settings name it
+        // The copies this installation wrote of the library `copiesOf`, the
+        // newest first: one for each medium (a copy written over drops its
+        // entry).
+        QString copiesOf;
+        QList<WrittenCopy> copies;
+        std::optional<WrittenCopy> last; // what this run last wrote (at `path`)
+        std::optional<WrittenCopy> held; // ... and what the file it writes over holds
+        bool failSaid = false;           // the failed write was said (until one works)
     } m_second;
 };

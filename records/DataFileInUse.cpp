@@ -18,10 +18,18 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 // The file the second copy of this installation went to last: its own name
 // when the second copy's name held another library's copy.
 const QString kSichrgDatei = QStringLiteral("SichrgDatei");
+// The copies this installation wrote last, for each library a line:
+// computer, standard file and the copies ("size:time:hash"), apart by tabs.
+const QString kSichrgKopien = QStringLiteral("SichrgKopien");
+constexpr int kCopiesKept = 8; // for each library: media used in turn
+constexpr int kLibrariesKept = 8;
+constexpr qint64 kSecond = 1000000000;
 } // namespace
 
 void DataFileController::SetWorkplace(const MarkerSelf &self) {
@@ -204,9 +212,12 @@ QString DataFileController::secondCopyBase() {
     const QString base = SecondCopyPath(g, m_ops);
     if (base.isEmpty())
         return QString();
-    if (m_second.base != base) {
+    // Another library of this installation writes its own copy, also when
+    // the name in the backup-copy folder is the same.
+    if (m_second.base != base || m_second.standard != g.StandardFilePath()) {
         m_second = SecondCopyState();
         m_second.base = base;
+        m_second.standard = g.StandardFilePath();
     }
     // A library's data folder (named in the settings by hand) gets no copy
     // of this one: looked at once, as soon as the folder can be read.
@@ -248,26 +259,142 @@ QString DataFileController::secondCopyTarget(const std::optional<ContentStamp> &
     // Another library's copy, or one a start found (two libraries with one
     // backup-copy folder, the copy of a library this run did not read):
     // this run keeps a copy of its own beside it from now on.
-    if (!mayGo(m_second.path)) {
+    m_second.held.reset();
+    if (!mayGo(m_second.path) && !ownCopyBeside(base)) {
         const QString own = OwnCopyName(m_ops, base, m_self.computer, g.clock().now());
         m_prompts.message({SecondCopyAsideText(m_second.path, own), QString(), MsgIcon::Information,
                            MsgButtons::Ok, MsgButton::None});
         m_second.path = own;
         m_second.seen.reset();
+        m_second.last.reset();
     }
     return m_second.path;
+}
+
+bool DataFileController::ownCopyBeside(const QString &base) {
+    // The settings name the file of its own of the library saved last here:
+    // another library of this installation finds its own among the others.
+    const QString folder = QFileInfo(base).absolutePath();
+    const QString current = m_second.path;
+    for (const QString &name : m_ops.listFiles(folder)) {
+        m_second.path = TGlobals::JoinPath(folder, name);
+        if (IsOwnCopyOf(base, m_second.path) && m_second.path != current &&
+            holdsOwnCopy(m_second.path, m_second.library)) {
+            m_second.seen.reset();
+            m_second.last.reset();
+            return true;
+        }
+    }
+    m_second.path = current;
+    return false;
+}
+
+void DataFileController::writeSecondCopy(const std::optional<ContentStamp> &library) {
+    const QString second = secondCopyTarget(library);
+    if (second.isEmpty())
+        return;
+    SaveNotes notes;
+    const bool written = SaveDataFile(g, second, m_ops, nullptr, nullptr, {}, &notes);
+    if (!notes.keptAside.isEmpty())
+        m_prompts.message({SecondCopyNewFileKeptText(
+                               QDir::toNativeSeparators(FollowLinks(second) + NewFileSuffix()),
+                               QDir::toNativeSeparators(notes.keptAside)),
+                           FoundFilesCaption(), MsgIcon::Information, MsgButtons::Ok,
+                           MsgButton::None});
+    if (written) {
+        secondCopyWritten(notes.written);
+        m_second.failSaid = false;
+        return;
+    }
+    // A medium that is not there stays so for a while: said once, until a
+    // copy is written again.
+    if (m_second.failSaid)
+        return;
+    m_second.failSaid = true;
+    m_prompts.message({QStringLiteral("Die zusätzliche Sicherungskopie ") + second +
+                           QStringLiteral(" konnte nicht geschrieben werden.\r"
+                                          "Die Daten selbst wurden gespeichert."),
+                       QString(), MsgIcon::Warning, MsgButtons::Ok, MsgButton::None});
 }
 
 bool DataFileController::secondCopyMayGo(const QString &path) {
     if (!m_ops.exists(path))
         return true;
-    if (path == m_second.path && m_second.seen && StillHolds(m_ops, path, *m_second.seen))
+    if (path == m_second.path && m_second.seen && StillHolds(m_ops, path, *m_second.seen)) {
+        m_second.held = m_second.last;
         return true;
-    return m_second.library && StillHolds(m_ops, path, *m_second.library);
+    }
+    return holdsOwnCopy(path, m_second.library);
+}
+
+bool DataFileController::holdsOwnCopy(const QString &path,
+                                      const std::optional<ContentStamp> &library) {
+    const FileIdentity id = m_ops.identity(path);
+    if (!id.exists)
+        return false;
+    const bool tracked = path == m_second.path;
+    // After a start that read no library, the copies written earlier are
+    // that library's: found files, not this run's to write over.
+    static const QList<WrittenCopy> none;
+    const QList<WrittenCopy> &copies = m_safe.libraryRead() ? writtenCopies() : none;
+    // A time to a fraction of a second and the size tell a copy this
+    // installation wrote; whole seconds (FAT, some shares) do not.
+    if (id.modifiedNs % kSecond != 0)
+        for (const WrittenCopy &c : copies)
+            if (c.size == id.size && c.modifiedNs == id.modifiedNs) {
+                if (tracked)
+                    m_second.held = c;
+                return true;
+            }
+    // Its bytes decide, when its size fits a copy, the library or a backup.
+    bool fits = std::any_of(copies.begin(), copies.end(),
+                            [&](const WrittenCopy &c) { return c.size == id.size; }) ||
+                (library && library->exists && library->size == id.size);
+    QStringList backups;
+    if (m_safe.chainsOwn()) {
+        for (int i = 1; i <= g.BkC; ++i)
+            backups << NumberedBackupName(i);
+        for (int i = 1; i <= g.BkH; ++i)
+            backups << LetteredBackupName(i);
+        backups.removeIf([&](const QString &b) {
+            const FileIdentity bi = m_ops.identity(b);
+            return !bi.exists || bi.size != id.size;
+        });
+    }
+    if (!fits && backups.isEmpty())
+        return false;
+    const ContentStamp read = ReadStamp(m_ops, path);
+    if (read.size < 0)
+        return false;
+    for (const WrittenCopy &c : copies)
+        if (c.size == read.size && c.hash == read.hash) {
+            if (tracked)
+                m_second.held = c;
+            return true;
+        }
+    if (library && *library == read)
+        return true;
+    return std::any_of(backups.begin(), backups.end(),
+                       [&](const QString &b) { return ReadStamp(m_ops, b) == read; });
 }
 
 void DataFileController::secondCopyWritten(const ContentStamp &written) {
     m_second.seen = written;
+    // The copy written over is gone from its medium; this one is remembered
+    // for the next runs, whichever medium the next one finds.
+    const WrittenCopy copy{written.size, written.seenAs.modifiedNs, written.hash};
+    QList<WrittenCopy> &copies = writtenCopies();
+    if (!m_safe.libraryRead())
+        copies.clear(); // those were of the library this run did not read
+    if (m_second.held)
+        copies.removeAll(*m_second.held);
+    m_second.held.reset();
+    copies.removeAll(copy);
+    copies.prepend(copy);
+    while (copies.size() > kCopiesKept)
+        copies.removeLast();
+    m_second.last = copy;
+    storeWrittenCopies();
     // The next run writes on in this file: the settings name it when it is
     // not the second copy's usual name, or when they named another one.
     const QString stored = m_second.remembered.isEmpty() ? m_second.base : m_second.remembered;
@@ -277,6 +404,68 @@ void DataFileController::secondCopyWritten(const ContentStamp &written) {
     if (RegCreateKeyWrite(key, m_settings, RegKeyPath())) {
         if (RegWriteString(key, kSichrgDatei, m_second.path))
             m_second.remembered = m_second.path;
+        RegCloseKey(key);
+    }
+}
+
+namespace {
+// The line of the settings value for one library: "<computer>\t<standard file>".
+QString copiesKey(const QString &computer, const QString &standard) {
+    return computer + u'\t' + QDir::toNativeSeparators(QFileInfo(standard).absoluteFilePath());
+}
+
+QStringList readCopiesLines(SettingsStore &settings) {
+    QString text;
+    RegKey key;
+    if (RegOpenKeyRead(key, settings, RegKeyPath())) {
+        text = RegReadString(key, kSichrgKopien, QString());
+        RegCloseKey(key);
+    }
+    return text.split(u'\n', Qt::SkipEmptyParts);
+}
+} // namespace
+
+QList<DataFileController::WrittenCopy> &DataFileController::writtenCopies() {
+    // Apart for each library of this installation, and for each computer
+    // (settings taken over from another one name that one's copies).
+    const QString key = copiesKey(m_self.computer, g.StandardFilePath());
+    if (m_second.copiesOf == key)
+        return m_second.copies;
+    m_second.copiesOf = key;
+    m_second.copies.clear();
+    m_second.last.reset();
+    for (const QString &line : readCopiesLines(m_settings)) {
+        if (!line.startsWith(key + u'\t'))
+            continue;
+        for (const QString &entry : line.mid(key.size() + 1).split(u'\t', Qt::SkipEmptyParts)) {
+            const QStringList f = entry.split(u':');
+            bool ok[3] = {false, false, false};
+            WrittenCopy c;
+            if (f.size() == 3) {
+                c.size = f[0].toLongLong(&ok[0]);
+                c.modifiedNs = f[1].toLongLong(&ok[1]);
+                c.hash = f[2].toULongLong(&ok[2], 16);
+            }
+            if (ok[0] && ok[1] && ok[2])
+                m_second.copies << c;
+        }
+        break;
+    }
+    return m_second.copies;
+}
+
+void DataFileController::storeWrittenCopies() {
+    QString line = m_second.copiesOf;
+    for (const WrittenCopy &c : m_second.copies)
+        line += u'\t' + QString::number(c.size) + u':' + QString::number(c.modifiedNs) + u':' +
+                QString::number(c.hash, 16);
+    QStringList lines{line};
+    for (const QString &other : readCopiesLines(m_settings))
+        if (!other.startsWith(m_second.copiesOf + u'\t') && lines.size() < kLibrariesKept)
+            lines << other;
+    RegKey key;
+    if (RegCreateKeyWrite(key, m_settings, RegKeyPath())) {
+        RegWriteString(key, kSichrgKopien, lines.join(u'\n'));
         RegCloseKey(key);
     }
 }

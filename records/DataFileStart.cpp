@@ -20,6 +20,7 @@ namespace {
 const QString kStartOhneDaten =
     QStringLiteral(" Das Programm startet ohne Daten. Die Datei wird nicht überschrieben, "
                    "solange Sie das nicht ausdrücklich bestätigen.");
+constexpr int kCandidatesOffered = 5;
 } // namespace
 
 bool DataFileController::openAtStart() {
@@ -73,6 +74,14 @@ bool DataFileController::OpenStandardFileAtStart() {
     return offerAfterUnreadable();
 }
 
+DataFileFindings DataFileController::findCandidates() {
+    // The backup-copy folder may hold another library's copies: of what
+    // lies there only this library's own is offered.
+    return FindDataFileCandidates(g, m_ops, kCandidatesOffered, [this](const QString &path) {
+        return holdsOwnCopy(path, std::nullopt);
+    });
+}
+
 void DataFileController::reportUnreachable(const QString &text) {
     startWithoutLibrary(LibraryAtStart::Unreachable);
     m_prompts.message(
@@ -97,7 +106,7 @@ bool DataFileController::offerCandidatesAtStart() {
         reportUnreachable(UnreadableDataFolderText(QDir::toNativeSeparators(folder), true));
         return false;
     }
-    const DataFileFindings f = FindDataFileCandidates(g, m_ops);
+    const DataFileFindings f = findCandidates();
     if (!f.any()) {
         m_safe = DataFileSafety::NewLibrary();
         return false;
@@ -162,15 +171,21 @@ bool DataFileController::restoreAtStart(const QString &candidate) {
 bool DataFileController::offerAfterUnreadable() {
     const QString error = m_startError;
     m_safe.unreadable = g.StandardFilePath();
-    const DataFileFindings f = FindDataFileCandidates(g, m_ops);
+    const DataFileFindings f = findCandidates();
+    // A new file of a cut-off save goes aside with either answer, unless it is restored.
+    QString neu = StandardNewFile(g), neuAside;
+    if (m_ops.exists(neu))
+        neuAside = FreeAsideName(m_ops, neu, QStringLiteral("gefunden"));
+    else
+        neu.clear();
     if (f.complete.isEmpty()) {
-        m_prompts.message(
-            {error + kStartOhneDaten, QString(), MsgIcon::Error, MsgButtons::Ok, MsgButton::None});
+        m_prompts.message({error + kStartOhneDaten + NewFileKeptSentence(neu, neuAside), QString(),
+                           MsgIcon::Error, MsgButtons::Ok, MsgButton::None});
         startWithoutLibrary(LibraryAtStart::Unreadable);
         return false;
     }
     const QString aside = UnreadableAsideName();
-    if (m_prompts.message({UnreadableStandardFileText(g, error, f, aside),
+    if (m_prompts.message({UnreadableStandardFileText(g, error, f, aside, neu, neuAside),
                            UnreadableStandardFileCaption(), MsgIcon::Warning, MsgButtons::YesNo,
                            MsgButton::Yes}) != MsgButton::Yes ||
         !moveAside(m_safe.unreadable, aside, kStartOhneDaten)) {

@@ -138,3 +138,10 @@ QString SecondCopyAsideText(const QString &second, const QString &ownCopy) {
                           "Sicherungskopie von jetzt an in die Datei\r") +
            ownCopy + u'\r';
 }
+
+QString SecondCopyNewFileKeptText(const QString &neu, const QString &aside) {
+    return QStringLiteral("Im Ordner für die Sicherungskopie lag noch die Datei\r") + neu +
+           QStringLiteral("\reiner Speicherung, die nicht zu Ende geführt wurde. Damit sie nicht "
+                          "überschrieben wird, wurde sie unter dem Namen\r") +
+           aside + QStringLiteral("\raufbewahrt.");
+}

@@ -49,3 +49,6 @@ QString SavedAsideText(const QString &standard, const QString &ownCopy);
 // Said when the second copy was written by another program: this run writes
 // its own from now on.
 QString SecondCopyAsideText(const QString &second, const QString &ownCopy);
+// The new file of a copy's save that was not finished lay in the backup-copy
+// folder (`neu`): it was kept under the name `aside`.
+QString SecondCopyNewFileKeptText(const QString &neu, const QString &aside);

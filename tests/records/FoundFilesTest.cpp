@@ -273,13 +273,15 @@ TEST(FoundFiles, EveryStartWithoutAStandardFileOffersTheNewestCompleteFileWherev
         {"set-aside new file",
          {"Biblioth_gefunden.bd", "600", "Biblioth.~05", "86400"},
          {"Biblioth_gefunden.bd", "Biblioth.~05"}},
-        // What the first save of an earlier run set aside, and the second copy.
-        {"set-aside folder and second copy",
+        // What the first save of an earlier run set aside. Copies in the
+        // backup-copy folder that this installation did not write may be
+        // another library's: not offered, however new.
+        {"set-aside folder and a second copy not written here",
          {"Biblioth_gefunden_2026-12-19_10-00-00/Biblioth.~ C", "3600",
           "Biblioth_gefunden_2026-12-19_10-00-00/Biblioth.~05", "90000", "2:Biblioth.bd", "60",
           "2:Biblioth_gefunden.bd", "7200"},
-         {"2:Biblioth.bd", "Biblioth_gefunden_2026-12-19_10-00-00/Biblioth.~ C",
-          "2:Biblioth_gefunden.bd", "Biblioth_gefunden_2026-12-19_10-00-00/Biblioth.~05"}},
+         {"Biblioth_gefunden_2026-12-19_10-00-00/Biblioth.~ C",
+          "Biblioth_gefunden_2026-12-19_10-00-00/Biblioth.~05"}},
         // Equal times (a file system with two-second times): the newer by its
         // place in the chains first.
         {"equal times",
@@ -445,7 +447,10 @@ TEST(FoundFiles, ANewFileBesideAnUnreadableOneSurvivesItsReplacement) {
     r.start(MsgButton::No);
     ASSERT_EQ(r.prompts.count(UnreadableStandardFileCaption()), 1);
     EXPECT_TRUE(r.prompts.shown[0].text.contains("Soll die neueste, Biblioth.bd.neu"));
-    EXPECT_EQ(ReadBytes(dir.filePath("Biblioth_gefunden.bd")), neu); // aside at once
+    EXPECT_TRUE(r.prompts.shown[0].text.endsWith(
+        "die gefundenen Dateien bleiben erhalten (Biblioth.bd.neu unter dem Namen "
+        "Biblioth_gefunden.bd)."));
+    EXPECT_EQ(ReadBytes(dir.filePath("Biblioth_gefunden.bd")), neu); // aside at once, as said
     r.prompts.answer = MsgButton::Yes; // "Soll sie jetzt ... ersetzt werden?"
     r.save("eins");
     r.save("zwei");

@@ -92,7 +92,9 @@ TEST(MissingStandardFile, ARestoredBackupKeepsItsDateAndAnOlderNewFileIsSetAside
                            "Biblioth.~ A vom 12.12.2026, 09:00:00\r"
                            "Biblioth.bd.neu vom 10.12.2026, 10:00:00\r"
                            "\rSoll die neueste, Biblioth.~ A vom 12.12.2026, 09:00:00, als "
-                           "Standard-Buchdatei wiederhergestellt und geöffnet werden?\r\r"
+                           "Standard-Buchdatei wiederhergestellt und geöffnet werden? Die Datei "
+                           "Biblioth.bd.neu wird dabei unter dem Namen Biblioth_gefunden2.bd "
+                           "aufbewahrt.\r\r"
                            "Mit \"Nein\" startet das Programm ohne Daten; die gefundenen "
                            "Dateien bleiben erhalten (Biblioth.bd.neu unter dem Namen "
                            "Biblioth_gefunden2.bd)."),
@@ -274,4 +276,21 @@ TEST(UnreadableStandardFile, TheRecoveryDialogKeepsEveryTemporaryFile) {
     EXPECT_FALSE(x.g.Modified);
     EXPECT_TRUE(QFile::exists(TempFileName(x.g, "AB000001")));
     EXPECT_TRUE(QFile::exists(TempFileName(x.g, "AB000002")));
+}
+
+// An unreadable standard file with the new file of a save cut off before it
+// was complete: the start says under which name that file is kept.
+TEST(UnreadableStandardFile, ACutOffNewFileIsSetAsideUnderTheNameTheStartSays) {
+    ControllerWorld x;
+    ASSERT_TRUE(WriteBytes(x.std(), QByteArray::fromHex("0c0005000000")));
+    ASSERT_TRUE(WriteBytes(x.path("Biblioth.bd.neu"), QByteArray::fromHex("0c00")));
+    x.prompts.expect(QStringLiteral("Die Datei \"") + x.std() +
+                     QStringLiteral("\" ist beschädigt oder unvollständig und kann nicht gelesen "
+                                    "werden. Das Programm startet ohne Daten. Die Datei wird "
+                                    "nicht überschrieben, solange Sie das nicht ausdrücklich "
+                                    "bestätigen. Die Datei Biblioth.bd.neu wird unter dem Namen "
+                                    "Biblioth_gefunden.bd aufbewahrt."));
+    ASSERT_FALSE(x.c.OpenStandardFileAtStart());
+    EXPECT_EQ(ReadBytes(x.path("Biblioth_gefunden.bd")), QByteArray::fromHex("0c00"));
+    EXPECT_FALSE(QFile::exists(x.path("Biblioth.bd.neu")));
 }

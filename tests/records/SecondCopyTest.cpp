@@ -4,6 +4,7 @@
 #include "DataFileTestSupport.h"
 
 #include "records/DataFileCandidates.h"
+#include "records/LibraryInUse.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -92,4 +93,129 @@ TEST(SecondCopy, AnotherLibrarysDataFolderGetsNothingOfThisOne) {
         }
         EXPECT_EQ(Marker(ours.filePath("Biblioth.bd")), "unsere 2b");
     }
+}
+
+// Four days of saves with the backup-copy folder on a stick, each day a run
+// of its own with the settings the last one left: one day without the
+// stick, or two sticks used in turn. Each stick keeps one file, its last
+// run's library; no run says another program wrote it, and a day without
+// the stick says so once.
+TEST(SecondCopy, AStickMissedForADayOrTwoSticksInTurnKeepTheirCopyCurrent) {
+    struct Case {
+        const char *what;
+        const char *sticks; // for each day: the stick in the drive, '-' for none
+    };
+    const Case cases[] = {{"the stick missing on day 2", "A-AA"}, {"two sticks in turn", "ABAB"}};
+    const QDateTime start(QDate(2026, 12, 14), QTime(8, 0));
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        QTemporaryDir data, drawer;
+        WriteLibrary(data.filePath("Biblioth.bd"), "Tag 0", start.addDays(-1));
+        const QString drive = drawer.filePath("E"); // where the stick in use is
+        QMap<QString, QString> last;                // what each stick got last
+        MemorySettingsStore settings;
+        for (int day = 0; day < 4; ++day) {
+            SCOPED_TRACE(day);
+            const QString stick(QChar::fromLatin1(k.sticks[day]));
+            if (stick != "-") {
+                QDir().mkpath(drawer.filePath(stick));
+                ASSERT_TRUE(QDir().rename(drawer.filePath(stick), drive));
+            }
+            ProgramRun r(data.path(), start.addDays(day), TGlobals::AddBackslash(drive));
+            r.settings = settings;
+            r.start(MsgButton::No);
+            ASSERT_TRUE(r.opened);
+            r.save(QStringLiteral("Tag %1a").arg(day));
+            r.save(QStringLiteral("Tag %1b").arg(day));
+            r.c.ReleaseLibrary();
+            settings = r.settings;
+            if (stick == "-") {
+                ASSERT_EQ(r.prompts.shown.size(), 1u);
+                EXPECT_EQ(r.prompts.shown[0].text,
+                          QStringLiteral("Die zusätzliche Sicherungskopie ") +
+                              TGlobals::JoinPath(r.g.SichrgPfad, "Biblioth.bd") +
+                              QStringLiteral(" konnte nicht geschrieben werden.\r"
+                                             "Die Daten selbst wurden gespeichert."));
+                continue;
+            }
+            EXPECT_TRUE(r.prompts.shown.empty());
+            last[stick] = QStringLiteral("Tag %1b").arg(day);
+            ASSERT_TRUE(QDir().rename(drive, drawer.filePath(stick)));
+        }
+        for (auto it = last.cbegin(); it != last.cend(); ++it) {
+            SCOPED_TRACE(it.key().toStdString());
+            const QDir stick(drawer.filePath(it.key()));
+            EXPECT_EQ(stick.entryList(QDir::Files), QStringList{"Biblioth.bd"});
+            EXPECT_EQ(Marker(stick.filePath("Biblioth.bd")), it.value());
+        }
+    }
+}
+
+// The new file of a copy's save cut off in the backup-copy folder is kept
+// under a name of its own, and the save that finds it says that name, once.
+TEST(SecondCopy, ACutOffNewFileInTheBackupFolderIsKeptAndSaidWithItsNewName) {
+    const QDateTime now(QDate(2026, 12, 14), QTime(8, 0));
+    QTemporaryDir data, backups;
+    WriteLibrary(data.filePath("Biblioth.bd"), "Tag 0", now.addDays(-1));
+    const QString neu = backups.filePath("Biblioth.bd.neu");
+    ASSERT_TRUE(WriteBytes(neu, "abgebrochen"));
+    ProgramRun r(data.path(), now, TGlobals::AddBackslash(backups.path()));
+    r.start(MsgButton::No);
+    ASSERT_TRUE(r.opened);
+    r.save("Tag 1a");
+    r.save("Tag 1b");
+    const QString kept = backups.filePath("Biblioth_gefunden.bd");
+    EXPECT_EQ(ReadBytes(kept), "abgebrochen");
+    EXPECT_EQ(Marker(backups.filePath("Biblioth.bd")), "Tag 1b");
+    EXPECT_EQ(QDir(backups.path()).entryList(QDir::Files).size(), 2);
+    ASSERT_EQ(r.prompts.shown.size(), 1u);
+    EXPECT_EQ(r.prompts.shown[0].text, SecondCopyNewFileKeptText(QDir::toNativeSeparators(neu),
+                                                                 QDir::toNativeSeparators(kept)));
+    EXPECT_EQ(r.prompts.shown[0].caption, FoundFilesCaption());
+}
+
+// One installation with two libraries (two data folders) and one backup-copy
+// folder, used in turn over four runs, then both in one run: each keeps one
+// copy there, the first the usual name, the second a name of its own (said
+// once); each copy holds its library's last save.
+TEST(SecondCopy, TwoLibrariesOfOneInstallationKeepOneCopyEach) {
+    const QDateTime start(QDate(2026, 12, 14), QTime(8, 0));
+    QTemporaryDir x, y, backups;
+    WriteLibrary(x.filePath("Biblioth.bd"), "X 0", start.addDays(-1));
+    WriteLibrary(y.filePath("Biblioth.bd"), "Y 0", start.addDays(-1));
+    MemorySettingsStore settings;
+    int said = 0;
+    for (int day = 0; day < 4; ++day) {
+        SCOPED_TRACE(day);
+        const bool onX = day % 2 == 0;
+        ProgramRun r(onX ? x.path() : y.path(), start.addDays(day),
+                     TGlobals::AddBackslash(backups.path()));
+        r.settings = settings;
+        r.start(MsgButton::No);
+        ASSERT_TRUE(r.opened);
+        r.save(QStringLiteral("%1 %2").arg(onX ? "X" : "Y").arg(day));
+        r.c.ReleaseLibrary();
+        settings = r.settings;
+        said += int(r.prompts.shown.size());
+    }
+    EXPECT_EQ(said, 1);
+    EXPECT_EQ(Marker(backups.filePath("Biblioth.bd")), "X 2");
+    const QStringList own = QDir(backups.path()).entryList({"Biblioth_von_*"}, QDir::Files);
+    ASSERT_EQ(own.size(), 1);
+    EXPECT_EQ(Marker(QDir(backups.path()).filePath(own[0])), "Y 3");
+    EXPECT_EQ(QDir(backups.path()).entryList(QDir::Files).size(), 2);
+
+    // Both in one run: the options make the other library the standard file.
+    ProgramRun r(x.path(), start.addDays(4), TGlobals::AddBackslash(backups.path()));
+    r.settings = settings;
+    r.start(MsgButton::No);
+    ASSERT_TRUE(r.opened);
+    r.save("X 4");
+    ASSERT_TRUE(r.c.OpenAsStandard(y.filePath("Biblioth.bd")));
+    r.save("Y 4");
+    EXPECT_TRUE(r.prompts.shown.empty());
+    EXPECT_EQ(Marker(backups.filePath("Biblioth.bd")), "X 4");
+    EXPECT_EQ(Marker(QDir(backups.path()).filePath(own[0])), "Y 4");
+    EXPECT_EQ(QDir(backups.path()).entryList(QDir::Files).size(), 2);
+    r.c.ReleaseLibrary();
 }

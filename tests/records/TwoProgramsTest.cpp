@@ -519,6 +519,60 @@ TEST(TwoPrograms, OneBackupFolderForTwoComputers) {
     }
 }
 
+// Two libraries with one backup-copy folder, and the first one's data file
+// lost: its next start, answered as it comes, restores its own library (from
+// its backups or the copy it wrote), never the other one's newer copy, which
+// is not offered at all.
+TEST(TwoPrograms, ALostLibraryIsRestoredFromItsOwnFilesNeverFromTheOtherLibrarysCopy) {
+    struct Case {
+        const char *what;
+        const char *runs; // who lends and closes, in turn: the other one last
+    };
+    const Case cases[] = {{"the other's copy under a name of its own", "ab"},
+                          {"the other's copy under the usual name", "bab"}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        QTemporaryDir dataA, dataB, backups;
+        WriteSchoolLibrary(dataA.filePath("Biblioth.bd"));
+        WriteSchoolLibrary(dataB.filePath("Biblioth.bd"));
+        const QString folder = TGlobals::AddBackslash(backups.path());
+        MemorySettingsStore settingsA, settingsB;
+        QList<int> lentA, lentB;
+        int nr = 0;
+        for (const char *who = k.runs; *who; ++who) {
+            const bool a = *who == 'a';
+            Computer c(a ? dataA.path() : dataB.path(), a ? "PC-AUSGABE" : "PC-BUECHEREI");
+            c.w.clock.set(kMorning.addSecs(600 * ++nr));
+            c.settings = a ? settingsA : settingsB;
+            c.g.SichrgPfad = folder;
+            c.start();
+            ASSERT_TRUE(c.opened);
+            c.lend(nr);
+            EXPECT_TRUE(c.close());
+            (a ? settingsA : settingsB) = c.settings;
+            (a ? lentA : lentB) << nr;
+        }
+        ASSERT_TRUE(QFile::remove(dataA.filePath("Biblioth.bd")));
+
+        Computer a(dataA.path(), "PC-AUSGABE");
+        a.w.clock.set(kMorning.addDays(1));
+        a.settings = settingsA;
+        a.g.SichrgPfad = folder;
+        a.start({MsgButton::Yes}); // the question's default
+        ASSERT_TRUE(a.opened);
+        EXPECT_EQ(LentIn(a.g.StandardFilePath()), lentA);
+        ASSERT_FALSE(a.prompts.shown.empty());
+        for (const QString &name : QDir(backups.path()).entryList(QDir::Files)) {
+            const QString file = backups.filePath(name);
+            if (LentIn(file) == lentB)
+                EXPECT_FALSE(
+                    a.prompts.shown[0].text.contains(QDir::toNativeSeparators(file) + " vom"))
+                    << name.toStdString();
+        }
+        EXPECT_EQ(LentIn(dataB.filePath("Biblioth.bd")), lentB);
+    }
+}
+
 namespace {
 // The real file system, where another program's save lands while this one
 // writes its new file.

@@ -779,10 +779,11 @@ TEST(OptChFound, OkWithNothingChangedAfterDecliningSaysNothing) {
     h.controller.ReleaseLibrary();
 }
 
-// "Nein" to the library found at start, whose second copy lies in the
-// backup-copy folder; the folder cleared in the options, a save, the folder
-// set again, a save, and the next run's save: the found copy stays, and this
-// library's copy goes into a file of its own beside it, said once.
+// A copy in the backup-copy folder that this installation did not write,
+// and no standard file: the start offers nothing of it and makes a new
+// library. The folder cleared in the options, a save, the folder set again,
+// a save, and the next run's save: the found copy stays, and this library's
+// copy goes into a file of its own beside it, said once.
 TEST(OptChFound, AFoundSecondCopyStaysWhenTheBackupFolderIsClearedAndSetAgain) {
     OptionsHostOf<AnsweringPrompts> h;
     TGlobals &g = h.g;
@@ -793,8 +794,8 @@ TEST(OptChFound, AFoundSecondCopyStaysWhenTheBackupFolderIsClearedAndSetAgain) {
     const QByteArray found = ReadBytes(second);
     g.SichrgPfad = TGlobals::AddBackslash(backups.path());
     g.DataFilePath = g.StandardFilePath();
-    ASSERT_FALSE(h.controller.OpenStandardFileAtStart()); // "Nein"
-    ASSERT_TRUE(h.controller.NoDataReadAtStart());
+    ASSERT_FALSE(h.controller.OpenStandardFileAtStart());
+    ASSERT_TRUE(h.fake.shown.empty());
 
     OptChWerte w = LoadOptCh(h);
     w.Edit3.clear();
