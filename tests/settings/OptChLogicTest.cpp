@@ -488,8 +488,9 @@ TEST_F(OptCh, AnotherLibraryInTheChosenFolderRefusesANewOneAndWarnsBeforeAnExist
           u"ist).\r\rZwei Büchereidateien in einem Ordner können ihre Zwischendateien nicht "
           u"auseinanderhalten: Nach einem Absturz könnten die Ausleihen der einen Datei in der "
           u"anderen angeboten und dorthin übernommen werden. ");
-    enum class Trace { HeldMarker, LeftMarker, Backups };
-    for (const Trace trace : {Trace::HeldMarker, Trace::LeftMarker, Trace::Backups}) {
+    enum class Trace { HeldMarker, ForeignMarker, LeftMarker, Backups };
+    for (const Trace trace :
+         {Trace::HeldMarker, Trace::ForeignMarker, Trace::LeftMarker, Trace::Backups}) {
         SCOPED_TRACE(int(trace));
         QTemporaryDir dir;
         const QString andere = dir.filePath(QStringLiteral("Andere.bd"));
@@ -497,11 +498,15 @@ TEST_F(OptCh, AnotherLibraryInTheChosenFolderRefusesANewOneAndWarnsBeforeAnExist
         LibraryMarker other({QStringLiteral("PC-AUSGABE"), QStringLiteral("sekretariat"), 4711});
         if (trace == Trace::HeldMarker)
             ASSERT_EQ(other.acquire(andere, h.world.clock.now()), LibraryMarker::Acquire::Ok);
+        else if (trace == Trace::ForeignMarker) // another computer's: not to be checked from here
+            FakeOptionsHost::touch(dir.filePath(QStringLiteral("~$Andere.bd")),
+                                   "LQT: Diese Buchdatei ist in Benutzung.\nComputer=PC-AUSGABE\n"
+                                   "Benutzer=sekretariat\nSeit=2026-12-12T07:30:00\nProzess=77\n");
         else
             FakeOptionsHost::touch(dir.filePath(trace == Trace::LeftMarker
                                                     ? QStringLiteral("~$Andere.bd")
                                                     : QStringLiteral("Andere.~01")));
-        const bool held = trace == Trace::HeldMarker;
+        const bool held = trace == Trace::HeldMarker || trace == Trace::ForeignMarker;
         const QString inUse = S(u"Im Ordner\r") + QDir::toNativeSeparators(dir.path()) +
                               S(u"\rwird bereits die Büchereidatei Andere.bd") + why;
         const QString before = h.g.StandardFilePath();
