@@ -152,8 +152,7 @@ QStringList DataFileController::tempFilesLeftBehind(const QString &next) {
     return files;
 }
 
-QStringList DataFileController::LibrariesOpenElsewhere(const QString &folder,
-                                                       const QString &file) {
+QStringList DataFileController::LibrariesOpenElsewhere(const QString &folder, const QString &file) {
     QStringList open;
     for (const LibraryTraces &l : LibrariesInFolder(m_ops, folder).libraries) {
         const QString path = TGlobals::JoinPath(folder, l.name);

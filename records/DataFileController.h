@@ -426,7 +426,8 @@ private:
     std::unique_ptr<LibraryMarker> m_marker; // beside the standard file while it is open
     std::unique_ptr<LibraryMarker> m_claimed; // taken by a change of library not done yet
     LibraryChange *m_change = nullptr;         // the change of library that runs
-    QStringList m_leftBehind; // ... its old library's temporary files, set aside once the new one is read
+    // ... the temporary files the old one leaves behind, set aside once the new one is read
+    QStringList m_leftBehind;
     QString m_title;                           // the window title as last shown
     bool m_itemsVisible = false;               // WH1 and D1 as last shown
     bool m_quit = false;                     // declined to read a library another program holds

@@ -95,7 +95,7 @@ QString SameBaseText(const QString &name, const QString &other) {
 }
 
 // Why a library is not made (`refused`), or opened only with a warning, in
-// the folder of `name`, where the libraries `others` are in use.
+// the folder of `name`, where other programs have the libraries `others` open.
 QString OneLibraryPerFolderText(const QString &name, const QStringList &others, bool refused) {
     const bool one = others.size() == 1;
     QString t = QStringLiteral("Im Ordner\r") +

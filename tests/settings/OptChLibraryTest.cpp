@@ -247,7 +247,11 @@ TEST_F(OptChLibrary, ANewYearBesideTheCurrentLibraryAndBackAgain) {
     startOn("Schule");
     h.controller.ScanTempFilesAtStart();
     ASSERT_EQ(h.window.tempRows.size(), 1);
+    h.g.Buchliste[0]->Titel = "Schule, letzter Tag";
+    h.g.Modified = true;
+    ASSERT_TRUE(h.controller.SaveWithBackups()); // with a backup of its own
     const QMap<QString, QByteArray> oldYear = FilesOf(folder, "Biblioth.");
+    ASSERT_GE(oldYear.size(), 2);
 
     // The new year, made through the options' Ok, and its first borrower.
     ASSERT_EQ(Choose(h, jahr2, true), OptChOk::StayOpen);
@@ -264,7 +268,7 @@ TEST_F(OptChLibrary, ANewYearBesideTheCurrentLibraryAndBackAgain) {
     // Back to the old year and on to the new one again: no warning, nothing offered.
     h.window.tempRows.clear();
     ASSERT_EQ(Choose(h, biblioth, false), OptChOk::Close);
-    EXPECT_EQ(h.g.Buchliste[0]->Titel, "Schule");
+    EXPECT_EQ(h.g.Buchliste[0]->Titel, "Schule, letzter Tag");
     ASSERT_EQ(Choose(h, jahr2, false), OptChOk::Close);
     EXPECT_EQ(h.g.Schuelerliste.Count(), 1);
     EXPECT_FALSE(SaidInUse(h.fake));
@@ -294,7 +298,7 @@ TEST_F(OptChLibrary, ANewYearBesideTheCurrentLibraryAndBackAgain) {
     // Back to the old year: the new year's loan is not offered against it.
     next.window.tempRows.clear();
     ASSERT_EQ(Choose(next, biblioth, false), OptChOk::Close);
-    EXPECT_EQ(next.g.Buchliste[0]->Titel, "Schule");
+    EXPECT_EQ(next.g.Buchliste[0]->Titel, "Schule, letzter Tag");
     EXPECT_FALSE(SaidInUse(next.fake));
     EXPECT_TRUE(next.window.tempRows.isEmpty());
     EXPECT_TRUE(SetAsideBelow(folder, "~MA000001.tmp", newLoan));
@@ -328,8 +332,11 @@ TEST_F(OptChLibrary, ANameWithTheBaseOfAnotherLibraryIsRefused) {
     const struct {
         const char *name;
         bool exists;
-    } names[] = {{"Biblioth.dat", false}, {"Biblioth", false},    {"Biblioth.BD", false},
-                 {"biblioth.bd", false},  {"Biblioth.dat", true}};
+    } names[] = {{"Biblioth.dat", false},
+                 {"Biblioth", false},
+                 {"Biblioth.BD", false},
+                 {"biblioth.bd", false},
+                 {"Biblioth.dat", true}};
     for (const auto &n : names) {
         SCOPED_TRACE(n.name);
         const QString chosen = shared.filePath(n.name);
