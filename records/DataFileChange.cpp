@@ -167,10 +167,11 @@ QStringList DataFileController::LibrariesOpenElsewhere(const QString &folder, co
 }
 
 DataFileController::NewLibrary DataFileController::MakeNewLibrary(const QString &file) {
+    const QStringList leftBehind = tempFilesLeftBehind(file);
     LibraryChange change(*this);
     const QString previous = g.StandardFilePath();
     setStandard(g, file);
-    if (!claimNewLibrary(previous))
+    if (!claimNewLibrary(previous, leftBehind))
         return NewLibrary::Refused;
     change.keepData();
     g.DataFilePath = g.StandardFilePath();
@@ -188,9 +189,11 @@ DataFileController::NewLibrary DataFileController::MakeNewLibrary(const QString 
     return NewLibrary::Made;
 }
 
-bool DataFileController::claimNewLibrary(const QString &previousStandard) {
+bool DataFileController::claimNewLibrary(const QString &previousStandard,
+                                         const QStringList &leftBehind) {
     if (!claimAnother())
         return false;
+    setTempFilesAside(leftBehind, TempFilesAside::Replaced);
     const QString standard = g.StandardFilePath();
     DataFileSafety fresh = DataFileSafety::NewLibrary();
     if (!m_safe.libraryRead() && SameOnDisk(m_ops, previousStandard, standard)) {

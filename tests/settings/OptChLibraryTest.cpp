@@ -263,7 +263,7 @@ TEST_F(OptChLibrary, ANewYearBesideTheCurrentLibraryAndBackAgain) {
     ASSERT_TRUE(h.controller.SaveWithBackups());
     EXPECT_EQ(BorrowersIn(jahr2), 1);
     EXPECT_TRUE(SetAsideBelow(folder, "~DE000012.tmp", oldLoan));
-    EXPECT_TRUE(SaidAside(h.fake, ""));
+    EXPECT_TRUE(SaidAside(h.fake, "~DE000012.tmp"));
 
     // Back to the old year and on to the new one again: no warning, nothing offered.
     h.window.tempRows.clear();
