@@ -171,7 +171,8 @@ QString LibraryOfSameBase(FileOps &ops, const QString &file) {
             if (backups.isEmpty() && m.captured(1) != base &&
                 m.captured(1).compare(base, Qt::CaseInsensitive) == 0)
                 backups = name;
-        } else if (!isTempName(name) && sameBase(name) && !isOwn(name)) {
+        } else if (name.endsWith(QStringLiteral(".bd"), Qt::CaseInsensitive) && sameBase(name) &&
+                   !isOwn(name)) {
             return name;
         }
     }

@@ -239,6 +239,7 @@ TEST_F(OptChLibrary, ANewYearBesideTheCurrentLibraryAndBackAgain) {
     const QString folder = h.world.dir.path();
     const QString biblioth = h.g.StandardFilePath(), jahr2 = QDir(folder).filePath("Jahr2.bd");
     WriteLibrary(QDir(folder).filePath("Biblioth.~01"), "alt 1", h.world.clock.now().addDays(-3));
+    ASSERT_TRUE(WriteBytes(QDir(folder).filePath("Biblioth.txt"), "Liste")); // no library
     TestWorld left; // a booking of the old year that was never saved
     left.g->DatenPfad = h.g.DatenPfad;
     ASSERT_TRUE(SaveTemp(*left.g, *left.addSet("DE000012", 2, "gebucht"), DefaultFileOps()));
@@ -251,7 +252,7 @@ TEST_F(OptChLibrary, ANewYearBesideTheCurrentLibraryAndBackAgain) {
     h.g.Modified = true;
     ASSERT_TRUE(h.controller.SaveWithBackups()); // with a backup of its own
     const QMap<QString, QByteArray> oldYear = FilesOf(folder, "Biblioth.");
-    ASSERT_GE(oldYear.size(), 2);
+    ASSERT_GE(oldYear.size(), 3);
 
     // The new year, made through the options' Ok, and its first borrower.
     ASSERT_EQ(Choose(h, jahr2, true), OptChOk::StayOpen);
