@@ -37,6 +37,18 @@ QString extensionOf(const QString &name) {
 // oldest backup a save had set aside (captured: the slot, ".alt").
 const QString kChainSuffix = QStringLiteral("\\.~(\\d\\d| [A-Z])(\\.alt)?$");
 
+// A backup of any library (captured: its base, the slot, ".alt").
+const QRegularExpression &anyBackupName() {
+    static const QRegularExpression chain(QStringLiteral("^(.+)") + kChainSuffix);
+    return chain;
+}
+
+// A booking's temporary file ("~AB000012.tmp", "~Sondr.tmp"): no library's name.
+bool isTempName(const QString &name) {
+    static const QRegularExpression temp(QStringLiteral("^~(.{5}|.{8})\\.tmp$"));
+    return temp.match(name).hasMatch();
+}
+
 // Backups of both chains, and an oldest backup a save had set aside.
 QRegularExpression backupNames(const TGlobals &g) {
     const QString base = QFileInfo(g.GetBackupBaseName()).fileName();
@@ -87,8 +99,7 @@ QString shownName(const TGlobals &g, const QString &path) {
 } // namespace
 
 FolderTraces LibrariesInFolder(FileOps &ops, const QString &folder) {
-    static const QRegularExpression backup(QStringLiteral("^(.+)") + kChainSuffix);
-    static const QRegularExpression temp(QStringLiteral("^~(.{5}|.{8})\\.tmp$"));
+    const QRegularExpression &backup = anyBackupName();
     FolderTraces t;
     QMap<QString, LibraryTraces> byBase; // by the name without extension
     QStringList plain;
@@ -103,7 +114,7 @@ FolderTraces LibrariesInFolder(FileOps &ops, const QString &folder) {
                 l.base = withoutExtension(file);
                 l.marker = true;
             }
-        } else if (temp.match(name).hasMatch()) {
+        } else if (isTempName(name)) {
             t.tempFiles = true;
         } else if (const QRegularExpressionMatch m = backup.match(name); m.hasMatch()) {
             LibraryTraces &l = byBase[m.captured(1)];
@@ -135,6 +146,37 @@ QString DataFolderLibrary(const FolderTraces &traces) {
         if (l.file && (l.inUse() || traces.tempFiles))
             return l.name;
     return QString();
+}
+
+QString LibraryOfSameBase(FileOps &ops, const QString &file) {
+    const QRegularExpression &backup = anyBackupName();
+    const QFileInfo fi(file);
+    const QString folder = fi.absolutePath(), own = fi.fileName(), base = withoutExtension(own);
+    const auto sameBase = [&base](const QString &name) {
+        return withoutExtension(name).compare(base, Qt::CaseInsensitive) == 0;
+    };
+    // `file` itself, under whatever case the file system gives it.
+    const auto isOwn = [&](const QString &name) {
+        return name == own || (name.compare(own, Qt::CaseInsensitive) == 0 &&
+                               SameOnDisk(ops, TGlobals::JoinPath(folder, name), file));
+    };
+    const QString markerStart = QStringLiteral("~$");
+    QString backups;
+    for (const QString &name : ops.listFiles(folder)) {
+        if (name.startsWith(markerStart)) {
+            const QString of = name.mid(markerStart.size());
+            if (!of.endsWith(NewFileSuffix()) && sameBase(of) && !isOwn(of))
+                return of;
+        } else if (const QRegularExpressionMatch m = backup.match(name); m.hasMatch()) {
+            if (backups.isEmpty() && m.captured(1) != base &&
+                m.captured(1).compare(base, Qt::CaseInsensitive) == 0)
+                backups = name;
+        } else if (name.endsWith(QStringLiteral(".bd"), Qt::CaseInsensitive) && sameBase(name) &&
+                   !isOwn(name)) {
+            return name;
+        }
+    }
+    return backups;
 }
 
 QString DataFolderAsBackupFolderText(const QString &folder, const QString &library, bool atChoice) {
@@ -266,8 +308,7 @@ LibraryFile KindOfLibraryFile(const TGlobals &g, const QString &path) {
             QFileInfo(TGlobals::JoinPath(g.DatenPfad, name)).absoluteFilePath())
         return LibraryFile::Other;
     // (asked at every save: one pattern for all names, the base compared apart)
-    static const QRegularExpression chain(QStringLiteral("^(.+)") + kChainSuffix);
-    const QRegularExpressionMatch m = chain.match(name);
+    const QRegularExpressionMatch m = anyBackupName().match(name);
     if (m.hasMatch() && m.capturedView(1) == withoutExtension(g.DefName))
         return LibraryFile::Backup;
     if (WildcardMatch(TempFilePattern(g), name))

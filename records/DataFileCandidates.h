@@ -98,6 +98,14 @@ FolderTraces LibrariesInFolder(FileOps &ops, const QString &folder);
 // files any "*.bd") beside which lie its marker, its backups or temporary
 // files; empty when there is none.
 QString DataFolderLibrary(const FolderTraces &traces);
+// Another library in the folder of `file` that has its base name (its name
+// without extension, compared without regard to case), by which backups are
+// named: a library file ("*.bd") of that base other than `file` itself, the
+// marker of one under any name, or backups whose base differs from it only in
+// case. Backups of exactly that base are those of a library under this very
+// name (found files, not another library); other files of that base (a copy
+// "Biblioth.bak", a list "Biblioth.txt") are no library. Its name, else empty.
+QString LibraryOfSameBase(FileOps &ops, const QString &file);
 // Why no second copy goes into `folder`, the data folder of `library`.
 // `atChoice`: said when the folder is chosen in the options; else once when a
 // save would write the second copy there.

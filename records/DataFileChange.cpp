@@ -7,9 +7,11 @@
 #include "platform/FileOps.h"
 #include "platform/LibraryMarker.h"
 #include "platform/Prompts.h"
+#include "platform/Wildcard.h"
 #include "records/DataFileCandidates.h"
 #include "records/Globals.h"
 #include "records/LibraryInUse.h"
+#include "records/TempFiles.h"
 
 #include <QFileInfo>
 
@@ -125,19 +127,51 @@ void setStandard(TGlobals &g, const QString &file) {
 } // namespace
 
 bool DataFileController::OpenAsStandard(const QString &file) {
+    m_leftBehind = tempFilesLeftBehind(file);
     LibraryChange change(*this);
     setStandard(g, file);
-    if (!openStandard())
+    const bool opened = openStandard();
+    m_leftBehind.clear();
+    if (!opened)
         return false;
     change.commit();
     return true;
 }
 
+QStringList DataFileController::tempFilesLeftBehind(const QString &next) {
+    const QString standard = g.StandardFilePath();
+    if (m_safe.readOnly || !holdsMarker() || SameOnDisk(m_ops, next, standard) ||
+        !SameOnDisk(m_ops, QFileInfo(next).absolutePath(), QFileInfo(standard).absolutePath()))
+        return {};
+    QStringList files;
+    for (const QString &name : FindFiles(m_ops, g.DatenPfad, TempFilePattern(g))) {
+        const QString path = TGlobals::JoinPath(g.DatenPfad, name);
+        if (!mayGo(path))
+            files << path;
+    }
+    return files;
+}
+
+QStringList DataFileController::LibrariesOpenElsewhere(const QString &folder, const QString &file) {
+    QStringList open;
+    for (const LibraryTraces &l : LibrariesInFolder(m_ops, folder).libraries) {
+        const QString path = TGlobals::JoinPath(folder, l.name);
+        if (!l.marker || SameOnDisk(m_ops, path, file))
+            continue;
+        // (this run's own marker probes free)
+        const LibraryMarker::State s = m_marker->probe(path).state;
+        if (s == LibraryMarker::State::HeldLive || s == LibraryMarker::State::HeldUnverifiable)
+            open << l.name;
+    }
+    return open;
+}
+
 DataFileController::NewLibrary DataFileController::MakeNewLibrary(const QString &file) {
+    const QStringList leftBehind = tempFilesLeftBehind(file);
     LibraryChange change(*this);
     const QString previous = g.StandardFilePath();
     setStandard(g, file);
-    if (!claimNewLibrary(previous))
+    if (!claimNewLibrary(previous, leftBehind))
         return NewLibrary::Refused;
     change.keepData();
     g.DataFilePath = g.StandardFilePath();
@@ -155,9 +189,11 @@ DataFileController::NewLibrary DataFileController::MakeNewLibrary(const QString 
     return NewLibrary::Made;
 }
 
-bool DataFileController::claimNewLibrary(const QString &previousStandard) {
+bool DataFileController::claimNewLibrary(const QString &previousStandard,
+                                         const QStringList &leftBehind) {
     if (!claimAnother())
         return false;
+    setTempFilesAside(leftBehind, TempFilesAside::Replaced);
     const QString standard = g.StandardFilePath();
     DataFileSafety fresh = DataFileSafety::NewLibrary();
     if (!m_safe.libraryRead() && SameOnDisk(m_ops, previousStandard, standard)) {

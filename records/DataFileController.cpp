@@ -16,6 +16,7 @@
 
 #include <system_error>
 #include <typeinfo>
+#include <utility>
 
 namespace {
 const QString kTitlePrefix = QStringLiteral("Folianthal - ");
@@ -271,8 +272,11 @@ bool DataFileController::MIOpenClick(OpenSender sender) {
     // The standard file opened for writing after the start (back from
     // another file, or from reading only): what a program left in
     // temporary files is offered before this run writes any of its own.
-    if (standard && !m_atStart && !m_safe.readOnly)
+    if (standard && !m_atStart && !m_safe.readOnly) {
+        // Those of the library it replaces in this folder are not offered.
+        setTempFilesAside(std::exchange(m_leftBehind, {}), TempFilesAside::Replaced);
         offerTempFiles();
+    }
 
     if (m_firstArg == QLatin1String("k")) {
         m_prompts.info(QStringLiteral(

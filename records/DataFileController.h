@@ -203,6 +203,10 @@ public:
         Failed,  // it could not be saved (said): the run is on its library as before
     };
     NewLibrary MakeNewLibrary(const QString &file);
+    // The libraries in `folder`, other than `file`, that another program has
+    // open: their marker is held by a running program, or whether it is
+    // cannot be told from here. This run's own library is never one of them.
+    QStringList LibrariesOpenElsewhere(const QString &folder, const QString &file);
     // Backups in the data folder may be renamed or deleted (the backup counts
     // of the administrator options): not while another program has the
     // library open (the user is told).
@@ -260,8 +264,14 @@ private:
     // one's stays held while the change runs): false, with a message, when
     // another program holds one of that name. What lies in its folder of a
     // library this run did not read stays found: set aside before the first
-    // save, never rotated away or written over.
-    bool claimNewLibrary(const QString &previousStandard);
+    // save, never rotated away or written over. The temporary files the old
+    // library leaves behind in that folder are set aside first (said).
+    bool claimNewLibrary(const QString &previousStandard, const QStringList &leftBehind);
+    // Temporary files carry no library's name. Those the library this run
+    // holds leaves in its folder when `next`, another file there, takes its
+    // place (left by a crash or an offer declined, nothing of this run's
+    // own) belong to it: they are never offered to `next`.
+    QStringList tempFilesLeftBehind(const QString &next);
     // The window title and the items WH1 and D1, as last shown.
     void showTitle(const QString &title);
     void showStandardFileItems(bool visible);
@@ -460,6 +470,8 @@ private:
     std::unique_ptr<LibraryMarker> m_marker; // beside the standard file while it is open
     std::unique_ptr<LibraryMarker> m_claimed; // taken by a change of library not done yet
     LibraryChange *m_change = nullptr;         // the change of library that runs
+    // ... the temporary files the old one leaves behind, set aside once the new one is read
+    QStringList m_leftBehind;
     QString m_title;                           // the window title as last shown
     bool m_itemsVisible = false;               // WH1 and D1 as last shown
     bool m_quit = false;                     // declined to read a library another program holds

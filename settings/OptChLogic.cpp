@@ -78,25 +78,24 @@ void testphaseKeineNeueDatei(Prompts &p) {
          QStringLiteral("Testphase"));
 }
 
-// The libraries other than `name` in use in its folder (their marker or
-// backups lie there). Those of a library this run declined at start are no
-// longer in use: they are set aside before the first save.
-QStringList otherLibrariesInUse(OptionsHost &host, const QString &name) {
-    const TGlobals &g = host.globals();
+// Two libraries whose names differ only after the dot share their backups
+// (named by the part before it) and their temporary files.
+QString SameBaseText(const QString &name, const QString &other) {
     const QFileInfo fi(name);
-    const QString folder = fi.absolutePath();
-    const bool declinedHere = host.files().NoDataReadAtStart() &&
-                              SamePath(folder, QFileInfo(g.StandardFilePath()).absolutePath());
-    QStringList others;
-    for (const LibraryTraces &l : LibrariesInFolder(host.fileOps(), folder).libraries)
-        if (l.inUse() && l.base != fi.completeBaseName() &&
-            !(declinedHere && l.base == QFileInfo(g.DefName).completeBaseName()))
-            others << l.name;
-    return others;
+    return QStringLiteral("Im Ordner\r") + QDir::toNativeSeparators(fi.absolutePath()) +
+           QStringLiteral("\rgehört der Name \"") + fi.completeBaseName() +
+           QStringLiteral("\" bereits zur Büchereidatei ") + other +
+           QStringLiteral(" (ihre Datei, ihre Backup-Dateien oder die Kennzeichnung, dass sie "
+                          "geöffnet ist). Die Backup-Dateien werden nach dem Namen ohne Endung "
+                          "benannt: ") +
+           fi.fileName() + QStringLiteral(" und ") + other +
+           QStringLiteral(" könnten ihre Backup-Dateien und Zwischendateien nicht "
+                          "auseinanderhalten.\r\rBitte wählen Sie einen anderen Namen. Die "
+                          "Einstellungen zur Büchereidatei bleiben unverändert.");
 }
 
 // Why a library is not made (`refused`), or opened only with a warning, in
-// the folder of `name`, where the libraries `others` are in use.
+// the folder of `name`, where other programs have the libraries `others` open.
 QString OneLibraryPerFolderText(const QString &name, const QStringList &others, bool refused) {
     const bool one = others.size() == 1;
     QString t = QStringLiteral("Im Ordner\r") +
@@ -104,9 +103,10 @@ QString OneLibraryPerFolderText(const QString &name, const QStringList &others, 
                 (one ? QStringLiteral("\rwird bereits die Büchereidatei ")
                      : QStringLiteral("\rwerden bereits die Büchereidateien ")) +
                 others.join(QStringLiteral(", ")) +
-                QStringLiteral(" benutzt (dort liegen ihre Backup-Dateien oder die "
-                               "Kennzeichnung, dass sie geöffnet ") +
-                (one ? QStringLiteral("ist).") : QStringLiteral("sind).")) +
+                (one ? QStringLiteral(" von einem anderen Programm benutzt (dort liegt die "
+                                      "Kennzeichnung, dass sie geöffnet ist).")
+                     : QStringLiteral(" von anderen Programmen benutzt (dort liegen die "
+                                      "Kennzeichnungen, dass sie geöffnet sind).")) +
                 QStringLiteral("\r\rZwei Büchereidateien in einem Ordner können ihre "
                                "Zwischendateien nicht auseinanderhalten: Nach einem Absturz "
                                "könnten die Ausleihen der einen Datei in der anderen angeboten "
@@ -378,15 +378,24 @@ OptChOk ApplyOptCh(OptionsHost &host, OptChWerte &w, OptChAnsicht *ansicht) {
     // a name chosen with BtnFile asks for a library.
     const QString name = w.Edit1.trimmed();
     if (!name.isEmpty() && (w.NewDefaultFile || !SamePath(name, g.DataFilePath))) {
-        // One data folder, one library: a new one is not made beside another
-        // in use, an existing one there is opened with a warning.
+        // One data folder, one library open: a new one is not made beside
+        // one another program has open, an existing one there is opened
+        // with a warning. This run's own library is no other: a new one
+        // takes its place. A name whose backups would be another library's
+        // is refused.
         const bool exists = isFile(host.fileOps(), name);
         const bool makesNew = !exists && w.NewDefaultFile && !g.Testphase;
+        const QString sameBase =
+            exists || makesNew ? LibraryOfSameBase(host.fileOps(), name) : QString();
         const QStringList others =
-            exists || makesNew ? otherLibrariesInUse(host, name) : QStringList();
-        if (!others.isEmpty())
+            (exists || makesNew) && sameBase.isEmpty()
+                ? host.files().LibrariesOpenElsewhere(QFileInfo(name).absolutePath(), name)
+                : QStringList();
+        if (!sameBase.isEmpty())
+            warn(prompts, SameBaseText(name, sameBase));
+        else if (!others.isEmpty())
             warn(prompts, OneLibraryPerFolderText(name, others, makesNew));
-        if (makesNew && !others.isEmpty()) {
+        if (!sameBase.isEmpty() || (makesNew && !others.isEmpty())) {
             // refused: the settings stay as they are
         } else if (exists) {
             // The other entries of this Ok still apply to the file opened.

@@ -14,9 +14,12 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 using Options = OptionsHostOf<AnsweringPrompts>;
@@ -186,4 +189,185 @@ TEST(OptChLibraryDetour, WhatTheStartFoundSurvivesEveryDetour) {
         for (const QByteArray &f : old)
             EXPECT_TRUE(onDisk.contains(f));
     }
+}
+
+namespace {
+// Files of the data folder, by name, with what they hold.
+QMap<QString, QByteArray> FilesOf(const QString &folder, const QString &prefix) {
+    QMap<QString, QByteArray> files;
+    for (const QString &name : QDir(folder).entryList({prefix + "*"}, QDir::Files | QDir::Hidden))
+        files[name] = ReadBytes(QDir(folder).filePath(name));
+    return files;
+}
+
+int BorrowersIn(const QString &file) {
+    TestWorld r;
+    LoadDataFile(*r.g, file, DefaultFileOps());
+    return r.g->Schuelerliste.Count();
+}
+
+// The one file below `folder`, in a folder of its own, that holds `bytes`.
+bool SetAsideBelow(const QString &folder, const QString &name, const QByteArray &bytes) {
+    QDirIterator it(folder, {name}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        if (const QString p = it.next(); QFileInfo(p).absolutePath() != QDir(folder).absolutePath())
+            return ReadBytes(p) == bytes && !QFile::exists(QDir(folder).filePath(name));
+    return false;
+}
+
+// "Im Ordner ... wird bereits ... benutzt" was said.
+bool SaidInUse(const AnsweringPrompts &p) {
+    return std::any_of(p.shown.begin(), p.shown.end(), [](const MessageRequest &m) {
+        return m.text.startsWith(QStringLiteral("Im Ordner"));
+    });
+}
+
+bool SaidAside(const AnsweringPrompts &p, const QString &name) {
+    return std::any_of(p.shown.begin(), p.shown.end(), [&](const MessageRequest &m) {
+        return m.caption == FoundFilesCaption() && m.text.contains(name);
+    });
+}
+} // namespace
+
+// A school keeps a library per year in its data folder: the new one is made
+// beside the current one, the borrowers go into it, the old one's file and
+// backups stay as they were, and each library's temporary files (a booking
+// left by an offer declined, by a crash) are offered only against their own:
+// those the library left behind are set aside and said. Through a restart
+// on the new year and back to the old one.
+TEST_F(OptChLibrary, ANewYearBesideTheCurrentLibraryAndBackAgain) {
+    const QString folder = h.world.dir.path();
+    const QString biblioth = h.g.StandardFilePath(), jahr2 = QDir(folder).filePath("Jahr2.bd");
+    WriteLibrary(QDir(folder).filePath("Biblioth.~01"), "alt 1", h.world.clock.now().addDays(-3));
+    ASSERT_TRUE(WriteBytes(QDir(folder).filePath("Biblioth.txt"), "Liste")); // no library
+    TestWorld left; // a booking of the old year that was never saved
+    left.g->DatenPfad = h.g.DatenPfad;
+    ASSERT_TRUE(SaveTemp(*left.g, *left.addSet("DE000012", 2, "gebucht"), DefaultFileOps()));
+    const QByteArray oldLoan = ReadBytes(QDir(folder).filePath("~DE000012.tmp"));
+    h.window.tempOk = false; // the offer at start declined
+    startOn("Schule");
+    h.controller.ScanTempFilesAtStart();
+    ASSERT_EQ(h.window.tempRows.size(), 1);
+    h.g.Buchliste[0]->Titel = "Schule, letzter Tag";
+    h.g.Modified = true;
+    ASSERT_TRUE(h.controller.SaveWithBackups()); // with a backup of its own
+    const QMap<QString, QByteArray> oldYear = FilesOf(folder, "Biblioth.");
+    ASSERT_GE(oldYear.size(), 3);
+
+    // The new year, made through the options' Ok, and its first borrower.
+    ASSERT_EQ(Choose(h, jahr2, true), OptChOk::StayOpen);
+    EXPECT_FALSE(SaidInUse(h.fake));
+    EXPECT_EQ(h.g.StandardFilePath(), jahr2);
+    h.world.addSchueler(1, "Clara", "Neu", "5a");
+    h.world.addSet("MA000001", 3, "Mathematik 5");
+    h.g.Modified = true;
+    ASSERT_TRUE(h.controller.SaveWithBackups());
+    EXPECT_EQ(BorrowersIn(jahr2), 1);
+    EXPECT_TRUE(SetAsideBelow(folder, "~DE000012.tmp", oldLoan));
+    EXPECT_TRUE(SaidAside(h.fake, "~DE000012.tmp"));
+
+    // Back to the old year and on to the new one again: no warning, nothing offered.
+    h.window.tempRows.clear();
+    ASSERT_EQ(Choose(h, biblioth, false), OptChOk::Close);
+    EXPECT_EQ(h.g.Buchliste[0]->Titel, "Schule, letzter Tag");
+    ASSERT_EQ(Choose(h, jahr2, false), OptChOk::Close);
+    EXPECT_EQ(h.g.Schuelerliste.Count(), 1);
+    EXPECT_FALSE(SaidInUse(h.fake));
+    EXPECT_TRUE(h.window.tempRows.isEmpty());
+
+    // A loan in the new year only in its temporary file, and a crash.
+    TBuchSatz *set = h.g.Buchliste.FindBySignatur("MA000001");
+    set->FindExemplar(1)->Ausleihen(1, Day(2026, 12, 12));
+    ASSERT_EQ(h.controller.SaveTempFile(*set), DataFileController::TempWrite::Written);
+    const QByteArray newLoan = ReadBytes(QDir(folder).filePath("~MA000001.tmp"));
+    h.controller.ReleaseLibrary();
+
+    // The next start is on the new year: its loan is offered there (declined).
+    Options next;
+    next.g.BkC = next.g.BkH = 2;
+    next.world.clock.set(h.world.clock.now().addDays(1));
+    next.g.DatenPfad = h.g.DatenPfad;
+    next.g.DefName = "Jahr2.bd";
+    next.g.DataFilePath = jahr2;
+    next.window.tempOk = false;
+    ASSERT_TRUE(next.controller.OpenStandardFileAtStart());
+    next.controller.ScanTempFilesAtStart();
+    ASSERT_EQ(next.window.tempRows.size(), 1);
+    EXPECT_EQ(QFileInfo(next.window.tempRows[0].path).fileName(), "~MA000001.tmp");
+    const QMap<QString, QByteArray> newYear = FilesOf(folder, "Jahr2.");
+
+    // Back to the old year: the new year's loan is not offered against it.
+    next.window.tempRows.clear();
+    ASSERT_EQ(Choose(next, biblioth, false), OptChOk::Close);
+    EXPECT_EQ(next.g.Buchliste[0]->Titel, "Schule, letzter Tag");
+    EXPECT_FALSE(SaidInUse(next.fake));
+    EXPECT_TRUE(next.window.tempRows.isEmpty());
+    EXPECT_TRUE(SetAsideBelow(folder, "~MA000001.tmp", newLoan));
+    EXPECT_TRUE(SaidAside(next.fake, "~MA000001.tmp"));
+    EXPECT_EQ(FilesOf(folder, "Biblioth."), oldYear);
+    EXPECT_EQ(FilesOf(folder, "Jahr2."), newYear);
+    next.controller.ReleaseLibrary();
+}
+
+// Another program has "Biblioth.bd" open (with its backups and a loan only
+// in its temporary file). A library whose name differs from it only after
+// the dot, or in case, would share its backups and temporary files: it is
+// refused, named, and nothing changes on either side.
+TEST_F(OptChLibrary, ANameWithTheBaseOfAnotherLibraryIsRefused) {
+    startOn("Schule");
+    const QString standard = h.g.StandardFilePath();
+    QTemporaryDir shared;
+    WriteLibrary(shared.filePath("Biblioth.bd"), "Andere Schule", h.world.clock.now().addDays(-1));
+    ProgramRun other(shared.path(), h.world.clock.now());
+    other.c.SetWorkplace({"PC-AUSGABE", "sekretariat", 4711});
+    other.start(MsgButton::No);
+    ASSERT_TRUE(other.opened);
+    other.save("Montag");
+    other.save("Dienstag");
+    TBuchSatz &set = *other.g.Buchliste[0];
+    set.FindExemplar(1)->Ausleihen(1, Day(2026, 12, 12));
+    ASSERT_EQ(other.c.SaveTempFile(set), DataFileController::TempWrite::Written);
+    const QMap<QString, QByteArray> before = FilesBelow(shared.path());
+    ASSERT_TRUE(before.contains("Biblioth.~02") && before.contains("~AB000001.tmp"));
+
+    const struct {
+        const char *name;
+        bool exists;
+    } names[] = {{"Biblioth.dat", false},
+                 {"Biblioth", false},
+                 {"Biblioth.BD", false},
+                 {"biblioth.bd", false},
+                 {"Biblioth.dat", true}};
+    for (const auto &n : names) {
+        SCOPED_TRACE(n.name);
+        const QString chosen = shared.filePath(n.name);
+        const QString base = QFileInfo(chosen).completeBaseName();
+        if (n.exists)
+            WriteLibrary(chosen, "Kopie", h.world.clock.now().addDays(-2));
+        QMap<QString, QByteArray> expected = FilesBelow(shared.path());
+        h.fake.shown.clear();
+        EXPECT_EQ(Choose(h, chosen, !n.exists), OptChOk::Close);
+        ASSERT_EQ(h.fake.shown.size(), 1u);
+        EXPECT_EQ(h.fake.shown[0].text,
+                  "Im Ordner\r" + QDir::toNativeSeparators(shared.path()) +
+                      QString::fromUtf8("\rgehört der Name \"") + base +
+                      QString::fromUtf8("\" bereits zur Büchereidatei Biblioth.bd (ihre Datei, "
+                                        "ihre Backup-Dateien oder die Kennzeichnung, dass sie "
+                                        "geöffnet ist). Die Backup-Dateien werden nach dem "
+                                        "Namen ohne Endung benannt: ") +
+                      QFileInfo(chosen).fileName() +
+                      QString::fromUtf8(" und Biblioth.bd könnten ihre Backup-Dateien und "
+                                        "Zwischendateien nicht auseinanderhalten.\r\rBitte "
+                                        "wählen Sie einen anderen Namen. Die Einstellungen zur "
+                                        "Büchereidatei bleiben unverändert."));
+        EXPECT_EQ(h.g.StandardFilePath(), standard);
+        EXPECT_EQ(h.g.DataFilePath, standard);
+        EXPECT_EQ(h.g.Buchliste[0]->Titel, "Schule");
+        EXPECT_EQ(FilesBelow(shared.path()), expected);
+        if (n.exists)
+            QFile::remove(chosen);
+    }
+    EXPECT_EQ(FilesBelow(shared.path()), before);
+    other.c.ReleaseLibrary();
+    h.controller.ReleaseLibrary();
 }

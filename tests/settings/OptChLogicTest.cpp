@@ -493,20 +493,36 @@ TEST_F(OptCh, TheBackupFolderChoiceRefusesALibrarysDataFolder) {
     EXPECT_FALSE(OptChSicherungsOrdner(h, QStringLiteral("/alt/")));
 }
 
-// One data folder, one library: in a folder where another library is in use
-// (its marker or its backups lie there) no new library is made, and an
-// existing file there is opened after a warning.
+// One data folder, one library open: in a folder where another program has
+// a library open (its marker is held) no new library is made, and an
+// existing file there is opened after a warning. What a library left
+// without a program holding it (a marker of one that ended, backups) is no
+// other library in use: a new one is made, an existing one opened, silently.
 TEST_F(OptCh, AnotherLibraryInTheChosenFolderRefusesANewOneAndWarnsBeforeAnExistingOne) {
     const QString why =
-        S(u" benutzt (dort liegen ihre Backup-Dateien oder die Kennzeichnung, dass sie geöffnet "
+        S(u" von einem anderen Programm benutzt (dort liegt die Kennzeichnung, dass sie geöffnet "
           u"ist).\r\rZwei Büchereidateien in einem Ordner können ihre Zwischendateien nicht "
           u"auseinanderhalten: Nach einem Absturz könnten die Ausleihen der einen Datei in der "
           u"anderen angeboten und dorthin übernommen werden. ");
-    for (const QString &trace : {QStringLiteral("~$Andere.bd"), QStringLiteral("Andere.~01")}) {
-        SCOPED_TRACE(trace.toStdString());
+    enum class Trace { HeldMarker, ForeignMarker, LeftMarker, Backups };
+    for (const Trace trace :
+         {Trace::HeldMarker, Trace::ForeignMarker, Trace::LeftMarker, Trace::Backups}) {
+        SCOPED_TRACE(int(trace));
         QTemporaryDir dir;
-        FakeOptionsHost::touch(dir.filePath(QStringLiteral("Andere.bd")));
-        FakeOptionsHost::touch(dir.filePath(trace));
+        const QString andere = dir.filePath(QStringLiteral("Andere.bd"));
+        FakeOptionsHost::touch(andere);
+        LibraryMarker other({QStringLiteral("PC-AUSGABE"), QStringLiteral("sekretariat"), 4711});
+        if (trace == Trace::HeldMarker)
+            ASSERT_EQ(other.acquire(andere, h.world.clock.now()), LibraryMarker::Acquire::Ok);
+        else if (trace == Trace::ForeignMarker) // another computer's: not to be checked from here
+            FakeOptionsHost::touch(dir.filePath(QStringLiteral("~$Andere.bd")),
+                                   "LQT: Diese Buchdatei ist in Benutzung.\nComputer=PC-AUSGABE\n"
+                                   "Benutzer=sekretariat\nSeit=2026-12-12T07:30:00\nProzess=77\n");
+        else
+            FakeOptionsHost::touch(dir.filePath(trace == Trace::LeftMarker
+                                                    ? QStringLiteral("~$Andere.bd")
+                                                    : QStringLiteral("Andere.~01")));
+        const bool held = trace == Trace::HeldMarker || trace == Trace::ForeignMarker;
         const QString inUse = S(u"Im Ordner\r") + QDir::toNativeSeparators(dir.path()) +
                               S(u"\rwird bereits die Büchereidatei Andere.bd") + why;
         const QString before = h.g.StandardFilePath();
@@ -515,23 +531,30 @@ TEST_F(OptCh, AnotherLibraryInTheChosenFolderRefusesANewOneAndWarnsBeforeAnExist
         w.Edit1 = dir.filePath(QStringLiteral("Neu.bd"));
         w.NewDefaultFile = true;
         h.store = MemorySettingsStore();
-        h.fake.expect(inUse + S(u"Eine neue Büchereidatei braucht deshalb einen eigenen "
-                                u"Ordner.\r\rDie Einstellungen zur Büchereidatei bleiben "
-                                u"unverändert."));
-        EXPECT_EQ(ok(), OptChOk::Close);
-        EXPECT_EQ(h.g.StandardFilePath(), before);
-        EXPECT_FALSE(QFileInfo::exists(w.Edit1));
-        EXPECT_FALSE(h.store.keyExists());
+        if (held) {
+            h.fake.expect(inUse + S(u"Eine neue Büchereidatei braucht deshalb einen eigenen "
+                                    u"Ordner.\r\rDie Einstellungen zur Büchereidatei bleiben "
+                                    u"unverändert."));
+            EXPECT_EQ(ok(), OptChOk::Close);
+            EXPECT_EQ(h.g.StandardFilePath(), before);
+            EXPECT_FALSE(QFileInfo::exists(w.Edit1));
+            EXPECT_FALSE(h.store.keyExists());
+        } else {
+            EXPECT_EQ(ok(), OptChOk::StayOpen);
+            EXPECT_TRUE(SamePath(h.g.StandardFilePath(), dir.filePath(QStringLiteral("Neu.bd"))));
+            EXPECT_TRUE(QFileInfo::exists(h.g.StandardFilePath()));
+        }
 
         const QString existing = dir.filePath(QStringLiteral("Vorhanden.bd"));
-        TestWorld other;
-        other.addSchueler(7, QStringLiteral("Gustav"), QStringLiteral("Gans"),
-                          QStringLiteral("9c"));
-        ASSERT_TRUE(SaveDataFile(*other.g, existing, h.ops, nullptr));
+        TestWorld vorhanden;
+        vorhanden.addSchueler(7, QStringLiteral("Gustav"), QStringLiteral("Gans"),
+                              QStringLiteral("9c"));
+        ASSERT_TRUE(SaveDataFile(*vorhanden.g, existing, h.ops, nullptr));
         reload();
         w.Edit1 = existing;
-        h.fake.expect(inUse + S(u"Legen Sie jede Büchereidatei am besten in einen eigenen "
-                                u"Ordner.\r\rDie gewählte Datei wird jetzt geöffnet."));
+        if (held)
+            h.fake.expect(inUse + S(u"Legen Sie jede Büchereidatei am besten in einen eigenen "
+                                    u"Ordner.\r\rDie gewählte Datei wird jetzt geöffnet."));
         EXPECT_EQ(ok(), OptChOk::Close);
         EXPECT_TRUE(SamePath(h.g.StandardFilePath(), existing));
         ASSERT_EQ(h.g.Schuelerliste.Count(), 1);
