@@ -287,17 +287,8 @@ void DataFileController::setDeclinedTempFilesAside(const QString &booked) {
 }
 
 bool DataFileController::otherProgramHoldsLibraryInDataFolder() {
-    const QFileInfo standard(g.StandardFilePath());
-    const QString folder = standard.absolutePath();
-    for (const LibraryTraces &l : LibrariesInFolder(m_ops, folder).libraries) {
-        if (!l.marker || l.name == standard.fileName())
-            continue;
-        const LibraryMarker::State held = m_marker->probe(TGlobals::JoinPath(folder, l.name)).state;
-        if (held == LibraryMarker::State::HeldLive ||
-            held == LibraryMarker::State::HeldUnverifiable)
-            return true;
-    }
-    return false;
+    const QString standard = g.StandardFilePath();
+    return !LibrariesOpenElsewhere(QFileInfo(standard).absolutePath(), standard).isEmpty();
 }
 
 void DataFileController::setReplacedTempFilesAside() {
