@@ -981,6 +981,33 @@ TEST(TwoPrograms, AFileMadeStandardSetsAsideTheTemporaryFilesOfTheLibraryItRepla
 }
 
 // Two libraries in one folder, each open in its own program: the temporary
+namespace {
+// Another program holds its library "anders.bd" in `shared` and has lent
+// copy 1 into its live temporary file.
+struct AnotherLibraryHeld {
+    QString other, temp;
+    QByteArray live;
+    Computer a;
+    explicit AnotherLibraryHeld(const QString &shared)
+        : other(QDir(shared).filePath("anders.bd")), a(shared, "PC-AUSGABE", "mueller") {
+        WriteSchoolLibrary(other);
+        a.g.DefName = "anders.bd";
+        a.g.DataFilePath = a.g.StandardFilePath();
+        a.start();
+        EXPECT_TRUE(a.opened);
+        a.lend(1);
+        temp = TempFileName(a.g, "MA000001");
+        live = ReadBytes(temp);
+    }
+    // It closes, and its loan reaches its library.
+    void closes() {
+        EXPECT_TRUE(a.close());
+        EXPECT_EQ(LentIn(other), QList<int>{1});
+        EXPECT_FALSE(QFile::exists(temp));
+    }
+};
+} // namespace
+
 // files there carry no library's name. A program that opens its library
 // there while the other program holds its own (at start, or made the
 // standard file in the options) offers none of them and leaves them as they
@@ -992,16 +1019,9 @@ TEST(TwoPrograms, TheTemporaryFilesOfAnotherLibraryInTheFolderAreNotOffered) {
         SCOPED_TRACE(fromOptions ? "made the standard file in the options" : "at start");
         const SchoolFolder school;
         const QString shared = school.shared.path();
-        const QString other = school.shared.filePath("anders.bd");
-        WriteSchoolLibrary(other);
-        Computer a(shared, "PC-AUSGABE", "mueller");
-        a.g.DefName = "anders.bd";
-        a.g.DataFilePath = a.g.StandardFilePath();
-        a.start();
-        ASSERT_TRUE(a.opened);
-        a.lend(1);
-        const QString temp = TempFileName(a.g, "MA000001");
-        const QByteArray live = ReadBytes(temp);
+        AnotherLibraryHeld held(shared);
+        const QString &temp = held.temp;
+        const QByteArray &live = held.live;
 
         QTemporaryDir elsewhere;
         WriteSchoolLibrary(elsewhere.filePath("Biblioth.bd"));
@@ -1031,10 +1051,7 @@ TEST(TwoPrograms, TheTemporaryFilesOfAnotherLibraryInTheFolderAreNotOffered) {
         ASSERT_TRUE(b.c.EnsureStandardFile());
         EXPECT_TRUE(b.close());
         EXPECT_EQ(ReadBytes(temp), live);
-
-        EXPECT_TRUE(a.close());
-        EXPECT_EQ(LentIn(other), QList<int>{1});
-        EXPECT_FALSE(QFile::exists(temp));
+        held.closes();
     }
 }
 
@@ -1043,16 +1060,7 @@ TEST(TwoPrograms, TheTemporaryFilesOfAnotherLibraryInTheFolderAreNotOffered) {
 // save: the temporary files there may be its live bookings.
 TEST(TwoPrograms, ANewLibraryBesideAnotherProgramsLeavesItsTemporaryFilesInPlace) {
     QTemporaryDir shared;
-    const QString other = shared.filePath("anders.bd");
-    WriteSchoolLibrary(other);
-    Computer a(shared.path(), "PC-AUSGABE", "mueller");
-    a.g.DefName = "anders.bd";
-    a.g.DataFilePath = a.g.StandardFilePath();
-    a.start();
-    ASSERT_TRUE(a.opened);
-    a.lend(1);
-    const QString temp = TempFileName(a.g, "MA000001");
-    const QByteArray live = ReadBytes(temp);
+    AnotherLibraryHeld held(shared.path());
 
     Computer b(shared.path(), "PC-BUECHEREI");
     b.start();
@@ -1061,9 +1069,6 @@ TEST(TwoPrograms, ANewLibraryBesideAnotherProgramsLeavesItsTemporaryFilesInPlace
     ASSERT_TRUE(b.c.SaveWithBackups());
     EXPECT_TRUE(QFile::exists(shared.filePath("Biblioth.bd")));
     EXPECT_TRUE(b.close());
-    EXPECT_EQ(ReadBytes(temp), live);
-
-    EXPECT_TRUE(a.close());
-    EXPECT_EQ(LentIn(other), QList<int>{1});
-    EXPECT_FALSE(QFile::exists(temp));
+    EXPECT_EQ(ReadBytes(held.temp), held.live);
+    held.closes();
 }
