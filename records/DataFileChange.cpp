@@ -18,8 +18,7 @@
 auto DataFileController::LibraryChange::state() {
     TGlobals &g = c.g;
     return std::tie(g.DefName, g.DatenPfad, g.DataFilePath, g.ReadOnlyFile, g.LibraryInUse,
-                    g.Modified, g.Today, g.FileDateTime, c.m_tagesBackupDate, c.m_safe,
-                    c.m_second);
+                    g.Modified, g.Today, g.FileDateTime, c.m_tagesBackupDate, c.m_safe, c.m_second);
 }
 
 DataFileController::LibraryChange::LibraryChange(DataFileController &controller)
@@ -104,8 +103,8 @@ void DataFileController::showStandardFileItems(bool visible) {
 }
 
 LibraryMarker &DataFileController::standardMarker() {
-    if (!m_change || (m_marker->held() &&
-                      m_marker->path() == LibraryMarker::markerPath(g.StandardFilePath())))
+    if (!m_change ||
+        (m_marker->held() && m_marker->path() == LibraryMarker::markerPath(g.StandardFilePath())))
         return *m_marker;
     if (!m_claimed)
         m_claimed = std::make_unique<LibraryMarker>(m_self);

@@ -362,10 +362,10 @@ bool DataFileController::plainSave(SaveSender sender) {
 }
 
 void DataFileController::showSavedTitle() {
-    showTitle(
-        titleText(QFileInfo(g.DataFilePath).fileName(),
-                  QStringLiteral(" (Zuletzt gespeichert: ") +
-                      g.clock().now().toString(QStringLiteral("dd.MM.yyyy, hh:mm:ss")) + u')'));
+    showTitle(titleText(QFileInfo(g.DataFilePath).fileName(),
+                        QStringLiteral(" (Zuletzt gespeichert: ") +
+                            g.clock().now().toString(QStringLiteral("dd.MM.yyyy, hh:mm:ss")) +
+                            u')'));
 }
 
 bool DataFileController::confirmOverwrite() {
@@ -666,8 +666,8 @@ bool DataFileController::makeViewedFileStandard(KeptStandard kept) {
         if (!keptAs.isEmpty() && !m_ops.exists(standard) && renameFlushed(keptAs, standard))
             keptAs.clear();
         if (!keptAs.isEmpty())
-            m_prompts.message({KeptAsText(keptAs), QString(), MsgIcon::Warning, MsgButtons::Ok,
-                               MsgButton::None});
+            m_prompts.message(
+                {KeptAsText(keptAs), QString(), MsgIcon::Warning, MsgButtons::Ok, MsgButton::None});
         return false;
     }
     change.commit();

@@ -458,27 +458,27 @@ private:
     FileOps &m_ops;
     const RemovableMedia &m_media;
     QString m_firstArg;
-    QDate m_tagesBackupDate;                 // day whose numbered backup exists
-    bool m_rotate = false;                   // the plain save rotates the backups
-    bool m_saving = false;                   // a SaveWithBackups is running
-    bool m_allowNested = false;              // ... and may call itself (EnsureStandardFile)
-    bool m_atStart = false;                  // the open at start runs
-    QString m_startError;                    // why the standard file could not be read at start
-    DataFileSafety m_safe;                   // what the start found, what the writes may touch
-    std::thread m_retiring;                  // deletes the retired oldest backup
-    MarkerSelf m_self;                       // this workplace
-    std::unique_ptr<LibraryMarker> m_marker; // beside the standard file while it is open
+    QDate m_tagesBackupDate;                  // day whose numbered backup exists
+    bool m_rotate = false;                    // the plain save rotates the backups
+    bool m_saving = false;                    // a SaveWithBackups is running
+    bool m_allowNested = false;               // ... and may call itself (EnsureStandardFile)
+    bool m_atStart = false;                   // the open at start runs
+    QString m_startError;                     // why the standard file could not be read at start
+    DataFileSafety m_safe;                    // what the start found, what the writes may touch
+    std::thread m_retiring;                   // deletes the retired oldest backup
+    MarkerSelf m_self;                        // this workplace
+    std::unique_ptr<LibraryMarker> m_marker;  // beside the standard file while it is open
     std::unique_ptr<LibraryMarker> m_claimed; // taken by a change of library not done yet
-    LibraryChange *m_change = nullptr;         // the change of library that runs
+    LibraryChange *m_change = nullptr;        // the change of library that runs
     // ... the temporary files the old one leaves behind, set aside once the new one is read
     QStringList m_leftBehind;
-    QString m_title;                           // the window title as last shown
-    bool m_itemsVisible = false;               // WH1 and D1 as last shown
-    bool m_quit = false;                     // declined to read a library another program holds
-    bool m_conflict = false;                 // the last look before a save found another file
-    QString m_ownCopy;                       // ... and where it put this run's data instead
-    QString m_unmarkedWhy;                   // why the last marker could not be written
-    QString m_unmarkedSaid;                  // ... and for which library that was said
+    QString m_title;             // the window title as last shown
+    bool m_itemsVisible = false; // WH1 and D1 as last shown
+    bool m_quit = false;         // declined to read a library another program holds
+    bool m_conflict = false;     // the last look before a save found another file
+    QString m_ownCopy;           // ... and where it put this run's data instead
+    QString m_unmarkedWhy;       // why the last marker could not be written
+    QString m_unmarkedSaid;      // ... and for which library that was said
     struct SecondCopyState {
         QString base, path; // the second copy of the saves, and where this run writes it
         QString standard;   // ... for the library of this standard file

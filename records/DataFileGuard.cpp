@@ -256,8 +256,7 @@ bool DataFileController::mayGo(const QString &path) {
     // The second copy, or a copy of its own this program writes beside it
     // in the backup-copy folder: this library's own copy.
     const QString &second = m_second.base;
-    if (!second.isEmpty() &&
-        QFileInfo(path).absolutePath() == QFileInfo(second).absolutePath() &&
+    if (!second.isEmpty() && QFileInfo(path).absolutePath() == QFileInfo(second).absolutePath() &&
         (QFileInfo(path).fileName() == QFileInfo(second).fileName() || IsOwnCopyOf(second, path)))
         return secondCopyMayGo(path);
     switch (KindOfLibraryFile(g, path)) {

@@ -104,8 +104,9 @@ QString TempDialogLabel1(const QStringList &aside, bool allAside, const QString 
     const QString where = QStringLiteral("unverändert in einen eigenen Ordner ") + folder +
                           QStringLiteral(" im Datenordner gelegt.");
     if (allAside)
-        return t + QStringLiteral("Dateien ohne Häkchen werden nicht verworfen, denn ihr Inhalt "
-                                  "fehlt in den geladenen Daten:\rsie werden ") +
+        return t +
+               QStringLiteral("Dateien ohne Häkchen werden nicht verworfen, denn ihr Inhalt "
+                              "fehlt in den geladenen Daten:\rsie werden ") +
                where;
     return t + QStringLiteral("Dateien ohne Häkchen werden verworfen, außer ") +
            aside.join(QStringLiteral(", ")) +

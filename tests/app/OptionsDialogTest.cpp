@@ -28,8 +28,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QTableWidget>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 
 namespace {
@@ -83,7 +83,8 @@ TEST_F(Options, TheAdministratorItemsShowOnlyWhileShiftIsHeldAsTheMenuOpens) {
     commands->shiftHeld = [] { return false; };
     EXPECT_EQ(visibleOptionItems(), QStringList{"Opt1"});
     commands->shiftHeld = [] { return true; };
-    EXPECT_EQ(visibleOptionItems(), (QStringList{"Opt1", "ChefOptionen1", "Pw2", "SigAendZulassen"}));
+    EXPECT_EQ(visibleOptionItems(),
+              (QStringList{"Opt1", "ChefOptionen1", "Pw2", "SigAendZulassen"}));
     commands->shiftHeld = [] { return false; };
     EXPECT_EQ(visibleOptionItems(), QStringList{"Opt1"});
     EXPECT_EQ(ui->Opt1->property("helpContext").toInt(), 7505);
@@ -181,9 +182,10 @@ TEST_F(Options, TheTestButtonPlaysWithTheBoxNotTheSetting) {
 }
 
 TEST_F(Options, AnOrdinaryClassAsTeachersClassIsRefusedAndTheDialogStaysOpen) {
-    h.prompts.expect(S(u"„7b“ ist der Name einer Klasse der Klassenstufe 7 und kann nicht die "
-                       u"Lehrerinnen und Lehrer bezeichnen, sonst würden alle Personen dieser Klasse "
-                       u"zu Lehrern.\rEs bleibt bei „Le“."));
+    h.prompts.expect(
+        S(u"„7b“ ist der Name einer Klasse der Klassenstufe 7 und kann nicht die "
+          u"Lehrerinnen und Lehrer bezeichnen, sonst würden alle Personen dieser Klasse "
+          u"zu Lehrern.\rEs bleibt bei „Le“."));
     h.onModal<TFOptionen>([&](TFOptionen *d) {
         child<QLineEdit>(d, "Edit1")->setText(QStringLiteral("7b"));
         child<QPushButton>(d, "BOk")->click();
@@ -209,11 +211,12 @@ TEST_F(Options, ANewDataFileKeepsTheDialogOpenOnTheSignaturePageAfterTheOldFileW
     const QString neu = QDir(h.dir()).filePath(QStringLiteral("Neu/Neu.bd"));
     ASSERT_TRUE(QDir(h.dir()).mkdir(QStringLiteral("Neu")));
     h.prompts.fileAnswers = {neu};
-    h.prompts.expect(S(u"Sie haben den Namen für eine neue Büchereidatei gewählt.\r\rHinweis\rDie "
-                       u"neue Datei wird erst mit dem 'OK' des Chef-Optionen-Fensters eingerichtet.\r"
-                       u"Anschließend legen Sie auf der Registerkarte 'Exemplarbezeichnung' das "
-                       u"Format\rfür die Buchsignaturen fest - das ist nur bei einer noch leeren "
-                       u"Bücherliste möglich!"));
+    h.prompts.expect(
+        S(u"Sie haben den Namen für eine neue Büchereidatei gewählt.\r\rHinweis\rDie "
+          u"neue Datei wird erst mit dem 'OK' des Chef-Optionen-Fensters eingerichtet.\r"
+          u"Anschließend legen Sie auf der Registerkarte 'Exemplarbezeichnung' das "
+          u"Format\rfür die Buchsignaturen fest - das ist nur bei einer noch leeren "
+          u"Bücherliste möglich!"));
     bool stayedOpen = false;
     openChefOptions([&](TFOptCh *d) {
         EXPECT_EQ(child<QTabWidget>(d, "PageControl1")->currentWidget()->objectName(),
