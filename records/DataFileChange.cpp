@@ -142,6 +142,9 @@ QStringList DataFileController::tempFilesLeftBehind(const QString &next) {
     if (m_safe.readOnly || !holdsMarker() || SameOnDisk(m_ops, next, standard) ||
         !SameOnDisk(m_ops, QFileInfo(next).absolutePath(), QFileInfo(standard).absolutePath()))
         return {};
+    // While another program holds a library in this folder they may be its own.
+    if (otherProgramHoldsLibraryInDataFolder())
+        return {};
     QStringList files;
     for (const QString &name : FindFiles(m_ops, g.DatenPfad, TempFilePattern(g))) {
         const QString path = TGlobals::JoinPath(g.DatenPfad, name);

@@ -1043,7 +1043,12 @@ TEST(TwoPrograms, TheTemporaryFilesOfAnotherLibraryInTheFolderAreNotOffered) {
         EXPECT_EQ(b.c.SaveTempFile(*set), DataFileController::TempWrite::Failed);
         EXPECT_TRUE(b.c.SaveWithBackups()); // as the desk does then
         EXPECT_EQ(LentIn(school.standard), QList<int>{1});
-        // Nor does a file made the standard file in its place take them away.
+        // Nor does another file of that folder opened in the options, nor a
+        // file made the standard file in its place, take them away.
+        WriteSchoolLibrary(school.shared.filePath("Jahr2.bd"));
+        ASSERT_TRUE(b.c.OpenAsStandard(school.shared.filePath("Jahr2.bd")));
+        EXPECT_TRUE(b.prompts.shown.empty());
+        EXPECT_TRUE(b.host.tempRows.isEmpty());
         WriteSchoolLibrary(school.shared.filePath("neu.bd"));
         b.prompts.fileAnswers.push_back(school.shared.filePath("neu.bd"));
         ASSERT_TRUE(b.c.MIOpenClick(OpenSender::MIOpen));
