@@ -411,8 +411,16 @@ QString FoundFilesAsideText(const QString &folder, const QString &second, const 
 namespace {
 // "Im Datenordner liegen aber noch vollständige Buchdateien ..." with the list.
 QString completeFilesList(const TGlobals &g, const DataFileFindings &f) {
-    QString t = QStringLiteral("Im Datenordner liegen aber noch vollständige Buchdateien, die "
-                               "neueste zuerst:\r");
+    // Files outside the data folder (the second copy) are shown with their
+    // whole path, and the sentence names both places.
+    const bool elsewhere = std::any_of(f.complete.begin(), f.complete.end(), [&](const auto &c) {
+        return QFileInfo(shownName(g, c.path)).isAbsolute();
+    });
+    QString t = elsewhere ? QStringLiteral("Im Datenordner und im Ordner für die "
+                                           "Sicherungskopie liegen aber noch vollständige "
+                                           "Buchdateien, die neueste zuerst:\r")
+                          : QStringLiteral("Im Datenordner liegen aber noch vollständige "
+                                           "Buchdateien, die neueste zuerst:\r");
     for (const DataFileCandidate &c : f.complete)
         t += u'\r' + shownName(g, c.path) + QStringLiteral(" vom ") + FileStamp(c.time);
     return t + u'\r';

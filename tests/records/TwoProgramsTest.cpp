@@ -562,6 +562,10 @@ TEST(TwoPrograms, ALostLibraryIsRestoredFromItsOwnFilesNeverFromTheOtherLibrarys
         ASSERT_TRUE(a.opened);
         EXPECT_EQ(LentIn(a.g.StandardFilePath()), lentA);
         ASSERT_FALSE(a.prompts.shown.empty());
+        // Its own copy is among the files offered, and the question says where they lie.
+        EXPECT_TRUE(a.prompts.shown[0].text.contains(
+            "Im Datenordner und im Ordner für die Sicherungskopie liegen aber noch vollständige "
+            "Buchdateien, die neueste zuerst:"));
         for (const QString &name : QDir(backups.path()).entryList(QDir::Files)) {
             const QString file = backups.filePath(name);
             if (LentIn(file) == lentB)
