@@ -370,6 +370,9 @@ private:
         bool operator==(const WrittenCopy &) const = default;
     };
     QList<WrittenCopy> &writtenCopies();
+    // This installation wrote the file at `path` as a second copy of the
+    // library under the standard file's name (whichever run, whichever medium).
+    bool wroteCopy(const QString &path);
     void storeWrittenCopies();
 
     // The temporary files (DataFileStart.cpp).

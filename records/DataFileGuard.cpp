@@ -176,7 +176,11 @@ bool DataFileController::setFoundFilesAside() {
     const QString second = secondCopyBase();
     if (s.secondPending &&
         (second.isEmpty() || m_ops.isReadableDir(QFileInfo(second).absolutePath()))) {
-        if (!second.isEmpty() && m_ops.exists(second)) {
+        // Where this installation remembers the copies it wrote of the old
+        // library, only one of them is that library's; another library's
+        // copy there stays as it is (this run writes its own beside it).
+        if (!second.isEmpty() && m_ops.exists(second) &&
+            (writtenCopies().isEmpty() || wroteCopy(second))) {
             const QString aside = FreeAsideName(m_ops, second, QStringLiteral("gefunden"));
             if (!renameFlushed(second, aside))
                 return failed(QDir::toNativeSeparators(second));

@@ -378,6 +378,18 @@ bool DataFileController::holdsOwnCopy(const QString &path,
                        [&](const QString &b) { return ReadStamp(m_ops, b) == read; });
 }
 
+bool DataFileController::wroteCopy(const QString &path) {
+    const FileIdentity id = m_ops.identity(path);
+    const QList<WrittenCopy> &copies = writtenCopies();
+    if (!id.exists || std::none_of(copies.begin(), copies.end(),
+                                   [&](const WrittenCopy &c) { return c.size == id.size; }))
+        return false;
+    const ContentStamp read = ReadStamp(m_ops, path);
+    return std::any_of(copies.begin(), copies.end(), [&](const WrittenCopy &c) {
+        return c.size == read.size && c.hash == read.hash;
+    });
+}
+
 void DataFileController::secondCopyWritten(const ContentStamp &written) {
     m_second.seen = written;
     // The copy written over is gone from its medium; this one is remembered

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -519,6 +520,47 @@ TEST(TwoPrograms, OneBackupFolderForTwoComputers) {
     }
 }
 
+namespace {
+// Two libraries, each on a computer of its own, share one backup-copy folder.
+struct TwoLibrariesOneBackupFolder {
+    QTemporaryDir dataA, dataB, backups;
+    const QString folder = TGlobals::AddBackslash(backups.path());
+    MemorySettingsStore settingsA, settingsB;
+    QList<int> lentA, lentB;
+    int nr = 0;
+    TwoLibrariesOneBackupFolder() {
+        WriteSchoolLibrary(dataA.filePath("Biblioth.bd"));
+        WriteSchoolLibrary(dataB.filePath("Biblioth.bd"));
+    }
+    // In turn ('a' or 'b'): a start, a loan of the next copy, the close.
+    void runs(const char *who) {
+        for (; *who; ++who) {
+            const bool a = *who == 'a';
+            Computer c(a ? dataA.path() : dataB.path(), a ? "PC-AUSGABE" : "PC-BUECHEREI");
+            c.w.clock.set(kMorning.addSecs(600 * ++nr));
+            c.settings = a ? settingsA : settingsB;
+            c.g.SichrgPfad = folder;
+            c.start();
+            ASSERT_TRUE(c.opened);
+            c.lend(nr);
+            EXPECT_TRUE(c.close());
+            (a ? settingsA : settingsB) = c.settings;
+            (a ? lentA : lentB) << nr;
+        }
+    }
+    // A's library file is lost; its next start, the day after.
+    std::unique_ptr<Computer> startAAfterItsLoss(std::initializer_list<MsgButton> answers) {
+        EXPECT_TRUE(QFile::remove(dataA.filePath("Biblioth.bd")));
+        auto a = std::make_unique<Computer>(dataA.path(), "PC-AUSGABE");
+        a->w.clock.set(kMorning.addDays(1));
+        a->settings = settingsA;
+        a->g.SichrgPfad = folder;
+        a->start(answers);
+        return a;
+    }
+};
+} // namespace
+
 // Two libraries with one backup-copy folder, and the first one's data file
 // lost: its next start, answered as it comes, restores its own library (from
 // its backups or the copy it wrote), never the other one's newer copy, which
@@ -532,33 +574,13 @@ TEST(TwoPrograms, ALostLibraryIsRestoredFromItsOwnFilesNeverFromTheOtherLibrarys
                           {"the other's copy under the usual name", "bab"}};
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
-        QTemporaryDir dataA, dataB, backups;
-        WriteSchoolLibrary(dataA.filePath("Biblioth.bd"));
-        WriteSchoolLibrary(dataB.filePath("Biblioth.bd"));
-        const QString folder = TGlobals::AddBackslash(backups.path());
-        MemorySettingsStore settingsA, settingsB;
-        QList<int> lentA, lentB;
-        int nr = 0;
-        for (const char *who = k.runs; *who; ++who) {
-            const bool a = *who == 'a';
-            Computer c(a ? dataA.path() : dataB.path(), a ? "PC-AUSGABE" : "PC-BUECHEREI");
-            c.w.clock.set(kMorning.addSecs(600 * ++nr));
-            c.settings = a ? settingsA : settingsB;
-            c.g.SichrgPfad = folder;
-            c.start();
-            ASSERT_TRUE(c.opened);
-            c.lend(nr);
-            EXPECT_TRUE(c.close());
-            (a ? settingsA : settingsB) = c.settings;
-            (a ? lentA : lentB) << nr;
-        }
-        ASSERT_TRUE(QFile::remove(dataA.filePath("Biblioth.bd")));
-
-        Computer a(dataA.path(), "PC-AUSGABE");
-        a.w.clock.set(kMorning.addDays(1));
-        a.settings = settingsA;
-        a.g.SichrgPfad = folder;
-        a.start({MsgButton::Yes}); // the question's default
+        TwoLibrariesOneBackupFolder two;
+        two.runs(k.runs);
+        const QTemporaryDir &dataB = two.dataB, &backups = two.backups;
+        const QList<int> &lentA = two.lentA, &lentB = two.lentB;
+        const std::unique_ptr<Computer> started =
+            two.startAAfterItsLoss({MsgButton::Yes}); // the question's default
+        Computer &a = *started;
         ASSERT_TRUE(a.opened);
         EXPECT_EQ(LentIn(a.g.StandardFilePath()), lentA);
         ASSERT_FALSE(a.prompts.shown.empty());
@@ -1080,4 +1102,23 @@ TEST(TwoPrograms, ANewLibraryBesideAnotherProgramsLeavesItsTemporaryFilesInPlace
     EXPECT_TRUE(b.close());
     EXPECT_EQ(ReadBytes(held.temp), held.live);
     held.closes();
+}
+
+// Two libraries share one backup-copy folder, where the other one's copy has
+// the usual name. This library's file is lost and its restore declined: the
+// first save of the new library leaves the other library's copy as it is,
+// under its name.
+TEST(TwoPrograms, ADeclinedRestoreLeavesTheOtherLibrarysCopyInTheBackupFolder) {
+    TwoLibrariesOneBackupFolder two;
+    two.runs("ba");
+    const QString othersCopy = two.backups.filePath("Biblioth.bd");
+    const QByteArray others = ReadBytes(othersCopy);
+    ASSERT_EQ(LentIn(othersCopy), two.lentB);
+
+    const std::unique_ptr<Computer> a = two.startAAfterItsLoss({MsgButton::No});
+    a->g.Modified = true;
+    ASSERT_TRUE(a->c.SaveWithBackups());
+    EXPECT_TRUE(a->close());
+    EXPECT_EQ(ReadBytes(othersCopy), others);
+    EXPECT_FALSE(QFile::exists(two.backups.filePath("Biblioth_gefunden.bd")));
 }
