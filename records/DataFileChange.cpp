@@ -142,16 +142,7 @@ QStringList DataFileController::tempFilesLeftBehind(const QString &next) {
     if (m_safe.readOnly || !holdsMarker() || SameOnDisk(m_ops, next, standard) ||
         !SameOnDisk(m_ops, QFileInfo(next).absolutePath(), QFileInfo(standard).absolutePath()))
         return {};
-    // While another program holds a library in this folder they may be its own.
-    if (otherProgramHoldsLibraryInDataFolder())
-        return {};
-    QStringList files;
-    for (const QString &name : FindFiles(m_ops, g.DatenPfad, TempFilePattern(g))) {
-        const QString path = TGlobals::JoinPath(g.DatenPfad, name);
-        if (!mayGo(path))
-            files << path;
-    }
-    return files;
+    return tempFilesNotOwn();
 }
 
 QStringList DataFileController::LibrariesOpenElsewhere(const QString &folder, const QString &file) {

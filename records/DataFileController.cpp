@@ -50,6 +50,15 @@ bool samePath(const QString &a, const QString &b) {
     return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
 }
 
+// The name the standard file is kept under says why: "Biblioth_<tag>.bd".
+QString keptTag(KeptStandard kept) {
+    if (kept == KeptStandard::Unreadable)
+        return QStringLiteral("unlesbar");
+    if (kept == KeptStandard::NotRead)
+        return QStringLiteral("gefunden");
+    return QStringLiteral("ersetzt");
+}
+
 // Why the standard file is kept under a name of its own.
 QString keptWhy(KeptStandard kept) {
     if (kept == KeptStandard::Unreadable)
@@ -635,10 +644,7 @@ bool DataFileController::makeViewedFileStandard(KeptStandard kept) {
     // The test phase writes nothing, and moves nothing either.
     QString keptAs;
     if (kept != KeptStandard::No && !g.Testphase && m_ops.exists(standard)) {
-        keptAs = FreeAsideName(m_ops, standard,
-                               kept == KeptStandard::Unreadable ? QStringLiteral("unlesbar")
-                               : kept == KeptStandard::NotRead  ? QStringLiteral("gefunden")
-                                                                : QStringLiteral("ersetzt"));
+        keptAs = FreeAsideName(m_ops, standard, keptTag(kept));
         if (!moveAside(standard, keptAs, kNichtsGespeichert))
             return false;
     }

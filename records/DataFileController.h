@@ -401,6 +401,10 @@ private:
     // lies there, and its holder runs or cannot be checked from here. The
     // temporary files there may be its own.
     bool otherProgramHoldsLibraryInDataFolder();
+    // The temporary files in the data folder whose data are not this run's
+    // (left by a program that ended without saving them); none while another
+    // program holds another library there.
+    QStringList tempFilesNotOwn();
 
     // The start (DataFileStart.cpp).
     bool openAtStart();

@@ -19,6 +19,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 // The file the second copy of this installation went to last: its own name
@@ -30,6 +31,15 @@ const QString kSichrgKopien = QStringLiteral("SichrgKopien");
 constexpr int kCopiesKept = 8; // for each library: media used in turn
 constexpr int kLibrariesKept = 8;
 constexpr qint64 kSecond = 1000000000;
+
+// The remembered copy whose size fits (no `hash`) or whose bytes the
+// file holds.
+template <class Copies>
+auto copyOf(const Copies &copies, qint64 size, std::optional<quint64> hash = std::nullopt) {
+    return std::find_if(copies.begin(), copies.end(), [&](const auto &c) {
+        return c.size == size && (!hash || c.hash == *hash);
+    });
+}
 } // namespace
 
 void DataFileController::SetWorkplace(const MarkerSelf &self) {
@@ -347,8 +357,7 @@ bool DataFileController::holdsOwnCopy(const QString &path,
                 return true;
             }
     // Its bytes decide, when its size fits a copy, the library or a backup.
-    bool fits = std::any_of(copies.begin(), copies.end(),
-                            [&](const WrittenCopy &c) { return c.size == id.size; }) ||
+    bool fits = copyOf(copies, id.size) != copies.end() ||
                 (library && library->exists && library->size == id.size);
     QStringList backups;
     if (m_safe.chainsOwn()) {
@@ -366,12 +375,11 @@ bool DataFileController::holdsOwnCopy(const QString &path,
     const ContentStamp read = ReadStamp(m_ops, path);
     if (read.size < 0)
         return false;
-    for (const WrittenCopy &c : copies)
-        if (c.size == read.size && c.hash == read.hash) {
-            if (tracked)
-                m_second.held = c;
-            return true;
-        }
+    if (const auto c = copyOf(copies, read.size, read.hash); c != copies.end()) {
+        if (tracked)
+            m_second.held = *c;
+        return true;
+    }
     if (library && *library == read)
         return true;
     return std::any_of(backups.begin(), backups.end(),
@@ -381,13 +389,10 @@ bool DataFileController::holdsOwnCopy(const QString &path,
 bool DataFileController::wroteCopy(const QString &path) {
     const FileIdentity id = m_ops.identity(path);
     const QList<WrittenCopy> &copies = writtenCopies();
-    if (!id.exists || std::none_of(copies.begin(), copies.end(),
-                                   [&](const WrittenCopy &c) { return c.size == id.size; }))
+    if (!id.exists || copyOf(copies, id.size) == copies.end())
         return false;
     const ContentStamp read = ReadStamp(m_ops, path);
-    return std::any_of(copies.begin(), copies.end(), [&](const WrittenCopy &c) {
-        return c.size == read.size && c.hash == read.hash;
-    });
+    return copyOf(copies, read.size, read.hash) != copies.end();
 }
 
 void DataFileController::secondCopyWritten(const ContentStamp &written) {

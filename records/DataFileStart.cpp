@@ -296,19 +296,23 @@ void DataFileController::setReplacedTempFilesAside() {
     // the start found, before the save writes.
     if (m_safe.backupsPending)
         return;
+    // Left by a program that ended without saving them: they belong to the
+    // library being replaced, and no later start may offer them to this one.
+    setTempFilesAside(tempFilesNotOwn(), TempFilesAside::Replaced);
+}
+
+QStringList DataFileController::tempFilesNotOwn() {
     // While another program holds another library in this folder they may
     // be its own: they stay where that program looks for them.
     if (otherProgramHoldsLibraryInDataFolder())
-        return;
-    // Left by a program that ended without saving them: they belong to the
-    // library being replaced, and no later start may offer them to this one.
+        return {};
     QStringList files;
     for (const QString &name : FindFiles(m_ops, g.DatenPfad, TempFilePattern(g))) {
         const QString path = TGlobals::JoinPath(g.DatenPfad, name);
         if (!mayGo(path))
             files << path;
     }
-    setTempFilesAside(files, TempFilesAside::Replaced);
+    return files;
 }
 
 DataFileController::TempWrite DataFileController::SaveTempFile(const TBuchSatz &b) {
