@@ -50,22 +50,18 @@ bool samePath(const QString &a, const QString &b) {
     return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
 }
 
-// The name the standard file is kept under says why: "Biblioth_<tag>.bd".
-QString keptTag(KeptStandard kept) {
+// Why the standard file is kept under a name of its own, and the name's
+// tag that says so ("Biblioth_<tag>.bd").
+struct KeptReason {
+    QString why, tag;
+};
+KeptReason keptReason(KeptStandard kept) {
     if (kept == KeptStandard::Unreadable)
-        return QStringLiteral("unlesbar");
+        return {QStringLiteral(" konnte nicht gelesen werden"), QStringLiteral("unlesbar")};
     if (kept == KeptStandard::NotRead)
-        return QStringLiteral("gefunden");
-    return QStringLiteral("ersetzt");
-}
-
-// Why the standard file is kept under a name of its own.
-QString keptWhy(KeptStandard kept) {
-    if (kept == KeptStandard::Unreadable)
-        return QStringLiteral(" konnte nicht gelesen werden");
-    if (kept == KeptStandard::NotRead)
-        return QStringLiteral(" wurde beim Programmstart nicht geöffnet");
-    return QStringLiteral(" enthält Daten eines anderen Programms");
+        return {QStringLiteral(" wurde beim Programmstart nicht geöffnet"),
+                QStringLiteral("gefunden")};
+    return {QStringLiteral(" enthält Daten eines anderen Programms"), QStringLiteral("ersetzt")};
 }
 
 const RemovableMedia &noMedia() {
@@ -101,11 +97,12 @@ Frage1Texts MakeFrage1Texts(const TGlobals &g, KeptStandard kept) {
         t.Label2 = QStringLiteral("(Hiermit wird die aktuelle Datei bis zum Programmende als '") +
                    d + QStringLiteral("' verwendet, aber nicht gespeichert.)");
     } else {
-        t.Label1 += QStringLiteral("Die bisherige Datei ") + d +
-                    (kept == KeptStandard::No
-                         ? QStringLiteral(" wird als Backup-Datei gesichert.)")
-                         : keptWhy(kept) + QStringLiteral(" und wird unter einem eigenen Namen "
-                                                          "aufbewahrt.)"));
+        t.Label1 +=
+            QStringLiteral("Die bisherige Datei ") + d +
+            (kept == KeptStandard::No
+                 ? QStringLiteral(" wird als Backup-Datei gesichert.)")
+                 : keptReason(kept).why + QStringLiteral(" und wird unter einem eigenen Namen "
+                                                         "aufbewahrt.)"));
         t.Label2 = QStringLiteral("(Hiermit wird die aktuelle Datei als '") + d +
                    QStringLiteral("' gespeichert.)");
     }
@@ -644,7 +641,7 @@ bool DataFileController::makeViewedFileStandard(KeptStandard kept) {
     // The test phase writes nothing, and moves nothing either.
     QString keptAs;
     if (kept != KeptStandard::No && !g.Testphase && m_ops.exists(standard)) {
-        keptAs = FreeAsideName(m_ops, standard, keptTag(kept));
+        keptAs = FreeAsideName(m_ops, standard, keptReason(kept).tag);
         if (!moveAside(standard, keptAs, kNichtsGespeichert))
             return false;
     }
