@@ -32,26 +32,63 @@
 
 namespace {
 const char kFirstLine[] = "LQT: Diese Buchdatei ist in Benutzung.";
+// A marker left at an ordinary end while temporary files of the library
+// stay in the folder (declined ones, or ones a failed save could not take
+// in): it names them and nobody holds it.
+const char kLeftLine[] = "LQT: Zwischendateien dieser Buchdatei.";
+const QString kTempKey = QStringLiteral("Zwischendatei");
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd'T'HH:mm:ss");
 // How often a lock is tried: a program that only looks holds it for an
 // instant, so a lock is taken for a holder's only when it stays (the waits add
 // up to 150 ms).
 constexpr int kAttempts = 5;
 constexpr int kFirstWaitMs = 10;
-// A marker is a few lines; what is beyond this is no marker of ours.
-constexpr int kMaxRead = 4096;
+// A marker is a few lines and the names of the temporary files its run
+// wrote; what is beyond this is no marker of ours.
+constexpr int kMaxRead = 65536;
 
 void waitBeforeAttempt(int attempt) {
     if (attempt > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(kFirstWaitMs << (attempt - 1)));
 }
 
-QByteArray markerText(const MarkerSelf &self, const QDateTime &now) {
-    const auto oneLine = [](QString s) { return s.replace(QLatin1Char('\n'), QLatin1Char(' ')); };
-    return QStringLiteral("%1\nComputer=%2\nBenutzer=%3\nSeit=%4\nProzess=%5\n")
-        .arg(QString::fromLatin1(kFirstLine), oneLine(self.computer), oneLine(self.user),
-             now.toLocalTime().toString(kTimeFormat), QString::number(self.process))
-        .toUtf8();
+QString oneLine(QString s) {
+    return s.replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+QByteArray tempLine(const QString &name) {
+    return (kTempKey + u'=' + oneLine(name) + u'\n').toUtf8();
+}
+
+QByteArray markerText(const MarkerSelf &self, const QDateTime &now, const QStringList &temps) {
+    QByteArray text =
+        QStringLiteral("%1\nComputer=%2\nBenutzer=%3\nSeit=%4\nProzess=%5\n")
+            .arg(QString::fromLatin1(kFirstLine), oneLine(self.computer), oneLine(self.user),
+                 now.toLocalTime().toString(kTimeFormat), QString::number(self.process))
+            .toUtf8();
+    for (const QString &name : temps)
+        text += tempLine(name);
+    return text;
+}
+
+QByteArray leftText(const QStringList &temps) {
+    QByteArray text = QByteArray(kLeftLine) + '\n';
+    for (const QString &name : temps)
+        text += tempLine(name);
+    return text;
+}
+
+// The temporary files a marker names.
+QStringList parseTempFiles(const QByteArray &text) {
+    QStringList names;
+    const QString prefix = kTempKey + u'=';
+    for (const QString &line : QString::fromUtf8(text).split(QLatin1Char('\n'))) {
+        const QString name =
+            line.startsWith(prefix) ? line.mid(prefix.size()).trimmed() : QString();
+        if (!name.isEmpty() && !names.contains(name))
+            names << name;
+    }
+    return names;
 }
 
 // Unknown lines are skipped; a cut-off marker gives what it has.
@@ -181,6 +218,15 @@ bool writeContent(qintptr handle, const QByteArray &data, QString *detail) {
     lastError(detail);
     return false;
 }
+// Adds to the end of the file; not flushed (see recordTemp).
+bool appendContent(qintptr handle, qint64 offset, const QByteArray &data) {
+    OVERLAPPED at = {};
+    at.Offset = DWORD(offset & 0xffffffff);
+    at.OffsetHigh = DWORD(offset >> 32);
+    DWORD written = 0;
+    return WriteFile(h(handle), data.constData(), DWORD(data.size()), &written, &at) &&
+           written == DWORD(data.size());
+}
 Fail removeFile(const QString &path) {
     return DeleteFileW(native(path).c_str()) ? Fail::None : lastError(nullptr);
 }
@@ -283,6 +329,19 @@ bool writeContent(qintptr handle, const QByteArray &data, QString *detail) {
     if (!ok)
         lastError(detail);
     return ok;
+}
+// Adds to the end of the file; not flushed (see recordTemp).
+bool appendContent(qintptr handle, qint64 offset, const QByteArray &data) {
+    for (qsizetype done = 0; done < data.size();) {
+        const ssize_t n = ::pwrite(int(handle), data.constData() + done, size_t(data.size() - done),
+                                   off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
 }
 Fail removeFile(const QString &path) {
     return ::unlink(QFile::encodeName(path).constData()) == 0 ? Fail::None : lastError(nullptr);
@@ -534,6 +593,7 @@ LibraryMarker::Probe LibraryMarker::probe(const QString &dataFile) const {
         r.content = readHead(file.handle);
     }
     r.holder = parseMarker(r.content);
+    r.tempFiles = parseTempFiles(r.content);
     if (held() && path == m_path && r.content == m_text)
         return r; // this object's own
 
@@ -564,7 +624,11 @@ LibraryMarker::Acquire LibraryMarker::acquire(const QString &dataFile, const QDa
             return Acquire::Ok;
         release();
     }
-    const QByteArray text = markerText(m_self, now);
+    // The temporary files a marker taken over names (its program ended
+    // without saving them) are this library's: the new one names them too.
+    const QStringList temps =
+        seen.state == State::Free ? QStringList() : parseTempFiles(seen.content);
+    const QByteArray text = markerText(m_self, now, temps);
     Outcome got =
         seen.state == State::Free ? createMarker(path, text) : takeOver(path, seen.content, text);
     // Where no locks keep others out, one may have put its own in its place.
@@ -579,15 +643,90 @@ LibraryMarker::Acquire LibraryMarker::acquire(const QString &dataFile, const QDa
     m_handle = got.handle;
     m_path = path;
     m_text = text;
+    m_temps = temps;
     m_replaced = got.took ? seen.content : QByteArray();
     m_locked = got.locked;
     return Acquire::Ok;
 }
 
+QStringList LibraryMarker::tempFilesThere() const {
+    QStringList there;
+    const QDir folder = QFileInfo(m_path).absoluteDir();
+    for (const QString &name : m_temps)
+        if (pathExists(folder.filePath(name)) || pathExists(folder.filePath(name + ".neu")))
+            there << name;
+    return there;
+}
+
+bool LibraryMarker::pruneTempFiles() {
+    return !held() || setTempFiles(tempFilesThere());
+}
+
 void LibraryMarker::release() {
-    if (held() && readMarker(m_path) == m_text)
-        removeFile(m_path);
+    if (held() && readMarker(m_path) == m_text) {
+        const QStringList keep = tempFilesThere();
+        // Temporary files of the library stay: the marker stays to name
+        // them, held by nobody.
+        if (keep.isEmpty() || !replaceText(leftText(keep), false))
+            removeFile(m_path);
+    }
     abandon();
+}
+
+bool LibraryMarker::recordTemp(const QString &name) {
+    if (!held())
+        return false;
+    if (m_temps.contains(name))
+        return true;
+    // Appended to the held marker, without a flush of its own: a program
+    // that ends finds it in the marker all the same; only when the system
+    // itself goes down before the file is on the disk may the name be lost,
+    // and a temporary file that no marker names is then kept, not given to
+    // another library. A line cut off by that names nothing.
+    const QByteArray line = tempLine(name);
+    if (readMarker(m_path) != m_text || !appendContent(m_handle, m_text.size(), line))
+        return false;
+    m_text += line;
+    m_temps << name;
+    return true;
+}
+
+bool LibraryMarker::setTempFiles(const QStringList &names) {
+    if (!held())
+        return false;
+    if (names == m_temps)
+        return true;
+    const qsizetype head = m_text.indexOf(kTempKey.toUtf8() + '=');
+    const QByteArray text = (head < 0 ? m_text : m_text.left(head)) + [&] {
+        QByteArray lines;
+        for (const QString &n : names)
+            lines += tempLine(n);
+        return lines;
+    }();
+    if (!replaceText(text, true))
+        return false;
+    m_temps = names;
+    return true;
+}
+
+bool LibraryMarker::replaceText(const QByteArray &text, bool keepHeld) {
+    // Complete under a name of its own first, then in the marker's place,
+    // locked before it has the name.
+    if (readMarker(m_path) != m_text)
+        return false;
+    Working w;
+    QString detail;
+    if (makeWorking(w, m_path, text, &detail) != Fail::None ||
+        replaceFile(w.path, m_path, &detail) != Fail::None)
+        return false;
+    w.path.clear(); // it is the marker now
+    if (!keepHeld)
+        return true; // its lock goes with the working file
+    closeHandle(m_handle);
+    m_handle = w.file.take();
+    m_locked = w.lock == Lock::Got;
+    m_text = text;
+    return true;
 }
 
 void LibraryMarker::giveBack() {
@@ -614,6 +753,7 @@ void LibraryMarker::abandon() {
     m_handle = -1;
     m_path.clear();
     m_text.clear();
+    m_temps.clear();
     m_replaced.clear();
     m_locked = false;
 }

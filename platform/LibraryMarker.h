@@ -23,6 +23,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 // What a marker file says.
 struct MarkerHolder {
@@ -67,6 +68,9 @@ public:
         // be read. acquire() takes a marker over only while it still holds
         // exactly these.
         QByteArray content;
+        // The temporary files in its folder that its run wrote or took over
+        // ("Zwischendatei=" lines): they are that library's.
+        QStringList tempFiles;
     };
     // Looks at the marker of `dataFile` without changing anything. A marker
     // that holds what this object wrote is its own (Free). Where the file
@@ -99,8 +103,23 @@ public:
     Acquire acquire(const QString &dataFile, const QDateTime &now, QString *error = nullptr);
     // Removes the marker when it still holds exactly what this object wrote
     // (one another program put in its place is left alone), then drops the
-    // lock.
+    // lock. While temporary files it names stay in the folder (declined
+    // ones, or ones a failed save could not take in), a marker that nobody
+    // holds names them instead: the library's next start finds them its
+    // own, and no other library takes them.
     void release();
+    // The temporary files this marker names: those of the marker it took
+    // over, and those recorded since.
+    const QStringList &tempFiles() const { return m_temps; }
+    // Names a temporary file of the library in the held marker before it is
+    // written (once for each file). False when the marker is not held or
+    // could not be written.
+    bool recordTemp(const QString &name);
+    // The held marker names these temporary files from now on (rewritten
+    // complete, only when they differ).
+    bool setTempFiles(const QStringList &names);
+    // ... without those no longer in the folder (after a save deleted them).
+    bool pruneTempFiles();
     // Undoes the acquire: a marker this object took over from another
     // program gets back what it held then; one it made where there was none
     // is removed. Either only while it still holds this object's text.
@@ -116,10 +135,18 @@ public:
     QString path() const { return m_path; }
 
 private:
+    // Puts `text` in the held marker's place; `keepHeld`: the marker stays
+    // this object's (locked), else it is left to nobody.
+    bool replaceText(const QByteArray &text, bool keepHeld);
+    // The temporary files it names that are in its folder (or their
+    // working files).
+    QStringList tempFilesThere() const;
+
     MarkerSelf m_self;
     QString m_path;
     QByteArray m_text;     // what this object wrote into the held marker
     QByteArray m_replaced; // what the marker it took over held (empty: it made a new one)
+    QStringList m_temps;   // the temporary files named in it
     qintptr m_handle = -1; // file descriptor, or HANDLE on Windows
     bool m_locked = false;
 };

@@ -210,7 +210,8 @@ QString SecondCopyPath(const TGlobals &g, FileOps &ops) {
 }
 
 DataFileFindings FindDataFileCandidates(const TGlobals &g, FileOps &ops, int max,
-                                        const std::function<bool(const QString &)> &ownCopy) {
+                                        const std::function<FoundCopy(const QString &)> &copy,
+                                        const std::function<bool(const QString &)> &ownTemp) {
     DataFileFindings f;
     if (g.DatenPfad.isEmpty())
         return f;
@@ -241,14 +242,29 @@ DataFileFindings FindDataFileCandidates(const TGlobals &g, FileOps &ops, int max
                 add(TGlobals::JoinPath(dir, name));
     }
     // The second copy of the saves, and what was set aside there: only
-    // what holds this library.
+    // what holds this library. What nobody here wrote is listed apart.
     const QString second = SecondCopyPath(g, ops);
-    if (!second.isEmpty() && ownCopy) {
-        if (ops.exists(second) && ownCopy(second))
-            add(second);
+    QStringList unknown;
+    if (!second.isEmpty() && copy) {
+        auto look = [&](const QString &path) {
+            const FoundCopy kind = copy(path);
+            if (kind == FoundCopy::Own)
+                add(path);
+            else if (kind == FoundCopy::Unknown)
+                unknown << path;
+        };
+        if (ops.exists(second))
+            look(second);
         for (const QString &name : ops.listFiles(g.SichrgPfad))
-            if (aside.match(name).hasMatch() && ownCopy(TGlobals::JoinPath(g.SichrgPfad, name)))
-                add(TGlobals::JoinPath(g.SichrgPfad, name));
+            if (aside.match(name).hasMatch())
+                look(TGlobals::JoinPath(g.SichrgPfad, name));
+    }
+    for (const QString &path : unknown) {
+        const std::optional<QByteArray> image = ops.readAll(path);
+        if (image && IsCompleteDataImage(*image)) {
+            const QDateTime time = ops.lastModified(path);
+            f.unknownCopies.append({path, time.addMSecs(-time.time().msec())});
+        }
     }
 
     QList<DataFileCandidate> all;
@@ -269,7 +285,9 @@ DataFileFindings FindDataFileCandidates(const TGlobals &g, FileOps &ops, int max
         else
             ++f.damaged;
     }
-    f.tempFiles = int(FindFiles(ops, g.DatenPfad, TempFilePattern(g)).size());
+    for (const QString &name : FindFiles(ops, g.DatenPfad, TempFilePattern(g)))
+        if (!ownTemp || ownTemp(TGlobals::JoinPath(g.DatenPfad, name)))
+            ++f.tempFiles;
     return f;
 }
 
@@ -459,6 +477,48 @@ QString keptText(const QString &neuFile, const QString &aside) {
 }
 } // namespace
 
+namespace {
+// What the question lists besides the files it offers: copies nobody here
+// wrote, and where the newest copy this installation wrote went.
+QString copiesNotOffered(const DataFileFindings &f) {
+    QString t;
+    if (!f.unknownCopies.isEmpty()) {
+        t += f.unknownCopies.size() == 1
+                 ? QStringLiteral("\rIm Ordner für die Sicherungskopie liegt außerdem eine "
+                                  "vollständige Buchdatei, die dieses Programm nicht selbst "
+                                  "geschrieben hat. Sie wird nicht angeboten, kann aber neuere "
+                                  "Daten enthalten:\r")
+                 : QStringLiteral("\rIm Ordner für die Sicherungskopie liegen außerdem "
+                                  "vollständige Buchdateien, die dieses Programm nicht selbst "
+                                  "geschrieben hat. Sie werden nicht angeboten, können aber "
+                                  "neuere Daten enthalten:\r");
+        for (const DataFileCandidate &c : f.unknownCopies)
+            t += u'\r' + QDir::toNativeSeparators(c.path) + QStringLiteral(" vom ") +
+                 FileStamp(c.time);
+        t += u'\r';
+    }
+    if (f.missingCopy.path.isEmpty())
+        return t;
+    t += (f.complete.isEmpty()
+              ? QStringLiteral("\rDie neueste Sicherungskopie, die dieses Programm von der "
+                               "Buchdatei geschrieben hat, wurde am ")
+              : QStringLiteral("\rDie neueste Sicherungskopie, die dieses Programm von der "
+                               "Buchdatei geschrieben hat, ist nicht darunter: Sie wurde am ")) +
+         FileStamp(f.missingCopy.time) + QStringLiteral(" nach\r") +
+         QDir::toNativeSeparators(f.missingCopy.path) +
+         (f.complete.isEmpty()
+              ? QStringLiteral("\rgeschrieben. Liegt sie auf einem Datenträger, der jetzt nicht "
+                               "angeschlossen ist, beenden Sie das Programm ohne Änderungen, "
+                               "schließen Sie den Datenträger an und starten Sie das Programm "
+                               "neu.\r")
+              : QStringLiteral("\rgeschrieben. Liegt sie auf einem Datenträger, der jetzt nicht "
+                               "angeschlossen ist, können Sie mit \"Nein\" antworten, das "
+                               "Programm ohne Änderungen beenden, den Datenträger anschließen "
+                               "und das Programm neu starten.\r"));
+    return t;
+}
+} // namespace
+
 QString MissingStandardFileText(const TGlobals &g, const DataFileFindings &f,
                                 const QString &neuFile, const QString &aside) {
     QString t = QStringLiteral("Die Standard-Buchdatei\r") + g.StandardFilePath() +
@@ -478,6 +538,7 @@ QString MissingStandardFileText(const TGlobals &g, const DataFileFindings &f,
         t += QStringLiteral(" mit Ausleihen oder Sondereinträgen, die nicht mehr gespeichert "
                             "wurden; sie werden anschließend angezeigt und nicht gelöscht.\r");
     }
+    t += copiesNotOffered(f);
     const QString kept = keptText(neuFile, aside);
     if (found) {
         t += restoreQuestion(g, f) + neuOnRestore(f, neuFile, aside) +
@@ -491,7 +552,8 @@ QString MissingStandardFileText(const TGlobals &g, const DataFileFindings &f,
 QString UnreadableStandardFileText(const TGlobals &g, const QString &error,
                                    const DataFileFindings &f, const QString &aside,
                                    const QString &neuFile, const QString &neuAside) {
-    return error + QStringLiteral("\r\r") + completeFilesList(g, f) + restoreQuestion(g, f) +
+    return error + QStringLiteral("\r\r") + completeFilesList(g, f) + copiesNotOffered(f) +
+           restoreQuestion(g, f) +
            QStringLiteral(" Die unlesbare Datei wird dabei unter dem Namen\r") + aside +
            QStringLiteral("\raufbewahrt.") + neuOnRestore(f, neuFile, neuAside) +
            QStringLiteral("\r\rMit \"Nein\" startet das Programm ohne Daten; die "

@@ -27,7 +27,23 @@ struct DataFileFindings {
     QList<DataFileCandidate> complete; // readable files, newest first (at most `max`)
     int damaged = 0;                   // files of those names that cannot be read
     int tempFiles = 0;                 // temporary files of bookings not saved
-    bool any() const { return !complete.isEmpty() || damaged > 0 || tempFiles > 0; }
+    // Complete files in the backup-copy folder under this library's name
+    // that this installation did not write (another installation's, or one
+    // whose settings were lost): listed with their date, never offered.
+    QList<DataFileCandidate> unknownCopies;
+    // The newest copy this installation remembers writing of this library,
+    // when none of the files offered holds it (path empty: none such).
+    DataFileCandidate missingCopy;
+    bool any() const {
+        return !complete.isEmpty() || damaged > 0 || tempFiles > 0 || !unknownCopies.isEmpty() ||
+               !missingCopy.path.isEmpty();
+    }
+};
+// What a file in the backup-copy folder is to this library.
+enum class FoundCopy {
+    Own,          // a copy of it this installation wrote, or one of its states
+    OtherLibrary, // a copy of another library of this installation
+    Unknown,      // nobody here wrote it
 };
 
 // The new file a save of the standard file writes beside it.
@@ -38,10 +54,13 @@ QString StandardNewFile(const TGlobals &g);
 // ".neu" file, then the lettered backups from the highest letter down, then
 // the numbered ones from the highest number down. Each is read in full, and
 // the first `max` that read cleanly are returned. A file in the backup-copy
-// folder is among them only when `ownCopy` says it holds this library (the
-// folder may hold another library's copies); without it, none is.
+// folder is among them only when `copy` says it holds this library (the
+// folder may hold another library's copies); without it, none is. A
+// complete one that nobody here wrote is listed apart. Temporary files are
+// counted when `ownTemp` says they are this library's (without it: all).
 DataFileFindings FindDataFileCandidates(const TGlobals &g, FileOps &ops, int max = 5,
-                                        const std::function<bool(const QString &)> &ownCopy = {});
+                                        const std::function<FoundCopy(const QString &)> &copy = {},
+                                        const std::function<bool(const QString &)> &ownTemp = {});
 
 // The files in the data folder that belong to the library found there: both
 // backup chains (with an oldest backup a save had set aside, ".alt") and the

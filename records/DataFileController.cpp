@@ -638,6 +638,8 @@ bool DataFileController::makeViewedFileStandard(KeptStandard kept) {
     if (!claimAnother())
         return false;
     const QString standard = g.StandardFilePath();
+    const QString viewed = g.DataFilePath;
+    const QDateTime viewedTime = m_ops.lastModified(viewed);
     // The test phase writes nothing, and moves nothing either.
     QString keptAs;
     if (kept != KeptStandard::No && !g.Testphase && m_ops.exists(standard)) {
@@ -657,8 +659,12 @@ bool DataFileController::makeViewedFileStandard(KeptStandard kept) {
     if (!keptAs.isEmpty() || !m_safe.seen)
         m_safe.seen = ReadStamp(m_ops, standard);
     showStandardFileItems(false);
-    if (!g.Testphase)
+    if (!g.Testphase) {
         setReplacedTempFilesAside();
+        // The library holds the viewed file's state from now on: a copy of
+        // the old one written since holds data it lacks.
+        libraryWentBack(ReadStamp(m_ops, viewed), viewedTime);
+    }
     m_allowNested = true;
     const bool saved = SaveWithBackups();
     m_allowNested = false;

@@ -74,6 +74,7 @@
 #include "records/TempFiles.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 
 #include <functional>
@@ -345,35 +346,81 @@ private:
     // library's data folder (said once for each folder in a run).
     QString secondCopyBase();
     // The file at `path` may be written over by the second copy (mayGo):
-    // there is none, or it holds this library's own copy (holdsOwnCopy).
-    // Any other file is another library's, or a found one, and stays.
+    // there is none, or it is this run's copy or an earlier state of this
+    // library. Any other file is another library's, a newer state of this
+    // one, or a found one, and stays.
     bool secondCopyMayGo(const QString &path);
-    // The file at `path` holds a state of this library: a copy this
-    // installation wrote of it (in this run or an earlier one, on whichever
-    // medium), one of its backups, or what the standard file held before
-    // this save (`library`). Told by size and last-write time where the
-    // time is exact, else by the bytes; a file whose size fits none of them
-    // is not read.
-    bool holdsOwnCopy(const QString &path, const std::optional<ContentStamp> &library);
     // A copy of this library under a name of its own beside the second
-    // copy's `base` becomes the one this run writes; false when there is none.
-    bool ownCopyBeside(const QString &base);
+    // copy's `base` (this installation's, for another library that shared
+    // the name): empty when there is none.
+    QString ownCopyBeside(const QString &base);
     // Writes the second copy of a save; says what could not be done, once.
     void writeSecondCopy(const std::optional<ContentStamp> &library);
     void secondCopyWritten(const ContentStamp &written);
-    // The copies this installation wrote of this library last (the
-    // settings keep them for the next runs), and storing them.
+    // A copy this installation wrote of a library (the settings keep them
+    // for the next runs): what it held, where it was written, and whether
+    // the library went back to an older state since (a restore, another
+    // file made the standard file), so that the copy holds its newest data.
     struct WrittenCopy {
         qint64 size = 0;
         qint64 modifiedNs = 0;
         quint64 hash = 0;
-        bool operator==(const WrittenCopy &) const = default;
+        bool newer = false;
+        QString path;
+        bool operator==(const WrittenCopy &o) const {
+            return size == o.size && modifiedNs == o.modifiedNs && hash == o.hash;
+        }
     };
+    // The copies this installation wrote of the library of the standard
+    // file, the newest first, and storing them.
     QList<WrittenCopy> &writtenCopies();
-    // This installation wrote the file at `path` as a second copy of the
-    // library under the standard file's name (whichever run, whichever medium).
-    bool wroteCopy(const QString &path);
+    // The copy at the second copy's path holds a newer state of this
+    // library: kept under a name of its own there (said); false when that
+    // failed.
+    bool keepNewerCopy(const WrittenCopy &copy);
     void storeWrittenCopies();
+    // The library went back to `now` (a restore, another file made the
+    // standard file): the remembered copies newer than that hold its
+    // newest data from now on.
+    void libraryWentBack(const ContentStamp &now, const QDateTime &nowTime);
+
+    // Whose a file is (DataFileOwner.cpp): the one place every rule asks.
+    FileOwner whoseFile(const QString &path);
+    // ... a file in the backup-copy folder (or any copy of the library):
+    // this run's second copy, a copy this installation wrote of this library
+    // (`copy` then names it), one of its backups or what the standard file
+    // held before this save (`library`), a copy of another library of this
+    // installation, or unknown. Told by size and last-write time where the
+    // time is exact, else by the bytes; a file whose size fits none of them
+    // is not read.
+    struct CopyOwner {
+        FileOwner owner = FileOwner::Unknown;
+        std::optional<WrittenCopy> copy;
+        QString library; // another library's: its standard file
+    };
+    CopyOwner whoseCopy(const QString &path, const std::optional<ContentStamp> &library);
+    // The temporary files the markers in the data folder name: this
+    // library's, and those of other libraries (a live marker: another
+    // program's; one left: that library's).
+    struct TempNames {
+        QStringList library;
+        QHash<QString, FileOwner> others;
+        bool otherLibrary = false; // another library is or was in use in the folder
+    };
+    TempNames tempNames();
+    FileOwner whoseTemp(const QString &path, const TempNames &names) const;
+    // A temporary file this library may offer, take over, delete or set
+    // aside: this run's or this library's, or one that no marker names in a
+    // folder where no other library is in use.
+    static bool isLibrarys(FileOwner owner, const TempNames &names);
+    bool isLibrarysTemp(const QString &path);
+    // Names the temporary file in this library's marker before it is first
+    // written (once for each file).
+    void recordTempFile(const QString &path);
+    // The marker of the standard file while this run holds it, else none.
+    LibraryMarker *heldStandardMarker() const;
+    // The newest copy this installation remembers of this library.
+    std::optional<WrittenCopy> newestRememberedCopy();
 
     // The temporary files (DataFileStart.cpp).
     void offerTempFiles();
@@ -397,13 +444,8 @@ private:
     // changed. Set aside, said once; one that could not be stays and is
     // no longer followed.
     void setDeclinedTempFilesAside(const QString &booked = QString());
-    // Another program holds another library in the data folder: its marker
-    // lies there, and its holder runs or cannot be checked from here. The
-    // temporary files there may be its own.
-    bool otherProgramHoldsLibraryInDataFolder();
-    // The temporary files in the data folder whose data are not this run's
-    // (left by a program that ended without saving them); none while another
-    // program holds another library there.
+    // The temporary files of this library in the data folder whose data are
+    // not this run's (left by a program that ended without saving them).
     QStringList tempFilesNotOwn();
 
     // The start (DataFileStart.cpp).

@@ -159,13 +159,16 @@ bool DataFileController::setFoundFilesAside() {
     QString notMoved;
     bool moved = false;
     QStringList old = s.backupsPending ? OldLibraryFiles(g, m_ops) : QStringList();
-    // While another program holds another library in this folder the
-    // temporary files may be its own: they stay where that program looks.
-    if (!old.isEmpty() && otherProgramHoldsLibraryInDataFolder())
-        old.removeIf([this](const QString &f) {
+    // Temporary files of another library in this folder stay where its
+    // program looks for them.
+    if (!old.isEmpty()) {
+        const TempNames names = tempNames();
+        old.removeIf([&](const QString &f) {
             const LibraryFile kind = KindOfLibraryFile(g, f);
-            return kind == LibraryFile::TempFile || kind == LibraryFile::TempNewFile;
+            return (kind == LibraryFile::TempFile || kind == LibraryFile::TempNewFile) &&
+                   !isLibrarys(whoseTemp(f, names), names);
         });
+    }
     const bool allMoved = moveToFoundFolder(old, notMoved, moved);
     if (moved)
         s.folderToSay = s.foundFolder;
@@ -180,7 +183,7 @@ bool DataFileController::setFoundFilesAside() {
         // library, only one of them is that library's; another library's
         // copy there stays as it is (this run writes its own beside it).
         if (!second.isEmpty() && m_ops.exists(second) &&
-            (writtenCopies().isEmpty() || wroteCopy(second))) {
+            (writtenCopies().isEmpty() || whoseCopy(second, std::nullopt).copy)) {
             const QString aside = FreeAsideName(m_ops, second, QStringLiteral("gefunden"));
             if (!renameFlushed(second, aside))
                 return failed(QDir::toNativeSeparators(second));
@@ -258,7 +261,8 @@ void DataFileController::setTempFilesAside(const QStringList &files, TempFilesAs
 
 bool DataFileController::mayGo(const QString &path) {
     // The second copy, or a copy of its own this program writes beside it
-    // in the backup-copy folder: this library's own copy.
+    // in the backup-copy folder: this run's copy, or an earlier state of
+    // this library.
     const QString &second = m_second.base;
     if (!second.isEmpty() && QFileInfo(path).absolutePath() == QFileInfo(second).absolutePath() &&
         (QFileInfo(path).fileName() == QFileInfo(second).fileName() || IsOwnCopyOf(second, path)))
@@ -268,11 +272,11 @@ bool DataFileController::mayGo(const QString &path) {
         return standardIsOwn();
     case LibraryFile::Backup: // of the library this run read or made, and no other program's
         return m_safe.chainsOwn();
-    case LibraryFile::TempFile: { // this run's and unchanged, or what the library holds for
-                                  // it and no other program's library may own it
+    case LibraryFile::TempFile: { // this run's and unchanged, or this library's and it
+                                  // holds what the library holds for it
         const auto own = m_safe.ownTemp.find(path);
         return (own != m_safe.ownTemp.end() && StillHolds(m_ops, path, *own)) ||
-               (holdsWhatLibraryHolds(path) && !otherProgramHoldsLibraryInDataFolder());
+               (holdsWhatLibraryHolds(path) && isLibrarysTemp(path));
     }
     case LibraryFile::NewFile: { // a save's working file, cut off before it was complete
         const std::optional<QByteArray> bytes = m_ops.readAll(path);

@@ -25,21 +25,7 @@ namespace {
 // The file the second copy of this installation went to last: its own name
 // when the second copy's name held another library's copy.
 const QString kSichrgDatei = QStringLiteral("SichrgDatei");
-// The copies this installation wrote last, for each library a line:
-// computer, standard file and the copies ("size:time:hash"), apart by tabs.
-const QString kSichrgKopien = QStringLiteral("SichrgKopien");
 constexpr int kCopiesKept = 8; // for each library: media used in turn
-constexpr int kLibrariesKept = 8;
-constexpr qint64 kSecond = 1000000000;
-
-// The remembered copy whose size fits (no `hash`) or whose bytes the
-// file holds.
-template <class Copies>
-auto copyOf(const Copies &copies, qint64 size, std::optional<quint64> hash = std::nullopt) {
-    return std::find_if(copies.begin(), copies.end(), [&](const auto &c) {
-        return c.size == size && (!hash || c.hash == *hash);
-    });
-}
 } // namespace
 
 void DataFileController::SetWorkplace(const MarkerSelf &self) {
@@ -266,37 +252,72 @@ QString DataFileController::secondCopyTarget(const std::optional<ContentStamp> &
             m_ops.exists(own) && mayGo(own))
             m_second.path = own;
     }
-    // Another library's copy, or one a start found (two libraries with one
-    // backup-copy folder, the copy of a library this run did not read):
-    // this run keeps a copy of its own beside it from now on.
     m_second.held.reset();
-    if (!mayGo(m_second.path) && !ownCopyBeside(base)) {
-        const QString own = OwnCopyName(m_ops, base, m_self.computer, g.clock().now());
-        m_prompts.message({SecondCopyAsideText(m_second.path, own), QString(), MsgIcon::Information,
-                           MsgButtons::Ok, MsgButton::None});
+    if (!m_ops.exists(m_second.path))
+        return m_second.path;
+    const CopyOwner who = whoseCopy(m_second.path, library);
+    switch (who.owner) {
+    case FileOwner::ThisRun:
+    case FileOwner::ThisLibrary:
+        m_second.held = who.copy;
+        return m_second.path;
+    case FileOwner::NewerState:
+        // The newest data of this library, which it went back from: kept
+        // on that medium under a name of its own, the copy goes beside it.
+        if (keepNewerCopy(*who.copy))
+            return m_second.path;
+        break;
+    default:
+        break;
+    }
+    // Another library's copy, or one nobody can tell (a copy of another
+    // installation, one a start found): this run keeps a copy of its own
+    // beside it from now on.
+    if (const QString own = ownCopyBeside(base); !own.isEmpty()) {
         m_second.path = own;
         m_second.seen.reset();
         m_second.last.reset();
+        return m_second.path;
     }
+    const QString own = OwnCopyName(m_ops, base, m_self.computer, g.clock().now());
+    m_prompts.message({SecondCopyAsideText(m_second.path, own, who.library), QString(),
+                       MsgIcon::Information, MsgButtons::Ok, MsgButton::None});
+    m_second.path = own;
+    m_second.seen.reset();
+    m_second.last.reset();
     return m_second.path;
 }
 
-bool DataFileController::ownCopyBeside(const QString &base) {
+bool DataFileController::keepNewerCopy(const WrittenCopy &copy) {
+    const QString aside = FreeAsideName(m_ops, m_second.path, QStringLiteral("gefunden"));
+    if (!renameFlushed(m_second.path, aside))
+        return false;
+    m_prompts.message(
+        {NewerCopyKeptText(QDir::toNativeSeparators(m_second.path), QDir::toNativeSeparators(aside),
+                           FileStamp(QDateTime::fromMSecsSinceEpoch(copy.modifiedNs / 1000000))),
+         FoundFilesCaption(), MsgIcon::Information, MsgButtons::Ok, MsgButton::None});
+    // It is a found file now: no longer one the copies may replace.
+    QList<WrittenCopy> &copies = writtenCopies();
+    copies.removeAll(copy);
+    storeWrittenCopies();
+    m_second.seen.reset();
+    m_second.last.reset();
+    return true;
+}
+
+QString DataFileController::ownCopyBeside(const QString &base) {
     // The settings name the file of its own of the library saved last here:
     // another library of this installation finds its own among the others.
     const QString folder = QFileInfo(base).absolutePath();
-    const QString current = m_second.path;
     for (const QString &name : m_ops.listFiles(folder)) {
-        m_second.path = TGlobals::JoinPath(folder, name);
-        if (IsOwnCopyOf(base, m_second.path) && m_second.path != current &&
-            holdsOwnCopy(m_second.path, m_second.library)) {
-            m_second.seen.reset();
-            m_second.last.reset();
-            return true;
-        }
+        const QString path = TGlobals::JoinPath(folder, name);
+        if (!IsOwnCopyOf(base, path) || path == m_second.path)
+            continue;
+        const FileOwner owner = whoseCopy(path, m_second.library).owner;
+        if (owner == FileOwner::ThisRun || owner == FileOwner::ThisLibrary)
+            return path;
     }
-    m_second.path = current;
-    return false;
+    return QString();
 }
 
 void DataFileController::writeSecondCopy(const std::optional<ContentStamp> &library) {
@@ -330,76 +351,16 @@ void DataFileController::writeSecondCopy(const std::optional<ContentStamp> &libr
 bool DataFileController::secondCopyMayGo(const QString &path) {
     if (!m_ops.exists(path))
         return true;
-    if (path == m_second.path && m_second.seen && StillHolds(m_ops, path, *m_second.seen)) {
-        m_second.held = m_second.last;
-        return true;
-    }
-    return holdsOwnCopy(path, m_second.library);
-}
-
-bool DataFileController::holdsOwnCopy(const QString &path,
-                                      const std::optional<ContentStamp> &library) {
-    const FileIdentity id = m_ops.identity(path);
-    if (!id.exists)
-        return false;
-    const bool tracked = path == m_second.path;
-    // After a start that read no library, the copies written earlier are
-    // that library's: found files, not this run's to write over.
-    static const QList<WrittenCopy> none;
-    const QList<WrittenCopy> &copies = m_safe.libraryRead() ? writtenCopies() : none;
-    // A time to a fraction of a second and the size tell a copy this
-    // installation wrote; whole seconds (FAT, some shares) do not.
-    if (id.modifiedNs % kSecond != 0)
-        for (const WrittenCopy &c : copies)
-            if (c.size == id.size && c.modifiedNs == id.modifiedNs) {
-                if (tracked)
-                    m_second.held = c;
-                return true;
-            }
-    // Its bytes decide, when its size fits a copy, the library or a backup.
-    bool fits = copyOf(copies, id.size) != copies.end() ||
-                (library && library->exists && library->size == id.size);
-    QStringList backups;
-    if (m_safe.chainsOwn()) {
-        for (int i = 1; i <= g.BkC; ++i)
-            backups << NumberedBackupName(i);
-        for (int i = 1; i <= g.BkH; ++i)
-            backups << LetteredBackupName(i);
-        backups.removeIf([&](const QString &b) {
-            const FileIdentity bi = m_ops.identity(b);
-            return !bi.exists || bi.size != id.size;
-        });
-    }
-    if (!fits && backups.isEmpty())
-        return false;
-    const ContentStamp read = ReadStamp(m_ops, path);
-    if (read.size < 0)
-        return false;
-    if (const auto c = copyOf(copies, read.size, read.hash); c != copies.end()) {
-        if (tracked)
-            m_second.held = *c;
-        return true;
-    }
-    if (library && *library == read)
-        return true;
-    return std::any_of(backups.begin(), backups.end(),
-                       [&](const QString &b) { return ReadStamp(m_ops, b) == read; });
-}
-
-bool DataFileController::wroteCopy(const QString &path) {
-    const FileIdentity id = m_ops.identity(path);
-    const QList<WrittenCopy> &copies = writtenCopies();
-    if (!id.exists || copyOf(copies, id.size) == copies.end())
-        return false;
-    const ContentStamp read = ReadStamp(m_ops, path);
-    return copyOf(copies, read.size, read.hash) != copies.end();
+    const FileOwner owner = whoseCopy(path, m_second.library).owner;
+    return owner == FileOwner::ThisRun || owner == FileOwner::ThisLibrary;
 }
 
 void DataFileController::secondCopyWritten(const ContentStamp &written) {
     m_second.seen = written;
     // The copy written over is gone from its medium; this one is remembered
     // for the next runs, whichever medium the next one finds.
-    const WrittenCopy copy{written.size, written.seenAs.modifiedNs, written.hash};
+    WrittenCopy copy{written.size, written.seenAs.modifiedNs, written.hash, false,
+                     QDir::toNativeSeparators(m_second.path)};
     QList<WrittenCopy> &copies = writtenCopies();
     if (!m_safe.libraryRead())
         copies.clear(); // those were of the library this run did not read
@@ -421,68 +382,6 @@ void DataFileController::secondCopyWritten(const ContentStamp &written) {
     if (RegCreateKeyWrite(key, m_settings, RegKeyPath())) {
         if (RegWriteString(key, kSichrgDatei, m_second.path))
             m_second.remembered = m_second.path;
-        RegCloseKey(key);
-    }
-}
-
-namespace {
-// The line of the settings value for one library: "<computer>\t<standard file>".
-QString copiesKey(const QString &computer, const QString &standard) {
-    return computer + u'\t' + QDir::toNativeSeparators(QFileInfo(standard).absoluteFilePath());
-}
-
-QStringList readCopiesLines(SettingsStore &settings) {
-    QString text;
-    RegKey key;
-    if (RegOpenKeyRead(key, settings, RegKeyPath())) {
-        text = RegReadString(key, kSichrgKopien, QString());
-        RegCloseKey(key);
-    }
-    return text.split(u'\n', Qt::SkipEmptyParts);
-}
-} // namespace
-
-QList<DataFileController::WrittenCopy> &DataFileController::writtenCopies() {
-    // Apart for each library of this installation, and for each computer
-    // (settings taken over from another one name that one's copies).
-    const QString key = copiesKey(m_self.computer, g.StandardFilePath());
-    if (m_second.copiesOf == key)
-        return m_second.copies;
-    m_second.copiesOf = key;
-    m_second.copies.clear();
-    m_second.last.reset();
-    for (const QString &line : readCopiesLines(m_settings)) {
-        if (!line.startsWith(key + u'\t'))
-            continue;
-        for (const QString &entry : line.mid(key.size() + 1).split(u'\t', Qt::SkipEmptyParts)) {
-            const QStringList f = entry.split(u':');
-            bool ok[3] = {false, false, false};
-            WrittenCopy c;
-            if (f.size() == 3) {
-                c.size = f[0].toLongLong(&ok[0]);
-                c.modifiedNs = f[1].toLongLong(&ok[1]);
-                c.hash = f[2].toULongLong(&ok[2], 16);
-            }
-            if (ok[0] && ok[1] && ok[2])
-                m_second.copies << c;
-        }
-        break;
-    }
-    return m_second.copies;
-}
-
-void DataFileController::storeWrittenCopies() {
-    QString line = m_second.copiesOf;
-    for (const WrittenCopy &c : m_second.copies)
-        line += u'\t' + QString::number(c.size) + u':' + QString::number(c.modifiedNs) + u':' +
-                QString::number(c.hash, 16);
-    QStringList lines{line};
-    for (const QString &other : readCopiesLines(m_settings))
-        if (!other.startsWith(m_second.copiesOf + u'\t') && lines.size() < kLibrariesKept)
-            lines << other;
-    RegKey key;
-    if (RegCreateKeyWrite(key, m_settings, RegKeyPath())) {
-        RegWriteString(key, kSichrgKopien, lines.join(u'\n'));
         RegCloseKey(key);
     }
 }

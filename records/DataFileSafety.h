@@ -23,6 +23,20 @@ enum class LibraryAtStart {
     Unreachable, // its folder, or the target of its link, could not be reached or read
 };
 
+// Whose a file in the data folder or the backup-copy folder is. Recorded
+// when it is written, never told from its name or from who holds the folder
+// now: the temporary files a run writes are named in its library's marker,
+// the second copies this installation writes are remembered in the settings
+// with the library's history.
+enum class FileOwner {
+    ThisRun,      // this run wrote it (or took it over)
+    ThisLibrary,  // the library this run is on, from an earlier run or state
+    NewerState,   // this library's, newer than what it holds now (it went back to an older file)
+    OtherLibrary, // another library's: of this installation, or left by a program that ended
+    OtherProgram, // of a library that another program holds now
+    Unknown,      // nothing recorded says whose
+};
+
 // The writes the guard is asked about.
 enum class WriteKind {
     Save,     // a save of the data file (with the second copy)

@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 const QString kStartOhneDaten =
     QStringLiteral(" Das Programm startet ohne Daten. Die Datei wird nicht überschrieben, "
@@ -77,9 +79,40 @@ bool DataFileController::OpenStandardFileAtStart() {
 DataFileFindings DataFileController::findCandidates() {
     // The backup-copy folder may hold another library's copies: of what
     // lies there only this library's own is offered.
-    return FindDataFileCandidates(g, m_ops, kCandidatesOffered, [this](const QString &path) {
-        return holdsOwnCopy(path, std::nullopt);
+    const TempNames names = tempNames();
+    DataFileFindings f = FindDataFileCandidates(
+        g, m_ops, kCandidatesOffered,
+        [this](const QString &path) {
+            switch (whoseCopy(path, std::nullopt).owner) {
+            case FileOwner::ThisRun:
+            case FileOwner::ThisLibrary:
+            case FileOwner::NewerState:
+                return FoundCopy::Own;
+            case FileOwner::OtherLibrary:
+                return FoundCopy::OtherLibrary;
+            default:
+                return FoundCopy::Unknown;
+            }
+        },
+        [&](const QString &path) { return isLibrarys(whoseTemp(path, names), names); });
+    // The newest copy this installation wrote may lie on a medium that is
+    // not there now (two sticks used in turn): the question says where and
+    // when it was written.
+    const std::optional<WrittenCopy> newest = newestRememberedCopy();
+    if (!newest)
+        return f;
+    const QDateTime written = QDateTime::fromMSecsSinceEpoch(newest->modifiedNs / 1000000);
+    if (!f.complete.isEmpty() && f.complete.first().time.addSecs(1) > written)
+        return f;
+    const bool offered = std::any_of(f.complete.begin(), f.complete.end(), [&](const auto &c) {
+        const FileIdentity id = m_ops.identity(c.path);
+        return id.exists && id.size == newest->size &&
+               (id.modifiedNs == newest->modifiedNs ||
+                ReadStamp(m_ops, c.path).hash == newest->hash);
     });
+    if (!offered)
+        f.missingCopy = {newest->path, written.addMSecs(-written.time().msec())};
+    return f;
 }
 
 void DataFileController::reportUnreachable(const QString &text) {
@@ -126,6 +159,7 @@ bool DataFileController::offerCandidatesAtStart() {
 }
 
 bool DataFileController::restoreAtStart(const QString &candidate) {
+    const QDateTime candidateTime = m_ops.lastModified(candidate);
     const QString target = FollowLinks(g.StandardFilePath());
     const QString neu = target + NewFileSuffix();
     bool placed = true;
@@ -157,6 +191,10 @@ bool DataFileController::restoreAtStart(const QString &candidate) {
         startWithoutLibrary(LibraryAtStart::Unreadable);
         return false;
     }
+    // The library went back to that file's state: a copy written since
+    // holds its newest data.
+    if (m_safe.seen)
+        libraryWentBack(*m_safe.seen, candidateTime);
     if (!flushed)
         m_prompts.message({QStringLiteral("Die Datei ") + candidate +
                                QStringLiteral(" wurde als Standard-Buchdatei ") + target +
@@ -209,11 +247,28 @@ void DataFileController::offerTempFiles() {
     QList<TempFileEntry> rows = ScanTempFiles(g, m_ops);
     if (rows.isEmpty())
         return;
-    // Their names carry no library's: while another program holds another
-    // library in this folder, they may be its own. They stay as they are,
-    // and this run's bookings of their sets are saved at once.
-    if (otherProgramHoldsLibraryInDataFolder())
+    // Their names carry no library's; the markers say whose they are.
+    // Another library's stay as they are (this run's bookings of their sets
+    // are saved at once). One that no marker names, where another library
+    // is in use in the folder, may be either's: kept, and said.
+    const TempNames names = tempNames();
+    QStringList unnamed;
+    rows.removeIf([&](const TempFileEntry &r) {
+        const FileOwner owner = whoseTemp(r.path, names);
+        if (owner == FileOwner::Unknown && names.otherLibrary)
+            unnamed << QFileInfo(r.path).fileName();
+        return !isLibrarys(owner, names);
+    });
+    if (!unnamed.isEmpty())
+        m_prompts.message({UnnamedTempFilesText(QDir::toNativeSeparators(g.DatenPfad), unnamed),
+                           TempDialogCaption(), MsgIcon::Information, MsgButtons::Ok,
+                           MsgButton::None});
+    if (rows.isEmpty())
         return;
+    // From now on they are named as this library's: a crash of this run
+    // leaves them to its next start.
+    for (const TempFileEntry &r : rows)
+        recordTempFile(r.path);
     // Without a library read at start nobody knows what these files would
     // replace, and they may hold the only record of the latest bookings of
     // the old library: they are listed as kept with its other files, and
@@ -286,11 +341,6 @@ void DataFileController::setDeclinedTempFilesAside(const QString &booked) {
     setTempFilesAside(files, TempFilesAside::Declined);
 }
 
-bool DataFileController::otherProgramHoldsLibraryInDataFolder() {
-    const QString standard = g.StandardFilePath();
-    return !LibrariesOpenElsewhere(QFileInfo(standard).absolutePath(), standard).isEmpty();
-}
-
 void DataFileController::setReplacedTempFilesAside() {
     // A library that was not read has them set aside with the rest of what
     // the start found, before the save writes.
@@ -302,14 +352,12 @@ void DataFileController::setReplacedTempFilesAside() {
 }
 
 QStringList DataFileController::tempFilesNotOwn() {
-    // While another program holds another library in this folder they may
-    // be its own: they stay where that program looks for them.
-    if (otherProgramHoldsLibraryInDataFolder())
-        return {};
+    // Another library's stay where its program looks for them.
+    const TempNames names = tempNames();
     QStringList files;
     for (const QString &name : FindFiles(m_ops, g.DatenPfad, TempFilePattern(g))) {
         const QString path = TGlobals::JoinPath(g.DatenPfad, name);
-        if (!mayGo(path))
+        if (isLibrarys(whoseTemp(path, names), names) && !mayGo(path))
             files << path;
     }
     return files;
@@ -342,6 +390,10 @@ DataFileController::TempWrite DataFileController::writeTemp(const QString &path,
     // booking goes into the data file at once.
     if (m_ops.exists(path) && !mayGo(path))
         return TempWrite::Failed;
+    // Named in the library's marker before it is written: a crash leaves
+    // it to this library's next start, never to another one's.
+    if (!m_safe.ownTemp.contains(path))
+        recordTempFile(path);
     if (!WriteFileSafely(m_ops, path, bytes))
         return TempWrite::Failed;
     m_safe.ownTemp.insert(path, ContentStamp::of(bytes));
@@ -366,10 +418,14 @@ QString DataFileController::removeCutOffWorkingFiles() {
         library = keep(neu);
     QStringList temps;
     QStringList working = FindFiles(m_ops, g.DatenPfad, TempFilePattern(g) + NewFileSuffix());
-    // Those of bookings may be another program's, writing for its library
-    // in this folder: left alone then.
-    if (!working.isEmpty() && otherProgramHoldsLibraryInDataFolder())
-        working.clear();
+    // Those of bookings of another library in this folder are left alone:
+    // its program may be writing them.
+    if (!working.isEmpty()) {
+        const TempNames names = tempNames();
+        working.removeIf([&](const QString &name) {
+            return !isLibrarys(whoseTemp(TGlobals::JoinPath(g.DatenPfad, name), names), names);
+        });
+    }
     for (const QString &name : working) {
         const QString path = TGlobals::JoinPath(g.DatenPfad, name);
         if (drop(path))
@@ -390,4 +446,7 @@ void DataFileController::deleteOwnTempFiles() {
         if (mayGo(it.key()))
             m_ops.remove(it.key());
     m_safe.ownTemp.clear();
+    // The marker names only those that stay.
+    if (LibraryMarker *marker = heldStandardMarker())
+        marker->pruneTempFiles();
 }

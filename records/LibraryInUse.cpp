@@ -131,12 +131,34 @@ QString SavedAsideText(const QString &standard, const QString &ownCopy) {
                           "jederzeit mit \"Öffnen ...\" ansehen.");
 }
 
-QString SecondCopyAsideText(const QString &second, const QString &ownCopy) {
+QString SecondCopyAsideText(const QString &second, const QString &ownCopy,
+                            const QString &otherLibrary) {
+    if (!otherLibrary.isEmpty())
+        return QStringLiteral("Die zusätzliche Sicherungskopie\r") + second +
+               QStringLiteral("\renthält die Sicherungskopie der Buchdatei\r") + otherLibrary +
+               QStringLiteral("\rdie dieses Programm ebenfalls in diesen Ordner schreibt. Damit "
+                              "sie nicht überschrieben wird, schreibt dieses Programm die "
+                              "Sicherungskopie der aktuellen Buchdatei von jetzt an in die "
+                              "Datei\r") +
+               ownCopy + u'\r';
     return QStringLiteral("Die zusätzliche Sicherungskopie\r") + second +
            QStringLiteral("\rwurde inzwischen von einem anderen Programm geschrieben. Damit sie "
                           "nicht überschrieben wird, schreibt dieses Programm seine "
                           "Sicherungskopie von jetzt an in die Datei\r") +
            ownCopy + u'\r';
+}
+
+QString NewerCopyKeptText(const QString &second, const QString &aside, const QString &written) {
+    return QStringLiteral("Die zusätzliche Sicherungskopie\r") + second + QStringLiteral("\rvom ") +
+           written +
+           QStringLiteral(" enthält einen neueren Stand dieser Buchdatei als den, mit dem "
+                          "weitergearbeitet wird, seit eine ältere Datei wiederhergestellt oder "
+                          "zur Standard-Buchdatei gemacht wurde. "
+                          "Damit er nicht verloren geht, wurde sie unter dem Namen\r") +
+           aside +
+           QStringLiteral("\raufbewahrt; die neue Sicherungskopie steht unter dem bisherigen "
+                          "Namen. Sie kann Ausleihen enthalten, die in der aktuellen Buchdatei "
+                          "fehlen; Sie können sie mit \"Öffnen ...\" ansehen.");
 }
 
 QString SecondCopyNewFileKeptText(const QString &neu, const QString &aside) {

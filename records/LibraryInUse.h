@@ -46,9 +46,14 @@ bool IsOwnCopyOf(const QString &standard, const QString &file);
 // Said when a save found the standard file written by another program and
 // kept its data in `ownCopy` instead.
 QString SavedAsideText(const QString &standard, const QString &ownCopy);
-// Said when the second copy was written by another program: this run writes
-// its own from now on.
-QString SecondCopyAsideText(const QString &second, const QString &ownCopy);
+// Said when the second copy holds what this run may not write over: this run
+// writes its own from now on. `otherLibrary`: the library of this
+// installation whose copy it holds (else it was written by another program).
+QString SecondCopyAsideText(const QString &second, const QString &ownCopy,
+                            const QString &otherLibrary = QString());
+// The second copy held a newer state of this library than the one it went
+// back to (written at `written`): kept as `aside` on that medium.
+QString NewerCopyKeptText(const QString &second, const QString &aside, const QString &written);
 // The new file of a copy's save that was not finished lay in the backup-copy
 // folder (`neu`): it was kept under the name `aside`.
 QString SecondCopyNewFileKeptText(const QString &neu, const QString &aside);

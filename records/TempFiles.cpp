@@ -218,3 +218,14 @@ TempRecovery RecoverTempFiles(TGlobals &g, const QList<TempFileEntry> &rows, Fil
     }
     return r;
 }
+
+QString UnnamedTempFilesText(const QString &folder, const QStringList &names) {
+    QString t = QStringLiteral("Im Datenordner\r") + folder +
+                QStringLiteral("\rliegen Zwischendateien, die keiner Buchdatei zugeordnet sind. "
+                               "Dort wird auch eine andere Buchdatei benutzt, zu der sie gehören "
+                               "können; deshalb werden sie nicht übernommen und bleiben "
+                               "unverändert erhalten:\r");
+    for (const QString &n : names)
+        t += u'\r' + n;
+    return t + u'\r';
+}

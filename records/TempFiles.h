@@ -67,6 +67,10 @@ QString TempDialogLabel1Kept();
 QString TempDialogLabel3();
 QString TempDialogLabel3Kept();
 QString TempDialogCaption();
+// Said at start when temporary files lie in the data folder `folder` that no
+// library's marker names while another library is or was in use there:
+// nobody can tell whose they are, so they are kept as they are.
+QString UnnamedTempFilesText(const QString &folder, const QStringList &names);
 
 // What a temporary file's bytes hold: the book set of the signature its
 // name gives ("~AB000012.tmp", also as the working file "~AB000012.tmp.neu"),

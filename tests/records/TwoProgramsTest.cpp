@@ -564,7 +564,7 @@ struct TwoLibrariesOneBackupFolder {
 // Two libraries with one backup-copy folder, and the first one's data file
 // lost: its next start, answered as it comes, restores its own library (from
 // its backups or the copy it wrote), never the other one's newer copy, which
-// is not offered at all.
+// is not offered: this installation did not write it, so it is only listed.
 TEST(TwoPrograms, ALostLibraryIsRestoredFromItsOwnFilesNeverFromTheOtherLibrarysCopy) {
     struct Case {
         const char *what;
@@ -588,12 +588,16 @@ TEST(TwoPrograms, ALostLibraryIsRestoredFromItsOwnFilesNeverFromTheOtherLibrarys
         EXPECT_TRUE(a.prompts.shown[0].text.contains(
             "Im Datenordner und im Ordner für die Sicherungskopie liegen aber noch vollständige "
             "Buchdateien, die neueste zuerst:"));
+        const QString &question = a.prompts.shown[0].text;
+        const qsizetype listed = question.indexOf("nicht selbst geschrieben hat");
+        ASSERT_GT(listed, 0);
         for (const QString &name : QDir(backups.path()).entryList(QDir::Files)) {
             const QString file = backups.filePath(name);
-            if (LentIn(file) == lentB)
-                EXPECT_FALSE(
-                    a.prompts.shown[0].text.contains(QDir::toNativeSeparators(file) + " vom"))
-                    << name.toStdString();
+            if (LentIn(file) == lentB) {
+                const QString shown = QDir::toNativeSeparators(file) + " vom";
+                EXPECT_FALSE(question.left(listed).contains(shown)) << name.toStdString();
+                EXPECT_TRUE(question.mid(listed).contains(shown)) << name.toStdString();
+            }
         }
         EXPECT_EQ(LentIn(dataB.filePath("Biblioth.bd")), lentB);
     }

@@ -803,8 +803,9 @@ TEST(OptChFound, OkWithNothingChangedAfterDecliningSaysNothing) {
 }
 
 // A copy in the backup-copy folder that this installation did not write,
-// and no standard file: the start offers nothing of it and makes a new
-// library. The folder cleared in the options, a save, the folder set again,
+// and no standard file: the start lists it with its date but offers nothing
+// of it, and starts without data. The folder cleared in the options, a
+// save, the folder set again,
 // a save, and the next run's save: the found copy stays, and this library's
 // copy goes into a file of its own beside it, said once.
 TEST(OptChFound, AFoundSecondCopyStaysWhenTheBackupFolderIsClearedAndSetAgain) {
@@ -818,7 +819,12 @@ TEST(OptChFound, AFoundSecondCopyStaysWhenTheBackupFolderIsClearedAndSetAgain) {
     g.SichrgPfad = TGlobals::AddBackslash(backups.path());
     g.DataFilePath = g.StandardFilePath();
     ASSERT_FALSE(h.controller.OpenStandardFileAtStart());
-    ASSERT_TRUE(h.fake.shown.empty());
+    ASSERT_EQ(h.fake.shown.size(), 1u);
+    EXPECT_EQ(h.fake.shown[0].buttons, MsgButtons::Ok);
+    EXPECT_TRUE(
+        h.fake.shown[0].text.contains(QDir::toNativeSeparators(second) + " vom " +
+                                      FileStamp(QFileInfo(second).lastModified().addMSecs(
+                                          -QFileInfo(second).lastModified().time().msec()))));
 
     OptChWerte w = LoadOptCh(h);
     w.Edit3.clear();
