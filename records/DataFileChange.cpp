@@ -164,7 +164,7 @@ DataFileController::NewLibrary DataFileController::MakeNewLibrary(const QString 
     LibraryChange change(*this);
     const QString previous = g.StandardFilePath();
     setStandard(g, file);
-    if (!claimNewLibrary(previous, leftBehind))
+    if (!claimNewLibrary(previous))
         return NewLibrary::Refused;
     change.keepData();
     g.DataFilePath = g.StandardFilePath();
@@ -178,15 +178,16 @@ DataFileController::NewLibrary DataFileController::MakeNewLibrary(const QString 
     SetTagesBackupErstellt(false); // the new file has no backups yet
     if (!SaveWithBackups())
         return NewLibrary::Failed;
+    // Only now that the new library is on disk: a change that fails moves
+    // nothing of the old one.
+    setTempFilesAside(leftBehind, TempFilesAside::Replaced);
     change.commit();
     return NewLibrary::Made;
 }
 
-bool DataFileController::claimNewLibrary(const QString &previousStandard,
-                                         const QStringList &leftBehind) {
+bool DataFileController::claimNewLibrary(const QString &previousStandard) {
     if (!claimAnother())
         return false;
-    setTempFilesAside(leftBehind, TempFilesAside::Replaced);
     const QString standard = g.StandardFilePath();
     DataFileSafety fresh = DataFileSafety::NewLibrary();
     if (!m_safe.libraryRead() && SameOnDisk(m_ops, previousStandard, standard)) {

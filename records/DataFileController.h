@@ -265,9 +265,8 @@ private:
     // one's stays held while the change runs): false, with a message, when
     // another program holds one of that name. What lies in its folder of a
     // library this run did not read stays found: set aside before the first
-    // save, never rotated away or written over. The temporary files the old
-    // library leaves behind in that folder are set aside first (said).
-    bool claimNewLibrary(const QString &previousStandard, const QStringList &leftBehind);
+    // save, never rotated away or written over.
+    bool claimNewLibrary(const QString &previousStandard);
     // Temporary files carry no library's name. Those the library this run
     // holds leaves in its folder when `next`, another file there, takes its
     // place (left by a crash or an offer declined, nothing of this run's

@@ -102,7 +102,8 @@ DataFileFindings DataFileController::findCandidates() {
     if (!newest)
         return f;
     const QDateTime written = QDateTime::fromMSecsSinceEpoch(newest->modifiedNs / 1000000);
-    if (!f.complete.isEmpty() && f.complete.first().time.addSecs(1) > written)
+    if (!f.complete.isEmpty() &&
+        m_ops.identity(f.complete.first().path).modifiedNs >= newest->modifiedNs)
         return f;
     const bool offered = std::any_of(f.complete.begin(), f.complete.end(), [&](const auto &c) {
         const FileIdentity id = m_ops.identity(c.path);

@@ -3,7 +3,7 @@
 // whole sequences of starts, bookings and closes, since a loss shows only
 // later.
 
-#include "DataFileTestSupport.h"
+#include "TwoProgramsSupport.h"
 
 #include "platform/LibraryMarker.h"
 #include "records/DataFileCandidates.h"
@@ -23,78 +23,6 @@
 #include <thread>
 
 namespace {
-const QDateTime kMorning(QDate(2026, 12, 14), QTime(8, 0));
-
-// One computer: its own program folder, settings and clock, the school's
-// shared data folder.
-struct Computer : ProgramRun {
-    Computer(const QString &shared, const QString &name, const QString &user = "lehrer",
-             FaultyFileOps *fileOps = nullptr)
-        : ProgramRun(shared, kMorning, QString(), fileOps) {
-        c.SetWorkplace({name, user, 4242});
-    }
-    void start(std::initializer_list<MsgButton> answers = {}) {
-        prompts.answers.assign(answers);
-        ProgramRun::start(MsgButton::No);
-    }
-    // Lends copy `nr` of "MA000001" to borrower 1 as the desk does: its
-    // temporary file at once, the data file later.
-    void lend(int nr) {
-        TBuchSatz *set = g.Buchliste.FindBySignatur("MA000001");
-        ASSERT_NE(set, nullptr);
-        set->FindExemplar(nr)->Ausleihen(1, Day(2026, 12, 14));
-        ASSERT_EQ(c.SaveTempFile(*set), DataFileController::TempWrite::Written);
-        g.Modified = true;
-        w.clock.advanceSecs(60);
-    }
-    // Closing: the save of what changed, then the marker goes.
-    bool close() {
-        const bool saved = !g.Modified || c.SaveWithBackups();
-        c.ReleaseLibrary();
-        return saved;
-    }
-    // A start answered as it comes that finds the library as it should: it
-    // opens without a word and offers nothing; then a loan of copy `nr`, and
-    // the close.
-    void startQuietlyAndLend(int nr) {
-        start();
-        ASSERT_TRUE(opened);
-        EXPECT_TRUE(prompts.shown.empty());
-        EXPECT_TRUE(host.tempRows.isEmpty());
-        lend(nr);
-        EXPECT_TRUE(close());
-    }
-    // The program ends at once (a crash, a power cut): nothing is saved, and
-    // its marker stays behind without anybody holding it.
-    void crash() {
-        const QString marker = LibraryMarker::markerPath(g.StandardFilePath());
-        const QByteArray left = ReadBytes(marker);
-        c.ReleaseLibrary();
-        ASSERT_TRUE(WriteBytes(marker, left));
-    }
-};
-
-// The school's library: one set of six copies, one borrower.
-void WriteSchoolLibrary(const QString &file) {
-    TestWorld t;
-    t.addSet("MA000001", 6, "Mathematik 7");
-    t.addSchueler(1, "Anna", "Berg", "7a");
-    ASSERT_TRUE(SaveDataFile(*t.g, file, DefaultFileOps(), nullptr));
-    SetFileTime(file, kMorning.addDays(-1));
-}
-
-// Which copies of "MA000001" a data file has lent.
-QList<int> LentIn(const QString &file) {
-    TestWorld r;
-    LoadDataFile(*r.g, file, DefaultFileOps());
-    QList<int> lent;
-    const TBuchSatz *set = r.g->Buchliste.FindBySignatur("MA000001");
-    for (int nr = 1; set && nr <= 6; ++nr)
-        if (set->FindExemplar(nr) && !set->FindExemplar(nr)->Zurueck)
-            lent << nr;
-    return lent;
-}
-
 // Both computers have the library open for writing: the first one's marker
 // was deleted (by hand, by a clean-up program), so the second was not told.
 void OpenOnBoth(Computer &a, Computer &b) {
@@ -107,11 +35,6 @@ void OpenOnBoth(Computer &a, Computer &b) {
 
 // The school's library in a folder of its own, opened by one program on the
 // file system `ops`.
-struct SchoolFolder {
-    QTemporaryDir shared;
-    const QString standard = shared.filePath("Biblioth.bd");
-    SchoolFolder() { WriteSchoolLibrary(standard); }
-};
 struct OneProgram : SchoolFolder {
     Computer b;
     explicit OneProgram(FaultyFileOps &ops) : b(shared.path(), "PC-BUECHEREI", "lehrer", &ops) {

@@ -1,0 +1,342 @@
+// Whose a file is, as a school meets it: two libraries in one data folder
+// and a crash, two backup sticks used in turn and a lost library, a copy on
+// the stick that this installation did not write. Each followed through
+// restarts, since a loss shows only later.
+
+#include "TwoProgramsSupport.h"
+
+#include "records/DataFileCandidates.h"
+#include "records/LibraryInUse.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+// A library of its own beside the school's: "Jahr2.bd" with the set
+// "DE000012", opened by another computer.
+struct SecondLibrary {
+    Computer y;
+    explicit SecondLibrary(const QString &shared, bool made = false) : y(shared, "PC-BUECHEREI") {
+        y.g.DefName = "Jahr2.bd";
+        y.g.DataFilePath = y.g.StandardFilePath();
+        if (made)
+            return;
+        TestWorld t;
+        t.addSet("DE000012", 30, "Deutsch 12");
+        t.addSchueler(1, "Ben", "Kurz", "12");
+        EXPECT_TRUE(
+            SaveDataFile(*t.g, QDir(shared).filePath("Jahr2.bd"), DefaultFileOps(), nullptr));
+    }
+    // Lends copy `nr` of "DE000012" as the desk does.
+    void lend(int nr) {
+        TBuchSatz *set = y.g.Buchliste.FindBySignatur("DE000012");
+        ASSERT_NE(set, nullptr);
+        set->FindExemplar(nr)->Ausleihen(1, Day(2026, 12, 14));
+        ASSERT_EQ(y.c.SaveTempFile(*set), DataFileController::TempWrite::Written);
+        y.g.Modified = true;
+    }
+};
+
+// Which copies of "DE000012" a data file has lent.
+QList<int> LentInJahr2(const QString &file) {
+    TestWorld r;
+    LoadDataFile(*r.g, file, DefaultFileOps());
+    QList<int> lent;
+    const TBuchSatz *set = r.g->Buchliste.FindBySignatur("DE000012");
+    for (int nr = 1; set && nr <= 30; ++nr)
+        if (set->FindExemplar(nr) && !set->FindExemplar(nr)->Zurueck)
+            lent << nr;
+    return lent;
+}
+
+QString StampOf(const QString &file) {
+    const QDateTime t = QFileInfo(file).lastModified();
+    return FileStamp(t.addMSecs(-t.time().msec()));
+}
+} // namespace
+
+// Two libraries in use in one data folder. Y has "Jahr2.bd" open and saved
+// a loan; X has "Biblioth.bd" open, lends a copy (so far only in its
+// temporary file) and crashes. X's loan goes back to X alone: at X's next
+// start, also while Y still runs, and never into Y's library when Y starts
+// again first.
+TEST(WhoseFile, ACrashedLibrarysBookingsGoBackToItAlone) {
+    for (const bool yFirst : {false, true}) {
+        SCOPED_TRACE(yFirst ? "Y starts again first" : "X starts again while Y runs");
+        SchoolFolder school;
+        const QString shared = school.shared.path();
+        auto second = std::make_unique<SecondLibrary>(shared);
+        second->y.start();
+        ASSERT_TRUE(second->y.opened);
+        second->lend(5);
+        ASSERT_TRUE(second->y.c.SaveWithBackups());
+
+        {
+            Computer x(shared, "PC-AUSGABE", "mueller");
+            x.start();
+            ASSERT_TRUE(x.opened);
+            x.lend(2);
+            x.crash();
+        }
+        const QString temp = QDir(shared).filePath("~MA000001.tmp");
+        const QByteArray xLoan = ReadBytes(temp);
+        ASSERT_FALSE(xLoan.isEmpty());
+
+        if (yFirst) {
+            EXPECT_TRUE(second->y.close());
+            second = std::make_unique<SecondLibrary>(shared, true);
+            second->y.start();
+            ASSERT_TRUE(second->y.opened);
+            EXPECT_TRUE(second->y.host.tempRows.isEmpty());
+            EXPECT_TRUE(second->y.prompts.shown.empty());
+            EXPECT_TRUE(second->y.close());
+            EXPECT_EQ(ReadBytes(temp), xLoan);
+        }
+        Computer x(shared, "PC-AUSGABE", "mueller");
+        x.start(); // the recovery window's default: the newer file ticked, OK
+        ASSERT_TRUE(x.opened);
+        ASSERT_EQ(x.host.tempRows.size(), 1);
+        EXPECT_EQ(x.host.tempRows[0].path, temp);
+        EXPECT_TRUE(x.prompts.shown.empty());
+        EXPECT_TRUE(x.close());
+        EXPECT_EQ(LentIn(school.standard), QList<int>{2});
+        if (!yFirst) {
+            EXPECT_TRUE(second->y.close());
+        }
+        EXPECT_EQ(LentInJahr2(QDir(shared).filePath("Jahr2.bd")), QList<int>{5});
+        EXPECT_FALSE(QFile::exists(temp));
+    }
+}
+
+// A temporary file that no marker names (left by an earlier version) in a
+// folder where two libraries are in use may be either's: it is offered to
+// neither, kept as it is, and said.
+TEST(WhoseFile, ATemporaryFileNoMarkerNamesIsKeptWhereTwoLibrariesAreInUse) {
+    SchoolFolder school;
+    const QString shared = school.shared.path();
+    SecondLibrary second(shared);
+    second.y.start();
+    ASSERT_TRUE(second.y.opened);
+
+    const QString temp = QDir(shared).filePath("~MA000001.tmp");
+    {
+        TestWorld t;
+        t.addSet("MA000001", 6, "Mathematik 7");
+        t.g->Buchliste.FindBySignatur("MA000001")->FindExemplar(3)->Ausleihen(1, 0);
+        ASSERT_TRUE(WriteBytes(temp, TempFileImage(*t.g->Buchliste.FindBySignatur("MA000001"))));
+    }
+    const QByteArray left = ReadBytes(temp);
+    Computer x(shared, "PC-AUSGABE", "mueller");
+    x.start();
+    ASSERT_TRUE(x.opened);
+    EXPECT_TRUE(x.host.tempRows.isEmpty());
+    ASSERT_EQ(x.prompts.shown.size(), 1u);
+    EXPECT_EQ(x.prompts.shown[0].text,
+              UnnamedTempFilesText(QDir::toNativeSeparators(x.g.DatenPfad), {"~MA000001.tmp"}));
+    // A loan of that set goes into the library at once.
+    TBuchSatz *set = x.g.Buchliste.FindBySignatur("MA000001");
+    set->FindExemplar(1)->Ausleihen(1, Day(2026, 12, 14));
+    EXPECT_EQ(x.c.SaveTempFile(*set), DataFileController::TempWrite::Failed);
+    ASSERT_TRUE(x.c.SaveWithBackups());
+    EXPECT_TRUE(x.close());
+    EXPECT_TRUE(second.y.close());
+    EXPECT_EQ(ReadBytes(temp), left);
+    EXPECT_EQ(LentIn(school.standard), QList<int>{1});
+}
+
+// Two sticks used in turn for the second copy, then the library file is
+// lost. The next start, with the first stick, offers the newest file it can
+// see (a backup, older than the other stick's copy) and says where and when
+// the newest copy went; the default answer restores the backup. When the
+// other stick comes back, its newer copy is kept under a name of its own
+// and said, and the copy goes beside it.
+TEST(WhoseFile, ARestoreKeepsTheNewerCopyOnTheOtherStick) {
+    const QDateTime start(QDate(2026, 12, 14), QTime(8, 0));
+    QTemporaryDir data, drawer;
+    WriteLibrary(data.filePath("Biblioth.bd"), "Tag 0", start.addDays(-1));
+    const QString drive = drawer.filePath("E");
+    const QString copy = QDir(drive).filePath("Biblioth.bd");
+    MemorySettingsStore settings;
+    QString newestStamp;
+    auto day = [&](int n, const char *stick, MsgButton answer) -> std::unique_ptr<ProgramRun> {
+        QDir().mkpath(drawer.filePath(stick));
+        EXPECT_TRUE(QDir().rename(drawer.filePath(stick), drive));
+        auto r = std::make_unique<ProgramRun>(data.path(), start.addDays(n),
+                                              TGlobals::AddBackslash(drive));
+        r->settings = settings;
+        r->start(answer);
+        return r;
+    };
+    auto endDay = [&](ProgramRun &r, const char *stick) {
+        r.c.ReleaseLibrary();
+        settings = r.settings;
+        EXPECT_TRUE(QDir().rename(drive, drawer.filePath(stick)));
+    };
+    for (int n = 0; n < 2; ++n) {
+        const char *stick = n == 0 ? "A" : "B";
+        auto r = day(n, stick, MsgButton::No);
+        ASSERT_TRUE(r->opened);
+        r->save(QStringLiteral("Tag %1a").arg(n));
+        r->save(QStringLiteral("Tag %1b").arg(n));
+        EXPECT_TRUE(r->prompts.shown.empty());
+        newestStamp = StampOf(copy);
+        endDay(*r, stick);
+    }
+    ASSERT_TRUE(QFile::remove(data.filePath("Biblioth.bd")));
+
+    auto r2 = day(2, "A", MsgButton::Yes); // the question's default
+    ASSERT_TRUE(r2->opened);
+    ASSERT_FALSE(r2->prompts.shown.empty());
+    EXPECT_TRUE(r2->prompts.shown[0].text.contains(
+        "Die neueste Sicherungskopie, die dieses Programm von der Buchdatei geschrieben hat, ist "
+        "nicht darunter: Sie wurde am " +
+        newestStamp + " nach\r" + QDir::toNativeSeparators(copy) + "\rgeschrieben."));
+    EXPECT_EQ(Marker(data.filePath("Biblioth.bd")), "Tag 1a");
+    r2->save("Tag 2a");
+    EXPECT_EQ(r2->prompts.shown.size(), 1u);
+    endDay(*r2, "A");
+
+    auto r3 = day(3, "B", MsgButton::No);
+    ASSERT_TRUE(r3->opened);
+    r3->save("Tag 3a");
+    const QString kept = QDir(drive).filePath("Biblioth_gefunden.bd");
+    ASSERT_EQ(r3->prompts.shown.size(), 1u);
+    EXPECT_EQ(r3->prompts.shown[0].text,
+              NewerCopyKeptText(QDir::toNativeSeparators(copy), QDir::toNativeSeparators(kept),
+                                newestStamp));
+    EXPECT_EQ(Marker(kept), "Tag 1b");
+    EXPECT_EQ(Marker(copy), "Tag 3a");
+    // Said once: the next save writes the copy as usual.
+    r3->save("Tag 3b");
+    EXPECT_EQ(r3->prompts.shown.size(), 1u);
+    EXPECT_EQ(Marker(kept), "Tag 1b");
+    EXPECT_EQ(Marker(copy), "Tag 3b");
+    endDay(*r3, "B");
+}
+
+// The library file is lost, and the backup-copy folder holds a complete
+// copy newer than every backup that this installation did not write (an
+// earlier version's, or settings lost with the computer). The restore
+// question lists it with its date and does not offer it; the default answer
+// restores the newest backup, and the copy stays as it is.
+TEST(WhoseFile, ACopyThisInstallationDidNotWriteIsListedNeverOffered) {
+    const QDateTime now(QDate(2026, 12, 14), QTime(8, 0));
+    QTemporaryDir data, stick;
+    WriteLibrary(data.filePath("Biblioth.bd"), "Tag 0", now.addDays(-2));
+    {
+        ProgramRun r(data.path(), now.addDays(-1));
+        r.start(MsgButton::No);
+        ASSERT_TRUE(r.opened);
+        r.save("Tag 1a");
+        r.save("Tag 1b");
+        r.c.ReleaseLibrary();
+    }
+    ASSERT_TRUE(QFile::remove(data.filePath("Biblioth.bd")));
+    const QString foreign = stick.filePath("Biblioth.bd");
+    WriteLibrary(foreign, "fremd", QDateTime::currentDateTime().addSecs(3600));
+    const QByteArray foreignBytes = ReadBytes(foreign);
+
+    ProgramRun r(data.path(), now, TGlobals::AddBackslash(stick.path()));
+    r.start(MsgButton::Yes);
+    ASSERT_TRUE(r.opened);
+    ASSERT_FALSE(r.prompts.shown.empty());
+    const QString &question = r.prompts.shown[0].text;
+    EXPECT_TRUE(question.contains(
+        "Im Ordner für die Sicherungskopie liegt außerdem eine vollständige Buchdatei, die "
+        "dieses Programm nicht selbst geschrieben hat. Sie wird nicht angeboten, kann aber "
+        "neuere Daten enthalten:\r\r" +
+        QDir::toNativeSeparators(foreign) + " vom " + StampOf(foreign) + "\r"));
+    EXPECT_EQ(Marker(data.filePath("Biblioth.bd")), "Tag 1a");
+    r.save("Tag 2");
+    EXPECT_EQ(ReadBytes(foreign), foreignBytes);
+    r.c.ReleaseLibrary();
+}
+
+// The library file is lost while another program holds another library in
+// the folder, with a booking in a temporary file. The restore question
+// counts only the temporary files this library's start will show: its own,
+// left by its crash, and never the other library's.
+TEST(WhoseFile, TheRestoreQuestionCountsOnlyTheTemporaryFilesItShows) {
+    for (const bool ownLeft : {false, true}) {
+        SCOPED_TRACE(ownLeft ? "its own crash left one" : "none of its own");
+        SchoolFolder school;
+        const QString shared = school.shared.path();
+        {
+            Computer x(shared, "PC-AUSGABE", "mueller");
+            x.start();
+            ASSERT_TRUE(x.opened);
+            x.lend(1);
+            ASSERT_TRUE(x.c.SaveWithBackups());
+            x.lend(3);
+            ASSERT_TRUE(x.c.SaveWithBackups());
+            if (ownLeft) {
+                x.lend(2);
+                x.crash();
+            } else {
+                EXPECT_TRUE(x.close());
+            }
+        }
+        SecondLibrary second(shared);
+        second.y.start();
+        ASSERT_TRUE(second.y.opened);
+        second.lend(7);
+        ASSERT_TRUE(QFile::remove(school.standard));
+
+        Computer x(shared, "PC-AUSGABE", "mueller");
+        x.start({MsgButton::Yes});
+        ASSERT_TRUE(x.opened);
+        ASSERT_FALSE(x.prompts.shown.empty());
+        EXPECT_EQ(x.prompts.shown[0].text.contains("Außerdem liegen dort eine Zwischendatei"),
+                  ownLeft);
+        EXPECT_FALSE(x.prompts.shown[0].text.contains("Zwischendateien mit"));
+        EXPECT_EQ(x.host.tempRows.size(), ownLeft ? 1 : 0);
+        EXPECT_TRUE(x.close());
+        const QList<int> lent = ownLeft ? QList<int>{1, 2, 3} : QList<int>{1};
+        EXPECT_EQ(LentIn(school.standard), lent);
+        EXPECT_TRUE(second.y.close());
+        EXPECT_EQ(LentInJahr2(QDir(shared).filePath("Jahr2.bd")), QList<int>{7});
+    }
+}
+
+// "Abbrechen" in the recovery window, then a new library in the same folder
+// whose first save fails (a full disk): the run stays on its library, the
+// declined temporary file stays where it was, and the next start offers it
+// again.
+TEST(WhoseFile, ANewLibraryThatCannotBeSavedMovesNothingOfTheOldOne) {
+    SchoolFolder school;
+    const QString shared = school.shared.path();
+    {
+        Computer x(shared, "PC-AUSGABE", "mueller");
+        x.start();
+        x.lend(4);
+        x.crash();
+    }
+    const QString temp = QDir(shared).filePath("~MA000001.tmp");
+    const QByteArray loan = ReadBytes(temp);
+    FaultyFileOps full;
+    {
+        Computer x(shared, "PC-AUSGABE", "mueller", &full);
+        x.host.tempOk = false; // "Abbrechen"
+        x.start();
+        ASSERT_TRUE(x.opened);
+        ASSERT_EQ(x.host.tempRows.size(), 1);
+        full.fault = FaultyFileOps::Fault::Create;
+        full.fromThenOn = true;
+        full.onlyPathPart = "Jahr2";
+        EXPECT_EQ(x.c.MakeNewLibrary(QDir(shared).filePath("Jahr2.bd")),
+                  DataFileController::NewLibrary::Failed);
+        EXPECT_EQ(x.g.StandardFilePath(), school.standard);
+        EXPECT_EQ(ReadBytes(temp), loan);
+        EXPECT_TRUE(QDir(shared).entryList({"*_gefunden_*"}, QDir::Dirs).isEmpty());
+        EXPECT_TRUE(x.close());
+    }
+    Computer x(shared, "PC-AUSGABE", "mueller");
+    x.start();
+    ASSERT_EQ(x.host.tempRows.size(), 1);
+    EXPECT_TRUE(x.close());
+    EXPECT_EQ(LentIn(school.standard), QList<int>{4});
+}
