@@ -127,6 +127,7 @@ void setStandard(TGlobals &g, const QString &file) {
 
 bool DataFileController::OpenAsStandard(const QString &file) {
     m_leftBehind = tempFilesLeftBehind(file);
+    m_leftBehindOf = g.DefName;
     LibraryChange change(*this);
     setStandard(g, file);
     const bool opened = openStandard();
@@ -186,7 +187,7 @@ bool DataFileController::claimNewLibrary(const QString &previousStandard,
                                          const QStringList &leftBehind) {
     if (!claimAnother())
         return false;
-    setTempFilesAside(leftBehind, TempFilesAside::Replaced);
+    setTempFilesAside(leftBehind, TempFilesAside::Replaced, QFileInfo(previousStandard).fileName());
     const QString standard = g.StandardFilePath();
     DataFileSafety fresh = DataFileSafety::NewLibrary();
     if (!m_safe.libraryRead() && SameOnDisk(m_ops, previousStandard, standard)) {

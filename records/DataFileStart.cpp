@@ -200,6 +200,7 @@ bool DataFileController::offerAfterUnreadable() {
 
 void DataFileController::ScanTempFilesAtStart() {
     offerTempFiles();
+    m_safe.declinedAtStart = !m_safe.declinedTemp.isEmpty();
 }
 
 void DataFileController::offerTempFiles() {
@@ -283,7 +284,8 @@ void DataFileController::setDeclinedTempFilesAside(const QString &booked) {
             files << it.key();
         it = m_safe.declinedTemp.erase(it);
     }
-    setTempFilesAside(files, TempFilesAside::Declined);
+    setTempFilesAside(files, m_safe.declinedAtStart ? TempFilesAside::Declined
+                                                    : TempFilesAside::DeclinedAtOpen);
 }
 
 bool DataFileController::otherProgramHoldsLibraryInDataFolder() {
