@@ -67,8 +67,9 @@ QRegularExpression asideNames(const TGlobals &g) {
         QRegularExpression::escape(extensionOf(g.DefName)) + QStringLiteral("$"));
 }
 
-QString foundFolderPrefix(const TGlobals &g) {
-    return withoutExtension(g.DefName) + QStringLiteral("_gefunden_");
+// The found folders of the library `library` (its file's name) are named after it.
+QString foundFolderPrefix(const QString &library) {
+    return withoutExtension(library) + QStringLiteral("_gefunden_");
 }
 
 // Among files of equal times: the new file, then the lettered chain from the
@@ -139,6 +140,10 @@ FolderTraces LibrariesInFolder(FileOps &ops, const QString &folder) {
     for (const LibraryTraces &l : byBase)
         t.libraries << l;
     return t;
+}
+
+bool IsBackupName(const QString &name) {
+    return anyBackupName().match(name).hasMatch();
 }
 
 QString DataFolderLibrary(const FolderTraces &traces) {
@@ -233,7 +238,7 @@ DataFileFindings FindDataFileCandidates(const TGlobals &g, FileOps &ops, int max
             add(TGlobals::JoinPath(g.DatenPfad, name));
     // What earlier runs set aside before a new library was saved.
     for (const QString &folder : ops.listFolders(g.DatenPfad)) {
-        if (!folder.startsWith(foundFolderPrefix(g)))
+        if (!folder.startsWith(foundFolderPrefix(g.DefName)))
             continue;
         const QString dir = TGlobals::JoinPath(g.DatenPfad, folder);
         for (const QString &name : ops.listFiles(dir))
@@ -352,12 +357,20 @@ void ResizeBackupChain(FileOps &ops, const std::function<QString(int)> &name, in
 }
 
 QString FoundFolderShownName(const TGlobals &g) {
-    return foundFolderPrefix(g) + QStringLiteral("...");
+    return foundFolderPrefix(g.DefName) + QStringLiteral("...");
 }
 
-QString FreeFoundFolderName(const TGlobals &g, FileOps &ops, const QDateTime &now) {
-    const QString base = TGlobals::JoinPath(
-        g.DatenPfad, foundFolderPrefix(g) + now.toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss")));
+bool IsFoundFolderOf(const TGlobals &g, const QString &folder, const QString &library) {
+    const QFileInfo fi(folder);
+    return fi.fileName().startsWith(foundFolderPrefix(library)) &&
+           fi.absolutePath() == QDir(g.DatenPfad).absolutePath();
+}
+
+QString FreeFoundFolderName(const TGlobals &g, FileOps &ops, const QDateTime &now,
+                            const QString &library) {
+    const QString base =
+        TGlobals::JoinPath(g.DatenPfad, foundFolderPrefix(library) +
+                                            now.toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss")));
     QString name = base;
     for (int n = 2; (ops.isDir(name) || ops.exists(name)) && n < 1000; ++n)
         name = base + u'_' + QString::number(n);
@@ -427,18 +440,24 @@ QString FoundFilesAsideText(const QString &folder, const QString &second, const 
 }
 
 namespace {
+// A file listed lies in the backup-copy folder (the second copy, or one set aside there).
+bool inBackupCopyFolder(const TGlobals &g, const DataFileCandidate &c) {
+    return !g.SichrgPfad.isEmpty() && QFileInfo(shownName(g, c.path)).isAbsolute() &&
+           QFileInfo(c.path).absolutePath() == QDir(g.SichrgPfad).absolutePath();
+}
+
 // "Im Datenordner liegen aber noch vollständige Buchdateien ..." with the list.
 QString completeFilesList(const TGlobals &g, const DataFileFindings &f) {
     // Files outside the data folder (the second copy) are shown with their
-    // whole path, and the sentence names both places.
-    const bool elsewhere = std::any_of(f.complete.begin(), f.complete.end(), [&](const auto &c) {
-        return QFileInfo(shownName(g, c.path)).isAbsolute();
-    });
-    QString t = elsewhere ? QStringLiteral("Im Datenordner und im Ordner für die "
-                                           "Sicherungskopie liegen aber noch vollständige "
-                                           "Buchdateien, die neueste zuerst:\r")
-                          : QStringLiteral("Im Datenordner liegen aber noch vollständige "
-                                           "Buchdateien, die neueste zuerst:\r");
+    // whole path, and the sentence names the places where the listed ones lie.
+    const bool second = std::any_of(f.complete.begin(), f.complete.end(),
+                                    [&](const auto &c) { return inBackupCopyFolder(g, c); });
+    const bool data = !std::all_of(f.complete.begin(), f.complete.end(),
+                                   [&](const auto &c) { return inBackupCopyFolder(g, c); });
+    QString t = !second ? QStringLiteral("Im Datenordner")
+                : data  ? QStringLiteral("Im Datenordner und im Ordner für die Sicherungskopie")
+                        : QStringLiteral("Im Ordner für die Sicherungskopie");
+    t += QStringLiteral(" liegen aber noch vollständige Buchdateien, die neueste zuerst:\r");
     for (const DataFileCandidate &c : f.complete)
         t += u'\r' + shownName(g, c.path) + QStringLiteral(" vom ") + FileStamp(c.time);
     return t + u'\r';
@@ -531,8 +550,13 @@ QString MissingStandardFileText(const TGlobals &g, const DataFileFindings &f,
                             "davon lässt sich vollständig lesen.\r");
     }
     if (f.tempFiles > 0) {
-        t += found || f.damaged > 0 ? QStringLiteral("\rAußerdem liegen dort ")
-                                    : QStringLiteral(" Im Datenordner liegen aber noch ");
+        // (the temporary files lie in the data folder, wherever the files listed lie)
+        const bool listedElsewhere =
+            std::any_of(f.complete.begin(), f.complete.end(),
+                        [&](const auto &c) { return inBackupCopyFolder(g, c); });
+        t += listedElsewhere          ? QStringLiteral("\rAußerdem liegen im Datenordner ")
+             : found || f.damaged > 0 ? QStringLiteral("\rAußerdem liegen dort ")
+                                      : QStringLiteral(" Im Datenordner liegen aber noch ");
         t += f.tempFiles == 1 ? QStringLiteral("eine Zwischendatei")
                               : QString::number(f.tempFiles) + QStringLiteral(" Zwischendateien");
         t += QStringLiteral(" mit Ausleihen oder Sondereinträgen, die nicht mehr gespeichert "
@@ -592,12 +616,17 @@ QString CutOffFilesKeptText(const QString &library, const QStringList &tempFiles
 }
 
 QString TempFilesAsideText(TempFilesAside why, const QString &folder, const QStringList &names) {
+    const bool declined = why == TempFilesAside::Declined || why == TempFilesAside::DeclinedAtOpen;
     QString t =
-        why == TempFilesAside::Declined
-            ? QStringLiteral("Die folgenden Zwischendateien wurden beim Programmstart nicht "
-                             "übernommen. Die Daten, die sie betreffen, wurden seitdem geändert; "
-                             "damit die Zwischendateien beim nächsten Start nicht die neueren "
-                             "Daten ersetzen, wurden sie unverändert in den Ordner\r")
+        declined
+            ? QStringLiteral("Die folgenden Zwischendateien wurden ") +
+                  (why == TempFilesAside::Declined
+                       ? QStringLiteral("beim Programmstart")
+                       : QStringLiteral("beim Öffnen der Standard-Buchdatei")) +
+                  QStringLiteral(" nicht übernommen. Die Daten, die sie betreffen, wurden "
+                                 "seitdem geändert; damit die Zwischendateien beim nächsten "
+                                 "Start nicht die neueren Daten ersetzen, wurden sie unverändert "
+                                 "in den Ordner\r")
         : why == TempFilesAside::Unticked
             ? QStringLiteral("Die folgenden Zwischendateien ohne Häkchen enthalten Ausleihen oder "
                              "Sondereinträge, die in den geladenen Daten fehlen. Sie wurden "

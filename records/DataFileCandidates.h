@@ -86,9 +86,13 @@ LibraryFile KindOfLibraryFile(const TGlobals &g, const QString &path);
 void ResizeBackupChain(FileOps &ops, const std::function<QString(int)> &name, int oldCount,
                        int newCount, const std::function<bool(const QString &)> &mayDelete);
 
-// A folder name beside the standard file that is not in use:
+// A folder name beside the standard file that is not in use, named after
+// the library `library` (its file's name) whose files go there:
 // "<name without extension>_gefunden_<yyyy-MM-dd_hh-mm-ss>", then with "_2", ...
-QString FreeFoundFolderName(const TGlobals &g, FileOps &ops, const QDateTime &now);
+QString FreeFoundFolderName(const TGlobals &g, FileOps &ops, const QDateTime &now,
+                            const QString &library);
+// `folder` is such a folder beside the standard file, of the library `library`.
+bool IsFoundFolderOf(const TGlobals &g, const QString &folder, const QString &library);
 // Such a folder's name as a text says it before it is made: "Biblioth_gefunden_...".
 QString FoundFolderShownName(const TGlobals &g);
 // The second copy of every save: SichrgPfad + DefName; empty without
@@ -125,6 +129,8 @@ QString DataFolderLibrary(const FolderTraces &traces);
 // name (found files, not another library); other files of that base (a copy
 // "Biblioth.bak", a list "Biblioth.txt") are no library. Its name, else empty.
 QString LibraryOfSameBase(FileOps &ops, const QString &file);
+// `name` is a backup's ("Biblioth.~01", "Biblioth.~ A", "Biblioth.~01.alt").
+bool IsBackupName(const QString &name);
 // Why no second copy goes into `folder`, the data folder of `library`.
 // `atChoice`: said when the folder is chosen in the options; else once when a
 // save would write the second copy there.
@@ -177,9 +183,10 @@ QString FoundFilesAsideText(const QString &folder, const QString &second,
 QString CutOffFilesKeptText(const QString &library, const QStringList &tempFiles);
 // Why temporary files were moved into the found folder `folder`.
 enum class TempFilesAside {
-    Unticked, // rows of the recovery dialog without a tick whose data the library lacks
-    Replaced, // those of a library another file replaced as the standard file
-    Declined, // offered at the door and declined; their data were changed since
+    Unticked,       // rows of the recovery dialog without a tick whose data the library lacks
+    Replaced,       // those of a library another file replaced as the standard file
+    Declined,       // offered at the start and declined; their data were changed since
+    DeclinedAtOpen, // the same, offered when the standard file was opened later in the run
 };
 QString TempFilesAsideText(TempFilesAside why, const QString &folder, const QStringList &names);
 // They could not be moved (`what` failed).

@@ -127,6 +127,7 @@ void setStandard(TGlobals &g, const QString &file) {
 
 bool DataFileController::OpenAsStandard(const QString &file) {
     m_leftBehind = tempFilesLeftBehind(file);
+    m_leftBehindOf = g.DefName;
     LibraryChange change(*this);
     setStandard(g, file);
     const bool opened = openStandard();
@@ -180,7 +181,7 @@ DataFileController::NewLibrary DataFileController::MakeNewLibrary(const QString 
         return NewLibrary::Failed;
     // Only now that the new library is on disk: a change that fails moves
     // nothing of the old one.
-    setTempFilesAside(leftBehind, TempFilesAside::Replaced);
+    setTempFilesAside(leftBehind, TempFilesAside::Replaced, QFileInfo(previous).fileName());
     change.commit();
     return NewLibrary::Made;
 }

@@ -280,7 +280,8 @@ bool DataFileController::MIOpenClick(OpenSender sender) {
     // temporary files is offered before this run writes any of its own.
     if (standard && !m_atStart && !m_safe.readOnly) {
         // Those of the library it replaces in this folder are not offered.
-        setTempFilesAside(std::exchange(m_leftBehind, {}), TempFilesAside::Replaced);
+        setTempFilesAside(std::exchange(m_leftBehind, {}), TempFilesAside::Replaced,
+                          m_leftBehindOf);
         offerTempFiles();
     }
 

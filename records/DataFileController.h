@@ -482,13 +482,17 @@ private:
     // copy while it is this library's own. Nothing else.
     bool mayGo(const QString &path);
     // Moves `files` unchanged into the found folder beside the standard
-    // file (a new one when there is none yet, or when one of their names is
-    // in use there) and flushes both folders. False when that failed
-    // (`failed` names what); `moved` is set once a file is in the folder.
-    bool moveToFoundFolder(const QStringList &files, QString &failed, bool &moved);
+    // file, named after the library they belong to (`library`, the file's
+    // name; none: the standard file's): a new one when there is none of it
+    // yet, or when one of their names is in use there. Flushes both
+    // folders. False when that failed (`failed` names what); `moved` is set
+    // once a file is in the folder.
+    bool moveToFoundFolder(const QStringList &files, QString &failed, bool &moved,
+                           const QString &library = QString());
     // Temporary files whose data are nowhere else: moved into the found
-    // folder, and said why.
-    void setTempFilesAside(const QStringList &files, TempFilesAside why);
+    // folder of the library they belong to, and said why.
+    void setTempFilesAside(const QStringList &files, TempFilesAside why,
+                           const QString &library = QString());
     // Says where found files were kept.
     void sayKept(const QString &text);
     // Renames the ".neu" file found at start to a name of its own (given in
@@ -520,6 +524,7 @@ private:
     LibraryChange *m_change = nullptr;        // the change of library that runs
     // ... the temporary files the old one leaves behind, set aside once the new one is read
     QStringList m_leftBehind;
+    QString m_leftBehindOf;      // ... and that library's file name
     QString m_title;             // the window title as last shown
     bool m_itemsVisible = false; // WH1 and D1 as last shown
     bool m_quit = false;         // declined to read a library another program holds

@@ -202,19 +202,22 @@ bool DataFileController::setFoundFilesAside() {
     return true;
 }
 
-bool DataFileController::moveToFoundFolder(const QStringList &files, QString &failed, bool &moved) {
+bool DataFileController::moveToFoundFolder(const QStringList &files, QString &failed, bool &moved,
+                                           const QString &library) {
     DataFileSafety &s = m_safe;
+    const QString of = library.isEmpty() ? g.DefName : library;
     auto inFolder = [&](const QString &file) {
         return TGlobals::JoinPath(s.foundFolder, QFileInfo(file).fileName());
     };
     if (!files.isEmpty()) {
-        // This run's found folder takes them, unless one of their names is
-        // in use there: a new one then.
-        const bool fits = !s.foundFolder.isEmpty() && m_ops.isDir(s.foundFolder) &&
+        // This run's found folder takes them, unless it is another library's
+        // or one of their names is in use there: a new one then.
+        const bool fits = !s.foundFolder.isEmpty() && IsFoundFolderOf(g, s.foundFolder, of) &&
+                          m_ops.isDir(s.foundFolder) &&
                           std::none_of(files.begin(), files.end(),
                                        [&](const QString &f) { return m_ops.exists(inFolder(f)); });
         if (!fits) {
-            const QString folder = FreeFoundFolderName(g, m_ops, g.clock().now());
+            const QString folder = FreeFoundFolderName(g, m_ops, g.clock().now(), of);
             if (!m_ops.makeFolder(folder) || !m_ops.syncFolder(folder)) {
                 failed = folder;
                 return false;
@@ -243,12 +246,13 @@ bool DataFileController::moveToFoundFolder(const QStringList &files, QString &fa
     return true;
 }
 
-void DataFileController::setTempFilesAside(const QStringList &files, TempFilesAside why) {
+void DataFileController::setTempFilesAside(const QStringList &files, TempFilesAside why,
+                                           const QString &library) {
     if (files.isEmpty())
         return;
     QString failed;
     bool moved = false;
-    if (!moveToFoundFolder(files, failed, moved)) {
+    if (!moveToFoundFolder(files, failed, moved, library)) {
         m_prompts.message({TempFilesNotAsideText(QDir::toNativeSeparators(failed)), QString(),
                            MsgIcon::Error, MsgButtons::Ok, MsgButton::None});
         return;

@@ -80,6 +80,7 @@ struct DataFileSafety {
         std::optional<QByteArray> library;
     };
     QHash<QString, Declined> declinedTemp;
+    bool declinedAtStart = false; // ... at the start (or when the standard file was opened later)
 
     // What the standard file held when this run read or last wrote it
     // (exists is false: there was none, or none this run could read; empty:

@@ -239,6 +239,7 @@ bool DataFileController::offerAfterUnreadable() {
 
 void DataFileController::ScanTempFilesAtStart() {
     offerTempFiles();
+    m_safe.declinedAtStart = !m_safe.declinedTemp.isEmpty();
 }
 
 void DataFileController::offerTempFiles() {
@@ -339,7 +340,8 @@ void DataFileController::setDeclinedTempFilesAside(const QString &booked) {
             files << it.key();
         it = m_safe.declinedTemp.erase(it);
     }
-    setTempFilesAside(files, TempFilesAside::Declined);
+    setTempFilesAside(files, m_safe.declinedAtStart ? TempFilesAside::Declined
+                                                    : TempFilesAside::DeclinedAtOpen);
 }
 
 void DataFileController::setReplacedTempFilesAside() {

@@ -110,7 +110,7 @@ QString TempDialogLabel1(const QStringList &aside, bool allAside, const QString 
                where;
     return t + QStringLiteral("Dateien ohne Häkchen werden verworfen, außer ") +
            aside.join(QStringLiteral(", ")) +
-           QStringLiteral(":\rIhr Inhalt fehlt in den geladenen Daten, ohne Häkchen ") +
+           QStringLiteral(":\rIhr Inhalt fehlt in den geladenen Daten. Ohne Häkchen ") +
            (aside.size() == 1 ? QStringLiteral("wird sie") : QStringLiteral("werden sie")) +
            QStringLiteral(" deshalb ") + where;
 }

@@ -80,15 +80,21 @@ void testphaseKeineNeueDatei(Prompts &p) {
 
 // Two libraries whose names differ only after the dot share their backups
 // (named by the part before it) and their temporary files.
+// `other` is that library's file (or its marker's), or one of its backups.
 QString SameBaseText(const QString &name, const QString &other) {
     const QFileInfo fi(name);
+    const bool backup = IsBackupName(other);
     return QStringLiteral("Im Ordner\r") + QDir::toNativeSeparators(fi.absolutePath()) +
            QStringLiteral("\rgehört der Name \"") + fi.completeBaseName() +
-           QStringLiteral("\" bereits zur Büchereidatei ") + other +
-           QStringLiteral(" (ihre Datei, ihre Backup-Dateien oder die Kennzeichnung, dass sie "
-                          "geöffnet ist). Die Backup-Dateien werden nach dem Namen ohne Endung "
-                          "benannt: ") +
-           fi.fileName() + QStringLiteral(" und ") + other +
+           (backup ? QStringLiteral("\" bereits zu den Backup-Dateien einer anderen "
+                                    "Büchereidatei (zum Beispiel ") +
+                         other + u')'
+                   : QStringLiteral("\" bereits zur Büchereidatei ") + other +
+                         QStringLiteral(" (ihre Datei, ihre Backup-Dateien oder die "
+                                        "Kennzeichnung, dass sie geöffnet ist)")) +
+           QStringLiteral(". Die Backup-Dateien werden nach dem Namen ohne Endung benannt: ") +
+           fi.fileName() +
+           (backup ? QStringLiteral(" und diese Büchereidatei") : QStringLiteral(" und ") + other) +
            QStringLiteral(" könnten ihre Backup-Dateien und Zwischendateien nicht "
                           "auseinanderhalten.\r\rBitte wählen Sie einen anderen Namen. Die "
                           "Einstellungen zur Büchereidatei bleiben unverändert.");

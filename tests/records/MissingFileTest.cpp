@@ -11,6 +11,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -293,4 +294,71 @@ TEST(UnreadableStandardFile, ACutOffNewFileIsSetAsideUnderTheNameTheStartSays) {
     ASSERT_FALSE(x.c.OpenStandardFileAtStart());
     EXPECT_EQ(ReadBytes(x.path("Biblioth_gefunden.bd")), QByteArray::fromHex("0c00"));
     EXPECT_FALSE(QFile::exists(x.path("Biblioth.bd.neu")));
+}
+
+// The data folder's drive was replaced (the same path, nothing on it), or
+// only the data file is lost: the question names the places where the files
+// it lists lie, and "Ja" restores the newest, the copy on the stick too.
+TEST(MissingStandardFile, TheQuestionNamesWhereTheFilesItListsLie) {
+    struct Case {
+        const char *what;
+        bool backupLeft, stickCopy;
+        const char *places;
+        const char *restored;
+    };
+    const Case cases[] = {
+        {"the drive replaced: only the stick's copy", false, true,
+         "Im Ordner für die Sicherungskopie", "Montag"},
+        {"the data file lost, its backup and the stick's copy left", true, true,
+         "Im Datenordner und im Ordner für die Sicherungskopie", "Montag"},
+        {"the data file and the stick's copy lost", true, false, "Im Datenordner", "alt"},
+    };
+    const QDateTime day(QDate(2026, 12, 14), QTime(8, 0));
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        QTemporaryDir data, stick;
+        const QString second = TGlobals::AddBackslash(stick.path());
+        const QString copy = stick.filePath("Biblioth.bd");
+        WriteLibrary(data.filePath("Biblioth.bd"), "Schule", day.addDays(-1));
+        MemorySettingsStore settings;
+        {
+            ProgramRun r(data.path(), day, second);
+            r.start(MsgButton::No);
+            ASSERT_TRUE(r.opened);
+            r.save("Montag"); // and its copy on the stick
+            r.c.ReleaseLibrary();
+            settings = r.settings;
+        }
+        ASSERT_EQ(Marker(copy), "Montag");
+        SetFileTime(copy, day.addSecs(60));
+        for (const QString &name : QDir(data.path()).entryList(QDir::Files | QDir::Hidden))
+            ASSERT_TRUE(QFile::remove(data.filePath(name)));
+        if (k.backupLeft)
+            WriteLibrary(data.filePath("Biblioth.~01"), "alt", day.addSecs(-3600));
+        if (!k.stickCopy)
+            ASSERT_TRUE(QFile::remove(copy));
+
+        ProgramRun r(data.path(), day.addDays(1), second);
+        r.settings = settings;
+        r.start(MsgButton::Yes);
+        const QString stickLine = QDir::toNativeSeparators(QFileInfo(copy).absoluteFilePath()) +
+                                  " vom 14.12.2026, 08:01:00";
+        const QString backupLine = "Biblioth.~01 vom 14.12.2026, 07:00:00";
+        const QString newest = k.stickCopy ? stickLine : backupLine;
+        const QString list =
+            k.stickCopy && k.backupLeft ? stickLine + "\r" + backupLine + "\r" : newest + "\r";
+        ASSERT_FALSE(r.prompts.shown.empty());
+        EXPECT_EQ(r.prompts.shown[0].text,
+                  "Die Standard-Buchdatei\r" + r.g.StandardFilePath() + "\rwurde nicht gefunden. " +
+                      QString::fromUtf8(k.places) +
+                      QString::fromUtf8(" liegen aber noch vollständige Buchdateien, die neueste "
+                                        "zuerst:\r\r") +
+                      list + "\rSoll die neueste, " + newest +
+                      QString::fromUtf8(", als Standard-Buchdatei wiederhergestellt und geöffnet "
+                                        "werden?\r\rMit \"Nein\" startet das Programm ohne "
+                                        "Daten; die gefundenen Dateien bleiben erhalten."));
+        EXPECT_TRUE(r.opened);
+        EXPECT_EQ(Marker(data.filePath("Biblioth.bd")), k.restored);
+        r.c.ReleaseLibrary();
+    }
 }

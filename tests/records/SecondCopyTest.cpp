@@ -219,3 +219,53 @@ TEST(SecondCopy, TwoLibrariesOfOneInstallationKeepOneCopyEach) {
     EXPECT_EQ(QDir(backups.path()).entryList(QDir::Files).size(), 2);
     r.c.ReleaseLibrary();
 }
+
+// The library moved to a folder of its own, or its drive lost: the program
+// ended, `Biblioth.bd` copied into the new folder (from the old data folder
+// or from the stick), the new folder set as the data folder. The next start
+// opens it without a question, its saves go on there and to the stick, and
+// the old folder keeps its backups as they were.
+TEST(SecondCopy, ALibraryCopiedIntoANewDataFolderGoesOnThere) {
+    struct Case {
+        const char *what;
+        bool fromStick;
+    };
+    const Case cases[] = {{"moved: copied from the old data folder", false},
+                          {"its drive lost: copied from the stick", true}};
+    const QDateTime day(QDate(2026, 12, 14), QTime(8, 0));
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        QTemporaryDir oldFolder, newFolder, stick;
+        const QString second = TGlobals::AddBackslash(stick.path());
+        WriteLibrary(oldFolder.filePath("Biblioth.bd"), "Schule", day.addDays(-2));
+        MemorySettingsStore settings;
+        for (int n = 0; n < 2; ++n) { // two days' work: backups in the old folder
+            ProgramRun r(oldFolder.path(), day.addDays(n - 1), second);
+            r.settings = settings;
+            r.start(MsgButton::No);
+            ASSERT_TRUE(r.opened);
+            r.save(QStringLiteral("Tag %1").arg(n + 1));
+            r.c.ReleaseLibrary(); // the program ended
+            settings = r.settings;
+        }
+        const QMap<QString, QByteArray> old = FilesBelow(oldFolder.path());
+        ASSERT_TRUE(old.contains("Biblioth.~01"));
+        const QString from =
+            k.fromStick ? stick.filePath("Biblioth.bd") : oldFolder.filePath("Biblioth.bd");
+        ASSERT_TRUE(QFile::copy(from, newFolder.filePath("Biblioth.bd")));
+
+        ProgramRun r(newFolder.path(), day.addDays(1), second);
+        r.settings = settings;
+        r.start(MsgButton::No);
+        ASSERT_TRUE(r.opened);
+        EXPECT_TRUE(r.prompts.shown.empty());
+        EXPECT_EQ(r.g.Buchliste[0]->Titel, "Tag 2");
+        r.save("Tag 3");
+        EXPECT_TRUE(r.prompts.shown.empty());
+        r.c.ReleaseLibrary();
+        EXPECT_EQ(Marker(newFolder.filePath("Biblioth.bd")), "Tag 3");
+        EXPECT_EQ(Marker(stick.filePath("Biblioth.bd")), "Tag 3");
+        EXPECT_EQ(QDir(stick.path()).entryList(QDir::Files).size(), 1);
+        EXPECT_EQ(FilesBelow(oldFolder.path()), old);
+    }
+}

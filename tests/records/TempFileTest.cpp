@@ -13,6 +13,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -335,8 +336,8 @@ TEST(TempRecovery, AFileWhoseLoanTheLibraryLacksIsKeptUntilItIsSetAside) {
         EXPECT_EQ(r.host.tempLabel1,
                   kLabel1Start +
                       QStringLiteral("Dateien ohne Häkchen werden verworfen, außer "
-                                     "~AB000002.tmp:\rIhr Inhalt fehlt in den geladenen Daten, "
-                                     "ohne Häkchen wird sie deshalb unverändert in einen eigenen "
+                                     "~AB000002.tmp:\rIhr Inhalt fehlt in den geladenen Daten. "
+                                     "Ohne Häkchen wird sie deshalb unverändert in einen eigenen "
                                      "Ordner Biblioth_gefunden_... im Datenordner gelegt."));
         const QString found = dir.filePath("Biblioth_gefunden_2026-12-15_08-00-00");
         ASSERT_EQ(r.prompts.shown.size(), 1u);
@@ -470,5 +471,69 @@ TEST(TempRecovery, ADeclinedFileIsSetAsideOnceItsSetChanges) {
             EXPECT_FALSE(QFile::exists(found));
         }
         EXPECT_FALSE(QFile::exists(temp));
+    }
+}
+
+// The declined file set aside says when it was declined: at the start, when
+// "Standard-Buchdatei öffnen" opened the library again after another file
+// was viewed, or when the library was made the standard file in the options.
+TEST(TempRecovery, ADeclinedFileSetAsideSaysWhenItWasDeclined) {
+    enum class Offer { AtStart, OpenedAgain, ChosenInOptions };
+    struct Case {
+        const char *what;
+        Offer offer;
+        const char *when;
+    };
+    const Case cases[] = {
+        {"at the start", Offer::AtStart, "beim Programmstart"},
+        {"Standard-Buchdatei öffnen", Offer::OpenedAgain, "beim Öffnen der Standard-Buchdatei"},
+        {"chosen in the options", Offer::ChosenInOptions, "beim Öffnen der Standard-Buchdatei"},
+    };
+    const QDateTime day(QDate(2026, 12, 14), QTime(8, 0));
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        QTemporaryDir dir, other;
+        const QString standard = dir.filePath("Biblioth.bd");
+        {
+            TestWorld t;
+            t.addSet("MA000001", 6, "Mathematik 7");
+            ASSERT_TRUE(SaveDataFile(*t.g, standard, DefaultFileOps(), nullptr));
+            SetFileTime(standard, day.addDays(-1));
+        }
+        {
+            ProgramRun crashed(dir.path(), day);
+            crashed.start(MsgButton::No);
+            BookLoan(crashed, 1);
+        } // ends without saving
+        const QString archive = other.filePath("Biblioth.bd");
+        WriteLibrary(archive, "Archiv", day.addDays(-5));
+
+        // A run on the other library first, in the options case.
+        ProgramRun r(k.offer == Offer::ChosenInOptions ? other.path() : dir.path(),
+                     day.addSecs(3600));
+        r.host.tempOk = false; // "Abbrechen", whenever they are offered
+        r.start(MsgButton::No);
+        if (k.offer == Offer::OpenedAgain) {
+            r.prompts.fileAnswers.push_back(archive);
+            ASSERT_TRUE(r.c.MIOpenClick(OpenSender::MIOpen));
+            r.c.WH1Click();
+        } else if (k.offer == Offer::ChosenInOptions) {
+            ASSERT_TRUE(r.c.OpenAsStandard(standard));
+        }
+        ASSERT_EQ(r.host.tempRows.size(), 1);
+        ASSERT_EQ(r.g.DataFilePath, standard);
+        r.prompts.shown.clear();
+        BookLoan(r, 2);
+        ASSERT_EQ(r.prompts.shown.size(), 1u);
+        EXPECT_EQ(
+            r.prompts.shown[0].text,
+            QStringLiteral("Die folgenden Zwischendateien wurden ") + QString::fromUtf8(k.when) +
+                QStringLiteral(" nicht übernommen. Die Daten, die sie betreffen, wurden "
+                               "seitdem geändert; damit die Zwischendateien beim nächsten "
+                               "Start nicht die neueren Daten ersetzen, wurden sie "
+                               "unverändert in den Ordner\r") +
+                QDir::toNativeSeparators(dir.filePath("Biblioth_gefunden_2026-12-14_09-00-00")) +
+                QStringLiteral("\rgelegt:\r\r~MA000001.tmp\r"));
+        r.c.ReleaseLibrary();
     }
 }

@@ -215,6 +215,33 @@ bool SetAsideBelow(const QString &folder, const QString &name, const QByteArray 
     return false;
 }
 
+// The folder below `folder` the file `name` holding `bytes` was set aside
+// into (its name; none: it was not).
+QString SetAsideInto(const QString &folder, const QString &name, const QByteArray &bytes) {
+    return SetAsideBelow(folder, name, bytes)
+               ? QFileInfo(
+                     QDirIterator(folder, {name}, QDir::Files, QDirIterator::Subdirectories).next())
+                     .dir()
+                     .dirName()
+               : QString();
+}
+
+// What is said when `files` of the library another one replaced were set
+// aside into `aside` below `folder`.
+QString SaidReplaced(const QString &folder, const QString &aside, const QString &files) {
+    return QString::fromUtf8("Die folgenden Zwischendateien gehören zur bisherigen "
+                             "Standard-Buchdatei; sie enthalten Ausleihen oder Sondereinträge, "
+                             "die dort nicht mehr gespeichert wurden. Sie wurden nicht in die "
+                             "neue Standard-Buchdatei übernommen, sondern unverändert in den "
+                             "Ordner\r") +
+           QDir::toNativeSeparators(QDir(folder).filePath(aside)) + "\rgelegt:\r\r" + files + "\r";
+}
+
+bool Said(const AnsweringPrompts &p, const QString &text) {
+    return std::any_of(p.shown.begin(), p.shown.end(),
+                       [&](const MessageRequest &m) { return m.text == text; });
+}
+
 // "Im Ordner ... wird bereits ... benutzt" was said.
 bool SaidInUse(const AnsweringPrompts &p) {
     return std::any_of(p.shown.begin(), p.shown.end(), [](const MessageRequest &m) {
@@ -222,11 +249,6 @@ bool SaidInUse(const AnsweringPrompts &p) {
     });
 }
 
-bool SaidAside(const AnsweringPrompts &p, const QString &name) {
-    return std::any_of(p.shown.begin(), p.shown.end(), [&](const MessageRequest &m) {
-        return m.caption == FoundFilesCaption() && m.text.contains(name);
-    });
-}
 } // namespace
 
 // A school keeps a library per year in its data folder: the new one is made
@@ -263,8 +285,10 @@ TEST_F(OptChLibrary, ANewYearBesideTheCurrentLibraryAndBackAgain) {
     h.g.Modified = true;
     ASSERT_TRUE(h.controller.SaveWithBackups());
     EXPECT_EQ(BorrowersIn(jahr2), 1);
-    EXPECT_TRUE(SetAsideBelow(folder, "~DE000012.tmp", oldLoan));
-    EXPECT_TRUE(SaidAside(h.fake, "~DE000012.tmp"));
+    // The old year's loan lies in a folder named after the old year's library.
+    const QString oldAside = SetAsideInto(folder, "~DE000012.tmp", oldLoan);
+    EXPECT_TRUE(oldAside.startsWith("Biblioth_gefunden_2026-")) << oldAside.toStdString();
+    EXPECT_TRUE(Said(h.fake, SaidReplaced(folder, oldAside, "~DE000012.tmp")));
 
     // Back to the old year and on to the new one again: no warning, nothing offered.
     h.window.tempRows.clear();
@@ -302,8 +326,9 @@ TEST_F(OptChLibrary, ANewYearBesideTheCurrentLibraryAndBackAgain) {
     EXPECT_EQ(next.g.Buchliste[0]->Titel, "Schule, letzter Tag");
     EXPECT_FALSE(SaidInUse(next.fake));
     EXPECT_TRUE(next.window.tempRows.isEmpty());
-    EXPECT_TRUE(SetAsideBelow(folder, "~MA000001.tmp", newLoan));
-    EXPECT_TRUE(SaidAside(next.fake, "~MA000001.tmp"));
+    const QString newAside = SetAsideInto(folder, "~MA000001.tmp", newLoan);
+    EXPECT_TRUE(newAside.startsWith("Jahr2_gefunden_2026-")) << newAside.toStdString();
+    EXPECT_TRUE(Said(next.fake, SaidReplaced(folder, newAside, "~MA000001.tmp")));
     EXPECT_EQ(FilesOf(folder, "Biblioth."), oldYear);
     EXPECT_EQ(FilesOf(folder, "Jahr2."), newYear);
     next.controller.ReleaseLibrary();
@@ -370,4 +395,26 @@ TEST_F(OptChLibrary, ANameWithTheBaseOfAnotherLibraryIsRefused) {
     EXPECT_EQ(FilesBelow(shared.path()), before);
     other.c.ReleaseLibrary();
     h.controller.ReleaseLibrary();
+}
+
+// Only backups share the chosen name's base (in another case): the refusal
+// calls them backups, not a library.
+TEST_F(OptChLibrary, ANameWhoseBaseBackupsHaveIsRefusedNamingThemBackups) {
+    startOn("Schule");
+    WriteLibrary(elsewhere.filePath("biblioth.~01"), "alt", h.world.clock.now().addDays(-3));
+    const QString chosen = elsewhere.filePath("Biblioth.bd");
+    h.fake.shown.clear();
+    EXPECT_EQ(Choose(h, chosen, true), OptChOk::Close);
+    ASSERT_EQ(h.fake.shown.size(), 1u);
+    EXPECT_EQ(h.fake.shown[0].text,
+              "Im Ordner\r" + QDir::toNativeSeparators(elsewhere.path()) +
+                  QString::fromUtf8(
+                      "\rgehört der Name \"Biblioth\" bereits zu den Backup-Dateien einer "
+                      "anderen Büchereidatei (zum Beispiel biblioth.~01). Die Backup-Dateien "
+                      "werden nach dem Namen ohne Endung benannt: Biblioth.bd und diese "
+                      "Büchereidatei könnten ihre Backup-Dateien und Zwischendateien nicht "
+                      "auseinanderhalten.\r\rBitte wählen Sie einen anderen Namen. Die "
+                      "Einstellungen zur Büchereidatei bleiben unverändert."));
+    EXPECT_FALSE(QFile::exists(chosen));
+    EXPECT_EQ(h.g.Buchliste[0]->Titel, "Schule");
 }
