@@ -179,10 +179,6 @@ DataFileController::whoseCopy(const QString &path, const std::optional<ContentSt
             othersOf << line.mid(prefix.size(), tab - prefix.size());
         }
     }
-    if (id.modifiedNs % kSecond != 0)
-        for (qsizetype i = 0; i < others.size(); ++i)
-            if (others[i].size == id.size && others[i].modifiedNs == id.modifiedNs)
-                return {FileOwner::OtherLibrary, others[i], othersOf[i]};
     // Its bytes decide, when its size fits a copy, the library or a backup.
     const bool fits = copyOf(copies, id.size) != copies.end() ||
                       copyOf(others, id.size) != others.end() ||
@@ -210,6 +206,8 @@ DataFileController::whoseCopy(const QString &path, const std::optional<ContentSt
     if (std::any_of(backups.begin(), backups.end(),
                     [&](const QString &b) { return ReadStamp(m_ops, b) == bytes; }))
         return {FileOwner::ThisLibrary, std::nullopt, QString()};
+    // Another library's copy only when it is none of this one's states: a
+    // library moved to another folder is the same library.
     if (const auto c = copyOf(others, bytes.size, bytes.hash); c != others.end())
         return {FileOwner::OtherLibrary, *c, othersOf[c - others.begin()]};
     return {};
