@@ -220,6 +220,39 @@ TEST(SecondCopy, TwoLibrariesOfOneInstallationKeepOneCopyEach) {
     r.c.ReleaseLibrary();
 }
 
+// One installation, two libraries in two folders, one backup-copy folder:
+// after a change of library in the options, the first save finds the other
+// library's copy under the usual name. The message says whose copy it is
+// (this installation wrote it) and where this library's copy goes.
+TEST(SecondCopy, TheOtherLibrarysCopyIsNamedAfterAChangeOfLibrary) {
+    const QDateTime start(QDate(2026, 12, 14), QTime(8, 0));
+    QTemporaryDir x, y, backups;
+    WriteLibrary(x.filePath("Biblioth.bd"), "X 0", start.addDays(-1));
+    WriteLibrary(y.filePath("Biblioth.bd"), "Y 0", start.addDays(-1));
+    ProgramRun r(x.path(), start, TGlobals::AddBackslash(backups.path()));
+    r.start(MsgButton::No);
+    ASSERT_TRUE(r.opened);
+    r.save("X 1");
+    ASSERT_TRUE(r.c.OpenAsStandard(y.filePath("Biblioth.bd")));
+    r.save("Y 1");
+    const QStringList own = QDir(backups.path()).entryList({"Biblioth_von_*"}, QDir::Files);
+    ASSERT_EQ(own.size(), 1);
+    ASSERT_EQ(r.prompts.shown.size(), 1u);
+    EXPECT_EQ(r.prompts.shown[0].text,
+              QStringLiteral("Die zusätzliche Sicherungskopie\r") +
+                  TGlobals::JoinPath(r.g.SichrgPfad, "Biblioth.bd") +
+                  QStringLiteral("\renthält die Sicherungskopie der Buchdatei\r") +
+                  QDir::toNativeSeparators(x.filePath("Biblioth.bd")) +
+                  QStringLiteral("\rdie dieses Programm ebenfalls in diesen Ordner schreibt. "
+                                 "Damit sie nicht überschrieben wird, schreibt dieses Programm "
+                                 "die Sicherungskopie der aktuellen Buchdatei von jetzt an in "
+                                 "die Datei\r") +
+                  backups.filePath(own[0]) + u'\r');
+    EXPECT_EQ(Marker(backups.filePath("Biblioth.bd")), "X 1");
+    EXPECT_EQ(Marker(backups.filePath(own[0])), "Y 1");
+    r.c.ReleaseLibrary();
+}
+
 // The library moved to a folder of its own, or its drive lost: the program
 // ended, `Biblioth.bd` copied into the new folder (from the old data folder
 // or from the stick), the new folder set as the data folder. The next start
