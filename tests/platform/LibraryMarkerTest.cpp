@@ -630,3 +630,41 @@ TEST_F(LibraryMarkerTest, AMarkerIsItsHoldersOwnByWhatItHolds) {
 }
 
 #endif // Q_OS_WIN
+
+// The temporary files a holder names: seen by others (also while it holds
+// the lock), kept in a marker nobody holds when the holder ends while they
+// are still there, taken over with the marker, and dropped once they are
+// gone. The marker stays locked throughout.
+TEST_F(LibraryMarkerTest, ItNamesTheTemporaryFilesOfItsLibraryUntilTheyAreGone) {
+    const QString temp = dir.filePath(QStringLiteral("~MA000001.tmp"));
+    ASSERT_TRUE(WriteBytes(temp, "Buchung"));
+    {
+        LibraryMarker first;
+        ASSERT_EQ(first.acquire(data, since), Acquire::Ok);
+        ASSERT_TRUE(first.recordTemp(QStringLiteral("~MA000001.tmp")));
+        ASSERT_TRUE(first.recordTemp(QStringLiteral("~Sondr.tmp"))); // not written (yet)
+        ASSERT_TRUE(first.recordTemp(QStringLiteral("~MA000001.tmp")));
+        const LibraryMarker::Probe seen = LibraryMarker().probe(data);
+        EXPECT_EQ(seen.state, State::HeldLive);
+        EXPECT_EQ(seen.tempFiles, (QStringList{"~MA000001.tmp", "~Sondr.tmp"}));
+        ExpectHolder(seen.holder, self.computer, self.user, since, self.process);
+        first.release();
+    }
+    EXPECT_EQ(Files(), (QStringList{"Biblioth.bd", "~$Biblioth.bd", "~MA000001.tmp"}));
+    const LibraryMarker::Probe left = LibraryMarker().probe(data);
+    EXPECT_EQ(left.state, State::Stale);
+    EXPECT_TRUE(left.holder.isEmpty());
+    EXPECT_EQ(left.tempFiles, QStringList{"~MA000001.tmp"});
+
+    LibraryMarker next;
+    ASSERT_EQ(next.acquire(data, since.addSecs(60)), Acquire::Ok);
+    EXPECT_EQ(next.tempFiles(), QStringList{"~MA000001.tmp"});
+    EXPECT_EQ(LibraryMarker().probe(data).state, State::HeldLive);
+    ASSERT_TRUE(QFile::remove(temp));
+    ASSERT_TRUE(next.pruneTempFiles());
+    EXPECT_TRUE(next.tempFiles().isEmpty());
+    EXPECT_EQ(ReadBytes(marker), MarkerText(self, "2026-12-13T09:31:00"));
+    EXPECT_EQ(LibraryMarker().probe(data).state, State::HeldLive);
+    next.release();
+    EXPECT_EQ(Files(), QStringList{"Biblioth.bd"});
+}
