@@ -11,6 +11,8 @@
 //                                        to a new file (folder with full chains)
 //   temp        SaveTemp of one set    / the same bytes written the same safe
 //                                        way (new file, fsync, rename, folder fsync)
+//   booking temp file  the controller's SaveTempFile of a set's first booking
+//               after a save (its name recorded in the marker first) / the same floor
 //   booking     one lending or return at the desk, its temporary file built
 //               but not written (the program's own work)
 // At the end a table lists every figure against its goal, and the peak memory
@@ -26,6 +28,7 @@
 #include "records/DataFileController.h"
 #include "records/TempFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -256,6 +259,35 @@ void BM_SaveWithBackups(benchmark::State &state) {
         Line{"  of which the image", build.wall.median(), build.wall.p99(), 0, 0, 0, 0});
 }
 
+// The floor of a temporary file: the set's bytes written the safe way
+// (new file, fsync, rename, folder fsync) beside it.
+struct SafeWriteFloor {
+    QByteArray image, other, otherNeu, folder;
+    SafeWriteFloor(const TBuchSatz &b, const QString &dir) {
+        TDatenStream bytes;
+        b.SaveToStream(bytes);
+        image = bytes.Data();
+        other = QFile::encodeName(QDir(dir).filePath(QStringLiteral("~XX000001.tmp")));
+        otherNeu = other + ".neu";
+        folder = QFile::encodeName(dir);
+    }
+    bool write() const {
+        return plainWrite(otherNeu, image) &&
+               ::rename(otherNeu.constData(), other.constData()) == 0 && syncDir(folder);
+    }
+};
+
+// One round of a contender and its floor, their order swapped every round.
+template <class A, class B> void interleaved(int round, Timed &a, A runA, Timed &b, B runB) {
+    if (round % 2) {
+        a.run(runA);
+        b.run(runB);
+    } else {
+        b.run(runB);
+        a.run(runA);
+    }
+}
+
 void BM_TempFile(benchmark::State &state) {
     const int scale = int(state.range(0));
     FixedClock clock;
@@ -263,36 +295,51 @@ void BM_TempFile(benchmark::State &state) {
     QTemporaryDir dir;
     g->DatenPfad = TGlobals::AddBackslash(dir.path());
     const TBuchSatz *b = g->Buchliste[g->Buchliste.Count() / 2];
-    TDatenStream bytes;
-    b->SaveToStream(bytes);
-    const QByteArray image = bytes.Data();
-    const QByteArray other = QFile::encodeName(dir.filePath(QStringLiteral("~XX000001.tmp")));
-    const QByteArray otherNeu = other + ".neu";
-    const QByteArray folder = QFile::encodeName(dir.path());
+    const SafeWriteFloor safe(*b, dir.path());
     int failed = 0;
     Timed temp, floor;
     for (auto _ : state) {
-        for (int r = 0; r < 4 * roundsFor(1); ++r) {
-            auto t = [&] { failed += SaveTemp(*g, *b, DefaultFileOps()) ? 0 : 1; };
-            auto w = [&] {
-                const bool ok = plainWrite(otherNeu, image) &&
-                                ::rename(otherNeu.constData(), other.constData()) == 0 &&
-                                syncDir(folder);
-                failed += ok ? 0 : 1;
-            };
-            if (r % 2) {
-                temp.run(t);
-                floor.run(w);
-            } else {
-                floor.run(w);
-                temp.run(t);
-            }
-        }
+        for (int r = 0; r < 4 * roundsFor(1); ++r)
+            interleaved(
+                r, temp, [&] { failed += SaveTemp(*g, *b, DefaultFileOps()) ? 0 : 1; }, floor,
+                [&] { failed += safe.write() ? 0 : 1; });
     }
     if (failed)
         state.SkipWithError("a temporary file was not written");
     report(state, "temp file " + std::to_string(scale) + "x", temp, floor, 1.5, false);
-    state.counters["file_bytes"] = double(image.size());
+    state.counters["file_bytes"] = double(safe.image.size());
+}
+
+// The first booking of a set after a save, through the data-file controller
+// as the desk makes it: its temporary file is named in the library's marker,
+// then written the safe way. Between rounds (not timed) a save takes the
+// file in, so that every round writes a new one.
+void BM_BookingTempFile(benchmark::State &state) {
+    DataFolder f(1);
+    f.g->Modified = true;
+    if (!f.c->SaveWithBackups()) // takes the library's marker
+        state.SkipWithError("the first save failed");
+    const TBuchSatz *b = f.g->Buchliste[f.g->Buchliste.Count() / 2];
+    const SafeWriteFloor safe(*b, f.dir.path());
+    int failed = 0;
+    Timed temp, floor;
+    for (auto _ : state) {
+        for (int r = 0; r < roundsFor(2); ++r) {
+            interleaved(
+                r, temp,
+                [&] {
+                    const auto written = f.c->SaveTempFile(*b);
+                    failed += written == DataFileController::TempWrite::Written ? 0 : 1;
+                },
+                floor, [&] { failed += safe.write() ? 0 : 1; });
+            f.g->Modified = true;
+            failed += f.c->SaveWithBackups() ? 0 : 1;
+        }
+    }
+    if (failed || f.prompts.count)
+        state.SkipWithError("a booking's temporary file was not written");
+    report(state, "booking temp file 1x", temp, floor, 1.5, false);
+    f.c->ReleaseLibrary();
 }
 
 // Writes nothing: the booking's own work without its file.
@@ -381,6 +428,7 @@ BENCHMARK(BM_SaveWithBackups)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TempFile)->Arg(1)->Arg(8)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BookingTempFile)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Booking)->Arg(1)->Arg(8)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // --- peak memory of a load, in a fresh process ---

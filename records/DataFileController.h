@@ -384,8 +384,7 @@ private:
     void libraryWentBack(const ContentStamp &now, const QDateTime &nowTime);
 
     // Whose a file is (DataFileOwner.cpp): the one place every rule asks.
-    FileOwner whoseFile(const QString &path);
-    // ... a file in the backup-copy folder (or any copy of the library):
+    // A file in the backup-copy folder (or any copy of the library):
     // this run's second copy, a copy this installation wrote of this library
     // (`copy` then names it), one of its backups or what the standard file
     // held before this save (`library`), a copy of another library of this

@@ -279,25 +279,3 @@ void DataFileController::recordTempFile(const QString &path) {
     if (LibraryMarker *marker = heldStandardMarker())
         marker->recordTemp(QFileInfo(path).fileName());
 }
-
-FileOwner DataFileController::whoseFile(const QString &path) {
-    const QString &second = m_second.base;
-    if (!second.isEmpty() && QFileInfo(path).absolutePath() == QFileInfo(second).absolutePath() &&
-        (QFileInfo(path).fileName() == QFileInfo(second).fileName() || IsOwnCopyOf(second, path)))
-        return whoseCopy(path, m_second.library).owner;
-    switch (KindOfLibraryFile(g, path)) {
-    case LibraryFile::TempFile:
-    case LibraryFile::TempNewFile: {
-        const TempNames names = tempNames();
-        return whoseTemp(path, names);
-    }
-    case LibraryFile::Standard:
-        return standardIsOwn() ? FileOwner::ThisRun : FileOwner::Unknown;
-    case LibraryFile::Backup:
-    case LibraryFile::NewFile:
-        return m_safe.chainsOwn() ? FileOwner::ThisLibrary : FileOwner::Unknown;
-    case LibraryFile::Other:
-        break;
-    }
-    return FileOwner::Unknown;
-}

@@ -73,12 +73,12 @@ inline void WriteSchoolLibrary(const QString &file) {
 }
 
 // Which copies of "MA000001" a data file has lent.
-inline QList<int> LentIn(const QString &file) {
+inline QList<int> LentIn(const QString &file, const char *signatur = "MA000001", int copies = 6) {
     TestWorld r;
     LoadDataFile(*r.g, file, DefaultFileOps());
     QList<int> lent;
-    const TBuchSatz *set = r.g->Buchliste.FindBySignatur("MA000001");
-    for (int nr = 1; set && nr <= 6; ++nr)
+    const TBuchSatz *set = r.g->Buchliste.FindBySignatur(signatur);
+    for (int nr = 1; set && nr <= copies; ++nr)
         if (set->FindExemplar(nr) && !set->FindExemplar(nr)->Zurueck)
             lent << nr;
     return lent;

@@ -41,18 +41,6 @@ struct SecondLibrary {
     }
 };
 
-// Which copies of "DE000012" a data file has lent.
-QList<int> LentInJahr2(const QString &file) {
-    TestWorld r;
-    LoadDataFile(*r.g, file, DefaultFileOps());
-    QList<int> lent;
-    const TBuchSatz *set = r.g->Buchliste.FindBySignatur("DE000012");
-    for (int nr = 1; set && nr <= 30; ++nr)
-        if (set->FindExemplar(nr) && !set->FindExemplar(nr)->Zurueck)
-            lent << nr;
-    return lent;
-}
-
 QString StampOf(const QString &file) {
     const QDateTime t = QFileInfo(file).lastModified();
     return FileStamp(t.addMSecs(-t.time().msec()));
@@ -107,7 +95,7 @@ TEST(WhoseFile, ACrashedLibrarysBookingsGoBackToItAlone) {
         if (!yFirst) {
             EXPECT_TRUE(second->y.close());
         }
-        EXPECT_EQ(LentInJahr2(QDir(shared).filePath("Jahr2.bd")), QList<int>{5});
+        EXPECT_EQ(LentIn(QDir(shared).filePath("Jahr2.bd"), "DE000012", 30), QList<int>{5});
         EXPECT_FALSE(QFile::exists(temp));
     }
 }
@@ -298,7 +286,7 @@ TEST(WhoseFile, TheRestoreQuestionCountsOnlyTheTemporaryFilesItShows) {
         const QList<int> lent = ownLeft ? QList<int>{1, 2, 3} : QList<int>{1};
         EXPECT_EQ(LentIn(school.standard), lent);
         EXPECT_TRUE(second.y.close());
-        EXPECT_EQ(LentInJahr2(QDir(shared).filePath("Jahr2.bd")), QList<int>{7});
+        EXPECT_EQ(LentIn(QDir(shared).filePath("Jahr2.bd"), "DE000012", 30), QList<int>{7});
     }
 }
 
