@@ -47,14 +47,26 @@ QString StampOf(const QString &file) {
 }
 } // namespace
 
-// Two libraries in use in one data folder. Y has "Jahr2.bd" open and saved
-// a loan; X has "Biblioth.bd" open, lends a copy (so far only in its
-// temporary file) and crashes. X's loan goes back to X alone: at X's next
+// Two libraries in use in one data folder (two computers, or two users of
+// one computer). Y has "Jahr2.bd" open and saved a loan; X has
+// "Biblioth.bd" open, lends a copy (so far only in its temporary file) and
+// crashes. X's loan goes back to X alone: at X's next
 // start, also while Y still runs, and never into Y's library when Y starts
 // again first.
 TEST(WhoseFile, ACrashedLibrarysBookingsGoBackToItAlone) {
-    for (const bool yFirst : {false, true}) {
-        SCOPED_TRACE(yFirst ? "Y starts again first" : "X starts again while Y runs");
+    struct Case {
+        const char *what;
+        bool oneComputer; // two users of one computer, else two computers
+        bool yFirst;      // Y starts again before X does
+    };
+    const Case cases[] = {{"one computer, Y starts again first", true, true},
+                          {"one computer, X starts again while Y runs", true, false},
+                          {"two computers, Y starts again first", false, true},
+                          {"two computers, X starts again while Y runs", false, false}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        const bool yFirst = k.yFirst;
+        const char *xComputer = k.oneComputer ? "PC-BUECHEREI" : "PC-AUSGABE";
         SchoolFolder school;
         const QString shared = school.shared.path();
         auto second = std::make_unique<SecondLibrary>(shared);
@@ -64,7 +76,7 @@ TEST(WhoseFile, ACrashedLibrarysBookingsGoBackToItAlone) {
         ASSERT_TRUE(second->y.c.SaveWithBackups());
 
         {
-            Computer x(shared, "PC-AUSGABE", "mueller");
+            Computer x(shared, xComputer, "mueller");
             x.start();
             ASSERT_TRUE(x.opened);
             x.lend(2);
@@ -84,7 +96,7 @@ TEST(WhoseFile, ACrashedLibrarysBookingsGoBackToItAlone) {
             EXPECT_TRUE(second->y.close());
             EXPECT_EQ(ReadBytes(temp), xLoan);
         }
-        Computer x(shared, "PC-AUSGABE", "mueller");
+        Computer x(shared, xComputer, "mueller");
         x.start(); // the recovery window's default: the newer file ticked, OK
         ASSERT_TRUE(x.opened);
         ASSERT_EQ(x.host.tempRows.size(), 1);
@@ -96,6 +108,7 @@ TEST(WhoseFile, ACrashedLibrarysBookingsGoBackToItAlone) {
             EXPECT_TRUE(second->y.close());
         }
         EXPECT_EQ(LentIn(QDir(shared).filePath("Jahr2.bd"), "DE000012", 30), QList<int>{5});
+        EXPECT_TRUE(LentIn(QDir(shared).filePath("Jahr2.bd")).isEmpty()); // none of X's
         EXPECT_FALSE(QFile::exists(temp));
     }
 }
