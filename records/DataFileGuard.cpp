@@ -182,8 +182,12 @@ bool DataFileController::setFoundFilesAside() {
         // Where this installation remembers the copies it wrote of the old
         // library, only one of them is that library's; another library's
         // copy there stays as it is (this run writes its own beside it).
+        const auto oldLibrarys = [&] {
+            const CopyOwner who = whoseCopy(second, std::nullopt);
+            return who.copy && who.library.isEmpty();
+        };
         if (!second.isEmpty() && m_ops.exists(second) &&
-            (writtenCopies().isEmpty() || whoseCopy(second, std::nullopt).copy)) {
+            (writtenCopies().isEmpty() || oldLibrarys())) {
             const QString aside = FreeAsideName(m_ops, second, QStringLiteral("gefunden"));
             if (!renameFlushed(second, aside))
                 return failed(QDir::toNativeSeparators(second));

@@ -444,30 +444,34 @@ TEST(TwoPrograms, OneBackupFolderForTwoComputers) {
 }
 
 namespace {
-// Two libraries, each on a computer of its own, share one backup-copy folder.
+// Two libraries, each on a computer of its own (or both of one installation),
+// share one backup-copy folder.
 struct TwoLibrariesOneBackupFolder {
     QTemporaryDir dataA, dataB, backups;
     const QString folder = TGlobals::AddBackslash(backups.path());
     MemorySettingsStore settingsA, settingsB;
     QList<int> lentA, lentB;
     int nr = 0;
-    TwoLibrariesOneBackupFolder() {
+    const bool oneInstallation;
+    explicit TwoLibrariesOneBackupFolder(bool one = false) : oneInstallation(one) {
         WriteSchoolLibrary(dataA.filePath("Biblioth.bd"));
         WriteSchoolLibrary(dataB.filePath("Biblioth.bd"));
     }
+    MemorySettingsStore &settingsOf(bool a) { return a || oneInstallation ? settingsA : settingsB; }
     // In turn ('a' or 'b'): a start, a loan of the next copy, the close.
     void runs(const char *who) {
         for (; *who; ++who) {
             const bool a = *who == 'a';
-            Computer c(a ? dataA.path() : dataB.path(), a ? "PC-AUSGABE" : "PC-BUECHEREI");
+            Computer c(a ? dataA.path() : dataB.path(),
+                       a || oneInstallation ? "PC-AUSGABE" : "PC-BUECHEREI");
             c.w.clock.set(kMorning.addSecs(600 * ++nr));
-            c.settings = a ? settingsA : settingsB;
+            c.settings = settingsOf(a);
             c.g.SichrgPfad = folder;
             c.start();
             ASSERT_TRUE(c.opened);
             c.lend(nr);
             EXPECT_TRUE(c.close());
-            (a ? settingsA : settingsB) = c.settings;
+            settingsOf(a) = c.settings;
             (a ? lentA : lentB) << nr;
         }
     }
@@ -1036,16 +1040,19 @@ TEST(TwoPrograms, ANewLibraryBesideAnotherProgramsLeavesItsTemporaryFilesInPlace
 // first save of the new library leaves the other library's copy as it is,
 // under its name.
 TEST(TwoPrograms, ADeclinedRestoreLeavesTheOtherLibrarysCopyInTheBackupFolder) {
-    TwoLibrariesOneBackupFolder two;
-    two.runs("ba");
-    const QString othersCopy = two.backups.filePath("Biblioth.bd");
-    const QByteArray others = ReadBytes(othersCopy);
-    ASSERT_EQ(LentIn(othersCopy), two.lentB);
+    for (const bool one : {false, true}) {
+        SCOPED_TRACE(one ? "both libraries of one installation" : "two computers");
+        TwoLibrariesOneBackupFolder two(one);
+        two.runs("ba");
+        const QString othersCopy = two.backups.filePath("Biblioth.bd");
+        const QByteArray others = ReadBytes(othersCopy);
+        ASSERT_EQ(LentIn(othersCopy), two.lentB);
 
-    const std::unique_ptr<Computer> a = two.startAAfterItsLoss({MsgButton::No});
-    a->g.Modified = true;
-    ASSERT_TRUE(a->c.SaveWithBackups());
-    EXPECT_TRUE(a->close());
-    EXPECT_EQ(ReadBytes(othersCopy), others);
-    EXPECT_FALSE(QFile::exists(two.backups.filePath("Biblioth_gefunden.bd")));
+        const std::unique_ptr<Computer> a = two.startAAfterItsLoss({MsgButton::No});
+        a->g.Modified = true;
+        ASSERT_TRUE(a->c.SaveWithBackups());
+        EXPECT_TRUE(a->close());
+        EXPECT_EQ(ReadBytes(othersCopy), others);
+        EXPECT_FALSE(QFile::exists(two.backups.filePath("Biblioth_gefunden.bd")));
+    }
 }
