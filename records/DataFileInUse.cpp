@@ -296,10 +296,8 @@ bool DataFileController::keepNewerCopy(const WrittenCopy &copy) {
         {NewerCopyKeptText(QDir::toNativeSeparators(m_second.path), QDir::toNativeSeparators(aside),
                            FileStamp(QDateTime::fromMSecsSinceEpoch(copy.modifiedNs / 1000000))),
          FoundFilesCaption(), MsgIcon::Information, MsgButtons::Ok, MsgButton::None});
-    // It is a found file now: no longer one the copies may replace.
-    QList<WrittenCopy> &copies = writtenCopies();
-    copies.removeAll(copy);
-    storeWrittenCopies();
+    // It stays remembered as this library's newest data: a restore offers
+    // it under its new name.
     m_second.seen.reset();
     m_second.last.reset();
     return true;
