@@ -335,8 +335,9 @@ TEST(MissingStandardFile, TheQuestionNamesWhereTheFilesItListsLie) {
             ASSERT_TRUE(QFile::remove(data.filePath(name)));
         if (k.backupLeft)
             WriteLibrary(data.filePath("Biblioth.~01"), "alt", day.addSecs(-3600));
-        if (!k.stickCopy)
+        if (!k.stickCopy) {
             ASSERT_TRUE(QFile::remove(copy));
+        }
 
         ProgramRun r(data.path(), day.addDays(1), second);
         r.settings = settings;
