@@ -849,9 +849,11 @@ TEST(DataFileSequence, EveryConfirmedBookingStaysInItsLibrary) {
         if (faults.isEmpty())
             continue;
         failed << int(seed);
+        // The steps of the first few; the others replay with theirs.
         ADD_FAILURE() << "seed " << seed << " (replay: LQT_SEQ_SEED=" << seed << "):\n  "
-                      << faults.join("\n  ").toStdString() << "\nsteps:\n"
-                      << s.log.join('\n').toStdString();
+                      << faults.join("\n  ").toStdString()
+                      << (failed.size() <= 3 ? "\nsteps:\n" + s.log.join('\n').toStdString()
+                                             : std::string());
     }
     QStringList seeds;
     for (int f : failed)
