@@ -290,7 +290,7 @@ struct Run {
 
 class Sequence {
 public:
-    explicit Sequence(unsigned seed) : m_seed(seed), m_rng(seed) {}
+    explicit Sequence(unsigned seed) : m_rng(seed) {}
     // Runs the sequence; empty when every confirmed booking was found.
     QStringList run(int steps);
     QStringList log;
@@ -345,7 +345,6 @@ private:
     }
     QStringList check();
 
-    unsigned m_seed;
     std::mt19937 m_rng;
     QTemporaryDir m_root;
     QString m_data, m_other, m_drive, m_drawer;
