@@ -37,6 +37,9 @@ const char kFirstLine[] = "LQT: Diese Buchdatei ist in Benutzung.";
 // in): it names them and nobody holds it.
 const char kLeftLine[] = "LQT: Zwischendateien dieser Buchdatei.";
 const QString kTempKey = QStringLiteral("Zwischendatei");
+// What its run set aside into a found folder or under a name of its own
+// ("Beiseitegelegt=" and the path), until the user was told.
+const QString kAsideKey = QStringLiteral("Beiseitegelegt");
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd'T'HH:mm:ss");
 // How often a lock is tried: a program that only looks holds it for an
 // instant, so a lock is taken for a holder's only when it stays (the waits add
@@ -56,32 +59,33 @@ QString oneLine(QString s) {
     return s.replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
-QByteArray tempLine(const QString &name) {
-    return (kTempKey + u'=' + oneLine(name) + u'\n').toUtf8();
+QByteArray keyLine(const QString &key, const QString &value) {
+    return (key + u'=' + oneLine(value) + u'\n').toUtf8();
 }
 
-QByteArray markerText(const MarkerSelf &self, const QDateTime &now, const QStringList &temps) {
-    QByteArray text =
-        QStringLiteral("%1\nComputer=%2\nBenutzer=%3\nSeit=%4\nProzess=%5\n")
-            .arg(QString::fromLatin1(kFirstLine), oneLine(self.computer), oneLine(self.user),
-                 now.toLocalTime().toString(kTimeFormat), QString::number(self.process))
-            .toUtf8();
-    for (const QString &name : temps)
-        text += tempLine(name);
-    return text;
+QByteArray linesOf(const QString &key, const QStringList &values) {
+    QByteArray lines;
+    for (const QString &v : values)
+        lines += keyLine(key, v);
+    return lines;
+}
+
+QByteArray markerHead(const MarkerSelf &self, const QDateTime &now) {
+    return QStringLiteral("%1\nComputer=%2\nBenutzer=%3\nSeit=%4\nProzess=%5\n")
+        .arg(QString::fromLatin1(kFirstLine), oneLine(self.computer), oneLine(self.user),
+             now.toLocalTime().toString(kTimeFormat), QString::number(self.process))
+        .toUtf8();
 }
 
 QByteArray leftText(const QStringList &temps) {
-    QByteArray text = QByteArray(kLeftLine) + '\n';
-    for (const QString &name : temps)
-        text += tempLine(name);
-    return text;
+    return QByteArray(kLeftLine) + '\n' + linesOf(kTempKey, temps);
 }
 
-// The temporary files a marker names.
-QStringList parseTempFiles(const QByteArray &text) {
+// The values of the lines `key` of a marker: the temporary files it names,
+// what its run set aside.
+QStringList parseLines(const QByteArray &text, const QString &key = kTempKey) {
     QStringList names;
-    const QString prefix = kTempKey + u'=';
+    const QString prefix = key + u'=';
     for (const QString &line : QString::fromUtf8(text).split(QLatin1Char('\n'))) {
         const QString name =
             line.startsWith(prefix) ? line.mid(prefix.size()).trimmed() : QString();
@@ -593,7 +597,7 @@ LibraryMarker::Probe LibraryMarker::probe(const QString &dataFile) const {
         r.content = readHead(file.handle);
     }
     r.holder = parseMarker(r.content);
-    r.tempFiles = parseTempFiles(r.content);
+    r.tempFiles = parseLines(r.content);
     if (held() && path == m_path && r.content == m_text)
         return r; // this object's own
 
@@ -626,9 +630,9 @@ LibraryMarker::Acquire LibraryMarker::acquire(const QString &dataFile, const QDa
     }
     // The temporary files a marker taken over names (its program ended
     // without saving them) are this library's: the new one names them too.
-    const QStringList temps =
-        seen.state == State::Free ? QStringList() : parseTempFiles(seen.content);
-    const QByteArray text = markerText(m_self, now, temps);
+    const QStringList temps = seen.state == State::Free ? QStringList() : parseLines(seen.content);
+    const QByteArray head = markerHead(m_self, now);
+    const QByteArray text = head + linesOf(kTempKey, temps);
     Outcome got =
         seen.state == State::Free ? createMarker(path, text) : takeOver(path, seen.content, text);
     // Where no locks keep others out, one may have put its own in its place.
@@ -642,8 +646,10 @@ LibraryMarker::Acquire LibraryMarker::acquire(const QString &dataFile, const QDa
         return got.result;
     m_handle = got.handle;
     m_path = path;
+    m_head = head;
     m_text = text;
     m_temps = temps;
+    m_aside.clear();
     m_replaced = got.took ? seen.content : QByteArray();
     m_locked = got.locked;
     return Acquire::Ok;
@@ -673,22 +679,43 @@ void LibraryMarker::release() {
     abandon();
 }
 
-bool LibraryMarker::recordTemp(const QString &name) {
+bool LibraryMarker::appendLine(const QString &key, const QString &value, QStringList &values) {
     if (!held())
         return false;
-    if (m_temps.contains(name))
+    if (values.contains(value))
         return true;
     // Appended to the held marker, without a flush of its own: a program
     // that ends finds it in the marker all the same; only when the system
-    // itself goes down before the file is on the disk may the name be lost,
-    // and a temporary file that no marker names is then kept, not given to
-    // another library. A line cut off by that names nothing.
-    const QByteArray line = tempLine(name);
+    // itself goes down before the file is on the disk may the line be lost
+    // (a temporary file that no marker names is then kept, not given to
+    // another library). A line cut off by that names nothing.
+    const QByteArray line = keyLine(key, value);
     if (readMarker(m_path) != m_text || !appendContent(m_handle, m_text.size(), line))
         return false;
     m_text += line;
-    m_temps << name;
+    values << value;
     return true;
+}
+
+bool LibraryMarker::recordTemp(const QString &name) {
+    return appendLine(kTempKey, name, m_temps);
+}
+
+bool LibraryMarker::recordAside(const QString &path) {
+    return appendLine(kAsideKey, path, m_aside);
+}
+
+bool LibraryMarker::asideSaid() {
+    if (!held() || m_aside.isEmpty())
+        return true;
+    if (!replaceText(m_head + linesOf(kTempKey, m_temps), true))
+        return false;
+    m_aside.clear();
+    return true;
+}
+
+QStringList LibraryMarker::asideByRunTakenOver() const {
+    return parseLines(m_replaced, kAsideKey);
 }
 
 bool LibraryMarker::setTempFiles(const QStringList &names) {
@@ -696,13 +723,7 @@ bool LibraryMarker::setTempFiles(const QStringList &names) {
         return false;
     if (names == m_temps)
         return true;
-    const qsizetype head = m_text.indexOf(kTempKey.toUtf8() + '=');
-    const QByteArray text = (head < 0 ? m_text : m_text.left(head)) + [&] {
-        QByteArray lines;
-        for (const QString &n : names)
-            lines += tempLine(n);
-        return lines;
-    }();
+    const QByteArray text = m_head + linesOf(kTempKey, names) + linesOf(kAsideKey, m_aside);
     if (!replaceText(text, true))
         return false;
     m_temps = names;
@@ -752,8 +773,10 @@ void LibraryMarker::abandon() {
     closeHandle(m_handle);
     m_handle = -1;
     m_path.clear();
+    m_head.clear();
     m_text.clear();
     m_temps.clear();
+    m_aside.clear();
     m_replaced.clear();
     m_locked = false;
 }

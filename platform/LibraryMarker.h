@@ -120,6 +120,14 @@ public:
     bool setTempFiles(const QStringList &names);
     // ... without those no longer in the folder (after a save deleted them).
     bool pruneTempFiles();
+    // Notes in the held marker what the run sets aside (a found folder, a
+    // file under a name of its own) before it moves it, until asideSaid():
+    // when the program ends between the two, the next run that takes the
+    // marker over says where it went (asideByRunTakenOver).
+    bool recordAside(const QString &path);
+    bool asideSaid();
+    // What the run whose marker this one took over set aside and did not say.
+    QStringList asideByRunTakenOver() const;
     // Undoes the acquire: a marker this object took over from another
     // program gets back what it held then; one it made where there was none
     // is removed. Either only while it still holds this object's text.
@@ -141,12 +149,17 @@ private:
     // The temporary files it names that are in its folder (or their
     // working files).
     QStringList tempFilesThere() const;
+    // Appends "key=value" to the held marker and `value` to `values`
+    // (nothing when it is there already).
+    bool appendLine(const QString &key, const QString &value, QStringList &values);
 
     MarkerSelf m_self;
     QString m_path;
     QByteArray m_text;     // what this object wrote into the held marker
     QByteArray m_replaced; // what the marker it took over held (empty: it made a new one)
+    QByteArray m_head;     // ... its first lines: who holds it, since when
     QStringList m_temps;   // the temporary files named in it
+    QStringList m_aside;   // what its run set aside and did not say yet
     qintptr m_handle = -1; // file descriptor, or HANDLE on Windows
     bool m_locked = false;
 };

@@ -241,6 +241,7 @@ bool DataFileController::MIOpenClick(OpenSender sender) {
         // usual rules again.
         if (standard) {
             m_safe.readStandard(read);
+            noteWentBack(read);
             setInUse(readOnly, holder);
             if (!readOnly && holdsMarker())
                 keptCutOff = removeCutOffWorkingFiles();
@@ -640,7 +641,7 @@ bool DataFileController::makeViewedFileStandard(KeptStandard kept) {
         return false;
     const QString standard = g.StandardFilePath();
     const QString viewed = g.DataFilePath;
-    const QDateTime viewedTime = m_ops.lastModified(viewed);
+    const qint64 viewedTime = m_ops.identity(viewed).modifiedNs;
     // The test phase writes nothing, and moves nothing either.
     QString keptAs;
     if (kept != KeptStandard::No && !g.Testphase && m_ops.exists(standard)) {

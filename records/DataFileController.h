@@ -378,10 +378,10 @@ private:
     // failed.
     bool keepNewerCopy(const WrittenCopy &copy);
     void storeWrittenCopies();
-    // The library went back to `now` (a restore, another file made the
-    // standard file): the remembered copies newer than that hold its
-    // newest data from now on.
-    void libraryWentBack(const ContentStamp &now, const QDateTime &nowTime);
+    // The library went back to `now`, a state of the time `nowNs` (a
+    // restore, another file made the standard file): the remembered copies
+    // written after that hold its newest data from now on.
+    void libraryWentBack(const ContentStamp &now, qint64 nowNs);
 
     // Whose a file is (DataFileOwner.cpp): the one place every rule asks.
     // A file in the backup-copy folder (or any copy of the library):
@@ -417,6 +417,10 @@ private:
     void recordTempFile(const QString &path);
     // The marker of the standard file while this run holds it, else none.
     LibraryMarker *heldStandardMarker() const;
+    // The standard file just read holds an older state than the newest copy
+    // this installation wrote of it: the library went back without this
+    // run (libraryWentBack).
+    void noteWentBack(const ContentStamp &read);
     // The newest copy this installation remembers of this library.
     std::optional<WrittenCopy> newestRememberedCopy();
 
@@ -492,8 +496,17 @@ private:
     // folder of the library they belong to, and said why.
     void setTempFilesAside(const QStringList &files, TempFilesAside why,
                            const QString &library = QString());
-    // Says where found files were kept.
+    // Says where found files were kept (and that it was said).
     void sayKept(const QString &text);
+    // The marker of this run's library: its own, or the one of the library
+    // it changes to.
+    LibraryMarker *runMarker() const;
+    // Notes in that marker what is set aside next, until it is said: a run
+    // that ends between the two leaves it to the next start to say.
+    void noteAside(const QString &path);
+    // The run whose marker `marker` took over ended after it set files aside
+    // and before it said so: where they are is said now.
+    void sayAsideOfEndedRun(const LibraryMarker &marker);
     // Renames the ".neu" file found at start to a name of its own (given in
     // `aside`); false when that failed.
     bool setNeuAside(QString *aside = nullptr);

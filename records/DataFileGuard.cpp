@@ -11,6 +11,7 @@
 #include "records/DataFileCandidates.h"
 #include "records/Globals.h"
 #include "records/LibraryInUse.h"
+#include "records/TempFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -116,6 +117,7 @@ bool DataFileController::setNeuAside(QString *asideName) {
         return true;
     }
     const QString aside = FreeAsideName(m_ops, m_safe.neu, QStringLiteral("gefunden"));
+    noteAside(aside);
     if (!renameFlushed(m_safe.neu, aside))
         return false;
     m_safe.neu.clear();
@@ -189,6 +191,7 @@ bool DataFileController::setFoundFilesAside() {
         if (!second.isEmpty() && m_ops.exists(second) &&
             (writtenCopies().isEmpty() || oldLibrarys())) {
             const QString aside = FreeAsideName(m_ops, second, QStringLiteral("gefunden"));
+            noteAside(aside);
             if (!renameFlushed(second, aside))
                 return failed(QDir::toNativeSeparators(second));
             s.secondToSay = aside;
@@ -222,6 +225,7 @@ bool DataFileController::moveToFoundFolder(const QStringList &files, QString &fa
                                        [&](const QString &f) { return m_ops.exists(inFolder(f)); });
         if (!fits) {
             const QString folder = FreeFoundFolderName(g, m_ops, g.clock().now(), of);
+            noteAside(folder);
             if (!m_ops.makeFolder(folder) || !m_ops.syncFolder(folder)) {
                 failed = folder;
                 return false;
@@ -331,6 +335,29 @@ bool DataFileController::ResizeBackupChains(int numbered, int lettered) {
 void DataFileController::sayKept(const QString &text) {
     m_prompts.message(
         {text, FoundFilesCaption(), MsgIcon::Information, MsgButtons::Ok, MsgButton::None});
+    if (LibraryMarker *marker = runMarker())
+        marker->asideSaid();
+}
+
+LibraryMarker *DataFileController::runMarker() const {
+    if (LibraryMarker *standard = heldStandardMarker())
+        return standard;
+    return m_marker->held() ? m_marker.get() : nullptr;
+}
+
+void DataFileController::noteAside(const QString &path) {
+    if (LibraryMarker *marker = runMarker())
+        marker->recordAside(QDir::toNativeSeparators(path));
+}
+
+void DataFileController::sayAsideOfEndedRun(const LibraryMarker &marker) {
+    QStringList there;
+    for (const QString &path : marker.asideByRunTakenOver())
+        if (m_ops.exists(path) || m_ops.isDir(path))
+            there << path;
+    if (!there.isEmpty())
+        m_prompts.message({AsideOfEndedRunText(there), FoundFilesCaption(), MsgIcon::Information,
+                           MsgButtons::Ok, MsgButton::None});
 }
 
 bool DataFileController::renameFlushed(const QString &from, const QString &to) {

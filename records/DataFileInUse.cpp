@@ -49,6 +49,7 @@ bool DataFileController::takeMarker(LibraryMarker::Probe &p) {
         p.state = LibraryMarker::State::HeldLive;
         return false;
     }
+    sayAsideOfEndedRun(marker);
     return true;
 }
 
@@ -290,12 +291,12 @@ QString DataFileController::secondCopyTarget(const std::optional<ContentStamp> &
 
 bool DataFileController::keepNewerCopy(const WrittenCopy &copy) {
     const QString aside = FreeAsideName(m_ops, m_second.path, QStringLiteral("gefunden"));
+    noteAside(aside);
     if (!renameFlushed(m_second.path, aside))
         return false;
-    m_prompts.message(
-        {NewerCopyKeptText(QDir::toNativeSeparators(m_second.path), QDir::toNativeSeparators(aside),
-                           FileStamp(QDateTime::fromMSecsSinceEpoch(copy.modifiedNs / 1000000))),
-         FoundFilesCaption(), MsgIcon::Information, MsgButtons::Ok, MsgButton::None});
+    sayKept(
+        NewerCopyKeptText(QDir::toNativeSeparators(m_second.path), QDir::toNativeSeparators(aside),
+                          FileStamp(QDateTime::fromMSecsSinceEpoch(copy.modifiedNs / 1000000))));
     // It stays remembered as this library's newest data: a restore offers
     // it under its new name.
     m_second.seen.reset();

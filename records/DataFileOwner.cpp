@@ -116,9 +116,8 @@ void DataFileController::storeWrittenCopies() {
     }
 }
 
-void DataFileController::libraryWentBack(const ContentStamp &now, const QDateTime &nowTime) {
+void DataFileController::libraryWentBack(const ContentStamp &now, qint64 nowNs) {
     QList<WrittenCopy> &copies = writtenCopies();
-    const qint64 nowNs = nowTime.toMSecsSinceEpoch() * 1000000;
     bool changed = false;
     for (WrittenCopy &c : copies) {
         // A copy of what the library holds now is no newer; one written
@@ -131,6 +130,17 @@ void DataFileController::libraryWentBack(const ContentStamp &now, const QDateTim
     }
     if (changed)
         storeWrittenCopies();
+}
+
+void DataFileController::noteWentBack(const ContentStamp &read) {
+    // Every save writes the library before its copy, with the same bytes: a
+    // library older than the newest copy and holding something else went
+    // back since (restored on another computer, or replaced by hand).
+    const std::optional<WrittenCopy> newest = newestRememberedCopy();
+    if (!newest || newest->newer || !read.exists || read.seenAs.modifiedNs >= newest->modifiedNs ||
+        (newest->size == read.size && newest->hash == read.hash))
+        return;
+    libraryWentBack(read, read.seenAs.modifiedNs);
 }
 
 std::optional<DataFileController::WrittenCopy> DataFileController::newestRememberedCopy() {
@@ -259,10 +269,13 @@ FileOwner DataFileController::whoseTemp(const QString &path, const TempNames &na
         temp.chop(NewFileSuffix().size());
     if (m_safe.ownTemp.contains(temp))
         return FileOwner::ThisRun;
+    // Named by this library and by another one (a name recorded before a
+    // crash that no write followed): nobody can tell whose it is.
     const QString name = QFileInfo(temp).fileName();
+    const FileOwner other = names.others.value(name, FileOwner::Unknown);
     if (names.library.contains(name))
-        return FileOwner::ThisLibrary;
-    return names.others.value(name, FileOwner::Unknown);
+        return other == FileOwner::Unknown ? FileOwner::ThisLibrary : FileOwner::Unknown;
+    return other;
 }
 
 bool DataFileController::isLibrarys(FileOwner owner, const TempNames &names) {

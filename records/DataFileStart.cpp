@@ -160,7 +160,7 @@ bool DataFileController::offerCandidatesAtStart() {
 }
 
 bool DataFileController::restoreAtStart(const QString &candidate) {
-    const QDateTime candidateTime = m_ops.lastModified(candidate);
+    const qint64 candidateTime = m_ops.identity(candidate).modifiedNs;
     const QString target = FollowLinks(g.StandardFilePath());
     const QString neu = target + NewFileSuffix();
     bool placed = true;
@@ -394,9 +394,14 @@ DataFileController::TempWrite DataFileController::writeTemp(const QString &path,
     if (m_ops.exists(path) && !mayGo(path))
         return TempWrite::Failed;
     // Named in the library's marker before it is written: a crash leaves
-    // it to this library's next start, never to another one's.
-    if (!m_safe.ownTemp.contains(path))
+    // it to this library's next start, never to another one's. A name
+    // another library's marker holds (its file, or the working file of its
+    // booking cut off, lies there) stays that library's.
+    if (!m_safe.ownTemp.contains(path)) {
+        if (tempNames().others.contains(QFileInfo(path).fileName()))
+            return TempWrite::Failed;
         recordTempFile(path);
+    }
     if (!WriteFileSafely(m_ops, path, bytes))
         return TempWrite::Failed;
     m_safe.ownTemp.insert(path, ContentStamp::of(bytes));
@@ -413,6 +418,7 @@ QString DataFileController::removeCutOffWorkingFiles() {
     auto drop = [this](const QString &path) { return mayGo(path) && m_ops.remove(path); };
     auto keep = [this](const QString &path) {
         const QString aside = FreeAsideName(m_ops, path, QStringLiteral("gefunden"));
+        noteAside(aside);
         return renameFlushed(path, aside) ? QDir::toNativeSeparators(aside) : QString();
     };
     QString library;

@@ -229,3 +229,13 @@ QString UnnamedTempFilesText(const QString &folder, const QStringList &names) {
         t += u'\r' + n;
     return t + u'\r';
 }
+
+QString AsideOfEndedRunText(const QStringList &paths) {
+    QString t = QStringLiteral("Der letzte Programmlauf mit dieser Buchdatei hat Dateien "
+                               "beiseitegelegt und wurde beendet, bevor er das melden konnte. "
+                               "Sie liegen unverändert hier:\r");
+    for (const QString &p : paths)
+        t += u'\r' + p;
+    return t + QStringLiteral("\r\rSie können Ausleihen oder Änderungen enthalten, die in der "
+                              "Buchdatei fehlen.");
+}

@@ -503,8 +503,10 @@ void Sequence::crash(int i) {
     in.datenPfad = r.g.DatenPfad;
     in.defName = r.g.DefName;
     m_runs[i].reset();
+    // (what the program's end left in its place, gone or rewritten, is
+    // put back as the crash left it)
     for (auto it = markers.cbegin(); it != markers.cend(); ++it)
-        if (!QFile::exists(it.key()))
+        if (ReadBytes(it.key()) != it.value())
             WriteBytes(it.key(), it.value());
     note(say(i) + QStringLiteral(" stürzt ab"));
 }

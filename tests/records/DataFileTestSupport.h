@@ -192,6 +192,8 @@ class AnsweringPrompts : public FakePrompts {
 public:
     MsgButton message(const MessageRequest &req) override {
         shown.push_back(req);
+        if (onMessage)
+            onMessage(req);
         if (!answers.empty()) {
             const MsgButton a = answers.front();
             answers.pop_front();
@@ -207,6 +209,8 @@ public:
     }
     std::deque<MsgButton> answers;
     MsgButton answer = MsgButton::No;
+    // Looks on while a message is shown (what lies on the disk then).
+    std::function<void(const MessageRequest &)> onMessage;
 };
 
 // A medium on drive A: for every path that contains "/A/" (tests only).

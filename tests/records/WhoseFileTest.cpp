@@ -341,3 +341,90 @@ TEST(WhoseFile, ANewLibraryThatCannotBeSavedMovesNothingOfTheOldOne) {
     EXPECT_TRUE(x.close());
     EXPECT_EQ(LentIn(school.standard), QList<int>{4});
 }
+
+// The library file put back to an older state while this program was closed
+// (a backup copied over it by hand, or restored by the program on another
+// computer): the next save finds the stick's copy newer than the library
+// and keeps it.
+TEST(WhoseFile, ALibraryPutBackByHandKeepsTheNewerCopy) {
+    const QDateTime start(QDate(2026, 12, 14), QTime(8, 0));
+    QTemporaryDir data, stick;
+    WriteLibrary(data.filePath("Biblioth.bd"), "Tag 0", start.addDays(-1));
+    const QString copy = stick.filePath("Biblioth.bd");
+    MemorySettingsStore settings;
+    {
+        ProgramRun r(data.path(), start, TGlobals::AddBackslash(stick.path()));
+        r.start(MsgButton::No);
+        ASSERT_TRUE(r.opened);
+        r.save("Tag 1a");
+        r.save("Tag 1b");
+        r.c.ReleaseLibrary();
+        settings = r.settings;
+    }
+    const QString stamp = StampOf(copy);
+    const QString standard = data.filePath("Biblioth.bd");
+    ASSERT_TRUE(QFile::remove(standard));
+    // (a copy keeps the file's last-write time, as the Windows Explorer's does)
+    ASSERT_TRUE(QFile::copy(data.filePath("Biblioth.~ B"), standard));
+    QFile put(standard);
+    ASSERT_TRUE(put.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(put.setFileTime(QFileInfo(data.filePath("Biblioth.~ B")).lastModified(),
+                                QFileDevice::FileModificationTime));
+    put.close();
+    ASSERT_EQ(Marker(standard), "Tag 1a");
+
+    ProgramRun r(data.path(), start.addDays(1), TGlobals::AddBackslash(stick.path()));
+    r.settings = settings;
+    r.start(MsgButton::No);
+    ASSERT_TRUE(r.opened);
+    r.save("Tag 2");
+    const QString kept = stick.filePath("Biblioth_gefunden.bd");
+    ASSERT_EQ(r.prompts.shown.size(), 1u);
+    EXPECT_EQ(r.prompts.shown[0].text, NewerCopyKeptText(QDir::toNativeSeparators(copy),
+                                                         QDir::toNativeSeparators(kept), stamp));
+    EXPECT_EQ(Marker(kept), "Tag 1b");
+    EXPECT_EQ(Marker(copy), "Tag 2");
+    r.c.ReleaseLibrary();
+}
+
+// The program ends while it says where it set files aside (a declined
+// temporary file whose set a loan changes): the next start of the library
+// says where they are.
+TEST(WhoseFile, FilesSetAsideByARunThatEndedBeforeSayingItAreSaidAtTheNextStart) {
+    SchoolFolder school;
+    const QString shared = school.shared.path();
+    {
+        Computer x(shared, "PC-AUSGABE", "mueller");
+        x.start();
+        x.lend(4);
+        x.crash();
+    }
+    const QString marker = LibraryMarker::markerPath(school.standard);
+    QByteArray whileSaid;
+    {
+        Computer x(shared, "PC-AUSGABE", "mueller");
+        x.host.tempOk = false; // "Abbrechen"
+        x.start();
+        ASSERT_EQ(x.host.tempRows.size(), 1);
+        x.prompts.onMessage = [&](const MessageRequest &) { whileSaid = ReadBytes(marker); };
+        x.lend(5);
+        ASSERT_EQ(x.prompts.shown.size(), 1u);
+        x.crash();
+    }
+    ASSERT_TRUE(WriteBytes(marker, whileSaid)); // the end came with the message
+    const QStringList found = QDir(shared).entryList({"Biblioth_gefunden_*"}, QDir::Dirs);
+    ASSERT_EQ(found.size(), 1);
+    const QString folder = QDir::toNativeSeparators(QDir(shared).filePath(found[0]));
+
+    Computer x(shared, "PC-AUSGABE", "mueller");
+    x.start();
+    ASSERT_TRUE(x.opened);
+    ASSERT_FALSE(x.prompts.shown.empty());
+    EXPECT_EQ(x.prompts.shown[0].text, AsideOfEndedRunText({folder}));
+    EXPECT_TRUE(x.close());
+    // Said once.
+    Computer again(shared, "PC-AUSGABE", "mueller");
+    again.start();
+    EXPECT_TRUE(again.prompts.shown.empty());
+    EXPECT_TRUE(again.close());
+}
