@@ -527,6 +527,7 @@ private:
     bool m_saving = false;                    // a SaveWithBackups is running
     bool m_allowNested = false;               // ... and may call itself (EnsureStandardFile)
     bool m_atStart = false;                   // the open at start runs
+    bool m_restoring = false;                 // ... and opens a file it restored
     QString m_startError;                     // why the standard file could not be read at start
     DataFileSafety m_safe;                    // what the start found, what the writes may touch
     std::thread m_retiring;                   // deletes the retired oldest backup

@@ -15,7 +15,7 @@
 
 #include "platform/FileOps.h"
 #include "platform/LibraryMarker.h"
-#include "platform/Wildcard.h"
+#include "platform/Prompts.h"
 #include "records/DataFileCandidates.h"
 #include "records/Globals.h"
 #include "records/LibraryInUse.h"
@@ -141,6 +141,13 @@ void DataFileController::noteWentBack(const ContentStamp &read) {
         (newest->size == read.size && newest->hash == read.hash))
         return;
     libraryWentBack(read, read.seenAs.modifiedNs);
+    if (m_restoring) // the restore question said what it restores
+        return;
+    m_prompts.message({WentBackText(QDir::toNativeSeparators(g.StandardFilePath()),
+                                    QDir::toNativeSeparators(newest->path),
+                                    FileStamp(QDateTime::fromMSecsSinceEpoch(newest->modifiedNs /
+                                                                             1000000))),
+                       FoundFilesCaption(), MsgIcon::Warning, MsgButtons::Ok, MsgButton::None});
 }
 
 std::optional<DataFileController::WrittenCopy> DataFileController::newestRememberedCopy() {

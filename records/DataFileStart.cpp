@@ -186,7 +186,10 @@ bool DataFileController::restoreAtStart(const QString &candidate) {
     // it is the library this run opens.
     const bool flushed = m_ops.syncFolder(target);
     g.DataFilePath = g.StandardFilePath();
-    if (!openAtStart()) {
+    m_restoring = true;
+    const bool opened = openAtStart();
+    m_restoring = false;
+    if (!opened) {
         m_prompts.message({m_startError + kStartOhneDaten, QString(), MsgIcon::Error,
                            MsgButtons::Ok, MsgButton::None});
         startWithoutLibrary(LibraryAtStart::Unreadable);

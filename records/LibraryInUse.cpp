@@ -148,6 +148,18 @@ QString SecondCopyAsideText(const QString &second, const QString &ownCopy,
            ownCopy + u'\r';
 }
 
+QString WentBackText(const QString &standard, const QString &copy, const QString &written) {
+    return QStringLiteral("Die Standard-Buchdatei\r") + standard +
+           QStringLiteral("\rist älter als die zusätzliche Sicherungskopie, die dieses Programm "
+                          "am ") +
+           written + QStringLiteral(" nach\r") + copy +
+           QStringLiteral("\rgeschrieben hat, und enthält etwas anderes: Sie wurde inzwischen "
+                          "durch eine ältere Datei ersetzt, zum Beispiel wiederhergestellt. Die "
+                          "Sicherungskopie kann Ausleihen enthalten, die in der Buchdatei "
+                          "fehlen. Sie wird nicht überschrieben: Das nächste Speichern mit "
+                          "diesem Datenträger bewahrt sie unter einem eigenen Namen auf.");
+}
+
 QString NewerCopyKeptText(const QString &second, const QString &aside, const QString &written) {
     return QStringLiteral("Die zusätzliche Sicherungskopie\r") + second + QStringLiteral("\rvom ") +
            written +

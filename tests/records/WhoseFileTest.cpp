@@ -344,8 +344,8 @@ TEST(WhoseFile, ANewLibraryThatCannotBeSavedMovesNothingOfTheOldOne) {
 
 // The library file put back to an older state while this program was closed
 // (a backup copied over it by hand, or restored by the program on another
-// computer): the next save finds the stick's copy newer than the library
-// and keeps it.
+// computer): the start says that the stick's copy is newer than the
+// library, and the next save keeps it.
 TEST(WhoseFile, ALibraryPutBackByHandKeepsTheNewerCopy) {
     const QDateTime start(QDate(2026, 12, 14), QTime(8, 0));
     QTemporaryDir data, stick;
@@ -377,10 +377,15 @@ TEST(WhoseFile, ALibraryPutBackByHandKeepsTheNewerCopy) {
     r.settings = settings;
     r.start(MsgButton::No);
     ASSERT_TRUE(r.opened);
+    // Said when the library is read, and again where the copy goes.
+    ASSERT_EQ(r.prompts.shown.size(), 1u);
+    EXPECT_EQ(r.prompts.shown[0].text,
+              WentBackText(QDir::toNativeSeparators(standard), QDir::toNativeSeparators(copy),
+                           stamp));
     r.save("Tag 2");
     const QString kept = stick.filePath("Biblioth_gefunden.bd");
-    ASSERT_EQ(r.prompts.shown.size(), 1u);
-    EXPECT_EQ(r.prompts.shown[0].text, NewerCopyKeptText(QDir::toNativeSeparators(copy),
+    ASSERT_EQ(r.prompts.shown.size(), 2u);
+    EXPECT_EQ(r.prompts.shown[1].text, NewerCopyKeptText(QDir::toNativeSeparators(copy),
                                                          QDir::toNativeSeparators(kept), stamp));
     EXPECT_EQ(Marker(kept), "Tag 1b");
     EXPECT_EQ(Marker(copy), "Tag 2");
