@@ -71,8 +71,10 @@ DataFileController::Claim DataFileController::claimLibrary(bool atStart, MarkerH
     // Opened anyway: the user knows that computer is off.
     LibraryMarker &marker = standardMarker();
     if (marker.acquire(standard, g.clock().now(), p, &m_unmarkedWhy) !=
-        LibraryMarker::Acquire::HeldLive)
+        LibraryMarker::Acquire::HeldLive) {
+        sayAsideOfEndedRun(marker);
         return Claim::Own;
+    }
     holder = marker.probe(standard).holder;
     return Claim::ReadOnly;
 }

@@ -143,11 +143,11 @@ void DataFileController::noteWentBack(const ContentStamp &read) {
     libraryWentBack(read, read.seenAs.modifiedNs);
     if (m_restoring) // the restore question said what it restores
         return;
-    m_prompts.message({WentBackText(QDir::toNativeSeparators(g.StandardFilePath()),
-                                    QDir::toNativeSeparators(newest->path),
-                                    FileStamp(QDateTime::fromMSecsSinceEpoch(newest->modifiedNs /
-                                                                             1000000))),
-                       FoundFilesCaption(), MsgIcon::Warning, MsgButtons::Ok, MsgButton::None});
+    m_prompts.message(
+        {WentBackText(QDir::toNativeSeparators(g.StandardFilePath()),
+                      QDir::toNativeSeparators(newest->path),
+                      FileStamp(QDateTime::fromMSecsSinceEpoch(newest->modifiedNs / 1000000))),
+         FoundFilesCaption(), MsgIcon::Warning, MsgButtons::Ok, MsgButton::None});
 }
 
 std::optional<DataFileController::WrittenCopy> DataFileController::newestRememberedCopy() {

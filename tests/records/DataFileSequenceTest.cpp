@@ -16,6 +16,7 @@
 
 #include "platform/LibraryMarker.h"
 #include "records/DataFile.h"
+#include "records/LibraryInUse.h"
 #include "records/TempFiles.h"
 #include "tests/support/TestSupport.h"
 
@@ -183,6 +184,10 @@ struct Answers {
     bool defaults = true;
     QStringList *said = nullptr;
     QStringList *log = nullptr;
+    // The other program runs: asked whether to open the library anyway
+    // (its holder cannot be checked from here), the user says no, as the
+    // question asks; after a crash of the other one, either answer.
+    bool otherRuns = false;
     int pick(int n) { return int((*rng)() % unsigned(n)); }
 };
 
@@ -204,6 +209,8 @@ public:
             break;
         case MsgButtons::YesNoCancel:
             choice = {MsgButton::Yes, MsgButton::No, MsgButton::Cancel};
+            if (r.caption == InUseCaption() && a.otherRuns)
+                choice.removeAll(MsgButton::No); // "open anyway"
             break;
         case MsgButtons::RetryCancel:
             choice = {MsgButton::Retry, MsgButton::Cancel};
@@ -373,7 +380,7 @@ void Sequence::start(int i, bool defaults) {
     Installation &in = m_inst[i];
     auto run = std::make_unique<Run>();
     Run &r = *run;
-    r.answers = {&m_rng, defaults, &m_said, &log};
+    r.answers = {&m_rng, defaults, &m_said, &log, m_runs[1 - i] != nullptr};
     r.w.clock.set(m_now);
     r.g.DatenPfad = in.datenPfad;
     r.g.DefName = in.defName;
@@ -792,6 +799,14 @@ QStringList Sequence::check() {
         const bool inFolder = f.absoluteFilePath().startsWith(folder + '/');
         if (!onStick && !inFolder)
             return false;
+        // The library's own copy on a stick (or the new file of a copy cut
+        // off there), as the installation that wrote it left it: where the
+        // library's copy is kept. Another installation that restored the
+        // library cannot see that stick; the one that wrote it says, when it
+        // next opens the library, that the copy is newer, and keeps it.
+        const QString own = QFileInfo(lib(k)).fileName();
+        if (onStick && (f.fileName() == own || f.fileName() == own + NewFileSuffix()))
+            return true;
         if (inFolder && f.absolutePath() == folder && f.fileName().startsWith('~'))
             return true;
         const QString parent = f.dir().dirName();
