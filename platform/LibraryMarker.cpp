@@ -714,6 +714,10 @@ bool LibraryMarker::asideSaid() {
     return true;
 }
 
+QStringList LibraryMarker::tempFilesNamedIn(const QString &marker) {
+    return parseLines(readMarker(marker));
+}
+
 QStringList LibraryMarker::asideByRunTakenOver() const {
     return parseLines(m_replaced, kAsideKey);
 }

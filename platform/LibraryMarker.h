@@ -128,6 +128,8 @@ public:
     bool asideSaid();
     // What the run whose marker this one took over set aside and did not say.
     QStringList asideByRunTakenOver() const;
+    // The temporary files the marker file `marker` names (read only, no lock).
+    static QStringList tempFilesNamedIn(const QString &marker);
     // Undoes the acquire: a marker this object took over from another
     // program gets back what it held then; one it made where there was none
     // is removed. Either only while it still holds this object's text.

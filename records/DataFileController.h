@@ -407,6 +407,9 @@ private:
     };
     TempNames tempNames();
     FileOwner whoseTemp(const QString &path, const TempNames &names) const;
+    // Another library's marker in the data folder names the temporary file
+    // `name` (its file, or the working file of its booking, lies there).
+    bool namedByAnotherLibrary(const QString &name);
     // A temporary file this library may offer, take over, delete or set
     // aside: this run's or this library's, or one that no marker names in a
     // folder where no other library is in use.

@@ -270,6 +270,19 @@ DataFileController::TempNames DataFileController::tempNames() {
     return names;
 }
 
+bool DataFileController::namedByAnotherLibrary(const QString &name) {
+    // (on a booking's way: the markers' names only, none of them locked)
+    const QString own = LibraryMarker::markerPath(g.StandardFilePath());
+    const QString folder = QFileInfo(own).absolutePath();
+    for (const QString &file : m_ops.listFiles(folder)) {
+        const QString marker = TGlobals::JoinPath(folder, file);
+        if (file.startsWith(QStringLiteral("~$")) && !file.endsWith(NewFileSuffix()) &&
+            marker != own && LibraryMarker::tempFilesNamedIn(marker).contains(name))
+            return true;
+    }
+    return false;
+}
+
 FileOwner DataFileController::whoseTemp(const QString &path, const TempNames &names) const {
     QString temp = path;
     if (temp.endsWith(NewFileSuffix()))

@@ -401,7 +401,7 @@ DataFileController::TempWrite DataFileController::writeTemp(const QString &path,
     // another library's marker holds (its file, or the working file of its
     // booking cut off, lies there) stays that library's.
     if (!m_safe.ownTemp.contains(path)) {
-        if (tempNames().others.contains(QFileInfo(path).fileName()))
+        if (namedByAnotherLibrary(QFileInfo(path).fileName()))
             return TempWrite::Failed;
         recordTempFile(path);
     }

@@ -265,7 +265,9 @@ TEST(SecondCopy, ALibraryCopiedIntoANewDataFolderGoesOnThere) {
     };
     const Case cases[] = {{"moved: copied from the old data folder", false},
                           {"its drive lost: copied from the stick", true}};
-    const QDateTime day(QDate(2026, 12, 14), QTime(8, 0));
+    // (days after every real file time: each run's first save keeps the
+    // last working day's state, whatever the date the test runs on)
+    const QDateTime day(QDate(2030, 1, 14), QTime(8, 0));
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
         QTemporaryDir oldFolder, newFolder, stick;
