@@ -209,8 +209,6 @@ public:
     }
     std::deque<MsgButton> answers;
     MsgButton answer = MsgButton::No;
-    // Looks on while a message is shown (what lies on the disk then).
-    std::function<void(const MessageRequest &)> onMessage;
 };
 
 // A medium on drive A: for every path that contains "/A/" (tests only).
