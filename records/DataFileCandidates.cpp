@@ -426,10 +426,20 @@ QString FoundFilesCaption() {
     return QStringLiteral("Gefundene Dateien aufbewahrt");
 }
 
-QString FoundFilesAsideText(const QString &folder, const QString &second, const QString &neu) {
-    QString t = QStringLiteral("Vor dem ersten Speichern wurden die Dateien der bisherigen "
-                               "Buchdatei, die beim Programmstart gefunden wurden, beiseitegelegt; "
-                               "dort bleiben sie unverändert erhalten:\r");
+QString FoundFilesAsideText(const QString &folder, const QString &second, const QString &neu,
+                            FoundWhen when) {
+    QString t =
+        when == FoundWhen::AtSave
+            ? QStringLiteral("Beim Speichern lag noch die neue Datei einer früheren Speicherung "
+                             "neben der Buchdatei, die nicht zu Ende geführt wurde. Sie wurde "
+                             "beiseitegelegt; dort bleibt sie unverändert erhalten:\r")
+        : when == FoundWhen::NewLibrary
+            ? QStringLiteral("Vor dem ersten Speichern der neuen Buchdatei wurden die Dateien "
+                             "einer früheren Buchdatei dieses Namens, die in ihrem Ordner lagen, "
+                             "beiseitegelegt; dort bleiben sie unverändert erhalten:\r")
+            : QStringLiteral("Vor dem ersten Speichern wurden die Dateien der bisherigen "
+                             "Buchdatei, die beim Programmstart gefunden wurden, beiseitegelegt; "
+                             "dort bleiben sie unverändert erhalten:\r");
     if (!folder.isEmpty())
         t += QStringLiteral("\rSicherungs- und Zwischendateien im Ordner\r") + folder + u'\r';
     if (!second.isEmpty())

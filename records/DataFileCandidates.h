@@ -173,8 +173,14 @@ QString DanglingStandardFileText(const QString &file, const QString &target);
 // new file found only then, may be empty).
 // The caption of the messages that say where found files were kept.
 QString FoundFilesCaption();
+// `when` says when they were found.
+enum class FoundWhen {
+    AtStart,    // by the start, which read no library
+    NewLibrary, // by a new library made in the options under the name of an earlier one
+    AtSave,     // by a save: the new file of an earlier save that was cut off
+};
 QString FoundFilesAsideText(const QString &folder, const QString &second,
-                            const QString &neu = QString());
+                            const QString &neu = QString(), FoundWhen when = FoundWhen::AtStart);
 
 // Said once when the door into the library kept what a save or a booking
 // cut off by a crash had written in full: `library` the new file of the

@@ -203,6 +203,7 @@ bool DataFileController::claimNewLibrary(const QString &previousStandard) {
         // the backup-copy folder): they belong to a library this run did
         // not read, as at a start that declined it.
         fresh.startWithout(LibraryAtStart::Declined);
+        fresh.foundByNewLibrary = true;
         if (m_ops.exists(StandardNewFile(g)))
             fresh.neu = StandardNewFile(g);
     }

@@ -199,9 +199,10 @@ bool DataFileController::setFoundFilesAside() {
         s.secondPending = false;
     }
     if (!s.folderToSay.isEmpty() || !s.secondToSay.isEmpty() || !s.neuToSay.isEmpty()) {
-        sayKept(FoundFilesAsideText(QDir::toNativeSeparators(s.folderToSay),
-                                    QDir::toNativeSeparators(s.secondToSay),
-                                    QDir::toNativeSeparators(s.neuToSay)));
+        sayKept(FoundFilesAsideText(
+            QDir::toNativeSeparators(s.folderToSay), QDir::toNativeSeparators(s.secondToSay),
+            QDir::toNativeSeparators(s.neuToSay),
+            s.foundByNewLibrary ? FoundWhen::NewLibrary : FoundWhen::AtStart));
         s.folderToSay.clear();
         s.secondToSay.clear();
         s.neuToSay.clear();

@@ -171,8 +171,8 @@ void DataFileController::noteWritten(const QString &target, bool saved, const Sa
     if (saved || StillHolds(m_ops, target, written))
         m_safe.seen = written;
     if (!notes.keptAside.isEmpty())
-        sayKept(
-            FoundFilesAsideText(QString(), QString(), QDir::toNativeSeparators(notes.keptAside)));
+        sayKept(FoundFilesAsideText(QString(), QString(), QDir::toNativeSeparators(notes.keptAside),
+                                    FoundWhen::AtSave));
 }
 
 bool DataFileController::saveToOwnCopy() {

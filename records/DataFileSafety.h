@@ -54,9 +54,10 @@ struct DataFileSafety {
     QString unreachable;
 
     // What the start found of the old library and is not set aside yet.
-    QString neu;                 // the new file of a save that was cut off
-    bool backupsPending = false; // both backup chains and the temporary files
-    bool secondPending = false;  // the second copy in the backup-copy folder
+    QString neu;                    // the new file of a save that was cut off
+    bool backupsPending = false;    // both backup chains and the temporary files
+    bool secondPending = false;     // the second copy in the backup-copy folder
+    bool foundByNewLibrary = false; // ... found by a new library made in the options, not the start
 
     // What was set aside: the folder, whether it still has to be flushed,
     // and what the user has not been told yet.

@@ -653,3 +653,27 @@ TEST(FoundFiles, ASetAsideRetriedAfterAFailedFlushFlushesAndSaysWhere) {
     EXPECT_FALSE(QFile::exists(old.path("Biblioth_gefunden.bd")));
     EXPECT_EQ(Marker(old.path("Biblioth.~ B")), "neu"); // the newest lettered backup
 }
+
+// A new library made in the options under the name of an earlier one whose
+// backups still lie in its folder: they are set aside before its first save,
+// and the message says they were found by the new library, not at start.
+TEST(FoundFiles, ANewLibraryUnderAnEarlierOnesNameSaysWhenItFoundItsFiles) {
+    const QDateTime now(QDate(2026, 12, 14), QTime(8, 0));
+    QTemporaryDir data, other;
+    WriteLibrary(data.filePath("Biblioth.bd"), "heute", now.addDays(-1));
+    WriteLibrary(other.filePath("Neu.~01"), "früher", now.addDays(-30));
+    ProgramRun r(data.path(), now);
+    r.start(MsgButton::No);
+    ASSERT_TRUE(r.opened);
+    ASSERT_EQ(r.c.MakeNewLibrary(other.filePath("Neu.bd")), DataFileController::NewLibrary::Made);
+    const QStringList found = QDir(other.path()).entryList({"Neu_gefunden_*"}, QDir::Dirs);
+    ASSERT_EQ(found.size(), 1);
+    ASSERT_EQ(r.prompts.shown.size(), 1u);
+    EXPECT_EQ(r.prompts.shown[0].text,
+              FoundFilesAsideText(QDir::toNativeSeparators(other.filePath(found[0])), QString(),
+                                  QString(), FoundWhen::NewLibrary));
+    EXPECT_TRUE(r.prompts.shown[0].text.startsWith(
+        "Vor dem ersten Speichern der neuen Buchdatei wurden die Dateien einer früheren "
+        "Buchdatei dieses Namens, die in ihrem Ordner lagen, beiseitegelegt;"));
+    r.c.ReleaseLibrary();
+}

@@ -813,7 +813,8 @@ TEST(TwoPrograms, TwoSavesNeverShareTheirNewFile) {
         } else {
             EXPECT_EQ(ReadBytes(kept), others);
             ASSERT_EQ(b.prompts.shown.size(), 1u);
-            EXPECT_EQ(b.prompts.shown[0].text, FoundFilesAsideText(QString(), QString(), kept));
+            EXPECT_EQ(b.prompts.shown[0].text,
+                      FoundFilesAsideText(QString(), QString(), kept, FoundWhen::AtSave));
         }
         b.close();
     }
