@@ -708,7 +708,7 @@ bool LibraryMarker::recordAside(const QString &path) {
 bool LibraryMarker::asideSaid() {
     if (!held() || m_aside.isEmpty())
         return true;
-    if (!replaceText(m_head + linesOf(kTempKey, m_temps), true))
+    if (!replaceText(textWith(m_temps, {}), true))
         return false;
     m_aside.clear();
     return true;
@@ -727,11 +727,14 @@ bool LibraryMarker::setTempFiles(const QStringList &names) {
         return false;
     if (names == m_temps)
         return true;
-    const QByteArray text = m_head + linesOf(kTempKey, names) + linesOf(kAsideKey, m_aside);
-    if (!replaceText(text, true))
+    if (!replaceText(textWith(names, m_aside), true))
         return false;
     m_temps = names;
     return true;
+}
+
+QByteArray LibraryMarker::textWith(const QStringList &temps, const QStringList &aside) const {
+    return m_head + linesOf(kTempKey, temps) + linesOf(kAsideKey, aside);
 }
 
 bool LibraryMarker::replaceText(const QByteArray &text, bool keepHeld) {
@@ -759,15 +762,8 @@ void LibraryMarker::giveBack() {
         release();
         return;
     }
-    // What was there goes back the way a marker is written: complete under
-    // a name of its own first, then in the marker's place.
-    if (readMarker(m_path) == m_text) {
-        Working w;
-        QString detail;
-        if (makeWorking(w, m_path, m_replaced, &detail) == Fail::None &&
-            replaceFile(w.path, m_path, &detail) == Fail::None)
-            w.path.clear();
-    }
+    // What was there goes back the way a marker is written.
+    replaceText(m_replaced, false);
     abandon();
 }
 

@@ -148,6 +148,9 @@ private:
     // Puts `text` in the held marker's place; `keepHeld`: the marker stays
     // this object's (locked), else it is left to nobody.
     bool replaceText(const QByteArray &text, bool keepHeld);
+    // The held marker's text with these names of temporary files and of
+    // what was set aside.
+    QByteArray textWith(const QStringList &temps, const QStringList &aside) const;
     // The temporary files it names that are in its folder (or their
     // working files).
     QStringList tempFilesThere() const;

@@ -22,6 +22,10 @@ QString FileStamp(const QDateTime &t) {
     return t.toString(QStringLiteral("dd.MM.yyyy, hh:mm:ss"));
 }
 
+QDateTime WholeSeconds(const QDateTime &t) {
+    return t.addMSecs(-t.time().msec());
+}
+
 namespace {
 QString withoutExtension(const QString &name) {
     const qsizetype dot = name.lastIndexOf(u'.');
@@ -267,8 +271,7 @@ DataFileFindings FindDataFileCandidates(const TGlobals &g, FileOps &ops, int max
     for (const QString &path : unknown) {
         const std::optional<QByteArray> image = ops.readAll(path);
         if (image && IsCompleteDataImage(*image)) {
-            const QDateTime time = ops.lastModified(path);
-            f.unknownCopies.append({path, time.addMSecs(-time.time().msec())});
+            f.unknownCopies.append({path, WholeSeconds(ops.lastModified(path))});
         }
     }
 
@@ -286,7 +289,7 @@ DataFileFindings FindDataFileCandidates(const TGlobals &g, FileOps &ops, int max
             break;
         const std::optional<QByteArray> image = ops.readAll(c.path);
         if (image && IsCompleteDataImage(*image))
-            f.complete.append({c.path, c.time.addMSecs(-c.time.time().msec())});
+            f.complete.append({c.path, WholeSeconds(c.time)});
         else
             ++f.damaged;
     }

@@ -143,6 +143,8 @@ QString FreeAsideName(FileOps &ops, const QString &file, const QString &tag);
 
 // "dd.MM.yyyy, hh:mm:ss"
 QString FileStamp(const QDateTime &t);
+// `t` without its fraction of a second, as the lists show a file's time.
+QDateTime WholeSeconds(const QDateTime &t);
 
 // The message at start. With a complete file it asks whether the newest is
 // restored (Yes/No); `aside` names where the ".neu" file `neuFile` is kept

@@ -74,6 +74,7 @@
 #include "records/TempFiles.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QString>
 
@@ -366,6 +367,7 @@ private:
         quint64 hash = 0;
         bool newer = false;
         QString path;
+        QDateTime written() const { return QDateTime::fromMSecsSinceEpoch(modifiedNs / 1000000); }
         bool operator==(const WrittenCopy &o) const {
             return size == o.size && modifiedNs == o.modifiedNs && hash == o.hash;
         }
@@ -414,7 +416,8 @@ private:
     // aside: this run's or this library's, or one that no marker names in a
     // folder where no other library is in use.
     static bool isLibrarys(FileOwner owner, const TempNames &names);
-    bool isLibrarysTemp(const QString &path);
+    // ... asked of the folder as it is now, for any number of files.
+    std::function<bool(const QString &)> librarysTemp();
     // Names the temporary file in this library's marker before it is first
     // written (once for each file).
     void recordTempFile(const QString &path);

@@ -164,11 +164,11 @@ bool DataFileController::setFoundFilesAside() {
     // Temporary files of another library in this folder stay where its
     // program looks for them.
     if (!old.isEmpty()) {
-        const TempNames names = tempNames();
+        const auto librarys = librarysTemp();
         old.removeIf([&](const QString &f) {
             const LibraryFile kind = KindOfLibraryFile(g, f);
             return (kind == LibraryFile::TempFile || kind == LibraryFile::TempNewFile) &&
-                   !isLibrarys(whoseTemp(f, names), names);
+                   !librarys(f);
         });
     }
     const bool allMoved = moveToFoundFolder(old, notMoved, moved);
@@ -289,7 +289,7 @@ bool DataFileController::mayGo(const QString &path) {
                                   // holds what the library holds for it
         const auto own = m_safe.ownTemp.find(path);
         return (own != m_safe.ownTemp.end() && StillHolds(m_ops, path, *own)) ||
-               (holdsWhatLibraryHolds(path) && isLibrarysTemp(path));
+               (holdsWhatLibraryHolds(path) && librarysTemp()(path));
     }
     case LibraryFile::NewFile: { // a save's working file, cut off before it was complete
         const std::optional<QByteArray> bytes = m_ops.readAll(path);

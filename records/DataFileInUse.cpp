@@ -296,9 +296,8 @@ bool DataFileController::keepNewerCopy(const WrittenCopy &copy) {
     noteAside(aside);
     if (!renameFlushed(m_second.path, aside))
         return false;
-    sayKept(
-        NewerCopyKeptText(QDir::toNativeSeparators(m_second.path), QDir::toNativeSeparators(aside),
-                          FileStamp(QDateTime::fromMSecsSinceEpoch(copy.modifiedNs / 1000000))));
+    sayKept(NewerCopyKeptText(QDir::toNativeSeparators(m_second.path),
+                              QDir::toNativeSeparators(aside), FileStamp(copy.written())));
     // It stays remembered as this library's newest data: a restore offers
     // it under its new name.
     m_second.seen.reset();

@@ -145,8 +145,7 @@ void DataFileController::noteWentBack(const ContentStamp &read) {
         return;
     m_prompts.message(
         {WentBackText(QDir::toNativeSeparators(g.StandardFilePath()),
-                      QDir::toNativeSeparators(newest->path),
-                      FileStamp(QDateTime::fromMSecsSinceEpoch(newest->modifiedNs / 1000000))),
+                      QDir::toNativeSeparators(newest->path), FileStamp(newest->written())),
          FoundFilesCaption(), MsgIcon::Warning, MsgButtons::Ok, MsgButton::None});
 }
 
@@ -303,9 +302,10 @@ bool DataFileController::isLibrarys(FileOwner owner, const TempNames &names) {
            (owner == FileOwner::Unknown && !names.otherLibrary);
 }
 
-bool DataFileController::isLibrarysTemp(const QString &path) {
-    const TempNames names = tempNames();
-    return isLibrarys(whoseTemp(path, names), names);
+std::function<bool(const QString &)> DataFileController::librarysTemp() {
+    return [this, names = tempNames()](const QString &path) {
+        return isLibrarys(whoseTemp(path, names), names);
+    };
 }
 
 void DataFileController::recordTempFile(const QString &path) {

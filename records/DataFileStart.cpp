@@ -79,7 +79,6 @@ bool DataFileController::OpenStandardFileAtStart() {
 DataFileFindings DataFileController::findCandidates() {
     // The backup-copy folder may hold another library's copies: of what
     // lies there only this library's own is offered.
-    const TempNames names = tempNames();
     DataFileFindings f = FindDataFileCandidates(
         g, m_ops, kCandidatesOffered,
         [this](const QString &path) {
@@ -94,14 +93,13 @@ DataFileFindings DataFileController::findCandidates() {
                 return FoundCopy::Unknown;
             }
         },
-        [&](const QString &path) { return isLibrarys(whoseTemp(path, names), names); });
+        librarysTemp());
     // The newest copy this installation wrote may lie on a medium that is
     // not there now (two sticks used in turn): the question says where and
     // when it was written.
     const std::optional<WrittenCopy> newest = newestRememberedCopy();
     if (!newest)
         return f;
-    const QDateTime written = QDateTime::fromMSecsSinceEpoch(newest->modifiedNs / 1000000);
     if (!f.complete.isEmpty() &&
         m_ops.identity(f.complete.first().path).modifiedNs >= newest->modifiedNs)
         return f;
@@ -112,7 +110,7 @@ DataFileFindings DataFileController::findCandidates() {
                 ReadStamp(m_ops, c.path).hash == newest->hash);
     });
     if (!offered)
-        f.missingCopy = {newest->path, written.addMSecs(-written.time().msec())};
+        f.missingCopy = {newest->path, WholeSeconds(newest->written())};
     return f;
 }
 
@@ -359,11 +357,11 @@ void DataFileController::setReplacedTempFilesAside() {
 
 QStringList DataFileController::tempFilesNotOwn() {
     // Another library's stay where its program looks for them.
-    const TempNames names = tempNames();
+    const auto librarys = librarysTemp();
     QStringList files;
     for (const QString &name : FindFiles(m_ops, g.DatenPfad, TempFilePattern(g))) {
         const QString path = TGlobals::JoinPath(g.DatenPfad, name);
-        if (isLibrarys(whoseTemp(path, names), names) && !mayGo(path))
+        if (librarys(path) && !mayGo(path))
             files << path;
     }
     return files;
@@ -433,10 +431,9 @@ QString DataFileController::removeCutOffWorkingFiles() {
     // Those of bookings of another library in this folder are left alone:
     // its program may be writing them.
     if (!working.isEmpty()) {
-        const TempNames names = tempNames();
-        working.removeIf([&](const QString &name) {
-            return !isLibrarys(whoseTemp(TGlobals::JoinPath(g.DatenPfad, name), names), names);
-        });
+        const auto librarys = librarysTemp();
+        working.removeIf(
+            [&](const QString &name) { return !librarys(TGlobals::JoinPath(g.DatenPfad, name)); });
     }
     for (const QString &name : working) {
         const QString path = TGlobals::JoinPath(g.DatenPfad, name);

@@ -42,8 +42,7 @@ struct SecondLibrary {
 };
 
 QString StampOf(const QString &file) {
-    const QDateTime t = QFileInfo(file).lastModified();
-    return FileStamp(t.addMSecs(-t.time().msec()));
+    return FileStamp(WholeSeconds(QFileInfo(file).lastModified()));
 }
 } // namespace
 

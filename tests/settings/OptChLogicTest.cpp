@@ -823,8 +823,7 @@ TEST(OptChFound, AFoundSecondCopyStaysWhenTheBackupFolderIsClearedAndSetAgain) {
     EXPECT_EQ(h.fake.shown[0].buttons, MsgButtons::Ok);
     EXPECT_TRUE(
         h.fake.shown[0].text.contains(QDir::toNativeSeparators(second) + " vom " +
-                                      FileStamp(QFileInfo(second).lastModified().addMSecs(
-                                          -QFileInfo(second).lastModified().time().msec()))));
+                                      FileStamp(WholeSeconds(QFileInfo(second).lastModified()))));
 
     OptChWerte w = LoadOptCh(h);
     w.Edit3.clear();
