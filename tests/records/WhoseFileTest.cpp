@@ -327,18 +327,32 @@ TEST(WhoseFile, ANewLibraryThatCannotBeSavedMovesNothingOfTheOldOne) {
         full.fault = FaultyFileOps::Fault::Create;
         full.fromThenOn = true;
         full.onlyPathPart = "Jahr2";
+        const QString marker = LibraryMarker::markerPath(school.standard);
+        const QByteArray held = ReadBytes(marker);
+        const QString title = x.host.title;
         EXPECT_EQ(x.c.MakeNewLibrary(QDir(shared).filePath("Jahr2.bd")),
                   DataFileController::NewLibrary::Failed);
+        // The run is on its library as before.
         EXPECT_EQ(x.g.StandardFilePath(), school.standard);
+        EXPECT_EQ(x.g.DataFilePath, school.standard);
+        EXPECT_EQ(x.host.title, title);
+        EXPECT_EQ(ReadBytes(marker), held);
+        EXPECT_FALSE(QFile::exists(LibraryMarker::markerPath(QDir(shared).filePath("Jahr2.bd"))));
         EXPECT_EQ(ReadBytes(temp), loan);
         EXPECT_TRUE(QDir(shared).entryList({"*_gefunden_*"}, QDir::Dirs).isEmpty());
         EXPECT_TRUE(x.close());
     }
+    {
+        Computer x(shared, "PC-AUSGABE", "mueller");
+        x.start(); // the default: the newer file ticked, OK
+        ASSERT_EQ(x.host.tempRows.size(), 1);
+        x.lend(5);
+        EXPECT_TRUE(x.close());
+    }
+    EXPECT_EQ(LentIn(school.standard), (QList<int>{4, 5}));
     Computer x(shared, "PC-AUSGABE", "mueller");
-    x.start();
-    ASSERT_EQ(x.host.tempRows.size(), 1);
-    EXPECT_TRUE(x.close());
-    EXPECT_EQ(LentIn(school.standard), QList<int>{4});
+    x.startQuietlyAndLend(6);
+    EXPECT_EQ(LentIn(school.standard), (QList<int>{4, 5, 6}));
 }
 
 // The library file put back to an older state while this program was closed
