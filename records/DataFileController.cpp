@@ -646,6 +646,7 @@ bool DataFileController::makeViewedFileStandard(KeptStandard kept) {
     QString keptAs;
     if (kept != KeptStandard::No && !g.Testphase && m_ops.exists(standard)) {
         keptAs = FreeAsideName(m_ops, standard, keptReason(kept).tag);
+        noteAside(keptAs);
         if (!moveAside(standard, keptAs, kNichtsGespeichert))
             return false;
     }
@@ -679,6 +680,7 @@ bool DataFileController::makeViewedFileStandard(KeptStandard kept) {
         if (!keptAs.isEmpty())
             m_prompts.message(
                 {KeptAsText(keptAs), QString(), MsgIcon::Warning, MsgButtons::Ok, MsgButton::None});
+        asideSaid();
         return false;
     }
     change.commit();
@@ -691,6 +693,7 @@ bool DataFileController::makeViewedFileStandard(KeptStandard kept) {
     }
     m_prompts.info(QStringLiteral("Die aktuelle Datei ist jetzt Ihre neue Standard-Buchdatei.") +
                    (keptAs.isEmpty() ? QString() : QStringLiteral("\r\r") + KeptAsText(keptAs)));
+    asideSaid();
     return true;
 }
 

@@ -510,6 +510,7 @@ private:
     // Notes in that marker what is set aside next, until it is said: a run
     // that ends between the two leaves it to the next start to say.
     void noteAside(const QString &path);
+    void asideSaid();
     // The run whose marker `marker` took over ended after it set files aside
     // and before it said so: where they are is said now.
     void sayAsideOfEndedRun(const LibraryMarker &marker);

@@ -336,6 +336,10 @@ bool DataFileController::ResizeBackupChains(int numbered, int lettered) {
 void DataFileController::sayKept(const QString &text) {
     m_prompts.message(
         {text, FoundFilesCaption(), MsgIcon::Information, MsgButtons::Ok, MsgButton::None});
+    asideSaid();
+}
+
+void DataFileController::asideSaid() {
     if (LibraryMarker *marker = runMarker())
         marker->asideSaid();
 }
