@@ -50,6 +50,16 @@ constexpr int kFirstWaitMs = 10;
 // wrote; what is beyond this is no marker of ours.
 constexpr int kMaxRead = 65536;
 
+LibraryMarker::WriteFault &writeFault() {
+    static LibraryMarker::WriteFault fault;
+    return fault;
+}
+// The write of `path` is to fail (a test's full disk).
+bool faulted(LibraryMarker::Write what, const QString &path) {
+    return writeFault() && writeFault()(what, path);
+}
+const QString kNoSpace = QStringLiteral("Auf dem Datenträger ist kein Platz mehr frei.");
+
 void waitBeforeAttempt(int attempt) {
     if (attempt > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(kFirstWaitMs << (attempt - 1)));
@@ -222,6 +232,17 @@ bool writeContent(qintptr handle, const QByteArray &data, QString *detail) {
     lastError(detail);
     return false;
 }
+// Over the file's bytes from its start, then cut to the data's length.
+bool overwriteContent(qintptr handle, const QByteArray &data) {
+    OVERLAPPED at = {};
+    DWORD written = 0;
+    LARGE_INTEGER end;
+    end.QuadPart = data.size();
+    return WriteFile(h(handle), data.constData(), DWORD(data.size()), &written, &at) &&
+           written == DWORD(data.size()) &&
+           SetFilePointerEx(h(handle), end, nullptr, FILE_BEGIN) && SetEndOfFile(h(handle)) &&
+           FlushFileBuffers(h(handle));
+}
 // Adds to the end of the file; not flushed (see recordTemp).
 bool appendContent(qintptr handle, qint64 offset, const QByteArray &data) {
     OVERLAPPED at = {};
@@ -333,6 +354,19 @@ bool writeContent(qintptr handle, const QByteArray &data, QString *detail) {
     if (!ok)
         lastError(detail);
     return ok;
+}
+// Over the file's bytes from its start, then cut to the data's length.
+bool overwriteContent(qintptr handle, const QByteArray &data) {
+    const int fd = int(handle);
+    for (qsizetype done = 0; done < data.size();) {
+        const ssize_t n = ::pwrite(fd, data.constData() + done, size_t(data.size() - done), done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return ::ftruncate(fd, off_t(data.size())) == 0 && ::fsync(fd) == 0;
 }
 // Adds to the end of the file; not flushed (see recordTemp).
 bool appendContent(qintptr handle, qint64 offset, const QByteArray &data) {
@@ -459,6 +493,10 @@ Fail makeWorking(Working &w, const QString &marker, const QByteArray &text, QStr
     static std::atomic<int> serial{0};
     const QString path =
         QStringLiteral("%1.%2-%3.neu").arg(marker).arg(currentProcess()).arg(++serial);
+    if (faulted(LibraryMarker::Write::Create, path)) {
+        *detail = kNoSpace;
+        return Fail::Other;
+    }
     Opened f = openMarker(path, Mode::CreateNew);
     if (f.fail == Fail::Exists) { // left by an ended program that had this number
         removeFile(path);
@@ -471,12 +509,18 @@ Fail makeWorking(Working &w, const QString &marker, const QByteArray &text, QStr
     w.path = path;
     w.file.handle = f.handle;
     w.lock = lockFile(f.handle, true);
+    if (faulted(LibraryMarker::Write::Content, path)) {
+        *detail = kNoSpace;
+        return Fail::Other;
+    }
     return writeContent(f.handle, text, detail) ? Fail::None : Fail::Other;
 }
 
 // Where there are no hard links (FAT, some shares): the marker is created
 // under its own name, exclusively, and written while it is locked.
 Outcome createInPlace(const QString &path, const QByteArray &text) {
+    if (faulted(LibraryMarker::Write::Create, path))
+        return notPossible(Fail::Other, path, kNoSpace);
     const Opened f = openMarker(path, Mode::CreateNew);
     if (f.fail == Fail::Exists)
         return heldLive();
@@ -492,8 +536,8 @@ Outcome createInPlace(const QString &path, const QByteArray &text) {
     }
     if (lock == Lock::Busy)
         return heldLive();
-    QString detail;
-    if (!writeContent(mine.handle, text, &detail)) {
+    QString detail = kNoSpace;
+    if (faulted(LibraryMarker::Write::Content, path) || !writeContent(mine.handle, text, &detail)) {
         removeFile(path);
         return notPossible(Fail::Other, path, detail);
     }
@@ -507,7 +551,8 @@ Outcome createMarker(const QString &path, const QByteArray &text) {
     QString detail;
     if (const Fail f = makeWorking(w, path, text, &detail); f != Fail::None)
         return notPossible(f, path, detail);
-    const Fail linked = linkFile(w.path, path, &detail);
+    const Fail linked = faulted(LibraryMarker::Write::Name, path) ? Fail::Other
+                                                                  : linkFile(w.path, path, &detail);
     w.drop();
     if (linked == Fail::None)
         return {Acquire::Ok, w.file.take(), w.lock == Lock::Got, QString(), false};
@@ -545,7 +590,9 @@ Outcome takeOver(const QString &path, const QByteArray &seen, const QByteArray &
         QString detail;
         if (const Fail e = makeWorking(w, path, text, &detail); e != Fail::None)
             return notPossible(e, path, detail);
-        Fail replaced = replaceFile(w.path, path, &detail);
+        Fail replaced = faulted(LibraryMarker::Write::Name, path)
+                            ? Fail::Other
+                            : replaceFile(w.path, path, &detail);
         if (replaced != Fail::None && old.handle != -1) {
             old.reset(); // a system that replaces no open file
             replaced = replaceFile(w.path, path, &detail);
@@ -568,6 +615,10 @@ MarkerSelf MarkerSelf::current() {
 }
 
 LibraryMarker::LibraryMarker(MarkerSelf self) : m_self(std::move(self)) {}
+
+void LibraryMarker::setWriteFault(WriteFault fault) {
+    writeFault() = std::move(fault);
+}
 
 LibraryMarker::~LibraryMarker() {
     release();
@@ -631,8 +682,12 @@ LibraryMarker::Acquire LibraryMarker::acquire(const QString &dataFile, const QDa
     // The temporary files a marker taken over names (its program ended
     // without saving them) are this library's: the new one names them too.
     const QStringList temps = seen.state == State::Free ? QStringList() : parseLines(seen.content);
+    // ... and so is what it set aside and did not say: noted on until this
+    // run says it.
+    const QStringList aside =
+        seen.state == State::Free ? QStringList() : parseLines(seen.content, kAsideKey);
     const QByteArray head = markerHead(m_self, now);
-    const QByteArray text = head + linesOf(kTempKey, temps);
+    const QByteArray text = head + linesOf(kTempKey, temps) + linesOf(kAsideKey, aside);
     Outcome got =
         seen.state == State::Free ? createMarker(path, text) : takeOver(path, seen.content, text);
     // Where no locks keep others out, one may have put its own in its place.
@@ -649,7 +704,7 @@ LibraryMarker::Acquire LibraryMarker::acquire(const QString &dataFile, const QDa
     m_head = head;
     m_text = text;
     m_temps = temps;
-    m_aside.clear();
+    m_aside = aside;
     m_replaced = got.took ? seen.content : QByteArray();
     m_locked = got.locked;
     return Acquire::Ok;
@@ -672,11 +727,30 @@ void LibraryMarker::release() {
     if (held() && readMarker(m_path) == m_text) {
         const QStringList keep = tempFilesThere();
         // Temporary files of the library stay: the marker stays to name
-        // them, held by nobody.
-        if (keep.isEmpty() || !replaceText(leftText(keep), false))
+        // them, held by nobody. Where no new file can be written (a full
+        // disk), it is rewritten where it lies; where even that fails, it
+        // stays as it is: another program then asks whether this one still
+        // runs, which is better than a temporary file nobody names.
+        if (keep.isEmpty())
             removeFile(m_path);
+        else if (!replaceText(leftText(keep), false))
+            rewriteInPlace(leftText(keep));
     }
     abandon();
+}
+
+bool LibraryMarker::rewriteInPlace(const QByteArray &text) {
+    // Over the bytes it has, then cut to the new length: a text no longer
+    // than the old one needs no block that is not the file's already.
+    const auto put = [this](const QByteArray &t) {
+        return !faulted(Write::Content, m_path) && overwriteContent(m_handle, t);
+    };
+    if (put(text)) {
+        m_text = text;
+        return true;
+    }
+    put(m_text);
+    return false;
 }
 
 bool LibraryMarker::appendLine(const QString &key, const QString &value, QStringList &values) {
@@ -690,7 +764,8 @@ bool LibraryMarker::appendLine(const QString &key, const QString &value, QString
     // (a temporary file that no marker names is then kept, not given to
     // another library). A line cut off by that names nothing.
     const QByteArray line = keyLine(key, value);
-    if (readMarker(m_path) != m_text || !appendContent(m_handle, m_text.size(), line))
+    if (readMarker(m_path) != m_text || faulted(Write::Append, m_path) ||
+        !appendContent(m_handle, m_text.size(), line))
         return false;
     m_text += line;
     values << value;
@@ -745,7 +820,7 @@ bool LibraryMarker::replaceText(const QByteArray &text, bool keepHeld) {
     Working w;
     QString detail;
     if (makeWorking(w, m_path, text, &detail) != Fail::None ||
-        replaceFile(w.path, m_path, &detail) != Fail::None)
+        faulted(Write::Name, m_path) || replaceFile(w.path, m_path, &detail) != Fail::None)
         return false;
     w.path.clear(); // it is the marker now
     if (!keepHeld)

@@ -25,6 +25,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // What a marker file says.
 struct MarkerHolder {
     QString computer, user;
@@ -137,6 +139,14 @@ public:
     // Drops the lock and leaves the file, as a crash would.
     void abandon();
 
+    // For tests: asked before the marker or its working file is written
+    // (made, written, appended to, given the marker's name); true makes that
+    // write fail as on a full disk, and the hook may throw to end the
+    // program right there. None by default.
+    enum class Write { Create, Content, Append, Name };
+    using WriteFault = std::function<bool(Write, const QString &path)>;
+    static void setWriteFault(WriteFault fault);
+
     bool held() const { return m_handle != -1; }
     // The held marker is locked; false where the file system has no locks
     // (then a second program can only go by the process number).
@@ -157,6 +167,10 @@ private:
     // Appends "key=value" to the held marker and `value` to `values`
     // (nothing when it is there already).
     bool appendLine(const QString &key, const QString &value, QStringList &values);
+    // Writes `text` over the held marker's bytes where it lies (no new file,
+    // so it works where no block is free); false when that failed, and
+    // the marker then holds what it held before where that could be put back.
+    bool rewriteInPlace(const QByteArray &text);
 
     MarkerSelf m_self;
     QString m_path;

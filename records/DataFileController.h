@@ -513,7 +513,7 @@ private:
     void asideSaid();
     // The run whose marker `marker` took over ended after it set files aside
     // and before it said so: where they are is said now.
-    void sayAsideOfEndedRun(const LibraryMarker &marker);
+    void sayAsideOfEndedRun(LibraryMarker &marker);
     // Renames the ".neu" file found at start to a name of its own (given in
     // `aside`); false when that failed.
     bool setNeuAside(QString *aside = nullptr);

@@ -355,14 +355,17 @@ void DataFileController::noteAside(const QString &path) {
         marker->recordAside(QDir::toNativeSeparators(path));
 }
 
-void DataFileController::sayAsideOfEndedRun(const LibraryMarker &marker) {
-    QStringList there;
+void DataFileController::sayAsideOfEndedRun(LibraryMarker &marker) {
+    // Also what cannot be reached now (a stick that is out): where it is
+    // is all the user can be told, and it is told once.
+    QStringList there, away;
     for (const QString &path : marker.asideByRunTakenOver())
-        if (m_ops.exists(path) || m_ops.isDir(path))
-            there << path;
-    if (!there.isEmpty())
-        m_prompts.message({AsideOfEndedRunText(there), FoundFilesCaption(), MsgIcon::Information,
-                           MsgButtons::Ok, MsgButton::None});
+        (m_ops.exists(path) || m_ops.isDir(path) ? there : away) << path;
+    if (there.isEmpty() && away.isEmpty())
+        return;
+    m_prompts.message({AsideOfEndedRunText(there, away), FoundFilesCaption(),
+                       MsgIcon::Information, MsgButtons::Ok, MsgButton::None});
+    marker.asideSaid();
 }
 
 bool DataFileController::renameFlushed(const QString &from, const QString &to) {

@@ -230,12 +230,19 @@ QString UnnamedTempFilesText(const QString &folder, const QStringList &names) {
     return t + u'\r';
 }
 
-QString AsideOfEndedRunText(const QStringList &paths) {
+QString AsideOfEndedRunText(const QStringList &paths, const QStringList &away) {
     QString t = QStringLiteral("Der letzte Programmlauf mit dieser Buchdatei hat Dateien "
-                               "beiseitegelegt und wurde beendet, bevor er das melden konnte. "
-                               "Sie liegen unverändert hier:\r");
+                               "beiseitegelegt und wurde beendet, bevor er das melden konnte.");
+    if (!paths.isEmpty())
+        t += QStringLiteral(" Sie liegen unverändert hier:\r");
     for (const QString &p : paths)
         t += u'\r' + p;
+    if (!away.isEmpty()) {
+        t += QStringLiteral("\r\rDiese Dateien sind zur Zeit nicht erreichbar (etwa auf einem "
+                            "Datenträger, der nicht eingesteckt ist):\r");
+        for (const QString &p : away)
+            t += u'\r' + p;
+    }
     return t + QStringLiteral("\r\rSie können Ausleihen oder Änderungen enthalten, die in der "
                               "Buchdatei fehlen.");
 }
