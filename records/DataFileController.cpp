@@ -241,7 +241,7 @@ bool DataFileController::MIOpenClick(OpenSender sender) {
         // usual rules again.
         if (standard) {
             m_safe.readStandard(read);
-            noteWentBack(read);
+            noteLibraryRead(read);
             setInUse(readOnly, holder);
             if (!readOnly && holdsMarker())
                 keptCutOff = removeCutOffWorkingFiles();
@@ -354,8 +354,10 @@ bool DataFileController::plainSave(SaveSender sender) {
     const bool saved = SaveDataFile(g, target, m_ops, &m_prompts, &m_media, commit, &notes);
     if (toStandard && !m_conflict)
         noteWritten(target, saved, notes);
-    if (!saved)
+    if (!saved) {
+        storeLibraryState();
         return false; // Modified stays set: nothing was lost, the next save tries again
+    }
     if (m_conflict)   // found at the last look, when the new file was written already
         return keptAsOwnCopy(m_ownCopy);
     if (toStandard)
@@ -641,7 +643,6 @@ bool DataFileController::makeViewedFileStandard(KeptStandard kept) {
         return false;
     const QString standard = g.StandardFilePath();
     const QString viewed = g.DataFilePath;
-    const qint64 viewedTime = m_ops.identity(viewed).modifiedNs;
     // The test phase writes nothing, and moves nothing either.
     QString keptAs;
     if (kept != KeptStandard::No && !g.Testphase && m_ops.exists(standard)) {
@@ -662,16 +663,23 @@ bool DataFileController::makeViewedFileStandard(KeptStandard kept) {
     if (!keptAs.isEmpty() || !m_safe.seen)
         m_safe.seen = ReadStamp(m_ops, standard);
     showStandardFileItems(false);
+    // What is remembered of the copies goes back with the rest when the
+    // change fails.
+    const QList<WrittenCopy> copiesBefore = writtenCopies();
     if (!g.Testphase) {
         setReplacedTempFilesAside();
         // The library holds the viewed file's state from now on: a copy of
         // the old one written since holds data it lacks.
-        libraryWentBack(ReadStamp(m_ops, viewed), viewedTime);
+        libraryWentBack(ReadStamp(m_ops, viewed));
     }
     m_allowNested = true;
     const bool saved = SaveWithBackups();
     m_allowNested = false;
     if (!saved && !g.Testphase) {
+        if (writtenCopies() != copiesBefore) {
+            writtenCopies() = copiesBefore;
+            storeWrittenCopies();
+        }
         // The viewed file stays as it was, and the library it would have
         // replaced takes its place again; where that fails, the user learns
         // where it is.

@@ -380,10 +380,23 @@ private:
     // failed.
     bool keepNewerCopy(const WrittenCopy &copy);
     void storeWrittenCopies();
-    // The library went back to `now`, a state of the time `nowNs` (a
-    // restore, another file made the standard file): the remembered copies
-    // written after that hold its newest data from now on.
-    void libraryWentBack(const ContentStamp &now, qint64 nowNs);
+    // The library went back to `now` by this run's own doing (a restore,
+    // another file made the standard file): the remembered copies written
+    // since the newest state it still shows hold its newest data from now
+    // on.
+    void libraryWentBack(const ContentStamp &now);
+    // Marks as newer data the remembered copies, the newest first, up to the
+    // first one `shown` (a state the library still holds); the ones it
+    // marked.
+    QList<WrittenCopy> markCopiesNewer(const std::function<bool(const WrittenCopy &)> &shown);
+    static bool holds(const ContentStamp &state, const WrittenCopy &copy);
+    // ... up to the newest one whose state `now` or one of the library's
+    // backups holds: the states written since hold what the library lacks.
+    QList<WrittenCopy> markCopiesSince(const ContentStamp &now);
+    // This library's backups whose size is `size`.
+    QStringList backupsOfSize(qint64 size);
+    // One of them holds these bytes (`read`: those read so far).
+    bool backupHolds(qint64 size, quint64 hash, QHash<QString, ContentStamp> &read);
 
     // Whose a file is (DataFileOwner.cpp): the one place every rule asks.
     // A file in the backup-copy folder (or any copy of the library):
@@ -423,10 +436,17 @@ private:
     void recordTempFile(const QString &path);
     // The marker of the standard file while this run holds it, else none.
     LibraryMarker *heldStandardMarker() const;
-    // The standard file just read holds an older state than the newest copy
-    // this installation wrote of it: the library went back without this
-    // run (libraryWentBack).
-    void noteWentBack(const ContentStamp &read);
+    // The standard file was read: where it does not descend from the state
+    // this installation last saved or read, the copies written since the
+    // newest state it still shows are marked as newer data (said).
+    void noteLibraryRead(const ContentStamp &read);
+    // The standard file was saved with these bytes: its state from now on.
+    void noteLibraryWritten(const ContentStamp &written);
+    // ... stored where no second copy stored it.
+    void storeLibraryState() {
+        if (!m_second.stateStored)
+            storeWrittenCopies();
+    }
     // The newest copy this installation remembers of this library.
     std::optional<WrittenCopy> newestRememberedCopy();
 
@@ -565,6 +585,9 @@ private:
         // entry).
         QString copiesOf;
         QList<WrittenCopy> copies;
+        // The state of the library this installation last saved or read.
+        std::optional<ContentStamp> state;
+        bool stateStored = true;
         std::optional<WrittenCopy> last; // what this run last wrote (at `path`)
         std::optional<WrittenCopy> held; // ... and what the file it writes over holds
         bool failSaid = false;           // the failed write was said (until one works)

@@ -168,8 +168,10 @@ void DataFileController::noteWritten(const QString &target, bool saved, const Sa
     // A save whose folder could not be flushed has its file in place all the
     // same: it is what this run wrote, not another program's.
     ContentStamp written = notes.written;
-    if (saved || StillHolds(m_ops, target, written))
+    if (saved || StillHolds(m_ops, target, written)) {
         m_safe.seen = written;
+        noteLibraryWritten(written);
+    }
     if (!notes.keptAside.isEmpty())
         sayKept(FoundFilesAsideText(QString(), QString(), QDir::toNativeSeparators(notes.keptAside),
                                     FoundWhen::AtSave));
@@ -214,6 +216,7 @@ QString DataFileController::secondCopyBase() {
     // Another library of this installation writes its own copy, also when
     // the name in the backup-copy folder is the same.
     if (m_second.base != base || m_second.standard != g.StandardFilePath()) {
+        storeLibraryState();
         m_second = SecondCopyState();
         m_second.base = base;
         m_second.standard = g.StandardFilePath();
@@ -322,8 +325,10 @@ QString DataFileController::ownCopyBeside(const QString &base) {
 
 void DataFileController::writeSecondCopy(const std::optional<ContentStamp> &library) {
     const QString second = secondCopyTarget(library);
-    if (second.isEmpty())
+    if (second.isEmpty()) {
+        storeLibraryState();
         return;
+    }
     SaveNotes notes;
     const bool written = SaveDataFile(g, second, m_ops, nullptr, nullptr, {}, &notes);
     if (!notes.keptAside.isEmpty())
@@ -337,6 +342,7 @@ void DataFileController::writeSecondCopy(const std::optional<ContentStamp> &libr
         m_second.failSaid = false;
         return;
     }
+    storeLibraryState();
     // A medium that is not there stays so for a while: said once, until a
     // copy is written again.
     if (m_second.failSaid)
@@ -362,8 +368,6 @@ void DataFileController::secondCopyWritten(const ContentStamp &written) {
     WrittenCopy copy{written.size, written.seenAs.modifiedNs, written.hash, false,
                      QDir::toNativeSeparators(m_second.path)};
     QList<WrittenCopy> &copies = writtenCopies();
-    if (!m_safe.libraryRead())
-        copies.clear(); // those were of the library this run did not read
     if (m_second.held)
         copies.removeAll(*m_second.held);
     m_second.held.reset();

@@ -30,7 +30,9 @@ namespace {
 // The copies this installation wrote last, for each library a line:
 // computer, standard file and the copies, apart by tabs; a copy is
 // "size:time:hash", then ":n" for one newer than the library's state and
-// ":a" for any other, then ":" and where it was written.
+// ":a" for any other, then ":" and where it was written. An entry
+// "s:size:hash" holds the state of the library this installation last saved
+// or read (an earlier version passes over it).
 const QString kSichrgKopien = QStringLiteral("SichrgKopien");
 constexpr int kCopiesKept = 8; // for each library: media used in turn
 constexpr int kLibrariesKept = 8;
@@ -49,6 +51,26 @@ QStringList readCopiesLines(SettingsStore &settings) {
         RegCloseKey(key);
     }
     return text.split(u'\n', Qt::SkipEmptyParts);
+}
+
+const QString kStatePrefix = QStringLiteral("s:");
+
+std::optional<ContentStamp> parseState(const QString &entries) {
+    for (const QString &entry : entries.split(u'\t', Qt::SkipEmptyParts)) {
+        if (!entry.startsWith(kStatePrefix))
+            continue;
+        const QStringList f = entry.split(u':');
+        bool ok[2] = {false, false};
+        ContentStamp state;
+        state.exists = true;
+        if (f.size() == 3) {
+            state.size = f[1].toLongLong(&ok[0]);
+            state.hash = f[2].toULongLong(&ok[1], 16);
+        }
+        if (ok[0] && ok[1])
+            return state;
+    }
+    return std::nullopt;
 }
 
 template <class Copy> QList<Copy> parseCopies(const QString &entries) {
@@ -87,12 +109,16 @@ QList<DataFileController::WrittenCopy> &DataFileController::writtenCopies() {
     const QString key = copiesKey(m_self.computer, g.StandardFilePath());
     if (m_second.copiesOf == key)
         return m_second.copies;
+    if (!m_second.copiesOf.isEmpty())
+        storeLibraryState(); // of the library before
     m_second.copiesOf = key;
     m_second.copies.clear();
+    m_second.state.reset();
     m_second.last.reset();
     for (const QString &line : readCopiesLines(m_settings))
         if (line.startsWith(key + u'\t')) {
             m_second.copies = parseCopies<WrittenCopy>(line.mid(key.size() + 1));
+            m_second.state = parseState(line.mid(key.size() + 1));
             break;
         }
     return m_second.copies;
@@ -105,6 +131,10 @@ void DataFileController::storeWrittenCopies() {
                 QString::number(c.hash, 16) +
                 (c.newer ? QStringLiteral(":n:") : QStringLiteral(":a:")) +
                 QDir::toNativeSeparators(c.path).remove(u'\t').remove(u'\n');
+    if (m_second.state)
+        line += u'\t' + kStatePrefix + QString::number(m_second.state->size) + u':' +
+                QString::number(m_second.state->hash, 16);
+    m_second.stateStored = true;
     QStringList lines{line};
     for (const QString &other : readCopiesLines(m_settings))
         if (!other.startsWith(m_second.copiesOf + u'\t') && lines.size() < kLibrariesKept)
@@ -116,37 +146,119 @@ void DataFileController::storeWrittenCopies() {
     }
 }
 
-void DataFileController::libraryWentBack(const ContentStamp &now, qint64 nowNs) {
-    QList<WrittenCopy> &copies = writtenCopies();
-    bool changed = false;
-    for (WrittenCopy &c : copies) {
-        // A copy of what the library holds now is no newer; one written
-        // after that state holds what the library has lost.
-        const bool same = now.exists && c.size == now.size && c.hash == now.hash;
-        if (!same && !c.newer && c.modifiedNs > nowNs) {
+QList<DataFileController::WrittenCopy>
+DataFileController::markCopiesNewer(const std::function<bool(const WrittenCopy &)> &shown) {
+    // The newest first: those written since the newest state the library
+    // still shows hold what it lacks.
+    QList<WrittenCopy> marked;
+    for (WrittenCopy &c : writtenCopies()) {
+        if (shown(c))
+            break;
+        if (!c.newer) {
             c.newer = true;
-            changed = true;
+            marked << c;
         }
     }
-    if (changed)
+    return marked;
+}
+
+QList<DataFileController::WrittenCopy> DataFileController::markCopiesSince(const ContentStamp &now) {
+    QHash<QString, ContentStamp> read;
+    return markCopiesNewer([&](const WrittenCopy &c) {
+        return holds(now, c) || backupHolds(c.size, c.hash, read);
+    });
+}
+
+void DataFileController::libraryWentBack(const ContentStamp &now) {
+    if (!markCopiesSince(now).isEmpty())
         storeWrittenCopies();
 }
 
-void DataFileController::noteWentBack(const ContentStamp &read) {
-    // Every save writes the library before its copy, with the same bytes: a
-    // library older than the newest copy and holding something else went
-    // back since (restored on another computer, or replaced by hand).
-    const std::optional<WrittenCopy> newest = newestRememberedCopy();
-    if (!newest || newest->newer || !read.exists || read.seenAs.modifiedNs >= newest->modifiedNs ||
-        (newest->size == read.size && newest->hash == read.hash))
+bool DataFileController::holds(const ContentStamp &state, const WrittenCopy &copy) {
+    return state.exists && state.size == copy.size && state.hash == copy.hash;
+}
+
+QStringList DataFileController::backupsOfSize(qint64 size) {
+    QStringList backups;
+    for (int i = 1; i <= g.BkC; ++i)
+        backups << NumberedBackupName(i);
+    for (int i = 1; i <= g.BkH; ++i)
+        backups << LetteredBackupName(i);
+    backups.removeIf([&](const QString &b) {
+        const FileIdentity bi = m_ops.identity(b);
+        return !bi.exists || bi.size != size;
+    });
+    return backups;
+}
+
+bool DataFileController::backupHolds(qint64 size, quint64 hash,
+                                     QHash<QString, ContentStamp> &read) {
+    for (const QString &b : backupsOfSize(size)) {
+        if (!read.contains(b))
+            read.insert(b, ReadStamp(m_ops, b));
+        if (read[b].size == size && read[b].hash == hash)
+            return true;
+    }
+    return false;
+}
+
+void DataFileController::noteLibraryRead(const ContentStamp &read) {
+    // Whether the library descends from the state this installation last
+    // saved or read is told by the library's own files, never by their
+    // times (another computer's save, or a copy made by hand, gives any
+    // file a new time): it holds that state still, or one of its backups
+    // does (another program went on from there). Otherwise it went back, or
+    // was replaced, while this installation was away, and every copy it
+    // wrote since the newest state the library still shows holds data the
+    // library lacks.
+    QList<WrittenCopy> &copies = writtenCopies();
+    if (copies.isEmpty() || !read.exists || read.size < 0)
         return;
-    libraryWentBack(read, read.seenAs.modifiedNs);
-    if (m_restoring) // the restore question said what it restores
+    // A copy of what the library holds now is no newer (a file opened and
+    // made the standard file, say).
+    bool unmarked = false;
+    for (WrittenCopy &c : copies)
+        if (c.newer && holds(read, c))
+            c.newer = !(unmarked = true);
+    if (unmarked)
+        storeWrittenCopies();
+    ContentStamp last;
+    if (m_second.state) {
+        last = *m_second.state;
+    } else { // remembered by an earlier version: its newest copy is its last save
+        last.exists = true;
+        last.size = copies.first().size;
+        last.hash = copies.first().hash;
+    }
+    if (last == read)
         return;
-    m_prompts.message(
-        {WentBackText(QDir::toNativeSeparators(g.StandardFilePath()),
-                      QDir::toNativeSeparators(newest->path), FileStamp(newest->written())),
-         FoundFilesCaption(), MsgIcon::Warning, MsgButtons::Ok, MsgButton::None});
+    QHash<QString, ContentStamp> bytes; // each backup read once
+    const QList<WrittenCopy> marked =
+        backupHolds(last.size, last.hash, bytes) ? QList<WrittenCopy>() : markCopiesSince(read);
+    m_second.state = read;
+    storeWrittenCopies();
+    if (marked.isEmpty() || m_restoring) // the restore question said what it restores
+        return;
+    QStringList listed;
+    for (const WrittenCopy &c : marked)
+        listed << QDir::toNativeSeparators(c.path) + QStringLiteral(" vom ") +
+                      FileStamp(c.written());
+    m_prompts.message({WentBackText(QDir::toNativeSeparators(g.StandardFilePath()), listed),
+                       WentBackCaption(), MsgIcon::Warning, MsgButtons::Ok, MsgButton::None});
+}
+
+void DataFileController::noteLibraryWritten(const ContentStamp &written) {
+    if (writtenCopies().isEmpty())
+        return;
+    // A run that read no library saves a new one in its place: the copies
+    // written of the old one (on a stick that is out now, say) hold what
+    // the new one lacks, all but this run's own.
+    if (!m_safe.libraryRead())
+        markCopiesNewer([&](const WrittenCopy &c) { return m_second.last && c == *m_second.last; });
+    if (m_second.state && *m_second.state == written)
+        return;
+    m_second.state = written;
+    m_second.stateStored = false; // stored with the second copy, or at the end of the save
 }
 
 std::optional<DataFileController::WrittenCopy> DataFileController::newestRememberedCopy() {
@@ -199,17 +311,8 @@ DataFileController::whoseCopy(const QString &path, const std::optional<ContentSt
     const bool fits = copyOf(copies, id.size) != copies.end() ||
                       copyOf(others, id.size) != others.end() ||
                       (library && library->exists && library->size == id.size);
-    QStringList backups;
-    if (read && m_safe.chainsOwn()) {
-        for (int i = 1; i <= g.BkC; ++i)
-            backups << NumberedBackupName(i);
-        for (int i = 1; i <= g.BkH; ++i)
-            backups << LetteredBackupName(i);
-        backups.removeIf([&](const QString &b) {
-            const FileIdentity bi = m_ops.identity(b);
-            return !bi.exists || bi.size != id.size;
-        });
-    }
+    const QStringList backups =
+        read && m_safe.chainsOwn() ? backupsOfSize(id.size) : QStringList();
     if (!fits && backups.isEmpty())
         return {};
     const ContentStamp bytes = ReadStamp(m_ops, path);

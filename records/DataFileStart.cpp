@@ -158,7 +158,6 @@ bool DataFileController::offerCandidatesAtStart() {
 }
 
 bool DataFileController::restoreAtStart(const QString &candidate) {
-    const qint64 candidateTime = m_ops.identity(candidate).modifiedNs;
     const QString target = FollowLinks(g.StandardFilePath());
     const QString neu = target + NewFileSuffix();
     bool placed = true;
@@ -196,7 +195,7 @@ bool DataFileController::restoreAtStart(const QString &candidate) {
     // The library went back to that file's state: a copy written since
     // holds its newest data.
     if (m_safe.seen)
-        libraryWentBack(*m_safe.seen, candidateTime);
+        libraryWentBack(*m_safe.seen);
     if (!flushed)
         m_prompts.message({QStringLiteral("Die Datei ") + candidate +
                                QStringLiteral(" wurde als Standard-Buchdatei ") + target +

@@ -148,29 +148,46 @@ QString SecondCopyAsideText(const QString &second, const QString &ownCopy,
            ownCopy + u'\r';
 }
 
-QString WentBackText(const QString &standard, const QString &copy, const QString &written) {
+QString WentBackText(const QString &standard, const QStringList &copies) {
+    const bool one = copies.size() == 1;
     return QStringLiteral("Die Standard-Buchdatei\r") + standard +
-           QStringLiteral("\rist älter als die zusätzliche Sicherungskopie, die dieses Programm "
-                          "am ") +
-           written + QStringLiteral(" nach\r") + copy +
-           QStringLiteral("\rgeschrieben hat, und enthält etwas anderes: Sie wurde inzwischen "
-                          "durch eine ältere Datei ersetzt, zum Beispiel wiederhergestellt. Die "
-                          "Sicherungskopie kann Ausleihen enthalten, die in der Buchdatei "
-                          "fehlen. Sie wird nicht überschrieben: Das nächste Speichern mit "
-                          "diesem Datenträger bewahrt sie unter einem eigenen Namen auf.");
+           QStringLiteral("\renthält nicht mehr den Stand, den dieses Programm zuletzt "
+                          "gespeichert oder gelesen hat, und auch keine ihrer Backup-Dateien "
+                          "enthält ihn: Sie wurde inzwischen durch eine andere Datei ersetzt "
+                          "oder auf einen früheren Stand zurückgesetzt, während dieses Programm "
+                          "nicht lief.\r\r") +
+           (one ? QStringLiteral("Die zusätzliche Sicherungskopie, die dieses Programm seitdem "
+                                 "geschrieben hat,\r")
+                : QStringLiteral("Die zusätzlichen Sicherungskopien, die dieses Programm "
+                                 "seitdem geschrieben hat,\r")) +
+           copies.join(u'\r') +
+           (one ? QStringLiteral("\rkann Ausleihen und Änderungen enthalten, die in der "
+                                 "Buchdatei fehlen. Sie wird nicht überschrieben: Das nächste "
+                                 "Speichern mit dem Datenträger, auf dem sie liegt, bewahrt sie "
+                                 "unter einem eigenen Namen auf.")
+                : QStringLiteral("\rkönnen Ausleihen und Änderungen enthalten, die in der "
+                                 "Buchdatei fehlen. Sie werden nicht überschrieben: Das nächste "
+                                 "Speichern mit dem Datenträger, auf dem eine von ihnen liegt, "
+                                 "bewahrt sie unter einem eigenen Namen auf.")) +
+           QStringLiteral(" Dann können Sie sie mit \"Öffnen ...\" ansehen und fehlende "
+                          "Ausleihen nachtragen.");
+}
+
+QString WentBackCaption() {
+    return QStringLiteral("Buchdatei auf einem früheren Stand");
 }
 
 QString NewerCopyKeptText(const QString &second, const QString &aside, const QString &written) {
     return QStringLiteral("Die zusätzliche Sicherungskopie\r") + second + QStringLiteral("\rvom ") +
            written +
-           QStringLiteral(" enthält einen neueren Stand dieser Buchdatei als den, mit dem "
-                          "weitergearbeitet wird, seit eine ältere Datei wiederhergestellt oder "
-                          "zur Standard-Buchdatei gemacht wurde. "
-                          "Damit er nicht verloren geht, wurde sie unter dem Namen\r") +
+           QStringLiteral(" enthält einen Stand dieser Buchdatei, den die Buchdatei selbst nicht "
+                          "mehr enthält: Die Buchdatei wurde seitdem auf einen früheren Stand "
+                          "zurückgesetzt oder durch eine andere Datei ersetzt. Damit dieser Stand "
+                          "nicht verloren geht, wurde die Sicherungskopie unter dem Namen\r") +
            aside +
-           QStringLiteral("\raufbewahrt; die neue Sicherungskopie steht unter dem bisherigen "
-                          "Namen. Sie kann Ausleihen enthalten, die in der aktuellen Buchdatei "
-                          "fehlen; Sie können sie mit \"Öffnen ...\" ansehen.");
+           QStringLiteral("\raufbewahrt. Die aufbewahrte Datei kann Ausleihen und Änderungen "
+                          "enthalten, die in der aktuellen Buchdatei fehlen; Sie können sie mit "
+                          "\"Öffnen ...\" ansehen.");
 }
 
 QString SecondCopyNewFileKeptText(const QString &neu, const QString &aside) {

@@ -54,10 +54,12 @@ QString SecondCopyAsideText(const QString &second, const QString &ownCopy,
 // The second copy held a newer state of this library than the one it went
 // back to (written at `written`): kept as `aside` on that medium.
 QString NewerCopyKeptText(const QString &second, const QString &aside, const QString &written);
-// The standard file read is older than the copy this installation wrote of
-// it last (`copy`, at `written`) and holds something else: it was replaced
-// by an older file while this program was closed.
-QString WentBackText(const QString &standard, const QString &copy, const QString &written);
+// The standard file read holds neither the state this installation last
+// saved or read nor does one of its backups: it was replaced, or went back,
+// while this program was closed. `copies` ("<path> vom <date>") are the
+// copies this installation wrote since the newest state it still shows.
+QString WentBackText(const QString &standard, const QStringList &copies);
+QString WentBackCaption();
 // The new file of a copy's save that was not finished lay in the backup-copy
 // folder (`neu`): it was kept under the name `aside`.
 QString SecondCopyNewFileKeptText(const QString &neu, const QString &aside);

@@ -392,8 +392,9 @@ TEST(WhoseFile, ALibraryPutBackByHandKeepsTheNewerCopy) {
     ASSERT_TRUE(r.opened);
     // Said when the library is read, and again where the copy goes.
     ASSERT_EQ(r.prompts.shown.size(), 1u);
-    EXPECT_EQ(r.prompts.shown[0].text, WentBackText(QDir::toNativeSeparators(standard),
-                                                    QDir::toNativeSeparators(copy), stamp));
+    EXPECT_EQ(r.prompts.shown[0].text,
+              WentBackText(QDir::toNativeSeparators(standard),
+                           {QDir::toNativeSeparators(copy) + " vom " + stamp}));
     r.save("Tag 2");
     const QString kept = stick.filePath("Biblioth_gefunden.bd");
     ASSERT_EQ(r.prompts.shown.size(), 2u);

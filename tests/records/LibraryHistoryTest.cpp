@@ -1,0 +1,175 @@
+// What a library's marker and the remembered copies keep through a fault:
+// an end on a full disk, a crash while the program says where it set a
+// file aside, a change of the standard file that fails. Each followed
+// through the next start, where a loss would show.
+
+#include "TwoProgramsSupport.h"
+
+#include "records/LibraryInUse.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+// The marker cannot make a file below `part` (a full disk); `inPlace`:
+// nor write over one it has.
+struct FullDiskForMarkers {
+    FullDiskForMarkers(const QString &part, bool inPlace) {
+        LibraryMarker::setWriteFault([part, inPlace](LibraryMarker::Write w, const QString &p) {
+            return p.startsWith(part) && (w == LibraryMarker::Write::Create ||
+                                          w == LibraryMarker::Write::Append ||
+                                          (inPlace && w == LibraryMarker::Write::Content));
+        });
+    }
+    ~FullDiskForMarkers() { LibraryMarker::setWriteFault({}); }
+};
+
+QStringList Texts(const AnsweringPrompts &p) {
+    QStringList t;
+    for (const MessageRequest &r : p.shown)
+        t << r.text;
+    return t;
+}
+} // namespace
+
+// A folder where another library was in use ("Jahr2.bd" left its backups).
+// X lends a copy, the disk fills, the save at the end fails and the program
+// ends all the same ("Programm trotzdem beenden?" "Ja"). The marker, which
+// cannot be written anew, still names the temporary file: the next start
+// offers it and the loan comes into the library. Where not even the old
+// marker can be written over, it stays as it was, and the next start takes
+// it over with its names.
+TEST(LibraryHistory, AnEndOnAFullDiskLeavesTheTemporaryFilesNamed) {
+    for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "nothing can be written" : "the marker can be written over");
+        SchoolFolder school;
+        const QString shared = school.shared.path();
+        WriteSchoolLibrary(QDir(shared).filePath("Jahr2.bd"));
+        WriteSchoolLibrary(QDir(shared).filePath("Jahr2.~01"));
+        {
+            FaultyFileOps disk;
+            Computer x(shared, "PC-AUSGABE", "mueller", &disk);
+            x.start();
+            ASSERT_TRUE(x.opened);
+            x.lend(3);
+            disk.fault = FaultyFileOps::Fault::Write;
+            disk.fromThenOn = true;
+            disk.onlyPathPart = shared;
+            FullDiskForMarkers full(shared, inPlace);
+            EXPECT_FALSE(x.close()); // ended all the same
+        }
+        EXPECT_TRUE(LentIn(school.standard).isEmpty());
+        EXPECT_TRUE(QFile::exists(LibraryMarker::markerPath(school.standard)));
+
+        Computer x(shared, "PC-AUSGABE", "mueller");
+        x.start();
+        ASSERT_TRUE(x.opened);
+        ASSERT_EQ(x.host.tempRows.size(), 1);
+        EXPECT_TRUE(x.host.tempRows[0].checked);
+        EXPECT_TRUE(x.close());
+        EXPECT_EQ(LentIn(school.standard), (QList<int>{3}));
+        Computer again(shared, "PC-AUSGABE", "mueller");
+        again.startQuietlyAndLend(4);
+        EXPECT_EQ(LentIn(school.standard), (QList<int>{3, 4}));
+    }
+}
+
+// The program keeps a newer copy on the stick under a name of its own and
+// ends while it says so. At the next start the stick is out: where the kept
+// file lies is said all the same, once.
+TEST(LibraryHistory, AFileSetAsideBeforeACrashIsSaidWhileItsStickIsOut) {
+    QTemporaryDir data, drawer;
+    const QString stick = QDir(drawer.path()).filePath("laufwerk");
+    const QString out = QDir(drawer.path()).filePath("draussen");
+    ASSERT_TRUE(QDir().mkpath(stick));
+    const QString standard = data.filePath("Biblioth.bd");
+    WriteLibrary(standard, "Tag 0", kMorning.addDays(-1));
+    MemorySettingsStore settings;
+    {
+        ProgramRun r(data.path(), kMorning, TGlobals::AddBackslash(stick));
+        r.start(MsgButton::No);
+        ASSERT_TRUE(r.opened);
+        r.save("Tag 1a");
+        r.save("Tag 1b");
+        r.c.ReleaseLibrary();
+        settings = r.settings;
+    }
+    // A backup copied over the library by hand, with a new time.
+    ASSERT_TRUE(QFile::remove(standard));
+    ASSERT_TRUE(QFile::copy(data.filePath("Biblioth.~ B"), standard));
+    SetFileTime(standard, kMorning.addDays(1));
+    const QString marker = LibraryMarker::markerPath(standard);
+    const QString kept = QDir(stick).filePath("Biblioth_gefunden.bd");
+    QByteArray whileSaid;
+    {
+        ProgramRun r(data.path(), kMorning.addDays(1), TGlobals::AddBackslash(stick));
+        r.settings = settings;
+        r.start(MsgButton::No);
+        ASSERT_TRUE(r.opened);
+        r.prompts.onMessage = [&](const MessageRequest &m) {
+            if (m.text.contains(QDir::toNativeSeparators(kept)))
+                whileSaid = ReadBytes(marker);
+        };
+        r.save("Tag 2");
+        ASSERT_FALSE(whileSaid.isEmpty());
+        r.c.ReleaseLibrary();
+        settings = r.settings;
+    }
+    ASSERT_TRUE(WriteBytes(marker, whileSaid)); // the end came with the message
+    EXPECT_EQ(Marker(kept), "Tag 1b");
+    ASSERT_TRUE(QDir().rename(stick, out));
+
+    for (int run = 0; run < 2; ++run) {
+        ProgramRun r(data.path(), kMorning.addDays(2 + run), TGlobals::AddBackslash(stick));
+        r.settings = settings;
+        r.start(MsgButton::No);
+        ASSERT_TRUE(r.opened);
+        if (run == 0)
+            EXPECT_EQ(Texts(r.prompts),
+                      QStringList{AsideOfEndedRunText({}, {QDir::toNativeSeparators(kept)})});
+        else
+            EXPECT_TRUE(r.prompts.shown.empty()); // said once
+        r.c.ReleaseLibrary();
+        settings = r.settings;
+    }
+}
+
+// "Datei als Standard-Buchdatei einrichten" whose save fails leaves the
+// remembered copies as they were: the next save writes the stick's copy as
+// always, keeps nothing and says nothing.
+TEST(LibraryHistory, AFailedChangeOfTheStandardFileLeavesTheCopiesAsTheyWere) {
+    QTemporaryDir data, stick;
+    const QString standard = data.filePath("Biblioth.bd");
+    const QString archive = data.filePath("Archiv.bd");
+    WriteLibrary(standard, "Schule", kMorning.addDays(-1));
+    WriteLibrary(archive, "Archiv", kMorning.addDays(-5));
+    FaultyFileOps disk;
+    ProgramRun r(data.path(), kMorning, TGlobals::AddBackslash(stick.path()), &disk);
+    r.start(MsgButton::No);
+    ASSERT_TRUE(r.opened);
+    r.save("Montag");
+    ASSERT_EQ(Marker(stick.filePath("Biblioth.bd")), "Montag");
+
+    r.prompts.fileAnswers.push_back(archive);
+    ASSERT_TRUE(r.c.MIOpenClick(OpenSender::MIOpen));
+    disk.fault = FaultyFileOps::Fault::Write;
+    disk.fromThenOn = true;
+    disk.onlyPathPart = data.path();
+    r.host.frage1Answer = Frage1Result::Ok;
+    r.c.D1Click();
+    ASSERT_EQ(r.g.DataFilePath, archive); // the change failed
+    disk.fault = FaultyFileOps::Fault::None;
+
+    r.c.WH1Click();
+    ASSERT_EQ(r.g.DataFilePath, standard);
+    r.prompts.shown.clear();
+    r.save("Dienstag");
+    EXPECT_TRUE(r.prompts.shown.empty()) << Texts(r.prompts).join('\n').toStdString();
+    EXPECT_EQ(QDir(stick.path()).entryList(QDir::Files), QStringList{"Biblioth.bd"});
+    EXPECT_EQ(Marker(stick.filePath("Biblioth.bd")), "Dienstag");
+    r.c.ReleaseLibrary();
+}
