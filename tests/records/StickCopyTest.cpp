@@ -1,0 +1,554 @@
+// The copy on the backup stick, followed through whole school weeks: a
+// library restored on another computer or put back by hand while the stick
+// holds its newest state, a fresh start without the stick, sticks that come
+// back later; and the ordinary weeks in which nothing may be kept or said.
+// Every booking the program confirmed must end up in the library, or in a
+// data file whose path a message showed.
+
+#include "DataFileTestSupport.h"
+
+#include "platform/LibraryMarker.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+namespace {
+const QDateTime kFirstDay(QDate(2026, 12, 14), QTime(8, 0));
+constexpr int kCopies = 60;
+
+// Answers every message with its default button, unless `answers` still
+// holds one for it.
+class DefaultAnswers : public AnsweringPrompts {
+public:
+    MsgButton message(const MessageRequest &req) override {
+        if (!answers.empty())
+            return AnsweringPrompts::message(req);
+        shown.push_back(req);
+        if (req.defaultButton != MsgButton::None)
+            return req.defaultButton;
+        switch (req.buttons) {
+        case MsgButtons::YesNo:
+        case MsgButtons::YesNoCancel:
+            return MsgButton::Yes;
+        case MsgButtons::RetryCancel:
+            return MsgButton::Retry;
+        case MsgButtons::AbortRetryIgnore:
+            return MsgButton::Abort;
+        default:
+            return MsgButton::Ok;
+        }
+    }
+};
+
+// The school's library: one set of sixty copies, one borrower.
+void WriteLibrary(const QString &file) {
+    TestWorld t;
+    t.addSet("MA000001", kCopies, "Mathematik 7");
+    t.addSchueler(1, "Anna", "Berg", "7a");
+    ASSERT_TRUE(SaveDataFile(*t.g, file, DefaultFileOps(), nullptr));
+    SetFileTime(file, kFirstDay.addDays(-1));
+}
+
+// The copies of "MA000001" a data file has lent; none for any other file.
+QSet<int> Lent(const QString &file) {
+    QSet<int> lent;
+    if (QFileInfo(file).fileName().startsWith('~'))
+        return lent;
+    try {
+        TestWorld r;
+        LoadDataFile(*r.g, file, DefaultFileOps());
+        if (const TBuchSatz *set = r.g->Buchliste.FindBySignatur("MA000001"))
+            for (int nr = 1; nr <= kCopies; ++nr)
+                if (const TExemplar *e = set->FindExemplar(nr); e && e->IsAusgeliehen())
+                    lent << nr;
+    } catch (...) {
+    }
+    return lent;
+}
+
+QStringList AllFiles(const QStringList &roots) {
+    QStringList files;
+    for (const QString &root : roots) {
+        QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+    }
+    return files;
+}
+
+// The backup sticks: one in the drive (one path for all of them), the
+// others in the drawer.
+struct Sticks {
+    QTemporaryDir dir;
+    const QString drive = dir.filePath("E");
+    QChar in = ' ';
+    void plug(QChar stick) {
+        pull();
+        const QString folder = dir.filePath(QString(stick));
+        QDir().mkpath(folder);
+        ASSERT_TRUE(QDir().rename(folder, drive));
+        in = stick;
+    }
+    void pull() {
+        if (in != ' ') {
+            ASSERT_TRUE(QDir().rename(drive, dir.filePath(QString(in))));
+        }
+        in = ' ';
+    }
+    // The path a file on a stick has while that stick is in the drive: the
+    // path the program names it by.
+    QString asSeen(const QString &path) const {
+        const QString rel = QDir(dir.path()).relativeFilePath(path);
+        if (rel.startsWith("..") || rel.startsWith("E/"))
+            return path;
+        return QDir(drive).filePath(rel.mid(rel.indexOf('/') + 1));
+    }
+};
+
+// What stays of an installation between its runs.
+struct Installation {
+    Installation(const QString &computer, const QString &stick)
+        : computer(computer), stick(stick) {}
+    QString computer;
+    QString stick;            // its backup-copy folder; empty: none
+    quint16 bkC = 5, bkH = 3; // as a new installation has them
+    MemorySettingsStore settings;
+    QStringList said; // every text its user was shown
+};
+
+// One run of an installation's program on the school's data folder.
+struct Session {
+    Installation &in;
+    TestWorld w;
+    TGlobals &g = *w.g;
+    DefaultAnswers prompts;
+    MemorySettingsStore settings;
+    RecordingHost host;
+    FaultyFileOps ops;
+    DataFileController c{g, prompts, settings, host, &ops};
+    bool opened = false;
+    bool ended = false;
+
+    Session(Installation &inst, const QString &data, const QDateTime &now) : in(inst) {
+        w.clock.set(now);
+        g.DatenPfad = TGlobals::AddBackslash(data);
+        g.DataFilePath = g.StandardFilePath();
+        g.SichrgPfad = in.stick.isEmpty() ? QString() : TGlobals::AddBackslash(in.stick);
+        g.BkC = in.bkC;
+        g.BkH = in.bkH;
+        settings = in.settings;
+        host.frage1Answer = Frage1Result::Cancel;
+        c.SetWorkplace({in.computer, "lehrer", 4242});
+    }
+    ~Session() {
+        if (!ended)
+            end();
+    }
+    // A start with the default answers, or `answers` for the first messages;
+    // the recovery window's default: the newer files ticked, OK.
+    void start(std::initializer_list<MsgButton> answers = {}) {
+        prompts.answers.assign(answers);
+        opened = c.OpenStandardFileAtStart();
+        ASSERT_FALSE(c.QuitRequested());
+        c.ScanTempFilesAtStart();
+    }
+    // Lends copy `nr` (or gives it back when it is lent) as the desk does:
+    // its temporary file at once, the data file later. A run without data
+    // enters the set anew.
+    void book(int nr) {
+        TBuchSatz *set = g.Buchliste.FindBySignatur("MA000001");
+        if (!set)
+            set = w.addSet("MA000001", kCopies, "Mathematik 7");
+        TExemplar *e = set->FindExemplar(nr);
+        ASSERT_NE(e, nullptr);
+        const QDate d = w.clock.now().date();
+        if (e->IsAusgeliehen())
+            e->Zurueckgeben(Day(d.year(), d.month(), d.day()));
+        else
+            e->Ausleihen(1, Day(d.year(), d.month(), d.day()));
+        ASSERT_EQ(c.SaveTempFile(*set), DataFileController::TempWrite::Written) << nr;
+        g.Modified = true;
+        w.clock.advanceSecs(60);
+    }
+    bool save() {
+        w.clock.advanceSecs(60);
+        return c.SaveWithBackups();
+    }
+    // Closing: the save of what changed, then the marker goes.
+    bool close() {
+        const bool saved = !g.Modified || c.SaveWithBackups();
+        end();
+        return saved;
+    }
+    // The program ends at once: nothing saved, its marker left behind.
+    void crash() {
+        const QString marker = LibraryMarker::markerPath(g.StandardFilePath());
+        const QByteArray left = ReadBytes(marker);
+        end();
+        ASSERT_TRUE(WriteBytes(marker, left));
+    }
+    void end() {
+        ended = true;
+        c.ReleaseLibrary();
+        c.WaitForRetiredBackup();
+        in.settings = settings;
+        for (const MessageRequest &m : prompts.shown)
+            in.said << m.text;
+        in.said << host.tempLabel1 << host.tempLabel2;
+        if (host.frage1Asked)
+            in.said << host.frage1.Label1 << host.frage1.Label2 << host.frage1.Label3;
+    }
+};
+
+// A school: the data folder with its library, the sticks, and two
+// installations: X at the issue desk with the stick, Y in the library room
+// without one.
+struct School {
+    QTemporaryDir data;
+    const QString library = data.filePath("Biblioth.bd");
+    Sticks sticks;
+    Installation x{"PC-AUSGABE", sticks.drive};
+    Installation y{"PC-BUECHEREI", QString()};
+    QDateTime now = kFirstDay;
+    QSet<int> confirmed; // every loan the program confirmed
+
+    explicit School(bool withLibrary = true) {
+        if (withLibrary)
+            WriteLibrary(library);
+    }
+    std::unique_ptr<Session> run(Installation &in) {
+        now = now.addSecs(600);
+        return std::make_unique<Session>(in, data.path(), now);
+    }
+    void nextDay() { now = QDateTime(now.date().addDays(1), QTime(8, 0)); }
+    // The library file is lost: what was only in it is lost with it.
+    void loseLibrary() {
+        QSet<int> elsewhere;
+        for (const QString &f : AllFiles({data.path(), sticks.dir.path()}))
+            if (f != library) {
+                elsewhere += Lent(f);
+            }
+        confirmed &= elsewhere;
+        ASSERT_TRUE(QFile::remove(library));
+    }
+    // A data file other than the library that holds copy `nr` lent and
+    // whose path was shown to the installation's user.
+    QStringList namedHolding(int nr, const QStringList &said, const QStringList &roots) const {
+        QStringList named;
+        for (const QString &f : AllFiles(roots)) {
+            const QString seen = QDir::toNativeSeparators(sticks.asSeen(f));
+            if (f != library && Lent(f).contains(nr) &&
+                std::any_of(said.begin(), said.end(),
+                            [&](const QString &t) { return t.contains(seen); }))
+                named << f;
+        }
+        return named;
+    }
+    // Every confirmed loan is in the library or in a file shown by its path.
+    void expectNothingLost() const {
+        const QSet<int> inLibrary = Lent(library);
+        const QStringList said = x.said + y.said;
+        for (int nr : confirmed)
+            if (!inLibrary.contains(nr) &&
+                namedHolding(nr, said, {data.path(), sticks.dir.path()}).isEmpty()) {
+                QStringList where;
+                for (const QString &f : AllFiles({data.path(), sticks.dir.path()}))
+                    if (Lent(f).contains(nr))
+                        where << f;
+                ADD_FAILURE() << "the loan of copy " << nr
+                              << " is lost; unnamed in: " << where.join(", ").toStdString();
+            }
+    }
+};
+} // namespace
+
+// Two computers on one data folder, only X with a stick. X saves a loan,
+// then books another and closes: the library and the stick hold both, no
+// backup the second. The library file is lost; Y starts first, and the
+// restore question's default restores the newest backup. Y books and
+// closes; then X starts, books and closes, and starts and closes once more.
+// X's stick copy with the second loan is kept under a name of its own and
+// shown by its path; the library holds every other loan, and the stick the
+// library's newest copy.
+TEST(StickCopy, ARestoreOnAnotherComputerKeepsTheStickCopyWithTheNewestLoan) {
+    School s;
+    s.sticks.plug('A');
+    {
+        auto x = s.run(s.x);
+        x->start();
+        ASSERT_TRUE(x->opened);
+        x->book(1);
+        ASSERT_TRUE(x->save());
+        x->book(2);
+        ASSERT_TRUE(x->close());
+    }
+    const QString copy = QDir(s.sticks.drive).filePath("Biblioth.bd");
+    ASSERT_EQ(Lent(copy), (QSet<int>{1, 2}));
+    for (const QString &f : QDir(s.data.path()).entryList({"Biblioth.~*"}, QDir::Files)) {
+        ASSERT_FALSE(Lent(s.data.filePath(f)).contains(2)) << f.toStdString();
+    }
+    ASSERT_TRUE(QFile::remove(s.library));
+
+    s.nextDay();
+    {
+        auto y = s.run(s.y);
+        y->start(); // "Ja": the newest backup
+        ASSERT_TRUE(y->opened);
+        ASSERT_EQ(Lent(s.library), QSet<int>{1});
+        y->book(3);
+        ASSERT_TRUE(y->close());
+    }
+    s.nextDay();
+    for (int book : {4, 0}) {
+        auto x = s.run(s.x);
+        x->start();
+        ASSERT_TRUE(x->opened);
+        if (book)
+            x->book(book);
+        ASSERT_TRUE(x->close());
+    }
+    EXPECT_EQ(Lent(s.library), (QSet<int>{1, 3, 4}));
+    EXPECT_EQ(Lent(copy), (QSet<int>{1, 3, 4}));
+    QStringList kept = s.namedHolding(2, s.x.said, {s.sticks.drive});
+    kept.removeAll(copy);
+    EXPECT_EQ(kept.size(), 1) << "the stick copy with copy 2 lent, shown by its path";
+}
+
+// One computer: a backup copied over the library by hand, with a tool that
+// gives the copy the time of copying. The stick's copy holds the loan the
+// backup lacks; it is kept under a name of its own and shown by its path.
+TEST(StickCopy, ABackupCopiedByHandWithANewTimeKeepsTheStickCopy) {
+    School s;
+    s.sticks.plug('A');
+    {
+        auto x = s.run(s.x);
+        x->start();
+        ASSERT_TRUE(x->opened);
+        x->book(1);
+        ASSERT_TRUE(x->save());
+        x->book(2);
+        ASSERT_TRUE(x->close());
+    }
+    QString backup;
+    for (const QString &f : QDir(s.data.path()).entryList({"Biblioth.~*"}, QDir::Files))
+        if (Lent(s.data.filePath(f)) == QSet<int>{1})
+            backup = s.data.filePath(f);
+    ASSERT_FALSE(backup.isEmpty());
+    ASSERT_TRUE(QFile::remove(s.library));
+    ASSERT_TRUE(WriteBytes(s.library, ReadBytes(backup))); // a new file, written now
+    ASSERT_GE(QFileInfo(s.library).lastModified(),
+              QFileInfo(QDir(s.sticks.drive).filePath("Biblioth.bd")).lastModified());
+
+    s.nextDay();
+    for (int book : {3, 0}) {
+        auto x = s.run(s.x);
+        x->start();
+        ASSERT_TRUE(x->opened);
+        if (book)
+            x->book(book);
+        ASSERT_TRUE(x->close());
+    }
+    const QString copy = QDir(s.sticks.drive).filePath("Biblioth.bd");
+    EXPECT_EQ(Lent(s.library), (QSet<int>{1, 3}));
+    EXPECT_EQ(Lent(copy), (QSet<int>{1, 3}));
+    QStringList kept = s.namedHolding(2, s.x.said, {s.sticks.drive});
+    kept.removeAll(copy);
+    EXPECT_EQ(kept.size(), 1) << "the stick copy with copy 2 lent, shown by its path";
+}
+
+// What a school did in random sequences that lost a loan kept only on X's
+// stick, cut down to the steps that lose it. Steps: "stick A", "stick B",
+// "stick out", "next day", "library lost", and for X or Y "starts" (default
+// answers), "starts: Nein" (the first question answered "Nein"), "lends N",
+// "saves", "crashes", "closes". Each ends with no confirmed loan lost.
+TEST(StickCopy, ALoanKeptOnlyOnTheStickOutlivesTheLibrary) {
+    struct Scenario {
+        const char *what;
+        QStringList steps;
+    };
+    const Scenario scenarios[] = {
+        // (seed 9854: loan EN000005-6)
+        {"after a restore elsewhere, X's next start takes over a crash's booking",
+         {"stick B",   "X starts", "X lends 5",    "X crashes", "X starts",
+          "X lends 6", "X closes", "library lost", "next day",  "Y starts",
+          "Y lends 3", "Y closes", "next day",     "X starts",  "X lends 1",
+          "X crashes", "X starts", "X closes",     "X starts",  "X closes"}},
+        // (seed 14285)
+        {"after a restore elsewhere, X saves with nothing booked",
+         {"stick A", "X starts", "X lends 5", "X saves", "X lends 1", "X lends 6", "X closes",
+          "library lost", "Y starts", "Y lends 4", "Y closes", "X starts", "X saves", "X closes",
+          "X starts", "X closes"}},
+        // (seed 21595 in 80 steps)
+        {"after a restore elsewhere, X's stick comes back in the middle of a run",
+         {"stick A",   "X starts",     "X lends 9", "X saves",  "X lends 8", "X closes",
+          "stick out", "library lost", "next day",  "Y starts", "Y lends 3", "Y closes",
+          "next day",  "X starts",     "X lends 4", "X saves",  "stick A",   "X lends 1",
+          "X closes",  "X starts",     "X closes"}},
+        // (seed 20832 in 80 steps)
+        {"a fresh start while the stick is out, the stick back at a later run",
+         {"stick B", "X starts", "X lends 5", "X closes", "stick out", "library lost",
+          "X starts: Nein", "X lends 1", "X lends 2", "X closes", "next day", "stick B", "X starts",
+          "X lends 3", "X closes", "X starts", "X closes"}},
+        // (seed 4283)
+        {"a new library's only copy on a stick that is out when the library is lost",
+         {"library lost", "stick B", "X starts", "X lends 10", "X lends 1", "X closes", "stick A",
+          "library lost", "X starts", "X lends 13", "stick out", "X closes", "next day", "X starts",
+          "stick B", "X saves", "X closes", "X starts", "X closes"}},
+    };
+    for (const Scenario &sc : scenarios) {
+        SCOPED_TRACE(sc.what);
+        School s(sc.steps.first() != "library lost");
+        s.x.bkC = s.x.bkH = s.y.bkC = s.y.bkH = 2;
+        std::map<QChar, std::unique_ptr<Session>> runs;
+        for (const QString &step : sc.steps) {
+            SCOPED_TRACE(step.toStdString());
+            if (step.startsWith("stick ")) {
+                if (step == "stick out")
+                    s.sticks.pull();
+                else
+                    s.sticks.plug(step.back());
+                continue;
+            }
+            if (step == "next day") {
+                s.nextDay();
+                continue;
+            }
+            if (step == "library lost") {
+                if (QFile::exists(s.library))
+                    s.loseLibrary();
+                continue;
+            }
+            const QChar who = step[0];
+            std::unique_ptr<Session> &r = runs[who];
+            const QString what = step.mid(2);
+            if (what.startsWith("starts")) {
+                ASSERT_EQ(r, nullptr);
+                r = s.run(who == 'X' ? s.x : s.y);
+                if (what.endsWith("Nein"))
+                    r->start({MsgButton::No});
+                else
+                    r->start();
+                continue;
+            }
+            ASSERT_NE(r, nullptr);
+            if (what.startsWith("lends ")) {
+                const int nr = what.mid(6).toInt();
+                r->book(nr);
+                s.confirmed << nr;
+            } else if (what == "saves") {
+                EXPECT_TRUE(r->save());
+            } else if (what == "crashes") {
+                r->crash();
+                r.reset();
+            } else if (what == "closes") {
+                EXPECT_TRUE(r->close());
+                r.reset();
+            } else {
+                FAIL() << "unknown step";
+            }
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
+        s.expectNothingLost();
+    }
+}
+
+// Weeks of ordinary use: nothing is set aside anywhere and nothing is said,
+// through every restart, and the library holds every booking. Each day is
+// a run ("XA3": X with stick A in the drive books and saves three times;
+// Y books on the computer without a stick, while X's drive keeps its stick;
+// "p": the stick is pulled before the run's last save, the one day the
+// program says that its copy could not be written). Once with the backup
+// counts of a new installation, once with two of each.
+TEST(StickCopy, OrdinaryWeeksKeepNothingAndSayNothing) {
+    struct Case {
+        const char *what;
+        QStringList days;
+    };
+    const auto repeat = [](const QString &day, int n) {
+        QStringList days;
+        for (int i = 0; i < n; ++i)
+            days << day;
+        return days;
+    };
+    const Case cases[] = {
+        {"one computer saves many times a day", repeat("XA6", 4)},
+        {"two sticks swapped daily", {"XA3", "XB3", "XA3", "XB3", "XA3"}},
+        {"two sticks swapped weekly",
+         repeat("XA2", 5) + repeat("XB2", 5) + repeat("XA2", 5) + repeat("XB2", 5)},
+        {"two computers take turns on different days", {"XA2", "YA4", "XA2", "YA4", "XA2", "YA5"}},
+        {"the stick pulled before a run's last save", {"XA3p", "XA3", "XA3p", "XA2p", "XA3"}},
+    };
+    for (const bool newInstallation : {true, false}) {
+        for (const Case &k : cases) {
+            SCOPED_TRACE(std::string(k.what) + (newInstallation
+                                                    ? ", backup counts of a new installation"
+                                                    : ", two backups of each kind"));
+            School s;
+            if (!newInstallation)
+                s.x.bkC = s.x.bkH = s.y.bkC = s.y.bkH = 2;
+            QSet<int> lent;
+            int booking = 0;
+            for (int d = 0; d < k.days.size(); ++d) {
+                const QString &day = k.days[d];
+                SCOPED_TRACE(QStringLiteral("day %1: %2").arg(d + 1).arg(day).toStdString());
+                // Working days: a week has five.
+                s.now = QDateTime(kFirstDay.date().addDays(d / 5 * 7 + d % 5), QTime(8, 0));
+                s.sticks.plug(day[1]);
+                const bool pull = day.endsWith('p');
+                const int saves = day[2].digitValue();
+                auto r = s.run(day[0] == 'X' ? s.x : s.y);
+                r->start();
+                ASSERT_TRUE(r->opened);
+                EXPECT_TRUE(r->host.tempRows.isEmpty());
+                for (int n = 0; n < saves; ++n) {
+                    if (pull && n == saves - 1)
+                        s.sticks.pull();
+                    const int nr = booking++ % kCopies + 1;
+                    r->book(nr);
+                    lent.contains(nr) ? void(lent.remove(nr)) : void(lent.insert(nr));
+                    EXPECT_TRUE(r->save());
+                }
+                EXPECT_TRUE(r->close());
+                // X's stick holds the library as saved, unless it was pulled.
+                if (day[0] == 'X' && !pull) {
+                    EXPECT_EQ(ReadBytes(QDir(s.sticks.drive).filePath("Biblioth.bd")),
+                              ReadBytes(s.library));
+                }
+                const std::vector<MessageRequest> &shown = r->prompts.shown;
+                if (pull) {
+                    ASSERT_EQ(shown.size(), 1u);
+                    EXPECT_EQ(shown[0].text,
+                              QStringLiteral("Die zusätzliche Sicherungskopie ") +
+                                  TGlobals::JoinPath(r->g.SichrgPfad, "Biblioth.bd") +
+                                  QStringLiteral(" konnte nicht geschrieben werden.\r"
+                                                 "Die Daten selbst wurden gespeichert."));
+                } else {
+                    for (const MessageRequest &m : shown)
+                        ADD_FAILURE() << m.text.toStdString();
+                }
+                ASSERT_FALSE(::testing::Test::HasFatalFailure());
+            }
+            QStringList aside;
+            for (const QString &root : {s.data.path(), s.sticks.dir.path()}) {
+                QDirIterator it(root, {"*_gefunden*", "*_von_*"},
+                                QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
+                                QDirIterator::Subdirectories);
+                while (it.hasNext())
+                    aside << it.next();
+            }
+            EXPECT_TRUE(aside.isEmpty()) << aside.join(", ").toStdString();
+            EXPECT_EQ(Lent(s.library), lent);
+        }
+    }
+}
