@@ -139,7 +139,7 @@ TEST(LibraryHistory, AFileSetAsideBeforeACrashIsSaidWhileItsStickIsOut) {
 }
 
 // "Datei als Standard-Buchdatei einrichten" whose save fails leaves the
-// remembered copies as they were: the next save writes the stick's copy as
+// remembered copies as they were: the next run writes the stick's copy as
 // always, keeps nothing and says nothing.
 TEST(LibraryHistory, AFailedChangeOfTheStandardFileLeavesTheCopiesAsTheyWere) {
     QTemporaryDir data, stick;
@@ -147,26 +147,32 @@ TEST(LibraryHistory, AFailedChangeOfTheStandardFileLeavesTheCopiesAsTheyWere) {
     const QString archive = data.filePath("Archiv.bd");
     WriteLibrary(standard, "Schule", kMorning.addDays(-1));
     WriteLibrary(archive, "Archiv", kMorning.addDays(-5));
-    FaultyFileOps disk;
-    ProgramRun r(data.path(), kMorning, TGlobals::AddBackslash(stick.path()), &disk);
+    MemorySettingsStore settings;
+    {
+        FaultyFileOps disk;
+        ProgramRun r(data.path(), kMorning, TGlobals::AddBackslash(stick.path()), &disk);
+        r.start(MsgButton::No);
+        ASSERT_TRUE(r.opened);
+        r.save("Montag");
+        ASSERT_EQ(Marker(stick.filePath("Biblioth.bd")), "Montag");
+
+        r.prompts.fileAnswers.push_back(archive);
+        ASSERT_TRUE(r.c.MIOpenClick(OpenSender::MIOpen));
+        disk.fault = FaultyFileOps::Fault::Write;
+        disk.fromThenOn = true;
+        disk.onlyPathPart = data.path();
+        r.host.frage1Answer = Frage1Result::Ok;
+        r.c.D1Click();
+        ASSERT_EQ(r.host.frage1Asked, 1);
+        ASSERT_EQ(r.g.DataFilePath, archive); // the change failed
+        disk.fault = FaultyFileOps::Fault::None;
+        r.c.ReleaseLibrary();
+        settings = r.settings;
+    }
+    ProgramRun r(data.path(), kMorning.addDays(1), TGlobals::AddBackslash(stick.path()));
+    r.settings = settings;
     r.start(MsgButton::No);
     ASSERT_TRUE(r.opened);
-    r.save("Montag");
-    ASSERT_EQ(Marker(stick.filePath("Biblioth.bd")), "Montag");
-
-    r.prompts.fileAnswers.push_back(archive);
-    ASSERT_TRUE(r.c.MIOpenClick(OpenSender::MIOpen));
-    disk.fault = FaultyFileOps::Fault::Write;
-    disk.fromThenOn = true;
-    disk.onlyPathPart = data.path();
-    r.host.frage1Answer = Frage1Result::Ok;
-    r.c.D1Click();
-    ASSERT_EQ(r.g.DataFilePath, archive); // the change failed
-    disk.fault = FaultyFileOps::Fault::None;
-
-    r.c.WH1Click();
-    ASSERT_EQ(r.g.DataFilePath, standard);
-    r.prompts.shown.clear();
     r.save("Dienstag");
     EXPECT_TRUE(r.prompts.shown.empty()) << Texts(r.prompts).join('\n').toStdString();
     EXPECT_EQ(QDir(stick.path()).entryList(QDir::Files), QStringList{"Biblioth.bd"});
