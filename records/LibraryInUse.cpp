@@ -156,10 +156,10 @@ QString WentBackText(const QString &standard, const QStringList &copies) {
                           "enthält ihn: Sie wurde inzwischen durch eine andere Datei ersetzt "
                           "oder auf einen früheren Stand zurückgesetzt, während dieses Programm "
                           "nicht lief.\r\r") +
-           (one ? QStringLiteral("Die zusätzliche Sicherungskopie, die dieses Programm seitdem "
+           (one ? QStringLiteral("Die zusätzliche Sicherungskopie, die dieses Programm "
                                  "geschrieben hat,\r")
                 : QStringLiteral("Die zusätzlichen Sicherungskopien, die dieses Programm "
-                                 "seitdem geschrieben hat,\r")) +
+                                 "geschrieben hat,\r")) +
            copies.join(u'\r') +
            (one ? QStringLiteral("\rkann Ausleihen und Änderungen enthalten, die in der "
                                  "Buchdatei fehlen. Sie wird nicht überschrieben: Das nächste "

@@ -231,6 +231,28 @@ struct School {
         return std::make_unique<Session>(in, data.path(), now);
     }
     void nextDay() { now = QDateTime(now.date().addDays(1), QTime(8, 0)); }
+    // X lends copy 1 and saves, then lends copy 2 and closes: the library
+    // and the stick hold both, no backup the second.
+    void lendOneSavedOneClosed() {
+        auto r = run(x);
+        r->start();
+        ASSERT_TRUE(r->opened);
+        r->book(1);
+        ASSERT_TRUE(r->save());
+        r->book(2);
+        ASSERT_TRUE(r->close());
+    }
+    // X starts, lends copy `nr` and closes; then starts and closes once more.
+    void lendAndCloseTwice(int nr) {
+        for (int book : {nr, 0}) {
+            auto r = run(x);
+            r->start();
+            ASSERT_TRUE(r->opened);
+            if (book)
+                r->book(book);
+            ASSERT_TRUE(r->close());
+        }
+    }
     // The library file is lost: what was only in it is lost with it.
     void loseLibrary() {
         QSet<int> elsewhere;
@@ -283,15 +305,7 @@ struct School {
 TEST(StickCopy, ARestoreOnAnotherComputerKeepsTheStickCopyWithTheNewestLoan) {
     School s;
     s.sticks.plug('A');
-    {
-        auto x = s.run(s.x);
-        x->start();
-        ASSERT_TRUE(x->opened);
-        x->book(1);
-        ASSERT_TRUE(x->save());
-        x->book(2);
-        ASSERT_TRUE(x->close());
-    }
+    s.lendOneSavedOneClosed();
     const QString copy = QDir(s.sticks.drive).filePath("Biblioth.bd");
     ASSERT_EQ(Lent(copy), (QSet<int>{1, 2}));
     for (const QString &f : QDir(s.data.path()).entryList({"Biblioth.~*"}, QDir::Files)) {
@@ -309,14 +323,7 @@ TEST(StickCopy, ARestoreOnAnotherComputerKeepsTheStickCopyWithTheNewestLoan) {
         ASSERT_TRUE(y->close());
     }
     s.nextDay();
-    for (int book : {4, 0}) {
-        auto x = s.run(s.x);
-        x->start();
-        ASSERT_TRUE(x->opened);
-        if (book)
-            x->book(book);
-        ASSERT_TRUE(x->close());
-    }
+    s.lendAndCloseTwice(4);
     EXPECT_EQ(Lent(s.library), (QSet<int>{1, 3, 4}));
     EXPECT_EQ(Lent(copy), (QSet<int>{1, 3, 4}));
     QStringList kept = s.namedHolding(2, s.x.said, {s.sticks.drive});
@@ -330,15 +337,7 @@ TEST(StickCopy, ARestoreOnAnotherComputerKeepsTheStickCopyWithTheNewestLoan) {
 TEST(StickCopy, ABackupCopiedByHandWithANewTimeKeepsTheStickCopy) {
     School s;
     s.sticks.plug('A');
-    {
-        auto x = s.run(s.x);
-        x->start();
-        ASSERT_TRUE(x->opened);
-        x->book(1);
-        ASSERT_TRUE(x->save());
-        x->book(2);
-        ASSERT_TRUE(x->close());
-    }
+    s.lendOneSavedOneClosed();
     QString backup;
     for (const QString &f : QDir(s.data.path()).entryList({"Biblioth.~*"}, QDir::Files))
         if (Lent(s.data.filePath(f)) == QSet<int>{1})
@@ -350,14 +349,7 @@ TEST(StickCopy, ABackupCopiedByHandWithANewTimeKeepsTheStickCopy) {
               QFileInfo(QDir(s.sticks.drive).filePath("Biblioth.bd")).lastModified());
 
     s.nextDay();
-    for (int book : {3, 0}) {
-        auto x = s.run(s.x);
-        x->start();
-        ASSERT_TRUE(x->opened);
-        if (book)
-            x->book(book);
-        ASSERT_TRUE(x->close());
-    }
+    s.lendAndCloseTwice(3);
     const QString copy = QDir(s.sticks.drive).filePath("Biblioth.bd");
     EXPECT_EQ(Lent(s.library), (QSet<int>{1, 3}));
     EXPECT_EQ(Lent(copy), (QSet<int>{1, 3}));
