@@ -392,14 +392,36 @@ TEST(WhoseFile, ALibraryPutBackByHandKeepsTheNewerCopy) {
     ASSERT_TRUE(r.opened);
     // Said when the library is read, and again where the copy goes.
     ASSERT_EQ(r.prompts.shown.size(), 1u);
+    // (no restore is claimed that the program cannot know of)
+    EXPECT_EQ(r.prompts.shown[0].caption, "Buchdatei auf einem früheren Stand");
     EXPECT_EQ(r.prompts.shown[0].text,
-              WentBackText(QDir::toNativeSeparators(standard),
-                           {QDir::toNativeSeparators(copy) + " vom " + stamp}));
+              "Die Standard-Buchdatei\r" + QDir::toNativeSeparators(standard) +
+                  "\renthält nicht mehr den Stand, den dieses Programm zuletzt gespeichert oder "
+                  "gelesen hat, und auch keine ihrer Backup-Dateien enthält ihn: Sie wurde "
+                  "inzwischen durch eine andere Datei ersetzt oder auf einen früheren Stand "
+                  "zurückgesetzt, während dieses Programm nicht lief.\r\rDie zusätzliche "
+                  "Sicherungskopie, die dieses Programm geschrieben hat,\r" +
+                  QDir::toNativeSeparators(copy) + " vom " + stamp +
+                  "\rkann Ausleihen und Änderungen enthalten, die in der Buchdatei fehlen. Sie "
+                  "wird nicht überschrieben: Das nächste Speichern mit dem Datenträger, auf dem "
+                  "sie liegt, bewahrt sie unter einem eigenen Namen auf. Dann können Sie sie mit "
+                  "\"Öffnen ...\" ansehen und fehlende Ausleihen nachtragen.");
     r.save("Tag 2");
     const QString kept = stick.filePath("Biblioth_gefunden.bd");
     ASSERT_EQ(r.prompts.shown.size(), 2u);
-    EXPECT_EQ(r.prompts.shown[1].text, NewerCopyKeptText(QDir::toNativeSeparators(copy),
-                                                         QDir::toNativeSeparators(kept), stamp));
+    // Shown once the file is kept, before the new copy is written: it says
+    // nothing of the new copy.
+    EXPECT_EQ(r.prompts.shown[1].text,
+              "Die zusätzliche Sicherungskopie\r" + QDir::toNativeSeparators(copy) + "\rvom " +
+                  stamp +
+                  " enthält einen Stand dieser Buchdatei, den die Buchdatei selbst nicht mehr "
+                  "enthält: Die Buchdatei wurde seitdem auf einen früheren Stand zurückgesetzt "
+                  "oder durch eine andere Datei ersetzt. Damit dieser Stand nicht verloren geht, "
+                  "wurde die Sicherungskopie unter dem Namen\r" +
+                  QDir::toNativeSeparators(kept) +
+                  "\raufbewahrt. Die aufbewahrte Datei kann Ausleihen und Änderungen enthalten, "
+                  "die in der aktuellen Buchdatei fehlen; Sie können sie mit \"Öffnen ...\" "
+                  "ansehen.");
     EXPECT_EQ(Marker(kept), "Tag 1b");
     EXPECT_EQ(Marker(copy), "Tag 2");
     r.c.ReleaseLibrary();
