@@ -587,7 +587,7 @@ private:
         QList<WrittenCopy> copies;
         // The state of the library this installation last saved or read.
         std::optional<ContentStamp> state;
-        bool stateStored = true;
+        bool stateStored = true; // ... and the copies' marks are in the settings
         std::optional<WrittenCopy> last; // what this run last wrote (at `path`)
         std::optional<WrittenCopy> held; // ... and what the file it writes over holds
         bool failSaid = false;           // the failed write was said (until one works)

@@ -253,9 +253,11 @@ void DataFileController::noteLibraryWritten(const ContentStamp &written) {
     // A run that read no library saves a new one in its place: the copies
     // written of the old one (on a stick that is out now, say) hold what
     // the new one lacks, all but this run's own.
-    if (!m_safe.libraryRead())
-        markCopiesNewer([&](const WrittenCopy &c) { return m_second.last && c == *m_second.last; });
-    if (m_second.state && *m_second.state == written)
+    const bool marked =
+        !m_safe.libraryRead() && !markCopiesNewer([&](const WrittenCopy &c) {
+                                      return m_second.last && c == *m_second.last;
+                                  }).isEmpty();
+    if (!marked && m_second.state && *m_second.state == written)
         return;
     m_second.state = written;
     m_second.stateStored = false; // stored with the second copy, or at the end of the save
