@@ -433,9 +433,9 @@ QString FoundFilesAsideText(const QString &folder, const QString &second, const 
                             FoundWhen when) {
     QString t =
         when == FoundWhen::AtSave
-            ? QStringLiteral("Beim Speichern lag noch die neue Datei einer früheren Speicherung "
-                             "neben der Buchdatei, die nicht zu Ende geführt wurde. Sie wurde "
-                             "beiseitegelegt; dort bleibt sie unverändert erhalten:\r")
+            ? QStringLiteral("Beim Speichern lag neben der Buchdatei noch die neue Datei einer "
+                             "früheren Speicherung, die nicht zu Ende geführt wurde. Die Datei "
+                             "wurde beiseitegelegt; dort bleibt sie unverändert erhalten:\r")
         : when == FoundWhen::NewLibrary
             ? QStringLiteral("Vor dem ersten Speichern der neuen Buchdatei wurden die Dateien "
                              "einer früheren Buchdatei dieses Namens, die in ihrem Ordner lagen, "
@@ -459,7 +459,8 @@ bool inBackupCopyFolder(const TGlobals &g, const DataFileCandidate &c) {
            QFileInfo(c.path).absolutePath() == QDir(g.SichrgPfad).absolutePath();
 }
 
-// "Im Datenordner liegen aber noch vollständige Buchdateien ..." with the list.
+// "Im Datenordner liegen aber noch vollständige Buchdateien ..." with the list
+// ("liegt aber noch eine vollständige Buchdatei" for one).
 QString completeFilesList(const TGlobals &g, const DataFileFindings &f) {
     // Files outside the data folder (the second copy) are shown with their
     // whole path, and the sentence names the places where the listed ones lie.
@@ -470,7 +471,9 @@ QString completeFilesList(const TGlobals &g, const DataFileFindings &f) {
     QString t = !second ? QStringLiteral("Im Datenordner")
                 : data  ? QStringLiteral("Im Datenordner und im Ordner für die Sicherungskopie")
                         : QStringLiteral("Im Ordner für die Sicherungskopie");
-    t += QStringLiteral(" liegen aber noch vollständige Buchdateien, die neueste zuerst:\r");
+    t += f.complete.size() == 1
+             ? QStringLiteral(" liegt aber noch eine vollständige Buchdatei:\r")
+             : QStringLiteral(" liegen aber noch vollständige Buchdateien, die neueste zuerst:\r");
     for (const DataFileCandidate &c : f.complete)
         t += u'\r' + shownName(g, c.path) + QStringLiteral(" vom ") + FileStamp(c.time);
     return t + u'\r';
@@ -478,9 +481,13 @@ QString completeFilesList(const TGlobals &g, const DataFileFindings &f) {
 
 QString restoreQuestion(const TGlobals &g, const DataFileFindings &f) {
     const DataFileCandidate &c = f.complete.first();
-    return QStringLiteral("\rSoll die neueste, ") + shownName(g, c.path) + QStringLiteral(" vom ") +
-           FileStamp(c.time) +
-           QStringLiteral(", als Standard-Buchdatei wiederhergestellt und geöffnet werden?");
+    const QString which = f.complete.size() == 1
+                              ? QStringLiteral("\rSoll die Datei ") + shownName(g, c.path) +
+                                    QStringLiteral(" vom ") + FileStamp(c.time) + u' '
+                              : QStringLiteral("\rSoll die neueste, ") + shownName(g, c.path) +
+                                    QStringLiteral(" vom ") + FileStamp(c.time) +
+                                    QStringLiteral(", ");
+    return which + QStringLiteral("als Standard-Buchdatei wiederhergestellt und geöffnet werden?");
 }
 
 // " Die Datei Biblioth.bd.neu wird[ dabei] unter dem Namen ... aufbewahrt."

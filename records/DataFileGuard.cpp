@@ -361,8 +361,9 @@ void DataFileController::sayAsideOfEndedRun(const LibraryMarker &marker) {
         if (m_ops.exists(path) || m_ops.isDir(path))
             there << path;
     if (!there.isEmpty())
-        m_prompts.message({AsideOfEndedRunText(there), FoundFilesCaption(), MsgIcon::Information,
-                           MsgButtons::Ok, MsgButton::None});
+        m_prompts.message(
+            {AsideOfEndedRunText(QDir::toNativeSeparators(g.StandardFilePath()), there),
+             FoundFilesCaption(), MsgIcon::Information, MsgButtons::Ok, MsgButton::None});
 }
 
 bool DataFileController::renameFlushed(const QString &from, const QString &to) {

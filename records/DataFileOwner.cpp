@@ -146,7 +146,7 @@ void DataFileController::noteWentBack(const ContentStamp &read) {
     m_prompts.message(
         {WentBackText(QDir::toNativeSeparators(g.StandardFilePath()),
                       QDir::toNativeSeparators(newest->path), FileStamp(newest->written())),
-         FoundFilesCaption(), MsgIcon::Warning, MsgButtons::Ok, MsgButton::None});
+         WentBackCaption(), MsgIcon::Warning, MsgButtons::Ok, MsgButton::None});
 }
 
 std::optional<DataFileController::WrittenCopy> DataFileController::newestRememberedCopy() {

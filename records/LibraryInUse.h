@@ -58,6 +58,8 @@ QString NewerCopyKeptText(const QString &second, const QString &aside, const QSt
 // it last (`copy`, at `written`) and holds something else: it was replaced
 // by an older file while this program was closed.
 QString WentBackText(const QString &standard, const QString &copy, const QString &written);
+// Its caption: nothing is set aside yet when it is said.
+QString WentBackCaption();
 // The new file of a copy's save that was not finished lay in the backup-copy
 // folder (`neu`): it was kept under the name `aside`.
 QString SecondCopyNewFileKeptText(const QString &neu, const QString &aside);
