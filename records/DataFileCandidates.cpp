@@ -636,29 +636,42 @@ QString CutOffFilesKeptText(const QString &library, const QStringList &tempFiles
 }
 
 QString TempFilesAsideText(TempFilesAside why, const QString &folder, const QStringList &names) {
+    // One file is named as one.
+    const bool one = names.size() == 1;
+    auto n = [one](const char16_t *single, const char16_t *plural) {
+        return QString::fromUtf16(one ? single : plural);
+    };
     const bool declined = why == TempFilesAside::Declined || why == TempFilesAside::DeclinedAtOpen;
     QString t =
         declined
-            ? QStringLiteral("Die folgenden Zwischendateien wurden ") +
+            ? n(u"Die folgende Zwischendatei wurde ", u"Die folgenden Zwischendateien wurden ") +
                   (why == TempFilesAside::Declined
                        ? QStringLiteral("beim Programmstart")
                        : QStringLiteral("beim Öffnen der Standard-Buchdatei")) +
-                  QStringLiteral(" nicht übernommen. Die Daten, die sie betreffen, wurden "
-                                 "seitdem geändert; damit die Zwischendateien beim nächsten "
-                                 "Start nicht die neueren Daten ersetzen, wurden sie unverändert "
-                                 "in den Ordner\r")
+                  n(u" nicht übernommen. Die Daten, die sie betrifft, wurden seitdem geändert; "
+                    u"damit die Zwischendatei beim nächsten Start nicht die neueren Daten "
+                    u"ersetzt, wurde sie unverändert in den Ordner\r",
+                    u" nicht übernommen. Die Daten, die sie betreffen, wurden seitdem geändert; "
+                    u"damit die Zwischendateien beim nächsten Start nicht die neueren Daten "
+                    u"ersetzen, wurden sie unverändert in den Ordner\r")
         : why == TempFilesAside::Unticked
-            ? QStringLiteral("Die folgenden Zwischendateien ohne Häkchen enthalten Ausleihen oder "
-                             "Sondereinträge, die in den geladenen Daten fehlen. Sie wurden "
-                             "deshalb nicht verworfen, sondern unverändert in den Ordner\r")
-            : QStringLiteral("Die folgenden Zwischendateien gehören zur bisherigen "
-                             "Standard-Buchdatei; sie enthalten Ausleihen oder Sondereinträge, "
-                             "die dort nicht mehr gespeichert wurden. Sie wurden nicht in die "
-                             "neue Standard-Buchdatei übernommen, sondern unverändert in den "
-                             "Ordner\r");
+            ? n(u"Die folgende Zwischendatei ohne Häkchen enthält Ausleihen oder "
+                u"Sondereinträge, die in den geladenen Daten fehlen. Sie wurde deshalb nicht "
+                u"verworfen, sondern unverändert in den Ordner\r",
+                u"Die folgenden Zwischendateien ohne Häkchen enthalten Ausleihen oder "
+                u"Sondereinträge, die in den geladenen Daten fehlen. Sie wurden deshalb nicht "
+                u"verworfen, sondern unverändert in den Ordner\r")
+            : n(u"Die folgende Zwischendatei gehört zur bisherigen Standard-Buchdatei; sie "
+                u"enthält Ausleihen oder Sondereinträge, die dort nicht mehr gespeichert "
+                u"wurden. Sie wurde nicht in die neue Standard-Buchdatei übernommen, sondern "
+                u"unverändert in den Ordner\r",
+                u"Die folgenden Zwischendateien gehören zur bisherigen Standard-Buchdatei; sie "
+                u"enthalten Ausleihen oder Sondereinträge, die dort nicht mehr gespeichert "
+                u"wurden. Sie wurden nicht in die neue Standard-Buchdatei übernommen, sondern "
+                u"unverändert in den Ordner\r");
     t += folder + QStringLiteral("\rgelegt:\r");
-    for (const QString &n : names)
-        t += u'\r' + n;
+    for (const QString &name : names)
+        t += u'\r' + name;
     return t + u'\r';
 }
 

@@ -226,15 +226,15 @@ QString SetAsideInto(const QString &folder, const QString &name, const QByteArra
                : QString();
 }
 
-// What is said when `files` of the library another one replaced were set
-// aside into `aside` below `folder`.
-QString SaidReplaced(const QString &folder, const QString &aside, const QString &files) {
-    return QString::fromUtf8("Die folgenden Zwischendateien gehören zur bisherigen "
-                             "Standard-Buchdatei; sie enthalten Ausleihen oder Sondereinträge, "
-                             "die dort nicht mehr gespeichert wurden. Sie wurden nicht in die "
+// What is said when the one temporary file `file` of the library another
+// one replaced was set aside into `aside` below `folder`.
+QString SaidReplaced(const QString &folder, const QString &aside, const QString &file) {
+    return QString::fromUtf8("Die folgende Zwischendatei gehört zur bisherigen "
+                             "Standard-Buchdatei; sie enthält Ausleihen oder Sondereinträge, "
+                             "die dort nicht mehr gespeichert wurden. Sie wurde nicht in die "
                              "neue Standard-Buchdatei übernommen, sondern unverändert in den "
                              "Ordner\r") +
-           QDir::toNativeSeparators(QDir(folder).filePath(aside)) + "\rgelegt:\r\r" + files + "\r";
+           QDir::toNativeSeparators(QDir(folder).filePath(aside)) + "\rgelegt:\r\r" + file + "\r";
 }
 
 bool Said(const AnsweringPrompts &p, const QString &text) {
