@@ -624,10 +624,15 @@ QString CutOffFilesKeptText(const QString &library, const QStringList &tempFiles
     if (!tempFiles.isEmpty()) {
         if (!t.isEmpty())
             t += u'\r';
-        t += QStringLiteral("Zwischendateien abgebrochener Buchungen, deren Name schon vergeben "
-                            "war, wurden unter eigenem Namen aufbewahrt; sie können Ausleihen "
-                            "oder Sondereinträge enthalten, die in der Standard-Buchdatei "
-                            "fehlen:\r");
+        t += tempFiles.size() == 1
+                 ? QStringLiteral("Die Zwischendatei einer abgebrochenen Buchung, deren Name "
+                                  "schon vergeben war, wurde unter eigenem Namen aufbewahrt; sie "
+                                  "kann Ausleihen oder Sondereinträge enthalten, die in der "
+                                  "Standard-Buchdatei fehlen:\r")
+                 : QStringLiteral("Zwischendateien abgebrochener Buchungen, deren Name schon "
+                                  "vergeben war, wurden unter eigenem Namen aufbewahrt; sie "
+                                  "können Ausleihen oder Sondereinträge enthalten, die in der "
+                                  "Standard-Buchdatei fehlen:\r");
         for (const QString &f : tempFiles)
             t += u'\r' + f;
         t += u'\r';
