@@ -2,9 +2,9 @@
 // leavers' class, the deletion of the leavers and the single deletion's texts.
 
 #include "app/YearEnd.h"
-#include "tests/app/PersonTestSupport.h"
 #include "platform/SettingsStore.h"
 #include "settings/ImportLogic.h"
+#include "tests/app/PersonTestSupport.h"
 #include "tests/support/FakePrompts.h"
 #include "tests/support/TestSupport.h"
 
@@ -198,7 +198,8 @@ public:
 
 // The import dialog's Ok with the file's columns taken in their order.
 ImportErgebnis Import(TGlobals &g, DublettenChooser &chooser, const QByteArray &file,
-                      const QList<ImportField> &columns, const QString &klasse = QStringLiteral("01")) {
+                      const QList<ImportField> &columns,
+                      const QString &klasse = QStringLiteral("01")) {
     ImportModel m;
     m.Load(file);
     for (int col = 0; col < columns.size(); ++col)
@@ -217,10 +218,14 @@ struct School {
     TGlobals &g = *w.g;
     TBuchSatz *set = w.addSet(QStringLiteral("DE000001"), 9);
     School() {
-        struct P { int nr; const char *vor, *nach, *klasse; qint32 id; } people[] = {
-            {1, "Anna", "Berg", "5a", 101}, {2, "Ben", "Kurz", "7b", 102},
+        struct P {
+            int nr;
+            const char *vor, *nach, *klasse;
+            qint32 id;
+        } people[] = {
+            {1, "Anna", "Berg", "5a", 101},  {2, "Ben", "Kurz", "7b", 102},
             {3, "Clara", "Ott", "7b", 103}, // repeats grade 7
-            {4, "Dora", "Lang", "12", 104}, {5, "Emil", "Wolf", "13", 105},
+            {4, "Dora", "Lang", "12", 104},  {5, "Emil", "Wolf", "13", 105},
             {6, "Finn", "Roth", "13b", 106}, {7, "Hans", "Hahn", "Le", 0},
             {8, "Ute", "Sommer", "Le", 0},
         };
@@ -317,8 +322,9 @@ TEST(YearEnd, ASchoolYearWithoutLists) {
     EXPECT_EQ(s.klasse(8), "Le");
 
     ConfirmingChooser chooser;
-    const ImportErgebnis erg = Import(s.g, chooser, "Nachname;Vorname;Klasse;ID\nOtt;Clara;7b;103\n",
-                                      {kFeldNachname, kFeldVorname, kFeldKlasse, kFeldSchuelerID});
+    const ImportErgebnis erg =
+        Import(s.g, chooser, "Nachname;Vorname;Klasse;ID\nOtt;Clara;7b;103\n",
+               {kFeldNachname, kFeldVorname, kFeldKlasse, kFeldSchuelerID});
     EXPECT_EQ(erg.zugeordnet, 1);
     EXPECT_EQ(s.klasse(3), "7b");
 

@@ -448,24 +448,23 @@ TEST(WhoseFile, FilesSetAsideByARunThatEndedBeforeSayingItAreSaidAtTheNextStart)
     x.start();
     ASSERT_TRUE(x.opened);
     ASSERT_FALSE(x.prompts.shown.empty());
-    EXPECT_EQ(x.prompts.shown[0].text,
-              "Der letzte Programmlauf mit der Buchdatei\r" +
-                  QDir::toNativeSeparators(school.standard) +
-                  QString::fromUtf8(
-                      "\rhat Dateien beiseitegelegt und wurde beendet, bevor er das melden "
-                      "konnte. Sie liegen unverändert an diesen Stellen:\r\r") +
-                  folder +
-                  QString::fromUtf8(
-                      "\r\rSie können Ausleihen oder Änderungen enthalten, die in der "
-                      "Buchdatei fehlen. Eine Buchdatei (.bd) können Sie mit \"Öffnen ...\" "
-                      "ansehen und mit \"Datei als Standard-Buchdatei einrichten ...\" zur "
-                      "Standard-Buchdatei machen. Eine Zwischendatei (ein Name wie "
-                      "~AB000012.tmp, auch in einem der Ordner oben) legen Sie, während das "
-                      "Programm beendet ist, in den Datenordner, wenn nötig unter ihrem Namen "
-                      "ohne \"_gefunden\": Beim nächsten Start bietet das Fenster \"Achtung: "
-                      "Zwischengespeicherte Dateien gefunden!\" sie an. Mit Häkchen ersetzt "
-                      "sie die Daten ihres Buchsatzes: Was seit ihrem Datum in diesem "
-                      "Buchsatz gebucht wurde, tragen Sie danach noch einmal ein."));
+    EXPECT_EQ(
+        x.prompts.shown[0].text,
+        "Der letzte Programmlauf mit der Buchdatei\r" + QDir::toNativeSeparators(school.standard) +
+            QString::fromUtf8("\rhat Dateien beiseitegelegt und wurde beendet, bevor er das melden "
+                              "konnte. Sie liegen unverändert an diesen Stellen:\r\r") +
+            folder +
+            QString::fromUtf8(
+                "\r\rSie können Ausleihen oder Änderungen enthalten, die in der "
+                "Buchdatei fehlen. Eine Buchdatei (.bd) können Sie mit \"Öffnen ...\" "
+                "ansehen und mit \"Datei als Standard-Buchdatei einrichten ...\" zur "
+                "Standard-Buchdatei machen. Eine Zwischendatei (ein Name wie "
+                "~AB000012.tmp, auch in einem der Ordner oben) legen Sie, während das "
+                "Programm beendet ist, in den Datenordner, wenn nötig unter ihrem Namen "
+                "ohne \"_gefunden\": Beim nächsten Start bietet das Fenster \"Achtung: "
+                "Zwischengespeicherte Dateien gefunden!\" sie an. Mit Häkchen ersetzt "
+                "sie die Daten ihres Buchsatzes: Was seit ihrem Datum in diesem "
+                "Buchsatz gebucht wurde, tragen Sie danach noch einmal ein."));
     EXPECT_TRUE(x.close());
     // Said once.
     Computer again(shared, "PC-AUSGABE", "mueller");
@@ -477,7 +476,8 @@ TEST(WhoseFile, FilesSetAsideByARunThatEndedBeforeSayingItAreSaidAtTheNextStart)
     // file holds it (the loan booked after it is to be entered again).
     const QStringList inFolder = QDir(folder).entryList({"~*.tmp"}, QDir::Files);
     ASSERT_EQ(inFolder.size(), 1);
-    ASSERT_TRUE(QFile::copy(QDir(folder).filePath(inFolder[0]), QDir(shared).filePath(inFolder[0])));
+    ASSERT_TRUE(
+        QFile::copy(QDir(folder).filePath(inFolder[0]), QDir(shared).filePath(inFolder[0])));
     Computer back(shared, "PC-AUSGABE", "mueller");
     back.host.editTempRows = [](QList<TempFileEntry> &rows) {
         ASSERT_EQ(rows.size(), 1);
