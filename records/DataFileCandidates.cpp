@@ -433,9 +433,9 @@ QString FoundFilesAsideText(const QString &folder, const QString &second, const 
                             FoundWhen when) {
     QString t =
         when == FoundWhen::AtSave
-            ? QStringLiteral("Beim Speichern lag noch die neue Datei einer früheren Speicherung "
-                             "neben der Buchdatei, die nicht zu Ende geführt wurde. Sie wurde "
-                             "beiseitegelegt; dort bleibt sie unverändert erhalten:\r")
+            ? QStringLiteral("Beim Speichern lag neben der Buchdatei noch die neue Datei einer "
+                             "früheren Speicherung, die nicht zu Ende geführt wurde. Die Datei "
+                             "wurde beiseitegelegt; dort bleibt sie unverändert erhalten:\r")
         : when == FoundWhen::NewLibrary
             ? QStringLiteral("Vor dem ersten Speichern der neuen Buchdatei wurden die Dateien "
                              "einer früheren Buchdatei dieses Namens, die in ihrem Ordner lagen, "
@@ -459,7 +459,8 @@ bool inBackupCopyFolder(const TGlobals &g, const DataFileCandidate &c) {
            QFileInfo(c.path).absolutePath() == QDir(g.SichrgPfad).absolutePath();
 }
 
-// "Im Datenordner liegen aber noch vollständige Buchdateien ..." with the list.
+// "Im Datenordner liegen aber noch vollständige Buchdateien ..." with the list
+// ("liegt aber noch eine vollständige Buchdatei" for one).
 QString completeFilesList(const TGlobals &g, const DataFileFindings &f) {
     // Files outside the data folder (the second copy) are shown with their
     // whole path, and the sentence names the places where the listed ones lie.
@@ -470,7 +471,9 @@ QString completeFilesList(const TGlobals &g, const DataFileFindings &f) {
     QString t = !second ? QStringLiteral("Im Datenordner")
                 : data  ? QStringLiteral("Im Datenordner und im Ordner für die Sicherungskopie")
                         : QStringLiteral("Im Ordner für die Sicherungskopie");
-    t += QStringLiteral(" liegen aber noch vollständige Buchdateien, die neueste zuerst:\r");
+    t += f.complete.size() == 1
+             ? QStringLiteral(" liegt aber noch eine vollständige Buchdatei:\r")
+             : QStringLiteral(" liegen aber noch vollständige Buchdateien, die neueste zuerst:\r");
     for (const DataFileCandidate &c : f.complete)
         t += u'\r' + shownName(g, c.path) + QStringLiteral(" vom ") + FileStamp(c.time);
     return t + u'\r';
@@ -478,9 +481,13 @@ QString completeFilesList(const TGlobals &g, const DataFileFindings &f) {
 
 QString restoreQuestion(const TGlobals &g, const DataFileFindings &f) {
     const DataFileCandidate &c = f.complete.first();
-    return QStringLiteral("\rSoll die neueste, ") + shownName(g, c.path) + QStringLiteral(" vom ") +
-           FileStamp(c.time) +
-           QStringLiteral(", als Standard-Buchdatei wiederhergestellt und geöffnet werden?");
+    const QString which = f.complete.size() == 1
+                              ? QStringLiteral("\rSoll die Datei ") + shownName(g, c.path) +
+                                    QStringLiteral(" vom ") + FileStamp(c.time) + u' '
+                              : QStringLiteral("\rSoll die neueste, ") + shownName(g, c.path) +
+                                    QStringLiteral(" vom ") + FileStamp(c.time) +
+                                    QStringLiteral(", ");
+    return which + QStringLiteral("als Standard-Buchdatei wiederhergestellt und geöffnet werden?");
 }
 
 // " Die Datei Biblioth.bd.neu wird[ dabei] unter dem Namen ... aufbewahrt."
@@ -617,10 +624,15 @@ QString CutOffFilesKeptText(const QString &library, const QStringList &tempFiles
     if (!tempFiles.isEmpty()) {
         if (!t.isEmpty())
             t += u'\r';
-        t += QStringLiteral("Zwischendateien abgebrochener Buchungen, deren Name schon vergeben "
-                            "war, wurden unter eigenem Namen aufbewahrt; sie können Ausleihen "
-                            "oder Sondereinträge enthalten, die in der Standard-Buchdatei "
-                            "fehlen:\r");
+        t += tempFiles.size() == 1
+                 ? QStringLiteral("Die Zwischendatei einer abgebrochenen Buchung, deren Name "
+                                  "schon vergeben war, wurde unter eigenem Namen aufbewahrt; sie "
+                                  "kann Ausleihen oder Sondereinträge enthalten, die in der "
+                                  "Standard-Buchdatei fehlen:\r")
+                 : QStringLiteral("Zwischendateien abgebrochener Buchungen, deren Name schon "
+                                  "vergeben war, wurden unter eigenem Namen aufbewahrt; sie "
+                                  "können Ausleihen oder Sondereinträge enthalten, die in der "
+                                  "Standard-Buchdatei fehlen:\r");
         for (const QString &f : tempFiles)
             t += u'\r' + f;
         t += u'\r';
@@ -629,29 +641,42 @@ QString CutOffFilesKeptText(const QString &library, const QStringList &tempFiles
 }
 
 QString TempFilesAsideText(TempFilesAside why, const QString &folder, const QStringList &names) {
+    // One file is named as one.
+    const bool one = names.size() == 1;
+    auto n = [one](const char16_t *single, const char16_t *plural) {
+        return QString::fromUtf16(one ? single : plural);
+    };
     const bool declined = why == TempFilesAside::Declined || why == TempFilesAside::DeclinedAtOpen;
     QString t =
         declined
-            ? QStringLiteral("Die folgenden Zwischendateien wurden ") +
+            ? n(u"Die folgende Zwischendatei wurde ", u"Die folgenden Zwischendateien wurden ") +
                   (why == TempFilesAside::Declined
                        ? QStringLiteral("beim Programmstart")
                        : QStringLiteral("beim Öffnen der Standard-Buchdatei")) +
-                  QStringLiteral(" nicht übernommen. Die Daten, die sie betreffen, wurden "
-                                 "seitdem geändert; damit die Zwischendateien beim nächsten "
-                                 "Start nicht die neueren Daten ersetzen, wurden sie unverändert "
-                                 "in den Ordner\r")
+                  n(u" nicht übernommen. Die Daten, die sie betrifft, wurden seitdem geändert; "
+                    u"damit die Zwischendatei beim nächsten Start nicht die neueren Daten "
+                    u"ersetzt, wurde sie unverändert in den Ordner\r",
+                    u" nicht übernommen. Die Daten, die sie betreffen, wurden seitdem geändert; "
+                    u"damit die Zwischendateien beim nächsten Start nicht die neueren Daten "
+                    u"ersetzen, wurden sie unverändert in den Ordner\r")
         : why == TempFilesAside::Unticked
-            ? QStringLiteral("Die folgenden Zwischendateien ohne Häkchen enthalten Ausleihen oder "
-                             "Sondereinträge, die in den geladenen Daten fehlen. Sie wurden "
-                             "deshalb nicht verworfen, sondern unverändert in den Ordner\r")
-            : QStringLiteral("Die folgenden Zwischendateien gehören zur bisherigen "
-                             "Standard-Buchdatei; sie enthalten Ausleihen oder Sondereinträge, "
-                             "die dort nicht mehr gespeichert wurden. Sie wurden nicht in die "
-                             "neue Standard-Buchdatei übernommen, sondern unverändert in den "
-                             "Ordner\r");
+            ? n(u"Die folgende Zwischendatei ohne Häkchen enthält Ausleihen oder "
+                u"Sondereinträge, die in den geladenen Daten fehlen. Sie wurde deshalb nicht "
+                u"verworfen, sondern unverändert in den Ordner\r",
+                u"Die folgenden Zwischendateien ohne Häkchen enthalten Ausleihen oder "
+                u"Sondereinträge, die in den geladenen Daten fehlen. Sie wurden deshalb nicht "
+                u"verworfen, sondern unverändert in den Ordner\r")
+            : n(u"Die folgende Zwischendatei gehört zur bisherigen Standard-Buchdatei; sie "
+                u"enthält Ausleihen oder Sondereinträge, die dort nicht mehr gespeichert "
+                u"wurden. Sie wurde nicht in die neue Standard-Buchdatei übernommen, sondern "
+                u"unverändert in den Ordner\r",
+                u"Die folgenden Zwischendateien gehören zur bisherigen Standard-Buchdatei; sie "
+                u"enthalten Ausleihen oder Sondereinträge, die dort nicht mehr gespeichert "
+                u"wurden. Sie wurden nicht in die neue Standard-Buchdatei übernommen, sondern "
+                u"unverändert in den Ordner\r");
     t += folder + QStringLiteral("\rgelegt:\r");
-    for (const QString &n : names)
-        t += u'\r' + n;
+    for (const QString &name : names)
+        t += u'\r' + name;
     return t + u'\r';
 }
 

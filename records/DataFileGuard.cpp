@@ -363,8 +363,10 @@ void DataFileController::sayAsideOfEndedRun(LibraryMarker &marker) {
         (m_ops.exists(path) || m_ops.isDir(path) ? there : away) << path;
     if (there.isEmpty() && away.isEmpty())
         return;
-    m_prompts.message({AsideOfEndedRunText(there, away), FoundFilesCaption(),
-                       MsgIcon::Information, MsgButtons::Ok, MsgButton::None});
+    m_prompts.message({AsideOfEndedRunText(QDir::toNativeSeparators(g.StandardFilePath()), there,
+                                           away),
+                       FoundFilesCaption(), MsgIcon::Information, MsgButtons::Ok,
+                       MsgButton::None});
     marker.asideSaid();
 }
 

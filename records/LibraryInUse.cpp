@@ -135,11 +135,12 @@ QString SecondCopyAsideText(const QString &second, const QString &ownCopy,
                             const QString &otherLibrary) {
     if (!otherLibrary.isEmpty())
         return QStringLiteral("Die zusätzliche Sicherungskopie\r") + second +
-               QStringLiteral("\renthält die Sicherungskopie der Buchdatei\r") + otherLibrary +
-               QStringLiteral("\rdie dieses Programm ebenfalls in diesen Ordner schreibt. Damit "
-                              "sie nicht überschrieben wird, schreibt dieses Programm die "
-                              "Sicherungskopie der aktuellen Buchdatei von jetzt an in die "
-                              "Datei\r") +
+               QStringLiteral("\rgehört zu einer anderen Buchdatei, deren Sicherungskopie "
+                              "dieses Programm ebenfalls in diesen Ordner schreibt:\r") +
+               otherLibrary +
+               QStringLiteral("\rDamit diese Sicherungskopie nicht überschrieben wird, schreibt "
+                              "dieses Programm die Sicherungskopie der aktuellen Buchdatei von "
+                              "jetzt an in die Datei\r") +
                ownCopy + u'\r';
     return QStringLiteral("Die zusätzliche Sicherungskopie\r") + second +
            QStringLiteral("\rwurde inzwischen von einem anderen Programm geschrieben. Damit sie "

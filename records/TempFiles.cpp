@@ -222,27 +222,51 @@ TempRecovery RecoverTempFiles(TGlobals &g, const QList<TempFileEntry> &rows, Fil
 QString UnnamedTempFilesText(const QString &folder, const QStringList &names) {
     QString t = QStringLiteral("Im Datenordner\r") + folder +
                 QStringLiteral("\rliegen Zwischendateien, die keiner Buchdatei zugeordnet sind. "
-                               "Dort wird auch eine andere Buchdatei benutzt, zu der sie gehören "
-                               "können; deshalb werden sie nicht übernommen und bleiben "
+                               "Dort liegt oder lag auch eine andere Buchdatei, zu der sie "
+                               "gehören könnten; deshalb werden sie nicht übernommen und bleiben "
                                "unverändert erhalten:\r");
-    for (const QString &n : names)
-        t += u'\r' + n;
-    return t + u'\r';
+    for (const QString &n : names) {
+        const QString key = tempKey(n);
+        t += u'\r' + n +
+             (key == kSondrKey ? QStringLiteral(" (Sondereinträge)")
+                               : QStringLiteral(" (Buchsatz ") + key + u')');
+    }
+    return t + QStringLiteral(
+                   "\r\rDas Änderungsdatum einer Zwischendatei ist das ihrer letzten Buchung. "
+                   "Prüfen Sie die Ausleihen ihres Buchsatzes in den Buchdateien dieses "
+                   "Ordners, tragen Sie ein, was dort fehlt, und löschen Sie danach die "
+                   "Zwischendatei, während das Programm beendet ist. Bis dahin erscheint "
+                   "dieser Hinweis bei jedem Start.");
 }
 
-QString AsideOfEndedRunText(const QStringList &paths, const QStringList &away) {
-    QString t = QStringLiteral("Der letzte Programmlauf mit dieser Buchdatei hat Dateien "
-                               "beiseitegelegt und wurde beendet, bevor er das melden konnte.");
+QString AsideOfEndedRunText(const QString &library, const QStringList &paths,
+                            const QStringList &away) {
+    QString t = QStringLiteral("Der letzte Programmlauf mit der Buchdatei\r") + library +
+                QStringLiteral("\rhat Dateien beiseitegelegt und wurde beendet, bevor er das "
+                               "melden konnte.");
     if (!paths.isEmpty())
-        t += QStringLiteral(" Sie liegen unverändert hier:\r");
+        t += QStringLiteral(" Sie liegen unverändert an diesen Stellen:\r");
     for (const QString &p : paths)
         t += u'\r' + p;
     if (!away.isEmpty()) {
-        t += QStringLiteral("\r\rDiese Dateien sind zur Zeit nicht erreichbar (etwa auf einem "
-                            "Datenträger, der nicht eingesteckt ist):\r");
+        t += paths.isEmpty() ? QStringLiteral(" Sie liegen an diesen Stellen, die zur Zeit nicht "
+                                              "erreichbar sind (etwa auf einem Datenträger, der "
+                                              "nicht angeschlossen ist):\r")
+                             : QStringLiteral("\r\rDiese Stellen sind zur Zeit nicht erreichbar "
+                                              "(etwa auf einem Datenträger, der nicht "
+                                              "angeschlossen ist):\r");
         for (const QString &p : away)
             t += u'\r' + p;
     }
-    return t + QStringLiteral("\r\rSie können Ausleihen oder Änderungen enthalten, die in der "
-                              "Buchdatei fehlen.");
+    return t + QStringLiteral(
+                   "\r\rSie können Ausleihen oder Änderungen enthalten, die in der Buchdatei "
+                   "fehlen. Eine Buchdatei (.bd) können Sie mit \"Öffnen ...\" ansehen und "
+                   "mit \"Datei als Standard-Buchdatei einrichten ...\" zur Standard-Buchdatei "
+                   "machen. Eine Zwischendatei (ein Name wie ~AB000012.tmp, auch in einem der "
+                   "Ordner oben) legen Sie, während das Programm beendet ist, in den "
+                   "Datenordner, wenn nötig unter ihrem Namen ohne \"_gefunden\": Beim nächsten "
+                   "Start bietet das Fenster \"Achtung: Zwischengespeicherte Dateien gefunden!\" "
+                   "sie an. Mit Häkchen ersetzt sie die Daten ihres Buchsatzes: Was seit ihrem "
+                   "Datum in diesem Buchsatz gebucht wurde, tragen Sie danach noch einmal ein.");
+}
 }

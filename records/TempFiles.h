@@ -72,9 +72,11 @@ QString TempDialogCaption();
 // nobody can tell whose they are, so they are kept as they are.
 QString UnnamedTempFilesText(const QString &folder, const QStringList &names);
 // Said at start when the last run of the library ended after it set files
-// aside and before it said so: where they are (`paths`), and where those
-// lie that cannot be reached now (`away`: a stick that is out).
-QString AsideOfEndedRunText(const QStringList &paths, const QStringList &away = {});
+// aside and before it said so: where they are (`paths`), where those lie
+// that cannot be reached now (`away`: a stick that is out), and what to do
+// with them. `library`: its file as the user sees it.
+QString AsideOfEndedRunText(const QString &library, const QStringList &paths,
+                            const QStringList &away = {});
 
 // What a temporary file's bytes hold: the book set of the signature its
 // name gives ("~AB000012.tmp", also as the working file "~AB000012.tmp.neu"),

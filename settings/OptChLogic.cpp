@@ -79,7 +79,7 @@ void testphaseKeineNeueDatei(Prompts &p) {
 }
 
 // Two libraries whose names differ only after the dot share their backups
-// (named by the part before it) and their temporary files.
+// (named by the part before it).
 // `other` is that library's file (or its marker's), or one of its backups.
 QString SameBaseText(const QString &name, const QString &other) {
     const QFileInfo fi(name);
@@ -94,10 +94,11 @@ QString SameBaseText(const QString &name, const QString &other) {
                                         "Kennzeichnung, dass sie geöffnet ist)")) +
            QStringLiteral(". Die Backup-Dateien werden nach dem Namen ohne Endung benannt: ") +
            fi.fileName() +
-           (backup ? QStringLiteral(" und diese Büchereidatei") : QStringLiteral(" und ") + other) +
-           QStringLiteral(" könnten ihre Backup-Dateien und Zwischendateien nicht "
-                          "auseinanderhalten.\r\rBitte wählen Sie einen anderen Namen. Die "
-                          "Einstellungen zur Büchereidatei bleiben unverändert.");
+           (backup ? QStringLiteral(" und die andere Büchereidatei")
+                   : QStringLiteral(" und ") + other) +
+           QStringLiteral(" könnten ihre Backup-Dateien nicht auseinanderhalten.\r\rBitte "
+                          "wählen Sie einen anderen Namen. Die Einstellungen zur Büchereidatei "
+                          "bleiben unverändert.");
 }
 
 // Why a library is not made (`refused`), or opened only with a warning, in
@@ -113,14 +114,16 @@ QString OneLibraryPerFolderText(const QString &name, const QStringList &others, 
                                       "Kennzeichnung, dass sie geöffnet ist).")
                      : QStringLiteral(" von anderen Programmen benutzt (dort liegen die "
                                       "Kennzeichnungen, dass sie geöffnet sind).")) +
-                QStringLiteral("\r\rZwei Büchereidateien in einem Ordner können ihre "
-                               "Zwischendateien nicht auseinanderhalten: Nach einem Absturz "
-                               "könnten die Ausleihen der einen Datei in der anderen angeboten "
-                               "und dorthin übernommen werden. ");
+                QStringLiteral("\r\rZwei Büchereidateien in einem Ordner geben ihren "
+                               "Zwischendateien dieselben Namen (eine je Buchsatz). Keine bekommt "
+                               "die Zwischendateien der anderen angeboten; solange aber die "
+                               "andere die Zwischendatei eines Buchsatzes hat, wird jede Buchung "
+                               "dieses Buchsatzes hier sofort in die Büchereidatei gespeichert. ");
     if (refused)
-        return t + QStringLiteral("Eine neue Büchereidatei braucht deshalb einen eigenen "
-                                  "Ordner.\r\rDie Einstellungen zur Büchereidatei bleiben "
-                                  "unverändert.");
+        return t + QStringLiteral("Eine neue Büchereidatei wird deshalb nicht neben einer "
+                                  "angelegt, die ein anderes Programm geöffnet hat: Wählen Sie "
+                                  "für sie einen eigenen Ordner.\r\rDie Einstellungen zur "
+                                  "Büchereidatei bleiben unverändert.");
     return t + QStringLiteral("Legen Sie jede Büchereidatei am besten in einen eigenen "
                               "Ordner.\r\rDie gewählte Datei wird jetzt geöffnet.");
 }

@@ -2,7 +2,10 @@
 // leavers' class, the deletion of the leavers and the single deletion's texts.
 
 #include "app/YearEnd.h"
+#include "platform/SettingsStore.h"
+#include "settings/ImportLogic.h"
 #include "tests/app/PersonTestSupport.h"
+#include "tests/support/FakePrompts.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -174,4 +177,174 @@ TEST(YearEnd, MoveToLeaversWritesTheHistoryLine) {
     p->Klasse = QStringLiteral("10a");
     InAbgaengerKlasse(*w.g, *p);
     EXPECT_EQ(p->Bemerkung, QStringLiteral("Aus Klasse 10a, 12.12.2026\r\nAus Klasse 9c, 12.12.2026"));
+}
+
+// --- a school's year end, both ways, through the import as well ---
+
+namespace {
+// Confirms each duplicate choice as the dialog preselects it ("markierte
+// Schüler stimmen überein", Ok) and counts how often it was asked.
+class ConfirmingChooser : public DublettenChooser {
+public:
+    int asked = 0;
+    bool Choose(DublettenWahlLogic &w) override {
+        ++asked;
+        w.Choice = -1;
+        EXPECT_TRUE(w.PreselectMatch()) << w.Importierte.value(0)->GetName().toStdString();
+        return w.Button1Click(prompts) == DublettenWahlLogic::Outcome::Ok;
+    }
+    FakePrompts prompts;
+};
+
+// The import dialog's Ok with the file's columns taken in their order.
+ImportErgebnis Import(TGlobals &g, DublettenChooser &chooser, const QByteArray &file,
+                      const QList<ImportField> &columns,
+                      const QString &klasse = QStringLiteral("01")) {
+    ImportModel m;
+    m.Load(file);
+    for (int col = 0; col < columns.size(); ++col)
+        EXPECT_TRUE(m.Assign(columns[col], col));
+    FakePrompts prompts;
+    MemorySettingsStore store;
+    ImportErgebnis erg;
+    EXPECT_EQ(RunImportOk(m, g, prompts, chooser, store, klasse, &erg), ImportOkResult::Ok);
+    return erg;
+}
+
+// A small school before its year end (Jahrgangende 13, teachers in "Le"):
+// Anna holds copy 3, the leaver Finn copy 1, the teacher Hans copy 2.
+struct School {
+    TestWorld w;
+    TGlobals &g = *w.g;
+    TBuchSatz *set = w.addSet(QStringLiteral("DE000001"), 9);
+    School() {
+        struct P {
+            int nr;
+            const char *vor, *nach, *klasse;
+            qint32 id;
+        } people[] = {
+            {1, "Anna", "Berg", "5a", 101},  {2, "Ben", "Kurz", "7b", 102},
+            {3, "Clara", "Ott", "7b", 103}, // repeats grade 7
+            {4, "Dora", "Lang", "12", 104},  {5, "Emil", "Wolf", "13", 105},
+            {6, "Finn", "Roth", "13b", 106}, {7, "Hans", "Hahn", "Le", 0},
+            {8, "Ute", "Sommer", "Le", 0},
+        };
+        for (const P &p : people)
+            w.addSchueler(p.nr, p.vor, p.nach, p.klasse)->SchuelerID = p.id;
+        Lend(set, 3, 1);
+        Lend(set, 1, 6);
+        Lend(set, 2, 7);
+    }
+    TSchueler *nr(int n) const { return g.Schuelerliste.FindByNummer(n); }
+    QString klasse(int n) const { return nr(n) ? nr(n)->Klasse : QStringLiteral("(gelöscht)"); }
+};
+
+// The school office's list of the students who stay, in their new classes,
+// with a new student.
+const QByteArray kListeMitId = "Nachname;Vorname;Klasse;ID\nBerg;Anna;6a;101\nKurz;Ben;8b;102\n"
+                               "Ott;Clara;7b;103\nLang;Dora;13;104\nNeu;Gina;5c;0\n";
+const QByteArray kListeOhneId = "Nachname;Vorname;Klasse\nBerg;Anna;6a\nKurz;Ben;8b\nOtt;Clara;7b\n"
+                                "Lang;Dora;13\nNeu;Gina;5c\n";
+} // namespace
+
+// With the school office's lists: everybody into the leavers' class, the
+// lists imported, then the leavers' class deleted. Matched by ID the import
+// asks nothing; by name every student is asked for (all are in grade 14
+// now). Teachers are moved too: put back into "Le" (here by an import of
+// their names into that class) they stay, else those without a loan go.
+TEST(YearEnd, ASchoolYearWithTheSchoolOfficesLists) {
+    struct Case {
+        const char *name;
+        bool ids, teachersBack;
+        int askedForStudents;
+        QString ute, hans;
+    } cases[] = {
+        {"list with IDs, teachers put back", true, true, 0, "Le", "Le"},
+        {"names only, teachers left in 14", false, false, 4, "(gelöscht)", "14"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        School s;
+        EXPECT_EQ(AlleInAbgaengerKlasse(s.g), 8);
+        for (int n = 1; n <= 8; ++n)
+            EXPECT_EQ(s.klasse(n), "14") << n;
+
+        ConfirmingChooser chooser;
+        const ImportErgebnis erg =
+            c.ids ? Import(s.g, chooser, kListeMitId,
+                           {kFeldNachname, kFeldVorname, kFeldKlasse, kFeldSchuelerID})
+                  : Import(s.g, chooser, kListeOhneId, {kFeldNachname, kFeldVorname, kFeldKlasse});
+        EXPECT_EQ(chooser.asked, c.askedForStudents);
+        EXPECT_EQ(erg.zugeordnet, 4);
+        EXPECT_EQ(erg.neu, 1);
+        if (c.teachersBack) {
+            ConfirmingChooser teachers;
+            Import(s.g, teachers, "Nachname;Vorname\nHahn;Hans\nSommer;Ute\n",
+                   {kFeldNachname, kFeldVorname}, s.g.LehrerKlasse);
+            EXPECT_EQ(teachers.asked, 2);
+        }
+
+        EXPECT_EQ(LoescheAbgaenger(s.g, LoeschOption::NichtLoeschen), c.teachersBack ? 1 : 2);
+        EXPECT_EQ(s.klasse(1), "6a");
+        EXPECT_EQ(s.klasse(2), "8b");
+        EXPECT_EQ(s.klasse(3), "7b");
+        EXPECT_EQ(s.klasse(4), "13");
+        EXPECT_EQ(s.klasse(5), "(gelöscht)");
+        EXPECT_EQ(s.klasse(6), "14") << "a leaver who holds a book stays in the leavers' class";
+        EXPECT_EQ(s.klasse(7), c.hans);
+        EXPECT_EQ(s.klasse(8), c.ute);
+        EXPECT_EQ(s.g.Schuelerliste.Count(), c.teachersBack ? 8 : 7); // Gina added
+        EXPECT_EQ(s.set->FindExemplar(3)->Schueler, 1);
+        EXPECT_EQ(s.set->FindExemplar(1)->Schueler, 6);
+        EXPECT_EQ(s.set->FindExemplar(2)->Schueler, 7);
+    }
+}
+
+// Without lists: the promotion, the correction of the student who repeats
+// a year (here by an import with IDs), then the leavers' class deleted. The
+// last grade goes into the leavers' class with a note of its old class;
+// teachers and their loans stay as they are.
+TEST(YearEnd, ASchoolYearWithoutLists) {
+    School s;
+    ASSERT_TRUE(VersetzungErlaubt(s.g.LetzteVersetzung, s.g.CurrentDate(), false));
+    VersetzeAlle(s.g);
+    EXPECT_FALSE(VersetzungErlaubt(s.g.LetzteVersetzung, s.g.CurrentDate(), false));
+    EXPECT_EQ(s.klasse(1), "6a");
+    EXPECT_EQ(s.klasse(2), "8b");
+    EXPECT_EQ(s.klasse(3), "8b");
+    EXPECT_EQ(s.klasse(4), "13");
+    EXPECT_EQ(s.klasse(5), "14");
+    EXPECT_EQ(s.nr(5)->Bemerkung, "Aus Klasse 13, 12.12.2026");
+    EXPECT_EQ(s.klasse(6), "14");
+    EXPECT_EQ(s.nr(6)->GetName(), "Finn(13b) Roth");
+    EXPECT_EQ(s.nr(6)->Bemerkung, "Aus Klasse 13b, 12.12.2026");
+    EXPECT_EQ(s.klasse(7), "Le");
+    EXPECT_EQ(s.klasse(8), "Le");
+
+    ConfirmingChooser chooser;
+    const ImportErgebnis erg =
+        Import(s.g, chooser, "Nachname;Vorname;Klasse;ID\nOtt;Clara;7b;103\n",
+               {kFeldNachname, kFeldVorname, kFeldKlasse, kFeldSchuelerID});
+    EXPECT_EQ(erg.zugeordnet, 1);
+    EXPECT_EQ(s.klasse(3), "7b");
+
+    EXPECT_EQ(LoescheAbgaenger(s.g, LoeschOption::LoeschenUndAusmustern), 2);
+    EXPECT_EQ(s.klasse(5), "(gelöscht)");
+    EXPECT_EQ(s.klasse(6), "(gelöscht)");
+    EXPECT_EQ(s.set->FindExemplar(1)->Schueler, kAusgeschieden); // Finn's copy withdrawn
+    EXPECT_EQ(s.g.Schuelerliste.Count(), 6);
+    EXPECT_EQ(s.set->FindExemplar(2)->Schueler, 7);
+    EXPECT_EQ(s.set->FindExemplar(3)->Schueler, 1);
+}
+
+// The two ways mixed (promotion, then everybody into the leavers' class):
+// the deletion takes every student and teacher without a loan.
+TEST(YearEnd, MovingEveryoneAfterThePromotionLeavesOnlyTheHoldersOfBooks) {
+    School s;
+    VersetzeAlle(s.g);
+    AlleInAbgaengerKlasse(s.g);
+    EXPECT_EQ(LoescheAbgaenger(s.g, LoeschOption::NichtLoeschen), 5);
+    EXPECT_EQ(s.g.Schuelerliste.Count(), 3);
+    for (int n : {1, 6, 7})
+        EXPECT_EQ(s.klasse(n), "14") << n;
 }

@@ -179,7 +179,10 @@ TEST(FoundFiles, AfterDecliningANewFileTheNextStartOffersItAgain) {
         ASSERT_TRUE(r.opened);
         ASSERT_EQ(r.prompts.shown.size(), 1u);
         EXPECT_TRUE(r.prompts.shown[0].text.contains(
-            QStringLiteral("Soll die neueste, Biblioth_gefunden.bd vom 20.12.2026, 09:50:00,")));
+            withBackup
+                ? QStringLiteral("Soll die neueste, Biblioth_gefunden.bd vom 20.12.2026, 09:50:00,")
+                : QStringLiteral(
+                      "Soll die Datei Biblioth_gefunden.bd vom 20.12.2026, 09:50:00 als")));
         EXPECT_EQ(r.g.Buchliste[0]->Titel, "neu");
     }
 }

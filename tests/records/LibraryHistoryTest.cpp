@@ -128,9 +128,17 @@ TEST(LibraryHistory, AFileSetAsideBeforeACrashIsSaidWhileItsStickIsOut) {
         r.settings = settings;
         r.start(MsgButton::No);
         ASSERT_TRUE(r.opened);
-        if (run == 0)
-            EXPECT_EQ(Texts(r.prompts),
-                      QStringList{AsideOfEndedRunText({}, {QDir::toNativeSeparators(kept)})});
+        if (run == 0) {
+            ASSERT_EQ(r.prompts.shown.size(), 1u);
+            EXPECT_TRUE(r.prompts.shown[0].text.startsWith(
+                "Der letzte Programmlauf mit der Buchdatei\r" +
+                QDir::toNativeSeparators(standard) +
+                "\rhat Dateien beiseitegelegt und wurde beendet, bevor er das melden konnte. Sie "
+                "liegen an diesen Stellen, die zur Zeit nicht erreichbar sind (etwa auf einem "
+                "Datenträger, der nicht angeschlossen ist):\r\r" +
+                QDir::toNativeSeparators(kept) + "\r\rSie können Ausleihen"))
+                << r.prompts.shown[0].text.toStdString();
+        }
         else
             EXPECT_TRUE(r.prompts.shown.empty()); // said once
         r.c.ReleaseLibrary();

@@ -346,18 +346,22 @@ TEST(MissingStandardFile, TheQuestionNamesWhereTheFilesItListsLie) {
                                   " vom 14.12.2026, 08:01:00";
         const QString backupLine = "Biblioth.~01 vom 14.12.2026, 07:00:00";
         const QString newest = k.stickCopy ? stickLine : backupLine;
-        const QString list =
-            k.stickCopy && k.backupLeft ? stickLine + "\r" + backupLine + "\r" : newest + "\r";
+        // One file is named as one.
+        const bool two = k.stickCopy && k.backupLeft;
+        const QString list = two ? stickLine + "\r" + backupLine + "\r" : newest + "\r";
         ASSERT_FALSE(r.prompts.shown.empty());
-        EXPECT_EQ(r.prompts.shown[0].text,
-                  "Die Standard-Buchdatei\r" + r.g.StandardFilePath() + "\rwurde nicht gefunden. " +
-                      QString::fromUtf8(k.places) +
-                      QString::fromUtf8(" liegen aber noch vollständige Buchdateien, die neueste "
-                                        "zuerst:\r\r") +
-                      list + "\rSoll die neueste, " + newest +
-                      QString::fromUtf8(", als Standard-Buchdatei wiederhergestellt und geöffnet "
-                                        "werden?\r\rMit \"Nein\" startet das Programm ohne "
-                                        "Daten; die gefundenen Dateien bleiben erhalten."));
+        EXPECT_EQ(
+            r.prompts.shown[0].text,
+            "Die Standard-Buchdatei\r" + r.g.StandardFilePath() + "\rwurde nicht gefunden. " +
+                QString::fromUtf8(k.places) +
+                (two ? QString::fromUtf8(" liegen aber noch vollständige Buchdateien, die "
+                                         "neueste zuerst:\r\r") +
+                           list + "\rSoll die neueste, " + newest + ", "
+                     : QString::fromUtf8(" liegt aber noch eine vollständige Buchdatei:\r\r") +
+                           list + "\rSoll die Datei " + newest + " ") +
+                QString::fromUtf8("als Standard-Buchdatei wiederhergestellt und geöffnet "
+                                  "werden?\r\rMit \"Nein\" startet das Programm ohne "
+                                  "Daten; die gefundenen Dateien bleiben erhalten."));
         EXPECT_TRUE(r.opened);
         EXPECT_EQ(Marker(data.filePath("Biblioth.bd")), k.restored);
         r.c.ReleaseLibrary();

@@ -243,7 +243,12 @@ TEST(SaveCutOff, AFlushedTemporaryWorkingFileReachesTheLibraryAtTheNextStart) {
             const QString kept = dir.filePath("~AB000001_gefunden.tmp");
             EXPECT_EQ(ReadBytes(kept), cutOff);
             ASSERT_EQ(next.prompts.shown.size(), 1u);
-            EXPECT_EQ(next.prompts.shown[0].text, CutOffFilesKeptText(QString(), {kept}));
+            EXPECT_EQ(next.prompts.shown[0].text,
+                      QString::fromUtf8("Die Zwischendatei einer abgebrochenen Buchung, deren "
+                                        "Name schon vergeben war, wurde unter eigenem Namen "
+                                        "aufbewahrt; sie kann Ausleihen oder Sondereinträge "
+                                        "enthalten, die in der Standard-Buchdatei fehlen:\r\r") +
+                          kept + u'\r');
         } else {
             EXPECT_TRUE(next.prompts.shown.empty());
         }

@@ -241,12 +241,12 @@ TEST(SecondCopy, TheOtherLibrarysCopyIsNamedAfterAChangeOfLibrary) {
     EXPECT_EQ(r.prompts.shown[0].text,
               QStringLiteral("Die zusätzliche Sicherungskopie\r") +
                   TGlobals::JoinPath(r.g.SichrgPfad, "Biblioth.bd") +
-                  QStringLiteral("\renthält die Sicherungskopie der Buchdatei\r") +
+                  QStringLiteral("\rgehört zu einer anderen Buchdatei, deren Sicherungskopie "
+                                 "dieses Programm ebenfalls in diesen Ordner schreibt:\r") +
                   QDir::toNativeSeparators(x.filePath("Biblioth.bd")) +
-                  QStringLiteral("\rdie dieses Programm ebenfalls in diesen Ordner schreibt. "
-                                 "Damit sie nicht überschrieben wird, schreibt dieses Programm "
-                                 "die Sicherungskopie der aktuellen Buchdatei von jetzt an in "
-                                 "die Datei\r") +
+                  QStringLiteral("\rDamit diese Sicherungskopie nicht überschrieben wird, "
+                                 "schreibt dieses Programm die Sicherungskopie der aktuellen "
+                                 "Buchdatei von jetzt an in die Datei\r") +
                   backups.filePath(own[0]) + u'\r');
     EXPECT_EQ(Marker(backups.filePath("Biblioth.bd")), "X 1");
     EXPECT_EQ(Marker(backups.filePath(own[0])), "Y 1");

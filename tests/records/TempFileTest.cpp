@@ -342,7 +342,10 @@ TEST(TempRecovery, AFileWhoseLoanTheLibraryLacksIsKeptUntilItIsSetAside) {
         const QString found = dir.filePath("Biblioth_gefunden_2026-12-15_08-00-00");
         ASSERT_EQ(r.prompts.shown.size(), 1u);
         EXPECT_EQ(r.prompts.shown[0].text,
-                  TempFilesAsideText(TempFilesAside::Unticked, found, {"~AB000002.tmp"}));
+                  QStringLiteral("Die folgende Zwischendatei ohne Häkchen enthält Ausleihen oder "
+                                 "Sondereinträge, die in den geladenen Daten fehlen. Sie wurde "
+                                 "deshalb nicht verworfen, sondern unverändert in den Ordner\r") +
+                      found + QStringLiteral("\rgelegt:\r\r~AB000002.tmp\r"));
         EXPECT_EQ(ReadBytes(found + "/~AB000002.tmp"), loan);
         EXPECT_TRUE(QDir(dir.path()).entryList({"~*.tmp"}, QDir::Files).isEmpty());
     }
@@ -527,10 +530,10 @@ TEST(TempRecovery, ADeclinedFileSetAsideSaysWhenItWasDeclined) {
         ASSERT_EQ(r.prompts.shown.size(), 1u);
         EXPECT_EQ(
             r.prompts.shown[0].text,
-            QStringLiteral("Die folgenden Zwischendateien wurden ") + QString::fromUtf8(k.when) +
-                QStringLiteral(" nicht übernommen. Die Daten, die sie betreffen, wurden "
-                               "seitdem geändert; damit die Zwischendateien beim nächsten "
-                               "Start nicht die neueren Daten ersetzen, wurden sie "
+            QStringLiteral("Die folgende Zwischendatei wurde ") + QString::fromUtf8(k.when) +
+                QStringLiteral(" nicht übernommen. Die Daten, die sie betrifft, wurden "
+                               "seitdem geändert; damit die Zwischendatei beim nächsten "
+                               "Start nicht die neueren Daten ersetzt, wurde sie "
                                "unverändert in den Ordner\r") +
                 QDir::toNativeSeparators(dir.filePath("Biblioth_gefunden_2026-12-14_09-00-00")) +
                 QStringLiteral("\rgelegt:\r\r~MA000001.tmp\r"));

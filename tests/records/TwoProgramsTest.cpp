@@ -814,7 +814,12 @@ TEST(TwoPrograms, TwoSavesNeverShareTheirNewFile) {
             EXPECT_EQ(ReadBytes(kept), others);
             ASSERT_EQ(b.prompts.shown.size(), 1u);
             EXPECT_EQ(b.prompts.shown[0].text,
-                      FoundFilesAsideText(QString(), QString(), kept, FoundWhen::AtSave));
+                      QString::fromUtf8("Beim Speichern lag neben der Buchdatei noch die neue "
+                                        "Datei einer früheren Speicherung, die nicht zu Ende "
+                                        "geführt wurde. Die Datei wurde beiseitegelegt; dort "
+                                        "bleibt sie unverändert erhalten:\r\rdie neue Datei "
+                                        "einer abgebrochenen Speicherung als\r") +
+                          kept + u'\r');
         }
         b.close();
     }

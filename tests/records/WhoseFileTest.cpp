@@ -136,7 +136,17 @@ TEST(WhoseFile, ATemporaryFileNoMarkerNamesIsKeptWhereTwoLibrariesAreInUse) {
     EXPECT_TRUE(x.host.tempRows.isEmpty());
     ASSERT_EQ(x.prompts.shown.size(), 1u);
     EXPECT_EQ(x.prompts.shown[0].text,
-              UnnamedTempFilesText(QDir::toNativeSeparators(x.g.DatenPfad), {"~MA000001.tmp"}));
+              "Im Datenordner\r" + QDir::toNativeSeparators(x.g.DatenPfad) +
+                  QString::fromUtf8(
+                      "\rliegen Zwischendateien, die keiner Buchdatei zugeordnet sind. Dort "
+                      "liegt oder lag auch eine andere Buchdatei, zu der sie gehören könnten; "
+                      "deshalb werden sie nicht übernommen und bleiben unverändert erhalten:\r"
+                      "\r~MA000001.tmp (Buchsatz MA000001)\r\rDas Änderungsdatum einer "
+                      "Zwischendatei ist das ihrer letzten Buchung. Prüfen Sie die Ausleihen "
+                      "ihres Buchsatzes in den Buchdateien dieses Ordners, tragen Sie ein, was "
+                      "dort fehlt, und löschen Sie danach die Zwischendatei, während das "
+                      "Programm beendet ist. Bis dahin erscheint dieser Hinweis bei jedem "
+                      "Start."));
     // A loan of that set goes into the library at once.
     TBuchSatz *set = x.g.Buchliste.FindBySignatur("MA000001");
     set->FindExemplar(1)->Ausleihen(1, Day(2026, 12, 14));
@@ -460,11 +470,43 @@ TEST(WhoseFile, FilesSetAsideByARunThatEndedBeforeSayingItAreSaidAtTheNextStart)
     x.start();
     ASSERT_TRUE(x.opened);
     ASSERT_FALSE(x.prompts.shown.empty());
-    EXPECT_EQ(x.prompts.shown[0].text, AsideOfEndedRunText({folder}));
+    EXPECT_EQ(
+        x.prompts.shown[0].text,
+        "Der letzte Programmlauf mit der Buchdatei\r" + QDir::toNativeSeparators(school.standard) +
+            QString::fromUtf8("\rhat Dateien beiseitegelegt und wurde beendet, bevor er das melden "
+                              "konnte. Sie liegen unverändert an diesen Stellen:\r\r") +
+            folder +
+            QString::fromUtf8(
+                "\r\rSie können Ausleihen oder Änderungen enthalten, die in der "
+                "Buchdatei fehlen. Eine Buchdatei (.bd) können Sie mit \"Öffnen ...\" "
+                "ansehen und mit \"Datei als Standard-Buchdatei einrichten ...\" zur "
+                "Standard-Buchdatei machen. Eine Zwischendatei (ein Name wie "
+                "~AB000012.tmp, auch in einem der Ordner oben) legen Sie, während das "
+                "Programm beendet ist, in den Datenordner, wenn nötig unter ihrem Namen "
+                "ohne \"_gefunden\": Beim nächsten Start bietet das Fenster \"Achtung: "
+                "Zwischengespeicherte Dateien gefunden!\" sie an. Mit Häkchen ersetzt "
+                "sie die Daten ihres Buchsatzes: Was seit ihrem Datum in diesem "
+                "Buchsatz gebucht wurde, tragen Sie danach noch einmal ein."));
     EXPECT_TRUE(x.close());
     // Said once.
     Computer again(shared, "PC-AUSGABE", "mueller");
     again.start();
     EXPECT_TRUE(again.prompts.shown.empty());
     EXPECT_TRUE(again.close());
+    // As it says: the temporary file laid back into the data folder is
+    // offered at the next start; with a tick its set is taken over as the
+    // file holds it (the loan booked after it is to be entered again).
+    const QStringList inFolder = QDir(folder).entryList({"~*.tmp"}, QDir::Files);
+    ASSERT_EQ(inFolder.size(), 1);
+    ASSERT_TRUE(
+        QFile::copy(QDir(folder).filePath(inFolder[0]), QDir(shared).filePath(inFolder[0])));
+    Computer back(shared, "PC-AUSGABE", "mueller");
+    back.host.editTempRows = [](QList<TempFileEntry> &rows) {
+        ASSERT_EQ(rows.size(), 1);
+        rows[0].checked = true;
+    };
+    back.start();
+    ASSERT_EQ(back.host.tempRows.size(), 1);
+    EXPECT_TRUE(back.close());
+    EXPECT_EQ(LentIn(school.standard), QList<int>{4});
 }

@@ -226,15 +226,15 @@ QString SetAsideInto(const QString &folder, const QString &name, const QByteArra
                : QString();
 }
 
-// What is said when `files` of the library another one replaced were set
-// aside into `aside` below `folder`.
-QString SaidReplaced(const QString &folder, const QString &aside, const QString &files) {
-    return QString::fromUtf8("Die folgenden Zwischendateien gehören zur bisherigen "
-                             "Standard-Buchdatei; sie enthalten Ausleihen oder Sondereinträge, "
-                             "die dort nicht mehr gespeichert wurden. Sie wurden nicht in die "
+// What is said when the one temporary file `file` of the library another
+// one replaced was set aside into `aside` below `folder`.
+QString SaidReplaced(const QString &folder, const QString &aside, const QString &file) {
+    return QString::fromUtf8("Die folgende Zwischendatei gehört zur bisherigen "
+                             "Standard-Buchdatei; sie enthält Ausleihen oder Sondereinträge, "
+                             "die dort nicht mehr gespeichert wurden. Sie wurde nicht in die "
                              "neue Standard-Buchdatei übernommen, sondern unverändert in den "
                              "Ordner\r") +
-           QDir::toNativeSeparators(QDir(folder).filePath(aside)) + "\rgelegt:\r\r" + files + "\r";
+           QDir::toNativeSeparators(QDir(folder).filePath(aside)) + "\rgelegt:\r\r" + file + "\r";
 }
 
 bool Said(const AnsweringPrompts &p, const QString &text) {
@@ -381,10 +381,10 @@ TEST_F(OptChLibrary, ANameWithTheBaseOfAnotherLibraryIsRefused) {
                                         "geöffnet ist). Die Backup-Dateien werden nach dem "
                                         "Namen ohne Endung benannt: ") +
                       QFileInfo(chosen).fileName() +
-                      QString::fromUtf8(" und Biblioth.bd könnten ihre Backup-Dateien und "
-                                        "Zwischendateien nicht auseinanderhalten.\r\rBitte "
-                                        "wählen Sie einen anderen Namen. Die Einstellungen zur "
-                                        "Büchereidatei bleiben unverändert."));
+                      QString::fromUtf8(" und Biblioth.bd könnten ihre Backup-Dateien nicht "
+                                        "auseinanderhalten.\r\rBitte wählen Sie einen anderen "
+                                        "Namen. Die Einstellungen zur Büchereidatei bleiben "
+                                        "unverändert."));
         EXPECT_EQ(h.g.StandardFilePath(), standard);
         EXPECT_EQ(h.g.DataFilePath, standard);
         EXPECT_EQ(h.g.Buchliste[0]->Titel, "Schule");
@@ -411,10 +411,10 @@ TEST_F(OptChLibrary, ANameWhoseBaseBackupsHaveIsRefusedNamingThemBackups) {
                   QString::fromUtf8(
                       "\rgehört der Name \"Biblioth\" bereits zu den Backup-Dateien einer "
                       "anderen Büchereidatei (zum Beispiel biblioth.~01). Die Backup-Dateien "
-                      "werden nach dem Namen ohne Endung benannt: Biblioth.bd und diese "
-                      "Büchereidatei könnten ihre Backup-Dateien und Zwischendateien nicht "
-                      "auseinanderhalten.\r\rBitte wählen Sie einen anderen Namen. Die "
-                      "Einstellungen zur Büchereidatei bleiben unverändert."));
+                      "werden nach dem Namen ohne Endung benannt: Biblioth.bd und die andere "
+                      "Büchereidatei könnten ihre Backup-Dateien nicht auseinanderhalten.\r\r"
+                      "Bitte wählen Sie einen anderen Namen. Die Einstellungen zur "
+                      "Büchereidatei bleiben unverändert."));
     EXPECT_FALSE(QFile::exists(chosen));
     EXPECT_EQ(h.g.Buchliste[0]->Titel, "Schule");
 }

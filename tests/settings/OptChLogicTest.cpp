@@ -501,9 +501,10 @@ TEST_F(OptCh, TheBackupFolderChoiceRefusesALibrarysDataFolder) {
 TEST_F(OptCh, AnotherLibraryInTheChosenFolderRefusesANewOneAndWarnsBeforeAnExistingOne) {
     const QString why =
         S(u" von einem anderen Programm benutzt (dort liegt die Kennzeichnung, dass sie geöffnet "
-          u"ist).\r\rZwei Büchereidateien in einem Ordner können ihre Zwischendateien nicht "
-          u"auseinanderhalten: Nach einem Absturz könnten die Ausleihen der einen Datei in der "
-          u"anderen angeboten und dorthin übernommen werden. ");
+          u"ist).\r\rZwei Büchereidateien in einem Ordner geben ihren Zwischendateien dieselben "
+          u"Namen (eine je Buchsatz). Keine bekommt die Zwischendateien der anderen angeboten; "
+          u"solange aber die andere die Zwischendatei eines Buchsatzes hat, wird jede Buchung "
+          u"dieses Buchsatzes hier sofort in die Büchereidatei gespeichert. ");
     enum class Trace { HeldMarker, ForeignMarker, LeftMarker, Backups };
     for (const Trace trace :
          {Trace::HeldMarker, Trace::ForeignMarker, Trace::LeftMarker, Trace::Backups}) {
@@ -532,9 +533,10 @@ TEST_F(OptCh, AnotherLibraryInTheChosenFolderRefusesANewOneAndWarnsBeforeAnExist
         w.NewDefaultFile = true;
         h.store = MemorySettingsStore();
         if (held) {
-            h.fake.expect(inUse + S(u"Eine neue Büchereidatei braucht deshalb einen eigenen "
-                                    u"Ordner.\r\rDie Einstellungen zur Büchereidatei bleiben "
-                                    u"unverändert."));
+            h.fake.expect(inUse + S(u"Eine neue Büchereidatei wird deshalb nicht neben einer "
+                                    u"angelegt, die ein anderes Programm geöffnet hat: Wählen Sie "
+                                    u"für sie einen eigenen Ordner.\r\rDie Einstellungen zur "
+                                    u"Büchereidatei bleiben unverändert."));
             EXPECT_EQ(ok(), OptChOk::Close);
             EXPECT_EQ(h.g.StandardFilePath(), before);
             EXPECT_FALSE(QFileInfo::exists(w.Edit1));
