@@ -269,4 +269,3 @@ QString AsideOfEndedRunText(const QString &library, const QStringList &paths,
                    "sie an. Mit Häkchen ersetzt sie die Daten ihres Buchsatzes: Was seit ihrem "
                    "Datum in diesem Buchsatz gebucht wurde, tragen Sie danach noch einmal ein.");
 }
-}
