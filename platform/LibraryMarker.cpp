@@ -40,6 +40,10 @@ const QString kTempKey = QStringLiteral("Zwischendatei");
 // What its run set aside into a found folder or under a name of its own
 // ("Beiseitegelegt=" and the path), until the user was told.
 const QString kAsideKey = QStringLiteral("Beiseitegelegt");
+// A temporary file written by a run that had no library (it started without
+// data and saved none yet): its book set was made from nothing, so it never
+// replaces the set of a library read later by itself.
+const QString kWithoutLibraryKey = QStringLiteral("OhneBuchdatei");
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd'T'HH:mm:ss");
 // How often a lock is tried: a program that only looks holds it for an
 // instant, so a lock is taken for a holder's only when it stays (the waits add
@@ -87,8 +91,18 @@ QByteArray markerHead(const MarkerSelf &self, const QDateTime &now) {
         .toUtf8();
 }
 
-QByteArray leftText(const QStringList &temps) {
-    return QByteArray(kLeftLine) + '\n' + linesOf(kTempKey, temps);
+QByteArray leftText(const QStringList &temps, const QStringList &withoutLibrary) {
+    return QByteArray(kLeftLine) + '\n' + linesOf(kTempKey, temps) +
+           linesOf(kWithoutLibraryKey, withoutLibrary);
+}
+
+// Those of `names` that are also in `temps`.
+QStringList among(const QStringList &names, const QStringList &temps) {
+    QStringList kept;
+    for (const QString &n : names)
+        if (temps.contains(n))
+            kept << n;
+    return kept;
 }
 
 // The values of the lines `key` of a marker: the temporary files it names,
@@ -649,6 +663,7 @@ LibraryMarker::Probe LibraryMarker::probe(const QString &dataFile) const {
     }
     r.holder = parseMarker(r.content);
     r.tempFiles = parseLines(r.content);
+    r.withoutLibrary = parseLines(r.content, kWithoutLibraryKey);
     if (held() && path == m_path && r.content == m_text)
         return r; // this object's own
 
@@ -686,8 +701,13 @@ LibraryMarker::Acquire LibraryMarker::acquire(const QString &dataFile, const QDa
     // run says it.
     const QStringList aside =
         seen.state == State::Free ? QStringList() : parseLines(seen.content, kAsideKey);
+    const QStringList withoutLibrary =
+        seen.state == State::Free ? QStringList()
+                                  : among(parseLines(seen.content, kWithoutLibraryKey), temps);
     const QByteArray head = markerHead(m_self, now);
-    const QByteArray text = head + linesOf(kTempKey, temps) + linesOf(kAsideKey, aside);
+    const QByteArray text = head + linesOf(kTempKey, temps) +
+                            linesOf(kWithoutLibraryKey, withoutLibrary) +
+                            linesOf(kAsideKey, aside);
     Outcome got =
         seen.state == State::Free ? createMarker(path, text) : takeOver(path, seen.content, text);
     // Where no locks keep others out, one may have put its own in its place.
@@ -704,6 +724,7 @@ LibraryMarker::Acquire LibraryMarker::acquire(const QString &dataFile, const QDa
     m_head = head;
     m_text = text;
     m_temps = temps;
+    m_withoutLibrary = withoutLibrary;
     m_aside = aside;
     m_replaced = got.took ? seen.content : QByteArray();
     m_locked = got.locked;
@@ -733,8 +754,9 @@ void LibraryMarker::release() {
         // runs, which is better than a temporary file nobody names.
         if (keep.isEmpty())
             removeFile(m_path);
-        else if (!replaceText(leftText(keep), false))
-            rewriteInPlace(leftText(keep));
+        else if (const QByteArray left = leftText(keep, among(m_withoutLibrary, keep));
+                 !replaceText(left, false))
+            rewriteInPlace(left);
     }
     abandon();
 }
@@ -772,8 +794,9 @@ bool LibraryMarker::appendLine(const QString &key, const QString &value, QString
     return true;
 }
 
-bool LibraryMarker::recordTemp(const QString &name) {
-    return appendLine(kTempKey, name, m_temps);
+bool LibraryMarker::recordTemp(const QString &name, bool withoutLibrary) {
+    return appendLine(kTempKey, name, m_temps) &&
+           (!withoutLibrary || appendLine(kWithoutLibraryKey, name, m_withoutLibrary));
 }
 
 bool LibraryMarker::recordAside(const QString &path) {
@@ -805,11 +828,13 @@ bool LibraryMarker::setTempFiles(const QStringList &names) {
     if (!replaceText(textWith(names, m_aside), true))
         return false;
     m_temps = names;
+    m_withoutLibrary = among(m_withoutLibrary, names);
     return true;
 }
 
 QByteArray LibraryMarker::textWith(const QStringList &temps, const QStringList &aside) const {
-    return m_head + linesOf(kTempKey, temps) + linesOf(kAsideKey, aside);
+    return m_head + linesOf(kTempKey, temps) +
+           linesOf(kWithoutLibraryKey, among(m_withoutLibrary, temps)) + linesOf(kAsideKey, aside);
 }
 
 bool LibraryMarker::replaceText(const QByteArray &text, bool keepHeld) {
@@ -851,6 +876,7 @@ void LibraryMarker::abandon() {
     m_head.clear();
     m_text.clear();
     m_temps.clear();
+    m_withoutLibrary.clear();
     m_aside.clear();
     m_replaced.clear();
     m_locked = false;

@@ -73,6 +73,8 @@ public:
         // The temporary files in its folder that its run wrote or took over
         // ("Zwischendatei=" lines): they are that library's.
         QStringList tempFiles;
+        // ... of them, those a run wrote that had no library.
+        QStringList withoutLibrary;
     };
     // Looks at the marker of `dataFile` without changing anything. A marker
     // that holds what this object wrote is its own (Free). Where the file
@@ -113,10 +115,14 @@ public:
     // The temporary files this marker names: those of the marker it took
     // over, and those recorded since.
     const QStringList &tempFiles() const { return m_temps; }
+    // ... of them, those written by a run that had no library (it started
+    // without data and saved none yet): their book sets were made from
+    // nothing.
+    const QStringList &tempFilesWithoutLibrary() const { return m_withoutLibrary; }
     // Names a temporary file of the library in the held marker before it is
-    // written (once for each file). False when the marker is not held or
-    // could not be written.
-    bool recordTemp(const QString &name);
+    // written (once for each file), `withoutLibrary` by a run that has none.
+    // False when the marker is not held or could not be written.
+    bool recordTemp(const QString &name, bool withoutLibrary = false);
     // The held marker names these temporary files from now on (rewritten
     // complete, only when they differ).
     bool setTempFiles(const QStringList &names);
@@ -178,6 +184,7 @@ private:
     QByteArray m_replaced; // what the marker it took over held (empty: it made a new one)
     QByteArray m_head;     // ... its first lines: who holds it, since when
     QStringList m_temps;   // the temporary files named in it
+    QStringList m_withoutLibrary; // ... written by a run that had no library
     QStringList m_aside;   // what its run set aside and did not say yet
     qintptr m_handle = -1; // file descriptor, or HANDLE on Windows
     bool m_locked = false;

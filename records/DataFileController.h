@@ -417,6 +417,7 @@ private:
     // program's; one left: that library's).
     struct TempNames {
         QStringList library;
+        QStringList withoutLibrary; // ... of them, written by a run that had no library
         QHash<QString, FileOwner> others;
         bool otherLibrary = false; // another library is or was in use in the folder
     };
@@ -432,8 +433,8 @@ private:
     // ... asked of the folder as it is now, for any number of files.
     std::function<bool(const QString &)> librarysTemp();
     // Names the temporary file in this library's marker before it is first
-    // written (once for each file).
-    void recordTempFile(const QString &path);
+    // written (once for each file; `booked`: by this run's booking).
+    void recordTempFile(const QString &path, bool booked = false);
     // The marker of the standard file while this run holds it, else none.
     LibraryMarker *heldStandardMarker() const;
     // The standard file was read: where it does not descend from the state

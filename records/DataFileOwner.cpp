@@ -347,8 +347,10 @@ DataFileController::TempNames DataFileController::tempNames() {
     TempNames names;
     const QString standard = g.StandardFilePath();
     const QString ownMarker = LibraryMarker::markerPath(standard);
-    if (const LibraryMarker *held = heldStandardMarker())
+    if (const LibraryMarker *held = heldStandardMarker()) {
         names.library = held->tempFiles();
+        names.withoutLibrary = held->tempFilesWithoutLibrary();
+    }
     const QString folder = QFileInfo(standard).absolutePath();
     for (const LibraryTraces &l : LibrariesInFolder(m_ops, folder).libraries) {
         const QString file = TGlobals::JoinPath(folder, l.name);
@@ -362,8 +364,10 @@ DataFileController::TempNames DataFileController::tempNames() {
         if (own) {
             // Not held by this run (it may not write it, or only reads):
             // what that marker names is this library's all the same.
-            if (!heldStandardMarker())
+            if (!heldStandardMarker()) {
                 names.library = p.tempFiles;
+                names.withoutLibrary = p.withoutLibrary;
+            }
             continue;
         }
         const bool live = p.state == LibraryMarker::State::HeldLive ||
@@ -413,7 +417,11 @@ std::function<bool(const QString &)> DataFileController::librarysTemp() {
     };
 }
 
-void DataFileController::recordTempFile(const QString &path) {
+void DataFileController::recordTempFile(const QString &path, bool booked) {
+    // A booking of a run that started without data and has saved no library
+    // yet: its book set was made from nothing.
+    const bool withoutLibrary =
+        booked && !m_safe.libraryRead() && !(m_safe.seen && m_safe.seen->exists);
     if (LibraryMarker *marker = heldStandardMarker())
-        marker->recordTemp(QFileInfo(path).fileName());
+        marker->recordTemp(QFileInfo(path).fileName(), withoutLibrary);
 }

@@ -281,6 +281,12 @@ void DataFileController::offerTempFiles() {
         m_host.askTempFiles(rows, TempDialogLabel1Kept(), TempDialogDateText(g), false);
         return;
     }
+    // One written by a run that had no library holds a book set made from
+    // nothing: ticked, it would replace this library's set with it. It is
+    // offered without a tick, so that "OK" sets it aside.
+    for (TempFileEntry &r : rows)
+        if (names.withoutLibrary.contains(QFileInfo(r.path).fileName()))
+            r.checked = false;
     // One that holds what the library just read holds for it is on disk
     // already: this run's from now on. Any other one holds data found
     // nowhere else and goes only once the library holds them.
@@ -400,7 +406,7 @@ DataFileController::TempWrite DataFileController::writeTemp(const QString &path,
     if (!m_safe.ownTemp.contains(path)) {
         if (namedByAnotherLibrary(QFileInfo(path).fileName()))
             return TempWrite::Failed;
-        recordTempFile(path);
+        recordTempFile(path, true);
     }
     if (!WriteFileSafely(m_ops, path, bytes))
         return TempWrite::Failed;

@@ -187,3 +187,80 @@ TEST(LibraryHistory, AFailedChangeOfTheStandardFileLeavesTheCopiesAsTheyWere) {
     EXPECT_EQ(Marker(stick.filePath("Biblioth.bd")), "Dienstag");
     r.c.ReleaseLibrary();
 }
+
+// The library is lost and its stick is out: a run without data lends all
+// the same and crashes. The next start, with the stick back, restores the
+// stick's copy by the default answer. The run's temporary file, whose book
+// set was made from nothing, is offered without a tick and set aside: the
+// restored set keeps its loans, and the loan of the run without data is in
+// a folder the program names.
+TEST(LibraryHistory, ATemporaryFileOfARunWithoutDataNeverReplacesARestoredSet) {
+    QTemporaryDir data, drawer;
+    const QString stick = QDir(drawer.path()).filePath("E");
+    const QString out = QDir(drawer.path()).filePath("aussen");
+    ASSERT_TRUE(QDir().mkpath(stick));
+    const QString standard = data.filePath("Biblioth.bd");
+    WriteSchoolLibrary(standard);
+    MemorySettingsStore settings;
+    const auto lend = [](ProgramRun &r, int nr) {
+        TBuchSatz *set = r.g.Buchliste.FindBySignatur("MA000001");
+        if (!set)
+            set = r.w.addSet("MA000001", 6, "Mathematik 7");
+        set->FindExemplar(nr)->Ausleihen(1, Day(2026, 12, 14));
+        ASSERT_EQ(r.c.SaveTempFile(*set), DataFileController::TempWrite::Written);
+        r.g.Modified = true;
+    };
+    {
+        ProgramRun r(data.path(), kMorning, TGlobals::AddBackslash(stick));
+        r.start(MsgButton::No);
+        ASSERT_TRUE(r.opened);
+        lend(r, 1);
+        ASSERT_TRUE(r.c.SaveWithBackups());
+        r.c.ReleaseLibrary();
+        settings = r.settings;
+    }
+    ASSERT_TRUE(QFile::remove(standard));
+    ASSERT_TRUE(QDir().rename(stick, out));
+    const QString marker = LibraryMarker::markerPath(standard);
+    {
+        ProgramRun r(data.path(), kMorning.addDays(1), TGlobals::AddBackslash(stick));
+        r.settings = settings;
+        r.start(MsgButton::No);
+        ASSERT_FALSE(r.opened);
+        lend(r, 2);
+        const QByteArray left = ReadBytes(marker); // a crash
+        r.c.ReleaseLibrary();
+        ASSERT_TRUE(WriteBytes(marker, left));
+        settings = r.settings;
+    }
+    ASSERT_TRUE(QDir().rename(out, stick));
+    {
+        ProgramRun r(data.path(), kMorning.addDays(2), TGlobals::AddBackslash(stick));
+        r.settings = settings;
+        r.start(MsgButton::Yes); // the restore question's default
+        ASSERT_TRUE(r.opened);
+        ASSERT_EQ(r.host.tempRows.size(), 1);
+        EXPECT_FALSE(r.host.tempRows[0].checked);
+        EXPECT_EQ(LentIn(standard), QList<int>{1});
+        QString folder;
+        for (const QString &f : QDir(data.path()).entryList({"Biblioth_gefunden_*"}, QDir::Dirs))
+            if (QFile::exists(QDir(data.filePath(f)).filePath("~MA000001.tmp")))
+                folder = data.filePath(f);
+        ASSERT_FALSE(folder.isEmpty());
+        const QString aside = QDir(folder).filePath("~MA000001.tmp");
+        const TempFileContent t = ReadTempImage(aside, ReadBytes(aside));
+        ASSERT_TRUE(t.set);
+        EXPECT_FALSE(t.set->FindExemplar(2)->Zurueck);
+        EXPECT_TRUE(Texts(r.prompts).join('\n').contains(QDir::toNativeSeparators(folder)))
+            << Texts(r.prompts).join('\n').toStdString();
+        r.c.ReleaseLibrary();
+        settings = r.settings;
+    }
+    ProgramRun r(data.path(), kMorning.addDays(3), TGlobals::AddBackslash(stick));
+    r.settings = settings;
+    r.start(MsgButton::No);
+    ASSERT_TRUE(r.opened);
+    EXPECT_TRUE(r.host.tempRows.isEmpty());
+    EXPECT_EQ(LentIn(standard), QList<int>{1});
+    r.c.ReleaseLibrary();
+}
