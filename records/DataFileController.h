@@ -480,6 +480,9 @@ private:
     // The start (DataFileStart.cpp).
     bool openAtStart();
     bool offerCandidatesAtStart();
+    // What the start found of a missing library is only the temporary files
+    // of a new one that ended before its first save.
+    bool neverSaved(const DataFileFindings &f);
     // The standard file could not be read at start: offers the newest
     // complete file beside it, or says that the program starts empty.
     bool offerAfterUnreadable();

@@ -120,6 +120,23 @@ void DataFileController::reportUnreachable(const QString &text) {
         {text, MissingStandardFileCaption(), MsgIcon::Warning, MsgButtons::Ok, MsgButton::None});
 }
 
+bool DataFileController::neverSaved(const DataFileFindings &f) {
+    // Nothing but temporary files that this library's marker names, written
+    // by a run that had the library (a new one): it ended before its first
+    // save. A library that was saved leaves backups, a copy this
+    // installation remembers, or the new file of its save.
+    if (!f.complete.isEmpty() || f.damaged > 0 || !f.unknownCopies.isEmpty() ||
+        !f.missingCopy.path.isEmpty() || !writtenCopies().isEmpty() ||
+        m_ops.exists(StandardNewFile(g)) || !heldStandardMarker())
+        return false;
+    const TempNames names = tempNames();
+    const QList<TempFileEntry> rows = ScanTempFiles(g, m_ops);
+    return !rows.isEmpty() && std::all_of(rows.begin(), rows.end(), [&](const TempFileEntry &r) {
+        return whoseTemp(r.path, names) == FileOwner::ThisLibrary &&
+               !names.withoutLibrary.contains(QFileInfo(r.path).fileName());
+    });
+}
+
 bool DataFileController::offerCandidatesAtStart() {
     // A standard file that leads nowhere (a share not mounted), a data folder
     // that is not there (a network drive not connected) or that may not be
@@ -139,7 +156,7 @@ bool DataFileController::offerCandidatesAtStart() {
         return false;
     }
     const DataFileFindings f = findCandidates();
-    if (!f.any()) {
+    if (!f.any() || neverSaved(f)) {
         m_safe = DataFileSafety::NewLibrary();
         return false;
     }
@@ -281,12 +298,15 @@ void DataFileController::offerTempFiles() {
         m_host.askTempFiles(rows, TempDialogLabel1Kept(), TempDialogDateText(g), false);
         return;
     }
+    // A new library that a crash ended before its first save has nothing
+    // they could replace: they are its only data.
+    const bool unsaved = m_safe.start == LibraryAtStart::New && !m_ops.exists(g.StandardFilePath());
     // One written by a run that had no library holds a book set made from
     // nothing: ticked, it would replace this library's set with it. It is
     // offered without a tick, so that "OK" sets it aside.
     for (TempFileEntry &r : rows)
-        if (names.withoutLibrary.contains(QFileInfo(r.path).fileName()))
-            r.checked = false;
+        r.checked = !names.withoutLibrary.contains(QFileInfo(r.path).fileName()) &&
+                    (r.checked || unsaved);
     // One that holds what the library just read holds for it is on disk
     // already: this run's from now on. Any other one holds data found
     // nowhere else and goes only once the library holds them.

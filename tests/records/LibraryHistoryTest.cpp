@@ -264,3 +264,42 @@ TEST(LibraryHistory, ATemporaryFileOfARunWithoutDataNeverReplacesARestoredSet) {
     EXPECT_EQ(LentIn(standard), QList<int>{1});
     r.c.ReleaseLibrary();
 }
+
+// A new library in an empty folder: the first run lends a copy and ends in
+// a crash before its first save. The next start finds nothing but the
+// temporary file its marker names: it starts the new library without a
+// question and offers the file ticked, and the loan is in the library after
+// the close.
+TEST(LibraryHistory, ANewLibraryThatCrashedBeforeItsFirstSaveGetsItsLoansBack) {
+    QTemporaryDir data;
+    const QString standard = data.filePath("Biblioth.bd");
+    const QString marker = LibraryMarker::markerPath(standard);
+    {
+        ProgramRun r(data.path(), kMorning);
+        r.start(MsgButton::No);
+        EXPECT_TRUE(r.prompts.shown.empty());
+        TBuchSatz *set = r.w.addSet("MA000001", 6, "Mathematik 7");
+        set->FindExemplar(2)->Ausleihen(1, Day(2026, 12, 14));
+        ASSERT_EQ(r.c.SaveTempFile(*set), DataFileController::TempWrite::Written);
+        const QByteArray left = ReadBytes(marker); // a crash
+        r.c.ReleaseLibrary();
+        ASSERT_TRUE(WriteBytes(marker, left));
+    }
+    {
+        ProgramRun r(data.path(), kMorning.addSecs(600));
+        r.start(MsgButton::No);
+        EXPECT_TRUE(r.prompts.shown.empty()) << Texts(r.prompts).join('\n').toStdString();
+        ASSERT_EQ(r.host.tempRows.size(), 1);
+        EXPECT_TRUE(r.host.tempRows[0].checked);
+        ASSERT_TRUE(!r.g.Modified || r.c.SaveWithBackups());
+        r.c.ReleaseLibrary();
+    }
+    EXPECT_EQ(LentIn(standard), QList<int>{2});
+    EXPECT_TRUE(QDir(data.path()).entryList({"*_gefunden*"}, QDir::Dirs | QDir::Files).isEmpty());
+    ProgramRun r(data.path(), kMorning.addSecs(1200));
+    r.start(MsgButton::No);
+    ASSERT_TRUE(r.opened);
+    EXPECT_TRUE(r.prompts.shown.empty());
+    EXPECT_TRUE(r.host.tempRows.isEmpty());
+    r.c.ReleaseLibrary();
+}
