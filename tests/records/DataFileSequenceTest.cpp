@@ -594,16 +594,20 @@ QStringList Sequence::run(int steps) {
     m_libs[0] = QDir(m_data).filePath("Biblioth.bd");
     m_libs[1] = QDir(m_data).filePath("Jahr2.bd");
     m_libs[2] = QDir(m_other).filePath("Biblioth.bd");
-    const std::optional<NoFileLocks> noLocks =
-        chance(25) ? std::optional<NoFileLocks>(std::in_place) : std::nullopt;
-    if (noLocks)
-        note("ohne Dateisperren");
     // One in three sequences has both installations on one library, the
     // first with sticks, and loses a library more often: where one restores
     // the library while the other holds the newest copy.
     const bool shared = chance(35);
     m_defaultCounts = chance(30);
     m_sameComputer = chance(20);
+    // (two users of one computer always have locks: without them only the
+    // process number tells a live holder, and the runs of this test share
+    // one process)
+    const std::optional<NoFileLocks> noLocks = !m_sameComputer && chance(25)
+                                                   ? std::optional<NoFileLocks>(std::in_place)
+                                                   : std::nullopt;
+    if (noLocks)
+        note("ohne Dateisperren");
     writeLibrary(0);
     if (chance(60))
         writeLibrary(1);
