@@ -439,6 +439,7 @@ void Sequence::switchLibrary(int i) {
     if (to == from)
         to = (to + 1) % 3;
     const QString file = lib(to);
+    r.libs.insert(to); // what the change says of that library is said to its user
     if (r.g.Modified) {
         if (r.c->SaveWithBackups())
             confirm(r);
@@ -466,8 +467,6 @@ void Sequence::switchLibrary(int i) {
         changed = made == DataFileController::NewLibrary::Made;
     }
     r.pending.clear(); // what was not saved stays with the old library's temporary files
-    if (changed)
-        r.libs.insert(to);
 }
 
 
@@ -481,11 +480,13 @@ void Sequence::stick() {
 }
 
 void Sequence::putIn(QChar stick) {
-    if (m_inDrive != ' ')
+    if (m_inDrive != ' ') {
         ASSERT_TRUE(QDir().rename(m_drive, QDir(m_drawer).filePath(QString(m_inDrive))));
+    }
     m_inDrive = stick;
-    if (stick != ' ')
+    if (stick != ' ') {
         ASSERT_TRUE(QDir().rename(QDir(m_drawer).filePath(QString(stick)), m_drive));
+    }
     note(QStringLiteral("Stick im Laufwerk: %1")
              .arg(m_inDrive == ' ' ? QString("keiner") : QString(m_inDrive)));
 }
@@ -769,8 +770,13 @@ bool Sequence::namedTo(const QString &path, int k) const {
     const QString rel = QDir(m_drawer).relativeFilePath(path);
     const QString asNamed = QDir::toNativeSeparators(
         rel.startsWith("..") ? path : QDir(m_drive).filePath(rel.mid(2)));
+    // A found folder is named as a whole: "Sicherungs- und Zwischendateien
+    // im Ordner ..." (one of a library's own folders is not).
+    const QString folder = QFileInfo(asNamed).absolutePath();
+    const bool found = QFileInfo(folder).fileName().contains("_gefunden");
     for (const Shown &s : m_saidTo[k])
-        if (s.text.contains(asNamed) && !s.text.contains("konnte nicht geschrieben werden"))
+        if ((s.text.contains(asNamed) || (found && s.text.contains(QDir::toNativeSeparators(folder)))) &&
+            !s.text.contains("konnte nicht geschrieben werden"))
             return true;
     return false;
 }
