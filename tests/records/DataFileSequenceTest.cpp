@@ -702,13 +702,22 @@ QStringList Sequence::run(int steps) {
 
     // The end: every program closes, the disk has room again, and each
     // installation starts with the default answers, books once, saves and
-    // closes, with each stick in and with none.
+    // closes, with each stick in (A, then B) and with none.
     note("--- Schluss");
     m_ops.free();
     m_ops.cutIn = 0;
     for (int i = 0; i < 2; ++i)
         if (m_runs[i])
             close(i);
+    // (a start and a close of each first: the marker a crashed run left is
+    // taken over by its own installation, and no start below finds the
+    // library held by another computer)
+    for (int i : {0, 1}) {
+        tick();
+        start(i, true);
+        if (m_runs[i])
+            close(i);
+    }
     for (const QChar stick : {QChar('A'), QChar('B'), QChar(' ')}) {
         putIn(stick);
         const int first = pick(2);
