@@ -17,7 +17,8 @@
 // named by its path. No library may hold another's booking.
 //
 // LQT_SEQ_COUNT=N runs N sequences (50 by default) from seed LQT_SEQ_FIRST
-// (1), LQT_SEQ_SEED=S replays one, LQT_SEQ_STEPS=N gives each N steps (40).
+// (1), LQT_SEQ_SEED=S replays one, LQT_SEQ_STEPS=N gives each N steps (40),
+// LQT_SEQ_LOG=1 prints the steps of every sequence.
 // A failing sequence prints its seed, what is missing where, and its steps.
 
 #include "DataFileSequenceModel.h"
@@ -840,6 +841,7 @@ TEST(DataFileSequence, EveryConfirmedBookingStaysInItsLibrary) {
     const int first = EnvInt("LQT_SEQ_FIRST", 1);
     const int only = EnvInt("LQT_SEQ_SEED", 0);
     const int steps = EnvInt("LQT_SEQ_STEPS", 40);
+    const bool showAll = EnvInt("LQT_SEQ_LOG", 0) != 0; // the steps of every sequence
     QList<int> failed;
     QElapsedTimer timer;
     timer.start();
@@ -847,6 +849,8 @@ TEST(DataFileSequence, EveryConfirmedBookingStaysInItsLibrary) {
         const unsigned seed = only ? unsigned(only) : unsigned(first + n);
         Sequence s(seed);
         const QStringList faults = s.run(steps);
+        if (showAll)
+            std::printf("seed %u:\n%s\n", seed, s.log.join('\n').toUtf8().constData());
         if (faults.isEmpty())
             continue;
         failed << int(seed);
