@@ -596,10 +596,10 @@ QStringList Sequence::run(int steps) {
     m_libs[0] = QDir(m_data).filePath("Biblioth.bd");
     m_libs[1] = QDir(m_data).filePath("Jahr2.bd");
     m_libs[2] = QDir(m_other).filePath("Biblioth.bd");
-    // One in three sequences has both installations on one library, the
-    // first with sticks, and loses a library more often: where one restores
+    // Two in five sequences have both installations on one library, the
+    // first with sticks, and lose a library more often: where one restores
     // the library while the other holds the newest copy.
-    const bool shared = chance(35);
+    const bool shared = chance(40);
     m_defaultCounts = chance(30);
     m_sameComputer = chance(20);
     // (two users of one computer always have locks: without them only the
@@ -638,7 +638,7 @@ QStringList Sequence::run(int steps) {
                   m_inst[1].defName, m_sameComputer ? ", ein Rechner" : "",
                   m_defaultCounts ? ", Sicherungszahlen wie vorgegeben" : ""));
 
-    const int lose = shared ? 16 : 6;
+    const int lose = shared ? 20 : 6;
     for (int s = 0; s < steps; ++s) {
         tick();
         const int i = pick(2);
@@ -646,11 +646,18 @@ QStringList Sequence::run(int steps) {
         const int what = pick(100);
         if (!running) {
             if (what < 52)
-                start(i, chance(50));
+                start(i, chance(shared ? 70 : 50));
             else if (what < 64)
                 stick();
-            else if (what < 64 + lose)
+            else if (what < 64 + lose) {
                 loseLibrary();
+                // ... and often the installation without sticks is the
+                // first to start after that
+                if (shared && !m_runs[1] && chance(50)) {
+                    tick();
+                    start(1, true);
+                }
+            }
             else if (what < 67 + lose)
                 copyBackupOver();
             else if (what < 69 + lose)
