@@ -47,7 +47,7 @@ public:
         qint64 flushed = 0; // what is on the disk for sure
         int by = -1;
     };
-    QHash<QString, Unflushed> unflushed;       // files, by path
+    QHash<QString, Unflushed> unflushed;        // files, by path
     QHash<QString, Unflushed> appendedToMarker; // markers, by path
 
     void step() {
@@ -191,7 +191,9 @@ public:
             WriteBytes(path, bytes);
             SetFileTime(path, t);
             if (!lost.isEmpty())
-                cut << QStringLiteral("%1 (-%2 Bytes)").arg(QFileInfo(path).fileName()).arg(lost.size());
+                cut << QStringLiteral("%1 (-%2 Bytes)")
+                           .arg(QFileInfo(path).fileName())
+                           .arg(lost.size());
             return lost;
         };
         for (auto it = unflushed.begin(); it != unflushed.end();) {
@@ -208,7 +210,8 @@ public:
                 const QByteArray lost = shorten(it.key(), it->flushed);
                 for (const QByteArray &line : lost.split('\n'))
                     if (line.contains('='))
-                        names[it.key()] << QString::fromUtf8(line.mid(line.indexOf('=') + 1)).trimmed();
+                        names[it.key()]
+                            << QString::fromUtf8(line.mid(line.indexOf('=') + 1)).trimmed();
                 it = appendedToMarker.erase(it);
             } else {
                 ++it;

@@ -28,6 +28,7 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <optional>
@@ -77,7 +78,9 @@ private:
                 return k;
         return -1;
     }
-    QString say(int i) const { return m_inst[i].computer + (m_sameComputer ? QString::number(i) : QString()); }
+    QString say(int i) const {
+        return m_inst[i].computer + (m_sameComputer ? QString::number(i) : QString());
+    }
     QString name(const QString &path) const { return QDir(m_root.path()).relativeFilePath(path); }
     void note(const QString &text) { log << text; }
     // Files the last step wrote outside the file system of the programs,
@@ -95,7 +98,9 @@ private:
             if (r)
                 r->w.clock.set(m_now);
     }
-    TDateTime today() const { return Day(m_now.date().year(), m_now.date().month(), m_now.date().day()); }
+    TDateTime today() const {
+        return Day(m_now.date().year(), m_now.date().month(), m_now.date().day());
+    }
 
     void writeLibrary(int k);
     void start(int i, bool defaults);
@@ -150,10 +155,10 @@ private:
     bool m_defaultCounts = false; // BkC and BkH as a new installation has them
     std::array<Installation, 2> m_inst;
     std::array<std::unique_ptr<Run>, 2> m_runs;
-    QHash<Item, int> m_ledger;      // confirmed bookings and their library
-    QList<Shown> m_saidTo[3];       // what users of each library were shown
-    QSet<QString> m_cutNames[3];    // temporary files a power cut took from its marker
-    QSet<QString> m_used;           // copies lent in this sequence ("sig/nr")
+    QHash<Item, int> m_ledger;   // confirmed bookings and their library
+    QList<Shown> m_saidTo[3];    // what users of each library were shown
+    QSet<QString> m_cutNames[3]; // temporary files a power cut took from its marker
+    QSet<QString> m_used;        // copies lent in this sequence ("sig/nr")
     int m_nextBorrower[3] = {0, 0, 0}, m_nextSpecial[3] = {0, 0, 0};
 };
 
@@ -172,7 +177,12 @@ void Sequence::start(int i, bool defaults) {
     Installation &in = m_inst[i];
     auto run = std::make_unique<Run>();
     Run &r = *run;
-    r.answers = {&m_rng, defaults, &r.said, &m_inDrive, &log, m_runs[1 - i] != nullptr,
+    r.answers = {&m_rng,
+                 defaults,
+                 &r.said,
+                 &m_inDrive,
+                 &log,
+                 m_runs[1 - i] != nullptr,
                  [this, i](const QString &p) { declined(i, p); }};
     r.w.clock.set(m_now);
     r.g.DatenPfad = in.datenPfad;
@@ -186,8 +196,8 @@ void Sequence::start(int i, bool defaults) {
     r.settings = in.settings;
     r.libs.insert(libOf(r.g.StandardFilePath()));
     r.c = std::make_unique<DataFileController>(r.g, r.prompts, r.settings, r.host, &m_ops);
-    r.c->SetWorkplace({in.computer, m_sameComputer ? QStringLiteral("lehrer%1").arg(i) : "lehrer",
-                       in.process});
+    r.c->SetWorkplace(
+        {in.computer, m_sameComputer ? QStringLiteral("lehrer%1").arg(i) : "lehrer", in.process});
     note(QStringLiteral("%1 startet auf %2 (%3)")
              .arg(say(i), name(r.g.StandardFilePath()), defaults ? "Vorgaben" : "zufällig"));
     m_runs[i] = std::move(run);
@@ -248,10 +258,11 @@ void Sequence::lend(int i, int k, bool cut) {
     m_used.insert(sig + '/' + QString::number(e->Nummer));
     const Item loan{Item::Loan, sig, e->Nummer, k + 1};
     e->Ausleihen(k + 1, today());
-    written(i, k, loan,
-            QStringLiteral("%1 leiht %2-%3 aus in %4").arg(say(i), sig).arg(loan.nr).arg(name(lib(k))),
-            cut, [&r, set] { return r.c->SaveTempFile(*set); },
-            [e, this] { e->Zurueckgeben(today()); });
+    written(
+        i, k, loan,
+        QStringLiteral("%1 leiht %2-%3 aus in %4").arg(say(i), sig).arg(loan.nr).arg(name(lib(k))),
+        cut, [&r, set] { return r.c->SaveTempFile(*set); },
+        [e, this] { e->Zurueckgeben(today()); });
 }
 
 void Sequence::giveBack(int i, int k, bool cut) {
@@ -271,15 +282,19 @@ void Sequence::giveBack(int i, int k, bool cut) {
     const Item back{Item::Return, sig, e->Nummer, e->Schueler};
     const TDateTime lentOn = e->Ausleihdatum, before = e->Rueckgabedatum;
     e->Zurueckgeben(today());
-    written(i, k, back,
-            QStringLiteral("%1 nimmt %2-%3 zurück in %4").arg(say(i), sig).arg(back.nr).arg(name(lib(k))),
-            cut, [&r, set] { return r.c->SaveTempFile(*set); },
-            [e, lentOn, before] {
-                e->Zurueck = false;
-                e->Ausleihdatum = lentOn;
-                e->Rueckgabedatum = before;
-                e->BuchSatz->Exemplare.SortExemplare();
-            });
+    written(
+        i, k, back,
+        QStringLiteral("%1 nimmt %2-%3 zurück in %4")
+            .arg(say(i), sig)
+            .arg(back.nr)
+            .arg(name(lib(k))),
+        cut, [&r, set] { return r.c->SaveTempFile(*set); },
+        [e, lentOn, before] {
+            e->Zurueck = false;
+            e->Ausleihdatum = lentOn;
+            e->Rueckgabedatum = before;
+            e->BuchSatz->Exemplare.SortExemplare();
+        });
 }
 
 void Sequence::addSpecial(int i, int k, bool cut) {
@@ -288,10 +303,10 @@ void Sequence::addSpecial(int i, int k, bool cut) {
     TSoEintrag *s = r.g.Sonderliste.Add(std::make_unique<TSoEintrag>(
         kSets[0], quint16(k * kRange + 1), r.g.Sonderliste.NextFreeId(), 0, today(), quint16(k + 1),
         kKeinSchueler2, text, 1, 1));
-    written(i, k, {Item::Special, text, 0, k + 1},
-            QStringLiteral("%1 legt Sondereintrag %2 an in %3").arg(say(i), text, name(lib(k))), cut,
-            [&r] { return r.c->SaveSonderTempFile(); },
-            [&r, s] { r.g.Sonderliste.DeleteEintrag(s); });
+    written(
+        i, k, {Item::Special, text, 0, k + 1},
+        QStringLiteral("%1 legt Sondereintrag %2 an in %3").arg(say(i), text, name(lib(k))), cut,
+        [&r] { return r.c->SaveSonderTempFile(); }, [&r, s] { r.g.Sonderliste.DeleteEintrag(s); });
 }
 
 // A new borrower is only in memory until a save.
@@ -412,7 +427,8 @@ void Sequence::crash(int i, bool power) {
     for (int j = 0; j < 2; ++j)
         if (m_runs[j] && onComputer(j)) {
             endRun(j);
-            note(say(j) + (power ? QStringLiteral(": Stromausfall") : QStringLiteral(" stürzt ab")));
+            note(say(j) +
+                 (power ? QStringLiteral(": Stromausfall") : QStringLiteral(" stürzt ab")));
         }
     // (what the program's end left in its place, gone or rewritten, is
     // put back as the crash left it)
@@ -470,7 +486,6 @@ void Sequence::switchLibrary(int i) {
     r.pending.clear(); // what was not saved stays with the old library's temporary files
 }
 
-
 // The stick in the drive is taken out, another put in, or one swapped.
 void Sequence::stick() {
     const int choice = pick(3); // 0: none, 1: A, 2: B
@@ -504,8 +519,8 @@ void Sequence::forgetOnlyIn(int k, const QString &replacement) {
             continue;
         const bool onStick = !QDir(m_drawer).relativeFilePath(it.key()).startsWith("..") ||
                              !QDir(m_drive).relativeFilePath(it.key()).startsWith("..");
-        const bool temp = IsTempName(f.fileName()) &&
-                          f.absolutePath() == QFileInfo(lib(k)).absolutePath();
+        const bool temp =
+            IsTempName(f.fileName()) && f.absolutePath() == QFileInfo(lib(k)).absolutePath();
         if (replacement.isEmpty() || onStick || temp || it.key() == replacement)
             elsewhere += it.value().items;
     }
@@ -605,9 +620,8 @@ QStringList Sequence::run(int steps) {
     // (two users of one computer always have locks: without them only the
     // process number tells a live holder, and the runs of this test share
     // one process)
-    const std::optional<NoFileLocks> noLocks = !m_sameComputer && chance(25)
-                                                   ? std::optional<NoFileLocks>(std::in_place)
-                                                   : std::nullopt;
+    const std::optional<NoFileLocks> noLocks =
+        !m_sameComputer && chance(25) ? std::optional<NoFileLocks>(std::in_place) : std::nullopt;
     if (noLocks)
         note("ohne Dateisperren");
     writeLibrary(0);
@@ -657,8 +671,7 @@ QStringList Sequence::run(int steps) {
                     tick();
                     start(1, true);
                 }
-            }
-            else if (what < 67 + lose)
+            } else if (what < 67 + lose)
                 copyBackupOver();
             else if (what < 69 + lose)
                 loseSettings();
@@ -785,14 +798,15 @@ bool Sequence::namedTo(const QString &path, int k) const {
     // A file on a stick is named by its place in the drive, whichever stick
     // is in (a message may name the place of a stick that is out).
     const QString rel = QDir(m_drawer).relativeFilePath(path);
-    const QString asNamed = QDir::toNativeSeparators(
-        rel.startsWith("..") ? path : QDir(m_drive).filePath(rel.mid(2)));
+    const QString asNamed =
+        QDir::toNativeSeparators(rel.startsWith("..") ? path : QDir(m_drive).filePath(rel.mid(2)));
     // A found folder is named as a whole: "Sicherungs- und Zwischendateien
     // im Ordner ..." (one of a library's own folders is not).
     const QString folder = QFileInfo(asNamed).absolutePath();
     const bool found = QFileInfo(folder).fileName().contains("_gefunden");
     for (const Shown &s : m_saidTo[k])
-        if ((s.text.contains(asNamed) || (found && s.text.contains(QDir::toNativeSeparators(folder)))) &&
+        if ((s.text.contains(asNamed) ||
+             (found && s.text.contains(QDir::toNativeSeparators(folder)))) &&
             !s.text.contains("konnte nicht geschrieben werden"))
             return true;
     return false;
@@ -806,8 +820,8 @@ QStringList Sequence::check() {
     const QMap<QString, Holding> all = AllItems({m_root.path()});
     for (int k = 0; k < 3; ++k)
         for (const Item &item : all.value(lib(k)).items)
-            if (OwnerOf(item) != k || ((item.kind == Item::Loan || item.kind == Item::Return) &&
-                                       item.who != k + 1))
+            if (OwnerOf(item) != k ||
+                ((item.kind == Item::Loan || item.kind == Item::Return) && item.who != k + 1))
                 faults << QStringLiteral("%1 holds %2 of %3")
                               .arg(name(lib(k)), Describe(item), name(lib(OwnerOf(item))));
     for (auto it = m_ledger.cbegin(); it != m_ledger.cend(); ++it) {
@@ -822,11 +836,14 @@ QStringList Sequence::check() {
                 continue;
             const QString n = f.key();
             const bool temp = IsTempName(QFileInfo(n).fileName());
-            // An unnamed temporary file that is only kept counts where a
-            // power cut took its name from the library's marker.
-            const bool cutName = temp && m_cutNames[k].contains(QFileInfo(n).fileName());
-            const bool kept = temp ? offered(n, k) || cutName
-                                   : f.value().library && namedTo(n, k);
+            // An unnamed temporary file that is only kept and said counts
+            // where a power cut took its name from the library's marker.
+            const bool cutName =
+                temp && m_cutNames[k].contains(QFileInfo(n).fileName()) &&
+                std::any_of(m_saidTo[k].cbegin(), m_saidTo[k].cend(), [&n](const Shown &s) {
+                    return s.text.contains(QFileInfo(n).fileName());
+                });
+            const bool kept = temp ? offered(n, k) || cutName : f.value().library && namedTo(n, k);
             where << name(n) + (temp ? (offered(n, k) ? " (offered)" : " (not offered)")
                                      : (namedTo(n, k) ? " (named to its user)" : " (not named)"));
             ok = ok || kept;
@@ -834,8 +851,9 @@ QStringList Sequence::check() {
         if (!ok)
             faults << QStringLiteral("%1 of %2 is lost%3")
                           .arg(Describe(item), name(lib(k)),
-                               where.isEmpty() ? QString()
-                                               : QStringLiteral(" (only in ") + where.join(", ") + ")");
+                               where.isEmpty()
+                                   ? QString()
+                                   : QStringLiteral(" (only in ") + where.join(", ") + ")");
     }
     return faults;
 }
