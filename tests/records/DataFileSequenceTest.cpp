@@ -139,6 +139,10 @@ private:
         r.pending.clear();
     }
     QStringList check();
+    bool onStick(const QString &path) const {
+        return !QDir(m_drawer).relativeFilePath(path).startsWith("..") ||
+               !QDir(m_drive).relativeFilePath(path).startsWith("..");
+    }
     // The temporary file `path` is offered by library k's next start.
     bool offered(const QString &path, int k) const;
     // A message shown to a user of library k named the file by its path.
@@ -517,11 +521,9 @@ void Sequence::forgetOnlyIn(int k, const QString &replacement) {
         const QFileInfo f(it.key());
         if (f.absoluteFilePath() == QFileInfo(lib(k)).absoluteFilePath())
             continue;
-        const bool onStick = !QDir(m_drawer).relativeFilePath(it.key()).startsWith("..") ||
-                             !QDir(m_drive).relativeFilePath(it.key()).startsWith("..");
         const bool temp =
             IsTempName(f.fileName()) && f.absolutePath() == QFileInfo(lib(k)).absolutePath();
-        if (replacement.isEmpty() || onStick || temp || it.key() == replacement)
+        if (replacement.isEmpty() || onStick(it.key()) || temp || it.key() == replacement)
             elsewhere += it.value().items;
     }
     int forgotten = 0;
@@ -829,12 +831,13 @@ QStringList Sequence::check() {
         const int k = it.value();
         if (all.value(lib(k)).items.contains(item))
             continue;
-        bool ok = false;
+        bool ok = false, onSticksOnly = true;
         QStringList where;
         for (auto f = all.cbegin(); f != all.cend(); ++f) {
             if (!f.value().items.contains(item))
                 continue;
             const QString n = f.key();
+            onSticksOnly = onSticksOnly && onStick(n);
             const bool temp = IsTempName(QFileInfo(n).fileName());
             // An unnamed temporary file that is only kept and said counts
             // where a power cut took its name from the library's marker.
@@ -848,6 +851,16 @@ QStringList Sequence::check() {
                                      : (namedTo(n, k) ? " (named to its user)" : " (not named)"));
             ok = ok || kept;
         }
+        // Only the installation that wrote a copy on a stick knows it, and
+        // only while that library is its standard file: one it left for
+        // another library is out of its reach.
+        const auto withSticks = [this, k](const Installation &in) {
+            return !in.sichrgPfad.isEmpty() &&
+                   libOf(TGlobals::JoinPath(in.datenPfad, in.defName)) == k;
+        };
+        if (!ok && onSticksOnly && !where.isEmpty() &&
+            std::none_of(m_inst.cbegin(), m_inst.cend(), withSticks))
+            continue;
         if (!ok)
             faults << QStringLiteral("%1 of %2 is lost%3")
                           .arg(Describe(item), name(lib(k)),
