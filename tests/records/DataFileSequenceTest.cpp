@@ -14,7 +14,14 @@
 // every entry must be where the program gives it back to its library: the
 // library file; a temporary file in its folder that its next start offers;
 // a library-format file that a message shown to a user of that library
-// named by its path. No library may hold another's booking.
+// named by its path (a found folder named as a whole names the backups in
+// it); an unnamed temporary file that is only kept and said where a power
+// cut took its name. No library may hold another's booking. Not demanded:
+// what the user declined to take over, what only a lost library held (or
+// a library a backup was copied over, beyond that backup, the sticks and
+// the temporary files), bookings of a run that read no library until they
+// are saved, and a copy on a stick of a library its installation no
+// longer opens.
 //
 // LQT_SEQ_COUNT=N runs N sequences (50 by default) from seed LQT_SEQ_FIRST
 // (1), LQT_SEQ_SEED=S replays one, LQT_SEQ_STEPS=N gives each N steps (40),
