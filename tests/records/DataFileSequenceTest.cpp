@@ -1,279 +1,48 @@
 // Random sequences of what a school does to its data files, from a seed:
-// starts answered at random or with the default buttons, bookings, saves,
-// crashes, saves and bookings cut off, full disks, a second program on the
-// same library, a second library in the same folder, another library of the
-// same installation, the backup-copy folder on sticks that come and go, and
-// a library file lost between runs. A ledger keeps every booking the program
-// confirmed; after each sequence every one of them must be in its library or
-// in a file of that library the program named, and no library may hold
-// another's booking.
+// starts answered at random or with the default buttons; loans, returns,
+// special entries and new borrowers; saves, crashes, power cuts, saves and
+// bookings cut off, full disks (the library's marker included); a second
+// program on the same library (another computer, or another user of the
+// same computer), a second library in the same folder, another library of
+// the same installation; the backup-copy folder on sticks that come and go;
+// a library file lost between runs or a backup copied over it; settings
+// lost with a new computer. Every sequence ends with each installation
+// starting, booking and saving once with each stick in and once with none.
 //
-// LQT_SEQ_COUNT=N runs N sequences (seeds 1..N; 50 by default),
-// LQT_SEQ_SEED=S replays one, LQT_SEQ_STEPS=N gives each N steps (40).
+// A ledger keeps everything the program confirmed (a booking whose
+// temporary file was written, anything a save wrote). After each sequence
+// every entry must be where the program gives it back to its library: the
+// library file; a temporary file in its folder that its next start offers;
+// a library-format file that a message shown to a user of that library
+// named by its path (a found folder named as a whole names the backups in
+// it); an unnamed temporary file that is only kept and said where a power
+// cut took its name. No library may hold another's booking. Not demanded:
+// what the user declined to take over, what only a lost library held (or
+// a library a backup was copied over, beyond that backup, the sticks and
+// the temporary files), bookings of a run that read no library until they
+// are saved, and a copy on a stick of a library its installation no
+// longer opens.
+//
+// LQT_SEQ_COUNT=N runs N sequences (50 by default) from seed LQT_SEQ_FIRST
+// (1), LQT_SEQ_SEED=S replays one, LQT_SEQ_STEPS=N gives each N steps (40),
+// LQT_SEQ_LOG=1 prints the steps of every sequence.
 // A failing sequence prints its seed, what is missing where, and its steps.
 
-#include "DataFileTestSupport.h"
+#include "DataFileSequenceModel.h"
 
-#include "platform/LibraryMarker.h"
-#include "records/DataFile.h"
+#include "records/DataFileCandidates.h"
 #include "records/LibraryInUse.h"
-#include "records/TempFiles.h"
-#include "tests/support/TestSupport.h"
 
-#include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
-#include <QRegularExpression>
-#include <QSet>
-#include <QTemporaryDir>
 
-#include <gtest/gtest.h>
-
+#include <algorithm>
 #include <array>
 #include <cstdio>
-#include <memory>
 #include <optional>
-#include <random>
+
+using namespace seq;
 
 namespace {
-struct Cut {}; // the process ends here
-
-// The real file system: a disk that is full (every write of a file there
-// fails), and a process that ends before its n-th step. A file written
-// gets the time of the sequence's clock, as if the steps were minutes apart.
-class SequenceOps : public FaultyFileOps {
-public:
-    int cutIn = 0; // 0: never
-    const QDateTime *now = nullptr;
-    void step() {
-        if (cutIn > 0 && --cutIn == 0)
-            throw Cut{};
-    }
-    void fill(const QString &part) {
-        fault = Fault::Write;
-        fromThenOn = true;
-        failAt = 1;
-        calls = 0;
-        onlyPathPart = part;
-    }
-    void free() {
-        fault = Fault::None;
-        onlyPathPart.clear();
-    }
-    bool full() const { return fault != Fault::None; }
-
-    class Counting : public FileWriter {
-    public:
-        Counting(SequenceOps &ops, std::unique_ptr<FileWriter> inner, QString path)
-            : m_ops(ops), m_inner(std::move(inner)), m_path(std::move(path)) {}
-        bool write(const QByteArray &d) override {
-            m_ops.step();
-            return m_inner->write(d);
-        }
-        bool flush() override {
-            m_ops.step();
-            return m_inner->flush();
-        }
-        bool close() override {
-            const bool ok = m_inner->close();
-            if (m_ops.now)
-                m_ops.QtFileOps::setLastModified(m_path, *m_ops.now);
-            return ok;
-        }
-
-    private:
-        SequenceOps &m_ops;
-        std::unique_ptr<FileWriter> m_inner;
-        QString m_path;
-    };
-    std::unique_ptr<FileWriter> counted(std::unique_ptr<FileWriter> w, const QString &p) {
-        return w ? std::make_unique<Counting>(*this, std::move(w), p) : nullptr;
-    }
-    std::unique_ptr<FileWriter> create(const QString &p) override {
-        step();
-        return counted(FaultyFileOps::create(p), p);
-    }
-    std::unique_ptr<FileWriter> createNew(const QString &p) override {
-        step();
-        return counted(FaultyFileOps::createNew(p), p);
-    }
-    bool rename(const QString &f, const QString &t) override {
-        step();
-        return FaultyFileOps::rename(f, t);
-    }
-    bool replace(const QString &f, const QString &t) override {
-        step();
-        return FaultyFileOps::replace(f, t);
-    }
-    bool link(const QString &f, const QString &t) override {
-        step();
-        return FaultyFileOps::link(f, t);
-    }
-    bool syncFolder(const QString &p) override {
-        step();
-        return FaultyFileOps::syncFolder(p);
-    }
-};
-
-// A loan: copy `nr` of the set `sig` lent to borrower `who`.
-struct Loan {
-    QString sig;
-    int nr = 0, who = 0;
-    bool operator==(const Loan &) const = default;
-};
-size_t qHash(const Loan &l, size_t seed = 0) {
-    return qHashMulti(seed, l.sig, l.nr, l.who);
-}
-
-const QStringList kSets = {"MA000001", "DE000012", "EN000005"};
-constexpr int kCopies = 60;
-// Library k lends copies 20k+1 .. 20k+20 to borrower k+1 only: whose a
-// loan is shows in every file.
-constexpr int kRange = 20;
-int OwnerOf(const Loan &l) {
-    return (l.nr - 1) / kRange;
-}
-
-// The loans a data file or a temporary file holds.
-QSet<Loan> LoansIn(const QString &path) {
-    QSet<Loan> loans;
-    const auto addSet = [&loans](const TBuchSatz &b) {
-        for (int i = 0; i < b.Exemplare.Count(); ++i) {
-            const TExemplar *e = b.Exemplare[i];
-            if (e->IsAusgeliehen())
-                loans.insert({b.Signatur, e->Nummer, e->Schueler});
-        }
-    };
-    const QString name = QFileInfo(path).fileName();
-    try {
-        if (name.startsWith('~') && (name.endsWith(".tmp") || name.endsWith(".tmp.neu"))) {
-            const TempFileContent t = ReadTempImage(path, ReadBytes(path));
-            if (t.set)
-                addSet(*t.set);
-        } else if (!name.startsWith("~$")) {
-            TestWorld r;
-            LoadDataFile(*r.g, path, DefaultFileOps());
-            for (int i = 0; i < r.g->Buchliste.Count(); ++i)
-                addSet(*r.g->Buchliste[i]);
-        }
-    } catch (...) {
-    }
-    return loans;
-}
-
-// Every file below `root` with the loans it holds.
-QMap<QString, QSet<Loan>> AllLoans(const QStringList &roots) {
-    QMap<QString, QSet<Loan>> all;
-    for (const QString &root : roots) {
-        QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString p = it.next();
-            const QSet<Loan> l = LoansIn(p);
-            if (!l.isEmpty())
-                all[p] = l;
-        }
-    }
-    return all;
-}
-
-// Answers every question: at random, or with the default button.
-struct Answers {
-    std::mt19937 *rng = nullptr;
-    bool defaults = true;
-    QStringList *said = nullptr;
-    QStringList *log = nullptr;
-    // The other program runs: asked whether to open the library anyway
-    // (its holder cannot be checked from here), the user says no, as the
-    // question asks; after a crash of the other one, either answer.
-    bool otherRuns = false;
-    int pick(int n) { return int((*rng)() % unsigned(n)); }
-};
-
-class SequencePrompts : public Prompts {
-public:
-    explicit SequencePrompts(Answers &a) : a(a) {}
-    MsgButton message(const MessageRequest &r) override {
-        *a.said << r.text;
-        QList<MsgButton> choice;
-        switch (r.buttons) {
-        case MsgButtons::Ok:
-            choice = {MsgButton::Ok};
-            break;
-        case MsgButtons::OkCancel:
-            choice = {MsgButton::Ok, MsgButton::Cancel};
-            break;
-        case MsgButtons::YesNo:
-            choice = {MsgButton::Yes, MsgButton::No};
-            break;
-        case MsgButtons::YesNoCancel:
-            choice = {MsgButton::Yes, MsgButton::No, MsgButton::Cancel};
-            if (r.caption == InUseCaption() && a.otherRuns)
-                choice.removeAll(MsgButton::No); // "open anyway"
-            break;
-        case MsgButtons::RetryCancel:
-            choice = {MsgButton::Retry, MsgButton::Cancel};
-            break;
-        case MsgButtons::AbortRetryIgnore:
-            choice = {MsgButton::Abort, MsgButton::Retry, MsgButton::Ignore};
-            break;
-        }
-        const MsgButton def = r.defaultButton == MsgButton::None ? choice[0] : r.defaultButton;
-        const MsgButton answer = a.defaults ? def : choice[a.pick(int(choice.size()))];
-        static const char *names[] = {"-",           "OK",         "Abbrechen", "Abbruch",
-                                      "Wiederholen", "Ignorieren", "Ja",        "Nein"};
-        *a.log << QStringLiteral("      \"%1\" -> %2")
-                      .arg(r.text.left(90).replace('\r', ' '),
-                           QString::fromLatin1(names[int(answer)]));
-        return answer;
-    }
-    std::optional<QString> openFile(const FileRequest &) override { return std::nullopt; }
-    std::optional<QString> saveFile(const FileRequest &) override { return std::nullopt; }
-    std::optional<QString> chooseFolder(const QString &, const QString &, const QString &,
-                                        bool) override {
-        return std::nullopt;
-    }
-    std::optional<QString> password(const QString &, const QString &) override {
-        return std::nullopt;
-    }
-
-private:
-    Answers &a;
-};
-
-class SequenceHost : public RecordingHost {
-public:
-    explicit SequenceHost(Answers &a) : a(a) {}
-    Frage1Result askFrage1(const Frage1Texts &t) override {
-        *a.said << t.Label1;
-        const Frage1Result r = a.defaults ? Frage1Result::Cancel : Frage1Result(a.pick(3));
-        *a.log << QStringLiteral("      Standard-Buchdatei neu einrichten? -> %1").arg(int(r));
-        return r;
-    }
-    bool askTempFiles(QList<TempFileEntry> &rows, const QString &label1, const QString &label2,
-                      bool takeOver) override {
-        *a.said << label1 << label2;
-        QStringList shown;
-        for (TempFileEntry &r : rows) {
-            *a.said << r.path;
-            // A tick taken away sets the file aside; one the program did not
-            // set marks an older file to replace what the library holds, the
-            // user's own choice to go back: the answers never make that.
-            if (takeOver && !a.defaults && r.checked)
-                r.checked = a.pick(2);
-            shown << QFileInfo(r.path).fileName() + (r.checked ? "[x]" : "[ ]");
-        }
-        const bool ok = a.defaults || a.pick(4) != 0;
-        *a.log << QStringLiteral("      Zwischendateien%1: %2 -> %3")
-                      .arg(takeOver ? "" : " (nur Liste)", shown.join(' '),
-                           ok ? "OK" : "Abbrechen");
-        return ok;
-    }
-
-private:
-    Answers &a;
-};
 
 // One installation: its computer, its settings, the library it opens.
 struct Installation {
@@ -292,12 +61,15 @@ struct Run {
     SequenceHost host{answers};
     MemorySettingsStore settings;
     std::unique_ptr<DataFileController> c;
-    QList<std::pair<int, Loan>> pending; // bookings not confirmed yet, with their library
+    QList<std::pair<int, Item>> pending; // bookings not confirmed yet, with their library
+    QList<Shown> said;                   // what this run showed its user
+    QSet<int> libs;                      // the libraries it had open
 };
 
 class Sequence {
 public:
-    explicit Sequence(unsigned seed) : m_rng(seed) {}
+    explicit Sequence(unsigned seed) : m_rng(seed) { m_ops.hookMarker(); }
+    ~Sequence() { SequenceOps::unhookMarker(); }
     // Runs the sequence; empty when every confirmed booking was found.
     QStringList run(int steps);
     QStringList log;
@@ -313,7 +85,9 @@ private:
                 return k;
         return -1;
     }
-    QString say(int i) const { return m_inst[i].computer; }
+    QString say(int i) const {
+        return m_inst[i].computer + (m_sameComputer ? QString::number(i) : QString());
+    }
     QString name(const QString &path) const { return QDir(m_root.path()).relativeFilePath(path); }
     void note(const QString &text) { log << text; }
     // Files the last step wrote outside the file system of the programs,
@@ -331,16 +105,37 @@ private:
             if (r)
                 r->w.clock.set(m_now);
     }
+    TDateTime today() const {
+        return Day(m_now.date().year(), m_now.date().month(), m_now.date().day());
+    }
 
     void writeLibrary(int k);
     void start(int i, bool defaults);
     void book(int i, bool cut);
+    void lend(int i, int k, bool cut);
+    void giveBack(int i, int k, bool cut);
+    void addSpecial(int i, int k, bool cut);
+    void addBorrower(int i, int k);
+    // Writes a booking's temporary file: confirmed when it is there; else
+    // undone (refused) or saved at once.
+    void written(int i, int k, const Item &item, const QString &what, bool cut,
+                 const std::function<DataFileController::TempWrite()> &write,
+                 const std::function<void()> &undo);
     void save(int i, bool cut);
     void close(int i);
-    void crash(int i);
+    void crash(int i, bool power);
+    // The run ends: what it showed counts for the libraries it had open.
+    void endRun(int i);
     void switchLibrary(int i);
     void stick();
+    void putIn(QChar stick);
+    // What only library k held is gone: the ledger forgets it.
+    void forgetOnlyIn(int k, const QString &replacement = QString());
     void loseLibrary();
+    void copyBackupOver();
+    void loseSettings();
+    QList<int> closedStandardLibraries() const;
+    void declined(int i, const QString &path);
     bool writable(const Run &r) const {
         return !r.g.ReadOnlyFile && !r.c->InUseElsewhere() &&
                r.g.DataFilePath == r.g.StandardFilePath() && libOf(r.g.StandardFilePath()) >= 0;
@@ -351,6 +146,14 @@ private:
         r.pending.clear();
     }
     QStringList check();
+    bool onStick(const QString &path) const {
+        return !QDir(m_drawer).relativeFilePath(path).startsWith("..") ||
+               !QDir(m_drive).relativeFilePath(path).startsWith("..");
+    }
+    // The temporary file `path` is offered by library k's next start.
+    bool offered(const QString &path, int k) const;
+    // A message shown to a user of library k named the file by its path.
+    bool namedTo(const QString &path, int k) const;
 
     std::mt19937 m_rng;
     QTemporaryDir m_root;
@@ -359,11 +162,15 @@ private:
     QChar m_inDrive = 'A'; // the stick in the drive, ' ' for none
     QDateTime m_now;
     SequenceOps m_ops;
+    bool m_sameComputer = false;
+    bool m_defaultCounts = false; // BkC and BkH as a new installation has them
     std::array<Installation, 2> m_inst;
     std::array<std::unique_ptr<Run>, 2> m_runs;
-    QHash<Loan, int> m_ledger;      // confirmed bookings and their library
-    QStringList m_said;             // every text the program showed
-    QHash<QString, int> m_foundFor; // found folders a change of library named, and whose
+    QHash<Item, int> m_ledger;   // confirmed bookings and their library
+    QList<Shown> m_saidTo[3];    // what users of each library were shown
+    QSet<QString> m_cutNames[3]; // temporary files a power cut took from its marker
+    QSet<QString> m_used;        // copies lent in this sequence ("sig/nr")
+    int m_nextBorrower[3] = {0, 0, 0}, m_nextSpecial[3] = {0, 0, 0};
 };
 
 void Sequence::writeLibrary(int k) {
@@ -377,20 +184,31 @@ void Sequence::writeLibrary(int k) {
 }
 
 void Sequence::start(int i, bool defaults) {
+    m_ops.acting = i;
     Installation &in = m_inst[i];
     auto run = std::make_unique<Run>();
     Run &r = *run;
-    r.answers = {&m_rng, defaults, &m_said, &log, m_runs[1 - i] != nullptr};
+    r.answers = {&m_rng,
+                 defaults,
+                 &r.said,
+                 &m_inDrive,
+                 &log,
+                 m_runs[1 - i] != nullptr,
+                 [this, i](const QString &p) { declined(i, p); }};
     r.w.clock.set(m_now);
     r.g.DatenPfad = in.datenPfad;
     r.g.DefName = in.defName;
     r.g.DataFilePath = r.g.StandardFilePath();
     r.g.SichrgPfad = in.sichrgPfad;
-    r.g.BkC = 2;
-    r.g.BkH = 2;
+    if (!m_defaultCounts) {
+        r.g.BkC = 2;
+        r.g.BkH = 2;
+    }
     r.settings = in.settings;
+    r.libs.insert(libOf(r.g.StandardFilePath()));
     r.c = std::make_unique<DataFileController>(r.g, r.prompts, r.settings, r.host, &m_ops);
-    r.c->SetWorkplace({in.computer, "lehrer", in.process});
+    r.c->SetWorkplace(
+        {in.computer, m_sameComputer ? QStringLiteral("lehrer%1").arg(i) : "lehrer", in.process});
     note(QStringLiteral("%1 startet auf %2 (%3)")
              .arg(say(i), name(r.g.StandardFilePath()), defaults ? "Vorgaben" : "zufällig"));
     m_runs[i] = std::move(run);
@@ -398,8 +216,7 @@ void Sequence::start(int i, bool defaults) {
     if (r.c->QuitRequested()) {
         note("      beendet");
         r.c->ReleaseLibrary();
-        in.settings = r.settings;
-        m_runs[i].reset();
+        endRun(i);
         return;
     }
     r.c->ScanTempFilesAtStart();
@@ -407,11 +224,34 @@ void Sequence::start(int i, bool defaults) {
              .arg(opened ? "geöffnet" : "ohne Daten", r.c->InUseElsewhere() ? ", nur lesen" : ""));
 }
 
+void Sequence::declined(int i, const QString &path) {
+    const int k = libOf(m_runs[i]->g.StandardFilePath());
+    const QSet<Item> inLibrary = ItemsIn(lib(k));
+    for (const Item &item : ItemsIn(path))
+        if (m_ledger.value(item, -1) == k && !inLibrary.contains(item)) {
+            m_ledger.remove(item);
+            note(QStringLiteral("      abgelehnt: %1").arg(Describe(item)));
+        }
+}
+
 void Sequence::book(int i, bool cut) {
     Run &r = *m_runs[i];
     if (!writable(r))
         return;
     const int k = libOf(r.g.StandardFilePath());
+    const int what = pick(100);
+    if (what < 60)
+        lend(i, k, cut);
+    else if (what < 80)
+        giveBack(i, k, cut);
+    else if (what < 90)
+        addSpecial(i, k, cut);
+    else
+        addBorrower(i, k);
+}
+
+void Sequence::lend(int i, int k, bool cut) {
+    Run &r = *m_runs[i];
     const QString sig = kSets[pick(int(kSets.size()))];
     TBuchSatz *set = r.g.Buchliste.FindBySignatur(sig);
     if (!set) { // a new book set
@@ -420,41 +260,113 @@ void Sequence::book(int i, bool cut) {
     }
     QList<TExemplar *> free;
     for (int nr = k * kRange + 1; nr <= (k + 1) * kRange; ++nr)
-        if (TExemplar *e = set->FindExemplar(nr); e && e->Zurueck)
+        if (TExemplar *e = set->FindExemplar(nr);
+            e && e->Zurueck && !m_used.contains(sig + '/' + QString::number(nr)))
             free << e;
     if (free.isEmpty())
         return;
     TExemplar *e = free[pick(int(free.size()))];
-    const Loan loan{sig, e->Nummer, k + 1};
-    const TDateTime today = Day(m_now.date().year(), m_now.date().month(), m_now.date().day());
-    e->Ausleihen(k + 1, today);
-    QString what =
-        QStringLiteral("%1 leiht %2-%3 aus in %4").arg(say(i), sig).arg(loan.nr).arg(name(lib(k)));
+    m_used.insert(sig + '/' + QString::number(e->Nummer));
+    const Item loan{Item::Loan, sig, e->Nummer, k + 1};
+    e->Ausleihen(k + 1, today());
+    written(
+        i, k, loan,
+        QStringLiteral("%1 leiht %2-%3 aus in %4").arg(say(i), sig).arg(loan.nr).arg(name(lib(k))),
+        cut, [&r, set] { return r.c->SaveTempFile(*set); },
+        [e, this] { e->Zurueckgeben(today()); });
+}
+
+void Sequence::giveBack(int i, int k, bool cut) {
+    Run &r = *m_runs[i];
+    const QString sig = kSets[pick(int(kSets.size()))];
+    TBuchSatz *set = r.g.Buchliste.FindBySignatur(sig);
+    if (!set)
+        return;
+    QList<TExemplar *> lent;
+    for (int nr = k * kRange + 1; nr <= (k + 1) * kRange; ++nr)
+        if (TExemplar *e = set->FindExemplar(nr);
+            e && e->IsAusgeliehen() && DateDay(e->Ausleihdatum) < DateDay(today()))
+            lent << e;
+    if (lent.isEmpty())
+        return;
+    TExemplar *e = lent[pick(int(lent.size()))];
+    const Item back{Item::Return, sig, e->Nummer, e->Schueler};
+    const TDateTime lentOn = e->Ausleihdatum, before = e->Rueckgabedatum;
+    e->Zurueckgeben(today());
+    written(
+        i, k, back,
+        QStringLiteral("%1 nimmt %2-%3 zurück in %4")
+            .arg(say(i), sig)
+            .arg(back.nr)
+            .arg(name(lib(k))),
+        cut, [&r, set] { return r.c->SaveTempFile(*set); },
+        [e, lentOn, before] {
+            e->Zurueck = false;
+            e->Ausleihdatum = lentOn;
+            e->Rueckgabedatum = before;
+            e->BuchSatz->Exemplare.SortExemplare();
+        });
+}
+
+void Sequence::addSpecial(int i, int k, bool cut) {
+    Run &r = *m_runs[i];
+    const QString text = QStringLiteral("S%1-%2").arg(k).arg(++m_nextSpecial[k]);
+    TSoEintrag *s = r.g.Sonderliste.Add(std::make_unique<TSoEintrag>(
+        kSets[0], quint16(k * kRange + 1), r.g.Sonderliste.NextFreeId(), 0, today(), quint16(k + 1),
+        kKeinSchueler2, text, 1, 1));
+    written(
+        i, k, {Item::Special, text, 0, k + 1},
+        QStringLiteral("%1 legt Sondereintrag %2 an in %3").arg(say(i), text, name(lib(k))), cut,
+        [&r] { return r.c->SaveSonderTempFile(); }, [&r, s] { r.g.Sonderliste.DeleteEintrag(s); });
+}
+
+// A new borrower is only in memory until a save.
+void Sequence::addBorrower(int i, int k) {
+    Run &r = *m_runs[i];
+    const int nr = 100 * (k + 1) + ++m_nextBorrower[k];
+    r.w.addSchueler(nr, "Neu", QStringLiteral("Schüler %1").arg(nr), "5b");
+    r.g.Modified = true;
+    r.pending << std::pair{k, Item{Item::Borrower, QString(), nr, 0}};
+    note(QStringLiteral("%1 nimmt Schüler %2 auf in %3").arg(say(i)).arg(nr).arg(name(lib(k))));
+}
+
+void Sequence::written(int i, int k, const Item &item, const QString &what, bool cut,
+                       const std::function<DataFileController::TempWrite()> &write,
+                       const std::function<void()> &undo) {
+    Run &r = *m_runs[i];
+    m_ops.acting = i;
     if (cut)
         m_ops.cutIn = 1 + pick(4);
     DataFileController::TempWrite res;
     try {
-        res = r.c->SaveTempFile(*set);
+        res = write();
     } catch (const Cut &) {
         m_ops.cutIn = 0;
         note(what + ": abgebrochen");
-        crash(i);
+        crash(i, chance(50));
         return;
     }
     m_ops.cutIn = 0;
     switch (res) {
     case DataFileController::TempWrite::Written:
         note(what + ": Zwischendatei");
-        m_ledger.insert(loan, k);
         r.g.Modified = true;
+        // A run that read no library at start is on a new one: its next
+        // start only lists the temporary files, as any found without a
+        // library, and sets them aside before its first save (said). Its
+        // bookings count once saved.
+        if (r.c->NoDataReadAtStart())
+            r.pending << std::pair{k, item};
+        else
+            m_ledger.insert(item, k);
         break;
     case DataFileController::TempWrite::Refused:
         note(what + ": abgelehnt");
-        e->Zurueckgeben(today);
+        undo();
         break;
     case DataFileController::TempWrite::Failed: {
         r.g.Modified = true;
-        r.pending << std::pair{k, loan};
+        r.pending << std::pair{k, item};
         const bool saved = r.c->SaveWithBackups();
         note(what + (saved ? ": gleich gespeichert" : ": nicht gespeichert"));
         if (saved)
@@ -466,6 +378,7 @@ void Sequence::book(int i, bool cut) {
 
 void Sequence::save(int i, bool cut) {
     Run &r = *m_runs[i];
+    m_ops.acting = i;
     if (cut)
         m_ops.cutIn = 1 + pick(24);
     bool saved = false;
@@ -474,7 +387,7 @@ void Sequence::save(int i, bool cut) {
     } catch (const Cut &) {
         m_ops.cutIn = 0;
         note(say(i) + QStringLiteral(" speichert: abgebrochen"));
-        crash(i);
+        crash(i, chance(50));
         return;
     }
     m_ops.cutIn = 0;
@@ -485,11 +398,24 @@ void Sequence::save(int i, bool cut) {
 
 void Sequence::close(int i) {
     Run &r = *m_runs[i];
+    m_ops.acting = i;
     if (r.g.Modified && r.c->SaveWithBackups())
         confirm(r);
     note(say(i) + QStringLiteral(" schließt") + (r.g.Modified ? ", nicht gespeichert" : ""));
     r.c->ReleaseLibrary();
     r.c->WaitForRetiredBackup();
+    endRun(i);
+    // (a program that ended in order left its files to the system, which
+    // writes them out soon after)
+    for (QHash<QString, SequenceOps::Unflushed> *m : {&m_ops.unflushed, &m_ops.appendedToMarker})
+        m->removeIf([i](auto it) { return it.value().by == i; });
+}
+
+void Sequence::endRun(int i) {
+    Run &r = *m_runs[i];
+    for (int k : r.libs)
+        if (k >= 0)
+            m_saidTo[k] += r.said;
     Installation &in = m_inst[i];
     in.settings = r.settings;
     in.datenPfad = r.g.DatenPfad;
@@ -498,35 +424,50 @@ void Sequence::close(int i) {
 }
 
 // The program ends at once: nothing is saved, its markers stay behind
-// without anybody holding them, and so do its temporary files.
-void Sequence::crash(int i) {
-    Run &r = *m_runs[i];
+// without anybody holding them, and so do its temporary files. A power cut
+// ends every program of its computer, and what they wrote without a flush
+// may be lost.
+void Sequence::crash(int i, bool power) {
     QMap<QString, QByteArray> markers;
     for (const QString &folder : {m_data, m_other})
         for (const QString &n : QDir(folder).entryList({"~$*"}, QDir::Files | QDir::Hidden))
             markers[QDir(folder).filePath(n)] = ReadBytes(QDir(folder).filePath(n));
-    Installation &in = m_inst[i];
-    in.settings = r.settings;
-    in.datenPfad = r.g.DatenPfad;
-    in.defName = r.g.DefName;
-    m_runs[i].reset();
+    const auto onComputer = [this, i, power](int j) {
+        return j == i || (power && j >= 0 && m_inst[j].computer == m_inst[i].computer);
+    };
+    for (int j = 0; j < 2; ++j)
+        if (m_runs[j] && onComputer(j)) {
+            endRun(j);
+            note(say(j) +
+                 (power ? QStringLiteral(": Stromausfall") : QStringLiteral(" stürzt ab")));
+        }
     // (what the program's end left in its place, gone or rewritten, is
     // put back as the crash left it)
     for (auto it = markers.cbegin(); it != markers.cend(); ++it)
         if (ReadBytes(it.key()) != it.value())
             WriteBytes(it.key(), it.value());
-    note(say(i) + QStringLiteral(" stürzt ab"));
+    if (!power)
+        return;
+    QHash<QString, QStringList> names;
+    const QStringList cut = m_ops.powerCut(onComputer, m_rng, names);
+    for (auto it = names.cbegin(); it != names.cend(); ++it)
+        for (int k = 0; k < 3; ++k)
+            if (LibraryMarker::markerPath(lib(k)) == it.key())
+                for (const QString &n : it.value())
+                    m_cutNames[k].insert(n);
+    if (!cut.isEmpty())
+        note("      verloren: " + cut.join(", "));
 }
 
-// The administrator options: another library of this installation becomes
-// the standard file, an existing one or a new one (as the options do it).
 void Sequence::switchLibrary(int i) {
     Run &r = *m_runs[i];
+    m_ops.acting = i;
     const int from = libOf(r.g.StandardFilePath());
     int to = pick(3);
     if (to == from)
         to = (to + 1) % 3;
     const QString file = lib(to);
+    r.libs.insert(to); // what the change says of that library is said to its user
     if (r.g.Modified) {
         if (r.c->SaveWithBackups())
             confirm(r);
@@ -535,7 +476,6 @@ void Sequence::switchLibrary(int i) {
             return;
         }
     }
-    const qsizetype saidBefore = m_said.size();
     bool changed = false;
     if (QFile::exists(file)) {
         changed = r.c->OpenAsStandard(file);
@@ -555,42 +495,59 @@ void Sequence::switchLibrary(int i) {
         changed = made == DataFileController::NewLibrary::Made;
     }
     r.pending.clear(); // what was not saved stays with the old library's temporary files
-    // The files the old library left behind, set aside once the change is
-    // done, under a name the change said: they stay the old library's.
-    if (changed && from >= 0) {
-        const QDir folder(QFileInfo(lib(from)).absolutePath());
-        for (const QString &d : folder.entryList({"*_gefunden*"}, QDir::Dirs))
-            for (qsizetype n = saidBefore; n < m_said.size(); ++n)
-                if (m_said[n].contains(d))
-                    m_foundFor.insert(folder.filePath(d), from);
-    }
 }
 
 // The stick in the drive is taken out, another put in, or one swapped.
 void Sequence::stick() {
-    const QChar was = m_inDrive;
-    if (was != ' ') {
-        ASSERT_TRUE(QDir().rename(m_drive, QDir(m_drawer).filePath(QString(was))));
-        m_inDrive = ' ';
-    }
     const int choice = pick(3); // 0: none, 1: A, 2: B
-    if (choice > 0 && QChar(choice == 1 ? 'A' : 'B') != was) {
-        m_inDrive = choice == 1 ? 'A' : 'B';
-        ASSERT_TRUE(QDir().rename(QDir(m_drawer).filePath(QString(m_inDrive)), m_drive));
-    } else if (choice > 0 && was != ' ') {
-        const QChar other = was == 'A' ? 'B' : 'A';
-        m_inDrive = other;
-        ASSERT_TRUE(QDir().rename(QDir(m_drawer).filePath(QString(other)), m_drive));
+    QChar next = choice == 0 ? QChar(' ') : QChar(choice == 1 ? 'A' : 'B');
+    if (choice > 0 && next == m_inDrive)
+        next = next == 'A' ? 'B' : 'A';
+    putIn(next);
+}
+
+void Sequence::putIn(QChar stick) {
+    if (m_inDrive != ' ') {
+        ASSERT_TRUE(QDir().rename(m_drive, QDir(m_drawer).filePath(QString(m_inDrive))));
+    }
+    m_inDrive = stick;
+    if (stick != ' ') {
+        ASSERT_TRUE(QDir().rename(QDir(m_drawer).filePath(QString(stick)), m_drive));
     }
     note(QStringLiteral("Stick im Laufwerk: %1")
              .arg(m_inDrive == ' ' ? QString("keiner") : QString(m_inDrive)));
 }
 
-// A library file is lost between runs (deleted by hand, a broken disk).
-// What was only in it is lost with it; the ledger forgets that.
-void Sequence::loseLibrary() {
-    // Only a library an installation opens at its next start: the program
-    // can only offer what it finds for a library it is asked to open.
+void Sequence::forgetOnlyIn(int k, const QString &replacement) {
+    // A lost library: the start offers the newest file that holds it. A
+    // backup copied over it: nothing is offered; what the program gives
+    // back is in that backup, its copies on sticks and its temporary files.
+    QSet<Item> elsewhere;
+    const QMap<QString, Holding> all = AllItems({m_root.path()});
+    for (auto it = all.cbegin(); it != all.cend(); ++it) {
+        const QFileInfo f(it.key());
+        if (f.absoluteFilePath() == QFileInfo(lib(k)).absoluteFilePath())
+            continue;
+        const bool temp =
+            IsTempName(f.fileName()) && f.absolutePath() == QFileInfo(lib(k)).absolutePath();
+        if (replacement.isEmpty() || onStick(it.key()) || temp || it.key() == replacement)
+            elsewhere += it.value().items;
+    }
+    int forgotten = 0;
+    for (auto it = m_ledger.begin(); it != m_ledger.end();) {
+        if (it.value() == k && !elsewhere.contains(it.key())) {
+            it = m_ledger.erase(it);
+            ++forgotten;
+        } else {
+            ++it;
+        }
+    }
+    note(QStringLiteral("      (%1 Buchungen nur darin)").arg(forgotten));
+}
+
+// The library files an installation opens at its next start, none open now:
+// the program can only offer what it finds for a library it is asked to open.
+QList<int> Sequence::closedStandardLibraries() const {
     QList<int> can;
     for (int k = 0; k < 3; ++k) {
         bool open = false, standard = false;
@@ -603,27 +560,51 @@ void Sequence::loseLibrary() {
         if (standard && !open && QFile::exists(lib(k)))
             can << k;
     }
+    return can;
+}
+
+// A library file is lost between runs (deleted by hand, a broken disk).
+// What was only in it is lost with it.
+void Sequence::loseLibrary() {
+    const QList<int> can = closedStandardLibraries();
     if (can.isEmpty())
         return;
     const int k = can[pick(int(can.size()))];
-    QSet<Loan> elsewhere;
-    const QMap<QString, QSet<Loan>> all = AllLoans({m_root.path()});
-    for (auto it = all.cbegin(); it != all.cend(); ++it)
-        if (QFileInfo(it.key()).absoluteFilePath() != QFileInfo(lib(k)).absoluteFilePath())
-            elsewhere += it.value();
-    int forgotten = 0;
-    for (auto it = m_ledger.begin(); it != m_ledger.end();) {
-        if (it.value() == k && !elsewhere.contains(it.key())) {
-            it = m_ledger.erase(it);
-            ++forgotten;
-        } else {
-            ++it;
-        }
-    }
+    note(QStringLiteral("%1 geht verloren").arg(name(lib(k))));
+    forgetOnlyIn(k);
     ASSERT_TRUE(QFile::remove(lib(k)));
-    note(QStringLiteral("%1 geht verloren (%2 Ausleihen nur darin)")
-             .arg(name(lib(k)))
-             .arg(forgotten));
+}
+
+// A backup is copied over a library file by hand, with a tool that gives
+// the copy a time of its own (a copy without its time).
+void Sequence::copyBackupOver() {
+    const QList<int> can = closedStandardLibraries();
+    if (can.isEmpty())
+        return;
+    const int k = can[pick(int(can.size()))];
+    const QDir folder(QFileInfo(lib(k)).absolutePath());
+    const QString base = QFileInfo(lib(k)).completeBaseName();
+    const QStringList backups =
+        folder.entryList({base + ".~??"}, QDir::Files | QDir::Hidden, QDir::Name);
+    if (backups.isEmpty())
+        return;
+    const QString from = folder.filePath(backups[pick(int(backups.size()))]);
+    note(QStringLiteral("%1 über %2 kopiert").arg(name(from), name(lib(k))));
+    forgetOnlyIn(k, from);
+    ASSERT_TRUE(QFile::remove(lib(k)));
+    ASSERT_TRUE(QFile::copy(from, lib(k)));
+    QFile(lib(k)).setPermissions(QFile(from).permissions() | QFileDevice::WriteOwner);
+    SetFileTime(lib(k), m_now);
+}
+
+// A new computer in the place of the old one: its settings are gone, the
+// data folder and the library are the same.
+void Sequence::loseSettings() {
+    const int i = pick(2);
+    if (m_runs[i])
+        return;
+    m_inst[i].settings = MemorySettingsStore();
+    note(say(i) + QStringLiteral(": neuer Rechner, Einstellungen leer"));
 }
 
 QStringList Sequence::run(int steps) {
@@ -639,8 +620,17 @@ QStringList Sequence::run(int steps) {
     m_libs[0] = QDir(m_data).filePath("Biblioth.bd");
     m_libs[1] = QDir(m_data).filePath("Jahr2.bd");
     m_libs[2] = QDir(m_other).filePath("Biblioth.bd");
+    // Two in five sequences have both installations on one library, the
+    // first with sticks, and lose a library more often: where one restores
+    // the library while the other holds the newest copy.
+    const bool shared = chance(40);
+    m_defaultCounts = chance(30);
+    m_sameComputer = chance(20);
+    // (two users of one computer always have locks: without them only the
+    // process number tells a live holder, and the runs of this test share
+    // one process)
     const std::optional<NoFileLocks> noLocks =
-        chance(25) ? std::optional<NoFileLocks>(std::in_place) : std::nullopt;
+        !m_sameComputer && chance(25) ? std::optional<NoFileLocks>(std::in_place) : std::nullopt;
     if (noLocks)
         note("ohne Dateisperren");
     writeLibrary(0);
@@ -658,34 +648,46 @@ QStringList Sequence::run(int steps) {
                  {},
                  TGlobals::AddBackslash(m_data),
                  "Biblioth.bd",
-                 chance(75) ? TGlobals::AddBackslash(m_drive) : QString()};
-    const bool sameLibrary = chance(40);
-    m_inst[1] = {"PC-BUECHEREI",
+                 shared || chance(75) ? TGlobals::AddBackslash(m_drive) : QString()};
+    const bool sameLibrary = shared || chance(40);
+    m_inst[1] = {m_sameComputer ? "PC-AUSGABE" : "PC-BUECHEREI",
                  2147480002,
                  {},
                  TGlobals::AddBackslash(m_data),
                  sameLibrary ? "Biblioth.bd" : "Jahr2.bd",
                  QString()};
-    note(QStringLiteral("Sicherungskopien von %1: %2; %3 auf %4")
+    note(QStringLiteral("Sicherungskopien von %1: %2; %3 auf %4%5%6")
              .arg(say(0), m_inst[0].sichrgPfad.isEmpty() ? "keine" : "Laufwerk", say(1),
-                  m_inst[1].defName));
+                  m_inst[1].defName, m_sameComputer ? ", ein Rechner" : "",
+                  m_defaultCounts ? ", Sicherungszahlen wie vorgegeben" : ""));
 
+    const int lose = shared ? 20 : 6;
     for (int s = 0; s < steps; ++s) {
         tick();
         const int i = pick(2);
         const bool running = bool(m_runs[i]);
         const int what = pick(100);
         if (!running) {
-            if (what < 55)
-                start(i, chance(50));
-            else if (what < 70)
+            if (what < 52)
+                start(i, chance(shared ? 70 : 50));
+            else if (what < 64)
                 stick();
-            else if (what < 78)
+            else if (what < 64 + lose) {
                 loseLibrary();
+                // ... and often the installation without sticks is the
+                // first to start after that
+                if (shared && !m_runs[1] && chance(50)) {
+                    tick();
+                    start(1, true);
+                }
+            } else if (what < 67 + lose)
+                copyBackupOver();
+            else if (what < 69 + lose)
+                loseSettings();
             else if (what < 88) {
                 m_now = QDateTime(m_now.date().addDays(1), QTime(8, 0));
                 note("nächster Tag");
-            } else if (what < 100) {
+            } else {
                 if (m_ops.full()) {
                     m_ops.free();
                     note("Platte wieder frei");
@@ -708,7 +710,7 @@ QStringList Sequence::run(int steps) {
         } else if (what < 78) {
             close(i);
         } else if (what < 85) {
-            crash(i);
+            crash(i, chance(40));
         } else if (what < 90) {
             if (writable(*m_runs[i]))
                 switchLibrary(i);
@@ -728,140 +730,172 @@ QStringList Sequence::run(int steps) {
             return {"fatal failure in the test itself"};
     }
 
-    // The end of the day: every program closes, the disk has room again, and
-    // each installation starts once more with the default answers (twice,
-    // so that a crash's marker is gone before the other's start), and closes.
+    // The end: every program closes, the disk has room again, and each
+    // installation starts with the default answers, books once, saves and
+    // closes, with each stick in (A, then B) and with none.
     note("--- Schluss");
     m_ops.free();
+    m_ops.cutIn = 0;
     for (int i = 0; i < 2; ++i)
         if (m_runs[i])
             close(i);
-    for (int round = 0; round < 2; ++round) {
+    // (a start and a close of each first: the marker a crashed run left is
+    // taken over by its own installation, and no start below finds the
+    // library held by another computer)
+    for (int i : {0, 1}) {
+        tick();
+        start(i, true);
+        if (m_runs[i])
+            close(i);
+    }
+    for (const QChar stick : {QChar('A'), QChar('B'), QChar(' ')}) {
+        putIn(stick);
         const int first = pick(2);
         for (int i : {first, 1 - first}) {
             tick();
             start(i, true);
             if (m_runs[i])
+                book(i, false);
+            if (m_runs[i])
+                save(i, false);
+            if (m_runs[i])
                 close(i);
         }
     }
+    if (::testing::Test::HasFatalFailure())
+        return {"fatal failure in the test itself"};
+    SequenceOps::unhookMarker();
     return check();
 }
 
-// Every confirmed booking is in its library, or in a file of that library
-// the program named; no library holds another's booking.
+bool Sequence::offered(const QString &path, int k) const {
+    const QFileInfo f(path);
+    const QString folder = QFileInfo(lib(k)).absolutePath();
+    if (f.absolutePath() != folder)
+        return false;
+    QString temp = f.fileName();
+    if (temp.endsWith(NewFileSuffix())) {
+        // A booking's working file cut off: the next start keeps a complete
+        // one under its own name when that is free.
+        temp.chop(NewFileSuffix().size());
+        if (QFile::exists(QDir(folder).filePath(temp)) ||
+            !IsCompleteTempImage(path, ReadBytes(path)))
+            return false;
+    }
+    // As the program tells whose a temporary file is: the library's marker
+    // names it and no other's does, or no marker names it and no other
+    // library is or was in use in the folder.
+    const QString own = QFileInfo(lib(k)).fileName();
+    bool named = false, namedByOther = false, otherLibrary = false;
+    QtFileOps ops;
+    for (const LibraryTraces &l : LibrariesInFolder(ops, folder).libraries) {
+        const bool isOwn = l.name.compare(own, Qt::CaseInsensitive) == 0;
+        if (!isOwn && l.inUse())
+            otherLibrary = true;
+        if (!l.marker)
+            continue;
+        const bool names =
+            LibraryMarker::tempFilesNamedIn(QDir(folder).filePath("~$" + l.name)).contains(temp);
+        (isOwn ? named : namedByOther) |= names;
+    }
+    if (named)
+        return !namedByOther;
+    return !namedByOther && !otherLibrary;
+}
+
+bool Sequence::namedTo(const QString &path, int k) const {
+    // A file on a stick is named by its place in the drive, whichever stick
+    // is in (a message may name the place of a stick that is out).
+    const QString rel = QDir(m_drawer).relativeFilePath(path);
+    const QString asNamed =
+        QDir::toNativeSeparators(rel.startsWith("..") ? path : QDir(m_drive).filePath(rel.mid(2)));
+    // A found folder is named as a whole: "Sicherungs- und Zwischendateien
+    // im Ordner ..." (one of a library's own folders is not).
+    const QString folder = QFileInfo(asNamed).absolutePath();
+    const bool found = QFileInfo(folder).fileName().contains("_gefunden");
+    for (const Shown &s : m_saidTo[k])
+        if ((s.text.contains(asNamed) ||
+             (found && s.text.contains(QDir::toNativeSeparators(folder)))) &&
+            !s.text.contains("konnte nicht geschrieben werden"))
+            return true;
+    return false;
+}
+
+// Everything confirmed is in its library, in a temporary file its next
+// start offers, or in a library-format file a message to its user named;
+// no library holds another's booking.
 QStringList Sequence::check() {
     QStringList faults;
-    const QMap<QString, QSet<Loan>> all = AllLoans({m_root.path()});
-    const QString said = m_said.join('\n');
-    for (int k = 0; k < 3; ++k) {
-        for (const Loan &l : all.value(lib(k)))
-            if (OwnerOf(l) != k || l.who != k + 1)
-                faults << QStringLiteral("%1 holds %2-%3 of %4")
-                              .arg(name(lib(k)), l.sig)
-                              .arg(l.nr)
-                              .arg(name(lib(OwnerOf(l))));
-    }
-    // A file of library k the program named: a found file or folder, its own
-    // copy, a backup it offered, a temporary file still in its folder.
-    // The program showed the file's name: a found folder by its name, a file
-    // on the stick by the backup-copy folder's path, a backup in the list
-    // of the restore question, any other file by its path or its own name.
-    const auto mentioned = [&](const QString &path) {
-        const QFileInfo f(path);
-        const QString parent = f.dir().dirName();
-        const QString rel = QDir(m_root.path()).relativeFilePath(path);
-        if (parent.contains("_gefunden"))
-            return said.contains(parent);
-        if (rel.startsWith("laufwerk/") || rel.startsWith("schublade/")) {
-            // (not where it says that the copy could not be written there)
-            const QString asSeen = TGlobals::JoinPath(m_drive, f.fileName());
-            for (const QString &t : m_said)
-                if ((t.contains(asSeen) || t.contains(QDir::toNativeSeparators(asSeen))) &&
-                    !t.contains("konnte nicht geschrieben werden"))
-                    return true;
-            return false;
-        }
-        if (QRegularExpression("\\.~").match(f.fileName()).hasMatch())
-            return said.contains(f.fileName() + " vom");
-        return said.contains(QDir::toNativeSeparators(path)) ||
-               (f.fileName().contains('_') && said.contains(f.fileName()));
-    };
-    // A file that belongs to library k: in its folder or on a stick, under
-    // its name (a found file or folder, its own copy, a backup), or a
-    // temporary file in its folder, which the next start still offers.
-    const auto named = [&](const QString &path, int k) {
-        const QFileInfo f(path);
-        const QString base = QFileInfo(lib(k)).completeBaseName();
-        const QString folder = QFileInfo(lib(k)).absolutePath();
-        const QString rel = QDir(m_root.path()).relativeFilePath(path);
-        const bool onStick = rel.startsWith("laufwerk/") || rel.startsWith("schublade/");
-        const bool inFolder = f.absoluteFilePath().startsWith(folder + '/');
-        if (!onStick && !inFolder)
-            return false;
-        // The library's own copy on a stick (or the new file of a copy cut
-        // off there), as the installation that wrote it left it: where the
-        // library's copy is kept. Another installation that restored the
-        // library cannot see that stick; the one that wrote it says, when it
-        // next opens the library, that the copy is newer, and keeps it.
-        const QString own = QFileInfo(lib(k)).fileName();
-        if (onStick && (f.fileName() == own || f.fileName() == own + NewFileSuffix()))
-            return true;
-        if (inFolder && f.absolutePath() == folder && f.fileName().startsWith('~'))
-            return true;
-        const QString parent = f.dir().dirName();
-        const bool ofLibrary =
-            parent.startsWith(base + "_gefunden") || m_foundFor.value(f.absolutePath(), -1) == k ||
-            f.fileName().startsWith(base + "_") || f.fileName().startsWith(base + ".");
-        return ofLibrary && mentioned(path);
-    };
+    const QMap<QString, Holding> all = AllItems({m_root.path()});
+    for (int k = 0; k < 3; ++k)
+        for (const Item &item : all.value(lib(k)).items)
+            if (OwnerOf(item) != k ||
+                ((item.kind == Item::Loan || item.kind == Item::Return) && item.who != k + 1))
+                faults << QStringLiteral("%1 holds %2 of %3")
+                              .arg(name(lib(k)), Describe(item), name(lib(OwnerOf(item))));
     for (auto it = m_ledger.cbegin(); it != m_ledger.cend(); ++it) {
-        const Loan &l = it.key();
+        const Item &item = it.key();
         const int k = it.value();
-        if (all.value(lib(k)).contains(l))
+        if (all.value(lib(k)).items.contains(item))
             continue;
-        bool ok = false;
+        bool ok = false, onSticksOnly = true;
         QStringList where;
         for (auto f = all.cbegin(); f != all.cend(); ++f) {
-            if (!f.value().contains(l))
+            if (!f.value().items.contains(item))
                 continue;
-            where << name(f.key()) +
-                         (mentioned(f.key()) ? QStringLiteral(" (its name was shown)") : QString());
-            ok = ok || named(f.key(), k);
+            const QString n = f.key();
+            onSticksOnly = onSticksOnly && onStick(n);
+            const bool temp = IsTempName(QFileInfo(n).fileName());
+            // An unnamed temporary file that is only kept and said counts
+            // where a power cut took its name from the library's marker.
+            const bool cutName =
+                temp && m_cutNames[k].contains(QFileInfo(n).fileName()) &&
+                std::any_of(m_saidTo[k].cbegin(), m_saidTo[k].cend(), [&n](const Shown &s) {
+                    return s.text.contains(QFileInfo(n).fileName());
+                });
+            const bool kept = temp ? offered(n, k) || cutName : f.value().library && namedTo(n, k);
+            where << name(n) + (temp ? (offered(n, k) ? " (offered)" : " (not offered)")
+                                     : (namedTo(n, k) ? " (named to its user)" : " (not named)"));
+            ok = ok || kept;
         }
+        // Only the installation that wrote a copy on a stick knows it, and
+        // only while that library is its standard file: one it left for
+        // another library is out of its reach.
+        const auto withSticks = [this, k](const Installation &in) {
+            return !in.sichrgPfad.isEmpty() &&
+                   libOf(TGlobals::JoinPath(in.datenPfad, in.defName)) == k;
+        };
+        if (!ok && onSticksOnly && !where.isEmpty() &&
+            std::none_of(m_inst.cbegin(), m_inst.cend(), withSticks))
+            continue;
         if (!ok)
-            faults << QStringLiteral("%1-%2 of %3 is lost%4")
-                          .arg(l.sig)
-                          .arg(l.nr)
-                          .arg(name(lib(k)),
+            faults << QStringLiteral("%1 of %2 is lost%3")
+                          .arg(Describe(item), name(lib(k)),
                                where.isEmpty()
                                    ? QString()
-                                   : QStringLiteral(" (only in ") + where.join(", ") +
-                                         QStringLiteral(", not a file of its own it named)"));
+                                   : QStringLiteral(" (only in ") + where.join(", ") + ")");
     }
     return faults;
 }
-
-int EnvInt(const char *name, int fallback) {
-    bool ok = false;
-    const int v = qEnvironmentVariableIntValue(name, &ok);
-    return ok ? v : fallback;
-}
 } // namespace
 
-// A few sequences in every test run; LQT_SEQ_COUNT=N for a longer run,
-// LQT_SEQ_SEED=S to replay the sequence of one seed.
+// A few sequences in every test run; LQT_SEQ_COUNT=N and LQT_SEQ_FIRST=S for
+// a longer run, LQT_SEQ_SEED=S to replay the sequence of one seed.
 TEST(DataFileSequence, EveryConfirmedBookingStaysInItsLibrary) {
     const int count = EnvInt("LQT_SEQ_COUNT", 50);
+    const int first = EnvInt("LQT_SEQ_FIRST", 1);
     const int only = EnvInt("LQT_SEQ_SEED", 0);
     const int steps = EnvInt("LQT_SEQ_STEPS", 40);
+    const bool showAll = EnvInt("LQT_SEQ_LOG", 0) != 0; // the steps of every sequence
     QList<int> failed;
     QElapsedTimer timer;
     timer.start();
-    for (int n = 1; n <= (only ? 1 : count); ++n) {
-        const unsigned seed = only ? unsigned(only) : unsigned(n);
+    for (int n = 0; n < (only ? 1 : count); ++n) {
+        const unsigned seed = only ? unsigned(only) : unsigned(first + n);
         Sequence s(seed);
         const QStringList faults = s.run(steps);
+        if (showAll)
+            std::printf("seed %u:\n%s\n", seed, s.log.join('\n').toUtf8().constData());
         if (faults.isEmpty())
             continue;
         failed << int(seed);
