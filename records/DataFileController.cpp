@@ -670,7 +670,7 @@ bool DataFileController::makeViewedFileStandard(KeptStandard kept) {
         setReplacedTempFilesAside();
         // The library holds the viewed file's state from now on: a copy of
         // the old one written since holds data it lacks.
-        libraryWentBack(ReadStamp(m_ops, viewed));
+        libraryWentBack(ReadStamp(m_ops, viewed), false);
     }
     m_allowNested = true;
     const bool saved = SaveWithBackups();

@@ -383,16 +383,18 @@ private:
     // The library went back to `now` by this run's own doing (a restore,
     // another file made the standard file): the remembered copies written
     // since the newest state it still shows hold its newest data from now
-    // on.
-    void libraryWentBack(const ContentStamp &now);
+    // on. `backupsOlder`: its backups hold older states only (a restore
+    // takes the newest file), so they show states too.
+    void libraryWentBack(const ContentStamp &now, bool backupsOlder);
     // Marks as newer data the remembered copies, the newest first, up to the
     // first one `shown` (a state the library still holds); the ones it
     // marked.
     QList<WrittenCopy> markCopiesNewer(const std::function<bool(const WrittenCopy &)> &shown);
     static bool holds(const ContentStamp &state, const WrittenCopy &copy);
-    // ... up to the newest one whose state `now` or one of the library's
-    // backups holds: the states written since hold what the library lacks.
-    QList<WrittenCopy> markCopiesSince(const ContentStamp &now);
+    // ... up to the newest one whose state `now` (or, `backupsOlder`, one
+    // of the library's backups) holds: the states written since hold what
+    // the library lacks.
+    QList<WrittenCopy> markCopiesSince(const ContentStamp &now, bool backupsOlder);
     // This library's backups whose size is `size`.
     QStringList backupsOfSize(qint64 size);
     // One of them holds these bytes (`read`: those read so far).

@@ -162,15 +162,16 @@ DataFileController::markCopiesNewer(const std::function<bool(const WrittenCopy &
     return marked;
 }
 
-QList<DataFileController::WrittenCopy> DataFileController::markCopiesSince(const ContentStamp &now) {
+QList<DataFileController::WrittenCopy> DataFileController::markCopiesSince(const ContentStamp &now,
+                                                                         bool backupsOlder) {
     QHash<QString, ContentStamp> read;
     return markCopiesNewer([&](const WrittenCopy &c) {
-        return holds(now, c) || backupHolds(c.size, c.hash, read);
+        return holds(now, c) || (backupsOlder && backupHolds(c.size, c.hash, read));
     });
 }
 
-void DataFileController::libraryWentBack(const ContentStamp &now) {
-    if (!markCopiesSince(now).isEmpty())
+void DataFileController::libraryWentBack(const ContentStamp &now, bool backupsOlder) {
+    if (!markCopiesSince(now, backupsOlder).isEmpty())
         storeWrittenCopies();
 }
 
@@ -232,12 +233,20 @@ void DataFileController::noteLibraryRead(const ContentStamp &read) {
     }
     if (last == read)
         return;
-    QHash<QString, ContentStamp> bytes; // each backup read once
+    // A library that holds what one of its backups holds was put back from
+    // it (a save never writes what the file held before): the backups after
+    // that one are no states it descends from.
+    QHash<QString, ContentStamp> bytes;
+    const bool descends = backupHolds(last.size, last.hash, bytes) &&
+                          !backupHolds(read.size, read.hash, bytes);
+    // Gone back: a backup may hold a state the library no longer descends
+    // from, so only the library itself shows a state. The program's own
+    // restore marks the copies itself once it is done (libraryWentBack).
     const QList<WrittenCopy> marked =
-        backupHolds(last.size, last.hash, bytes) ? QList<WrittenCopy>() : markCopiesSince(read);
+        descends || m_restoring ? QList<WrittenCopy>() : markCopiesSince(read, false);
     m_second.state = read;
     storeWrittenCopies();
-    if (marked.isEmpty() || m_restoring) // the restore question said what it restores
+    if (marked.isEmpty())
         return;
     QStringList listed;
     for (const WrittenCopy &c : marked)

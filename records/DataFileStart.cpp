@@ -122,19 +122,27 @@ void DataFileController::reportUnreachable(const QString &text) {
 
 bool DataFileController::neverSaved(const DataFileFindings &f) {
     // Nothing but temporary files that this library's marker names, written
-    // by a run that had the library (a new one): it ended before its first
-    // save. A library that was saved leaves backups, a copy this
-    // installation remembers, or the new file of its save.
-    if (!f.complete.isEmpty() || f.damaged > 0 || !f.unknownCopies.isEmpty() ||
-        !f.missingCopy.path.isEmpty() || !writtenCopies().isEmpty() ||
-        m_ops.exists(StandardNewFile(g)) || !heldStandardMarker())
+    // by a run that had the library (a new one), and maybe the new file of
+    // its first save cut off before it was complete: it ended before its
+    // first save. A library that was saved leaves backups, a copy this
+    // installation remembers, or the complete new file of its save.
+    const int cutOffNeu = m_ops.exists(StandardNewFile(g)) ? 1 : 0;
+    if (!f.complete.isEmpty() || f.damaged > cutOffNeu || !f.unknownCopies.isEmpty() ||
+        !f.missingCopy.path.isEmpty() || !writtenCopies().isEmpty())
         return false;
+    // (another library's in the same folder are not this one's findings)
     const TempNames names = tempNames();
-    const QList<TempFileEntry> rows = ScanTempFiles(g, m_ops);
-    return !rows.isEmpty() && std::all_of(rows.begin(), rows.end(), [&](const TempFileEntry &r) {
-        return whoseTemp(r.path, names) == FileOwner::ThisLibrary &&
-               !names.withoutLibrary.contains(QFileInfo(r.path).fileName());
-    });
+    int own = 0;
+    for (const TempFileEntry &r : ScanTempFiles(g, m_ops)) {
+        const FileOwner owner = whoseTemp(r.path, names);
+        if (owner == FileOwner::OtherLibrary || owner == FileOwner::OtherProgram)
+            continue;
+        if (owner != FileOwner::ThisLibrary ||
+            names.withoutLibrary.contains(QFileInfo(r.path).fileName()))
+            return false;
+        ++own;
+    }
+    return own > 0;
 }
 
 bool DataFileController::offerCandidatesAtStart() {
@@ -212,7 +220,7 @@ bool DataFileController::restoreAtStart(const QString &candidate) {
     // The library went back to that file's state: a copy written since
     // holds its newest data.
     if (m_safe.seen)
-        libraryWentBack(*m_safe.seen);
+        libraryWentBack(*m_safe.seen, true);
     if (!flushed)
         m_prompts.message({QStringLiteral("Die Datei ") + candidate +
                                QStringLiteral(" wurde als Standard-Buchdatei ") + target +

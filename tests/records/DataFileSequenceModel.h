@@ -8,6 +8,7 @@
 
 #include "platform/LibraryMarker.h"
 #include "records/DataFile.h"
+#include "records/DataFileCandidates.h"
 #include "records/LibraryInUse.h"
 #include "records/TempFiles.h"
 #include "records/USchue.h"
@@ -368,6 +369,16 @@ struct Answers {
     bool otherRuns = false;
     // A temporary file the user declined to take over.
     std::function<void(const QString &)> declined;
+    // The user answered "Nein" to restoring the lost library: what only its
+    // files held is his to get back by hand from now on.
+    std::function<void()> refusedRestore;
+    // The holder the in-use question names has ended (the school's end of
+    // the day): the user checked that computer and opens the library anyway,
+    // as the question asks.
+    bool holderEnded = false;
+    // The restore question was answered "Nein", or there was nothing to
+    // restore: what the start lists then is not taken into any library.
+    bool restoreDeclined = false;
     int pick(int n) { return int((*rng)() % unsigned(n)); }
     void show(const QString &t) { *said << Shown{t, *stick}; }
 };
@@ -400,8 +411,18 @@ public:
             choice = {MsgButton::Abort, MsgButton::Retry, MsgButton::Ignore};
             break;
         }
-        const MsgButton def = r.defaultButton == MsgButton::None ? choice[0] : r.defaultButton;
+        MsgButton def = r.defaultButton == MsgButton::None ? choice[0] : r.defaultButton;
+        if (r.caption == InUseCaption() && r.buttons == MsgButtons::YesNoCancel && a.holderEnded)
+            def = MsgButton::No;
         const MsgButton answer = a.defaults ? def : choice[a.pick(int(choice.size()))];
+        // ("Nein" to the restore, or no complete file to restore at all: the
+        // start goes on without the library the files were of)
+        if (r.caption == MissingStandardFileCaption() &&
+            (r.buttons == MsgButtons::Ok || answer == MsgButton::No))
+            a.restoreDeclined = true;
+        if (r.caption == MissingStandardFileCaption() && answer == MsgButton::No &&
+            a.refusedRestore)
+            a.refusedRestore();
         static const char *names[] = {"-",           "OK",         "Abbrechen", "Abbruch",
                                       "Wiederholen", "Ignorieren", "Ja",        "Nein"};
         *a.log << QStringLiteral("      \"%1\" -> %2")
@@ -447,9 +468,11 @@ public:
             shown << QFileInfo(r.path).fileName() + (r.checked ? "[x]" : "[ ]");
         }
         const bool ok = a.defaults || a.pick(4) != 0;
-        // What the user did not take over is not his library's any more.
+        // What the user did not take over is not his library's any more, nor
+        // what a start lists after he declined the restore.
         for (const TempFileEntry &r : rows)
-            if (takeOver && (!ok || !r.checked) && a.declined)
+            if (((takeOver && (!ok || !r.checked)) || (!takeOver && a.restoreDeclined)) &&
+                a.declined)
                 a.declined(r.path);
         *a.log << QStringLiteral("      Zwischendateien%1: %2 -> %3")
                       .arg(takeOver ? "" : " (nur Liste)", shown.join(' '),

@@ -164,6 +164,7 @@ private:
     SequenceOps m_ops;
     bool m_sameComputer = false;
     bool m_defaultCounts = false; // BkC and BkH as a new installation has them
+    bool m_holdersEnded = false;  // the end of the day: no program holds a library
     std::array<Installation, 2> m_inst;
     std::array<std::unique_ptr<Run>, 2> m_runs;
     QHash<Item, int> m_ledger;   // confirmed bookings and their library
@@ -195,11 +196,18 @@ void Sequence::start(int i, bool defaults) {
                  &log,
                  m_runs[1 - i] != nullptr,
                  [this, i](const QString &p) { declined(i, p); }};
+    r.answers.holderEnded = m_holdersEnded && !m_runs[1 - i];
     r.w.clock.set(m_now);
     r.g.DatenPfad = in.datenPfad;
     r.g.DefName = in.defName;
     r.g.DataFilePath = r.g.StandardFilePath();
     r.g.SichrgPfad = in.sichrgPfad;
+    r.answers.refusedRestore = [this, k = libOf(r.g.StandardFilePath())] {
+        int n = 0;
+        for (auto it = m_ledger.begin(); it != m_ledger.end();)
+            it = it.value() == k ? (++n, m_ledger.erase(it)) : std::next(it);
+        note(QStringLiteral("      Wiederherstellen abgelehnt (%1 Buchungen)").arg(n));
+    };
     if (!m_defaultCounts) {
         r.g.BkC = 2;
         r.g.BkH = 2;
@@ -528,8 +536,12 @@ void Sequence::forgetOnlyIn(int k, const QString &replacement) {
         const QFileInfo f(it.key());
         if (f.absoluteFilePath() == QFileInfo(lib(k)).absoluteFilePath())
             continue;
-        const bool temp =
-            IsTempName(f.fileName()) && f.absolutePath() == QFileInfo(lib(k)).absolutePath();
+        // (a temporary file set aside into a found folder is given back by
+        // nothing: what else held its bookings goes with the library)
+        const bool tempName = IsTempName(f.fileName());
+        const bool temp = tempName && f.absolutePath() == QFileInfo(lib(k)).absolutePath();
+        if (tempName && !temp)
+            continue;
         if (replacement.isEmpty() || onStick(it.key()) || temp || it.key() == replacement)
             elsewhere += it.value().items;
     }
@@ -742,6 +754,7 @@ QStringList Sequence::run(int steps) {
     // (a start and a close of each first: the marker a crashed run left is
     // taken over by its own installation, and no start below finds the
     // library held by another computer)
+    m_holdersEnded = true;
     for (int i : {0, 1}) {
         tick();
         start(i, true);
