@@ -414,9 +414,17 @@ DataFileController::TempWrite DataFileController::writeTemp(const QString &path,
     // would hand its bookings to the next start.
     if (g.Testphase)
         return TempWrite::Refused;
+    const bool wasUnmarked = !holdsMarker(); // (the guard marks the library when it can)
     if (!BeforeTempWrite())
         return TempWrite::Refused;
     if (path.isEmpty())
+        return TempWrite::Failed;
+    // A run without its marker (none could be written, say on a full disk)
+    // is not seen by a second program, which may have saved the library
+    // since: a temporary file would then give this run's book set to the
+    // next start in place of the one that program saved. The booking is
+    // saved at once, and the save keeps this run's data apart.
+    if (m_safe.libraryRead() && wasUnmarked && changedSinceSeen())
         return TempWrite::Failed;
     // A file offered at the door and declined would give this set's older
     // data back at the next start: it is set aside before the first booking

@@ -303,3 +303,45 @@ TEST(LibraryHistory, ANewLibraryThatCrashedBeforeItsFirstSaveGetsItsLoansBack) {
     EXPECT_TRUE(r.host.tempRows.isEmpty());
     r.c.ReleaseLibrary();
 }
+
+// Two programs start a new library in one folder while no marker can be
+// written (a full disk): neither sees the other. A saves its loan; B's loan
+// then goes into a file of B's own at once, never into a temporary file that
+// the next start would take over in place of the set A saved.
+TEST(LibraryHistory, ABookingOfAnUnmarkedRunAfterAnotherProgramSavedIsKeptApart) {
+    QTemporaryDir data;
+    const QString standard = data.filePath("Biblioth.bd");
+    FullDiskForMarkers full(data.path(), true);
+    ProgramRun a(data.path(), kMorning), b(data.path(), kMorning);
+    a.c.SetWorkplace({"PC-A", "lehrer", 4001});
+    b.c.SetWorkplace({"PC-B", "lehrer", 4002});
+    a.start(MsgButton::No);
+    b.start(MsgButton::No);
+    const auto lend = [](ProgramRun &r, int nr) {
+        TBuchSatz *set = r.g.Buchliste.FindBySignatur("MA000001");
+        if (!set)
+            set = r.w.addSet("MA000001", 6, "Mathematik 7");
+        set->FindExemplar(nr)->Ausleihen(1, Day(2026, 12, 14));
+        r.g.Modified = true;
+        return r.c.SaveTempFile(*set);
+    };
+    ASSERT_EQ(lend(a, 1), DataFileController::TempWrite::Written);
+    ASSERT_TRUE(a.c.SaveWithBackups());
+    ASSERT_EQ(LentIn(standard), QList<int>{1});
+
+    EXPECT_EQ(lend(b, 2), DataFileController::TempWrite::Failed);
+    EXPECT_FALSE(QFile::exists(data.filePath("~MA000001.tmp")));
+    ASSERT_TRUE(b.c.SaveWithBackups()); // as the desk does after a failed temporary file
+    ASSERT_NE(b.g.DataFilePath, standard);
+    EXPECT_EQ(LentIn(b.g.DataFilePath), QList<int>{2});
+    EXPECT_TRUE(Texts(b.prompts).join('\n').contains(QDir::toNativeSeparators(b.g.DataFilePath)));
+    a.c.ReleaseLibrary();
+    b.c.ReleaseLibrary();
+
+    ProgramRun c(data.path(), kMorning.addSecs(600));
+    c.start(MsgButton::No);
+    ASSERT_TRUE(c.opened);
+    EXPECT_TRUE(c.host.tempRows.isEmpty());
+    EXPECT_EQ(LentIn(standard), QList<int>{1});
+    c.c.ReleaseLibrary();
+}
