@@ -28,6 +28,17 @@ struct FullDiskForMarkers {
     ~FullDiskForMarkers() { LibraryMarker::setWriteFault({}); }
 };
 
+// Lends copy `nr` of "MA000001" as the desk does (the set is made where
+// the run has none): its temporary file, or what the program answers.
+DataFileController::TempWrite Lend(ProgramRun &r, int nr) {
+    TBuchSatz *set = r.g.Buchliste.FindBySignatur("MA000001");
+    if (!set)
+        set = r.w.addSet("MA000001", 6, "Mathematik 7");
+    set->FindExemplar(nr)->Ausleihen(1, Day(2026, 12, 14));
+    r.g.Modified = true;
+    return r.c.SaveTempFile(*set);
+}
+
 QStringList Texts(const AnsweringPrompts &p) {
     QStringList t;
     for (const MessageRequest &r : p.shown)
@@ -202,19 +213,11 @@ TEST(LibraryHistory, ATemporaryFileOfARunWithoutDataNeverReplacesARestoredSet) {
     const QString standard = data.filePath("Biblioth.bd");
     WriteSchoolLibrary(standard);
     MemorySettingsStore settings;
-    const auto lend = [](ProgramRun &r, int nr) {
-        TBuchSatz *set = r.g.Buchliste.FindBySignatur("MA000001");
-        if (!set)
-            set = r.w.addSet("MA000001", 6, "Mathematik 7");
-        set->FindExemplar(nr)->Ausleihen(1, Day(2026, 12, 14));
-        ASSERT_EQ(r.c.SaveTempFile(*set), DataFileController::TempWrite::Written);
-        r.g.Modified = true;
-    };
     {
         ProgramRun r(data.path(), kMorning, TGlobals::AddBackslash(stick));
         r.start(MsgButton::No);
         ASSERT_TRUE(r.opened);
-        lend(r, 1);
+        ASSERT_EQ(Lend(r, 1), DataFileController::TempWrite::Written);
         ASSERT_TRUE(r.c.SaveWithBackups());
         r.c.ReleaseLibrary();
         settings = r.settings;
@@ -227,7 +230,7 @@ TEST(LibraryHistory, ATemporaryFileOfARunWithoutDataNeverReplacesARestoredSet) {
         r.settings = settings;
         r.start(MsgButton::No);
         ASSERT_FALSE(r.opened);
-        lend(r, 2);
+        ASSERT_EQ(Lend(r, 2), DataFileController::TempWrite::Written);
         const QByteArray left = ReadBytes(marker); // a crash
         r.c.ReleaseLibrary();
         ASSERT_TRUE(WriteBytes(marker, left));
@@ -278,9 +281,7 @@ TEST(LibraryHistory, ANewLibraryThatCrashedBeforeItsFirstSaveGetsItsLoansBack) {
         ProgramRun r(data.path(), kMorning);
         r.start(MsgButton::No);
         EXPECT_TRUE(r.prompts.shown.empty());
-        TBuchSatz *set = r.w.addSet("MA000001", 6, "Mathematik 7");
-        set->FindExemplar(2)->Ausleihen(1, Day(2026, 12, 14));
-        ASSERT_EQ(r.c.SaveTempFile(*set), DataFileController::TempWrite::Written);
+        ASSERT_EQ(Lend(r, 2), DataFileController::TempWrite::Written);
         const QByteArray left = ReadBytes(marker); // a crash
         r.c.ReleaseLibrary();
         ASSERT_TRUE(WriteBytes(marker, left));
@@ -317,19 +318,11 @@ TEST(LibraryHistory, ABookingOfAnUnmarkedRunAfterAnotherProgramSavedIsKeptApart)
     b.c.SetWorkplace({"PC-B", "lehrer", 4002});
     a.start(MsgButton::No);
     b.start(MsgButton::No);
-    const auto lend = [](ProgramRun &r, int nr) {
-        TBuchSatz *set = r.g.Buchliste.FindBySignatur("MA000001");
-        if (!set)
-            set = r.w.addSet("MA000001", 6, "Mathematik 7");
-        set->FindExemplar(nr)->Ausleihen(1, Day(2026, 12, 14));
-        r.g.Modified = true;
-        return r.c.SaveTempFile(*set);
-    };
-    ASSERT_EQ(lend(a, 1), DataFileController::TempWrite::Written);
+    ASSERT_EQ(Lend(a, 1), DataFileController::TempWrite::Written);
     ASSERT_TRUE(a.c.SaveWithBackups());
     ASSERT_EQ(LentIn(standard), QList<int>{1});
 
-    EXPECT_EQ(lend(b, 2), DataFileController::TempWrite::Failed);
+    EXPECT_EQ(Lend(b, 2), DataFileController::TempWrite::Failed);
     EXPECT_FALSE(QFile::exists(data.filePath("~MA000001.tmp")));
     ASSERT_TRUE(b.c.SaveWithBackups()); // as the desk does after a failed temporary file
     ASSERT_NE(b.g.DataFilePath, standard);
