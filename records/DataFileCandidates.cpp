@@ -4,6 +4,7 @@
 #include "platform/Wildcard.h"
 #include "records/DataFile.h"
 #include "records/Globals.h"
+#include "records/LibraryHistory.h"
 #include "records/TempFiles.h"
 
 #include <QDir>
@@ -127,6 +128,13 @@ FolderTraces LibrariesInFolder(FileOps &ops, const QString &folder) {
                 l.name = name;
             l.base = m.captured(1);
             l.backups = true;
+        } else if (name.endsWith(HistorySuffix(), Qt::CaseInsensitive) &&
+                   name.size() > HistorySuffix().size()) {
+            LibraryTraces &l = byBase[withoutExtension(name)];
+            if (l.name.isEmpty())
+                l.name = name;
+            l.base = withoutExtension(name);
+            l.history = true;
         } else {
             plain << name;
         }
@@ -307,6 +315,8 @@ QStringList OldLibraryFiles(const TGlobals &g, FileOps &ops) {
     for (const QString &name : ops.listFiles(g.DatenPfad))
         if (backup.match(name).hasMatch())
             files << TGlobals::JoinPath(g.DatenPfad, name);
+    if (const QString history = HistoryFile(g); !history.isEmpty() && ops.exists(history))
+        files << history;
     for (const QString &pattern : {TempFilePattern(g), TempFilePattern(g) + NewFileSuffix()})
         for (const QString &name : FindFiles(ops, g.DatenPfad, pattern))
             files << TGlobals::JoinPath(g.DatenPfad, name);

@@ -63,13 +63,14 @@ DataFileFindings FindDataFileCandidates(const TGlobals &g, FileOps &ops, int max
                                         const std::function<bool(const QString &)> &ownTemp = {});
 
 // The files in the data folder that belong to the library found there: both
-// backup chains (with an oldest backup a save had set aside, ".alt") and the
-// temporary files (with the working files of bookings cut off). A library that was not read must
+// backup chains (with an oldest backup a save had set aside, ".alt"), its
+// history and the temporary files (with the working files of bookings cut
+// off). A library that was not read must
 // not lose them to the rotation or the saves of another one.
 QStringList OldLibraryFiles(const TGlobals &g, FileOps &ops);
 // Files of a library under the standard file's name lie in its folder
-// (backups, temporary files, the new file of a cut-off save) or its second
-// copy in the backup-copy folder.
+// (backups, its history, temporary files, the new file of a cut-off save) or
+// its second copy in the backup-copy folder.
 bool FolderHoldsLibraryFiles(const TGlobals &g, FileOps &ops);
 // What a file is to the library of the standard file: the standard file
 // itself, a backup of its chains (".~01", ".~ A", an oldest backup a save
@@ -109,8 +110,9 @@ struct LibraryTraces {
     bool file = false;    // the library file itself
     bool marker = false;  // "~$Biblioth.bd": a program has it open, or had it when it ended
     bool backups = false; // "Biblioth.~01" ..., "Biblioth.~ A" ...
-    // Its marker or backups lie there: it is (or was) in use in this folder.
-    bool inUse() const { return marker || backups; }
+    bool history = false; // "Biblioth.verlauf" (records/LibraryHistory.h)
+    // Its marker, backups or history lie there: it is (or was) in use in this folder.
+    bool inUse() const { return marker || backups || history; }
 };
 struct FolderTraces {
     QList<LibraryTraces> libraries; // by name

@@ -18,7 +18,8 @@
 auto DataFileController::LibraryChange::state() {
     TGlobals &g = c.g;
     return std::tie(g.DefName, g.DatenPfad, g.DataFilePath, g.ReadOnlyFile, g.LibraryInUse,
-                    g.Modified, g.Today, g.FileDateTime, c.m_tagesBackupDate, c.m_safe, c.m_second);
+                    g.Modified, g.Today, g.FileDateTime, c.m_tagesBackupDate, c.m_safe, c.m_second,
+                    c.m_history);
 }
 
 DataFileController::LibraryChange::LibraryChange(DataFileController &controller)
@@ -177,6 +178,8 @@ DataFileController::NewLibrary DataFileController::MakeNewLibrary(const QString 
     m_host.refillLists();
     showStandardFileItems(false);
     SetTagesBackupErstellt(false); // the new file has no backups yet
+    m_history = HistoryState();
+    m_history.startLine = LibraryHistory::Began::NewLibrary;
     if (!SaveWithBackups())
         return NewLibrary::Failed;
     // Only now that the new library is on disk: a change that fails moves

@@ -46,7 +46,7 @@ private:
     // What makes up the library the run is on, the window's title and items
     // apart (the window is told when they come back).
     using State = std::tuple<QString, QString, QString, bool, bool, bool, TDateTime, TDateTime,
-                             QDate, DataFileSafety, SecondCopyState>;
+                             QDate, DataFileSafety, SecondCopyState, HistoryState>;
     auto state();
 
     DataFileController &c;

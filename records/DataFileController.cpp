@@ -353,7 +353,7 @@ bool DataFileController::plainSave(SaveSender sender) {
     SaveNotes notes;
     const bool saved = SaveDataFile(g, target, m_ops, &m_prompts, &m_media, commit, &notes);
     if (toStandard && !m_conflict)
-        noteWritten(target, saved, notes);
+        noteWritten(target, saved, notes, library);
     if (!saved) {
         storeLibraryState();
         return false; // Modified stays set: nothing was lost, the next save tries again
@@ -670,7 +670,7 @@ bool DataFileController::makeViewedFileStandard(KeptStandard kept) {
         setReplacedTempFilesAside();
         // The library holds the viewed file's state from now on: a copy of
         // the old one written since holds data it lacks.
-        libraryWentBack(ReadStamp(m_ops, viewed), false);
+        libraryWentBack(ReadStamp(m_ops, viewed), false, LibraryHistory::Began::OtherFile);
     }
     m_allowNested = true;
     const bool saved = SaveWithBackups();

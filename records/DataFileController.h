@@ -71,6 +71,7 @@
 #include "records/DataFile.h"
 #include "records/DataFileCandidates.h"
 #include "records/DataFileSafety.h"
+#include "records/LibraryHistory.h"
 #include "records/TempFiles.h"
 
 #include <QDate>
@@ -338,7 +339,9 @@ private:
     // this run's data in `ownCopy`, which the run views from now on.
     bool keptAsOwnCopy(const QString &ownCopy);
     // After a save of `target` (done or not): what the standard file holds now.
-    void noteWritten(const QString &target, bool saved, const SaveNotes &notes);
+    // `before`: what the standard file held before.
+    void noteWritten(const QString &target, bool saved, const SaveNotes &notes,
+                     const std::optional<ContentStamp> &before);
     // The second copy (DataFileInUse.cpp). Where this save writes it (empty:
     // none); `library` is what the standard file held before this save.
     QString secondCopyTarget(const std::optional<ContentStamp> &library);
@@ -358,20 +361,27 @@ private:
     void writeSecondCopy(const std::optional<ContentStamp> &library);
     void secondCopyWritten(const ContentStamp &written);
     // A copy this installation wrote of a library (the settings keep them
-    // for the next runs): what it held, where it was written, and whether
-    // the library went back to an older state since (a restore, another
-    // file made the standard file), so that the copy holds its newest data.
+    // for the next runs): what it held, where it was written, whether the
+    // library went back to an older state since (a restore, another file
+    // made the standard file), so that the copy holds its newest data, and
+    // the line of the library's history it belongs to (LibraryHistory):
+    // empty for one remembered before there were lines, kUnknownLine for
+    // one whose state the history did not name when it was written.
     struct WrittenCopy {
         qint64 size = 0;
         qint64 modifiedNs = 0;
         quint64 hash = 0;
         bool newer = false;
         QString path;
+        QString line;
         QDateTime written() const { return QDateTime::fromMSecsSinceEpoch(modifiedNs / 1000000); }
-        bool operator==(const WrittenCopy &o) const {
+        // The same file written (whatever is known of it since).
+        bool sameFile(const WrittenCopy &o) const {
             return size == o.size && modifiedNs == o.modifiedNs && hash == o.hash;
         }
+        bool operator==(const WrittenCopy &o) const = default;
     };
+    static const QString kUnknownLine;
     // The copies this installation wrote of the library of the standard
     // file, the newest first, and storing them.
     QList<WrittenCopy> &writtenCopies();
@@ -384,8 +394,22 @@ private:
     // another file made the standard file): the remembered copies written
     // since the newest state it still shows hold its newest data from now
     // on. `backupsOlder`: its backups hold older states only (a restore
-    // takes the newest file), so they show states too.
-    void libraryWentBack(const ContentStamp &now, bool backupsOlder);
+    // takes the newest file), so they show states too. Its history starts a
+    // new line (`began`) when it is next written, and the copies not marked
+    // go on on it: they are earlier states of what the library holds now.
+    void libraryWentBack(const ContentStamp &now, bool backupsOlder, LibraryHistory::Began began);
+    // The library holds `written` now (`before`: what it held before this
+    // run put it in place; none: a restore): its history names it, on the
+    // line it goes on or a new one. When the history cannot be written the
+    // library stays saved; what this run writes then counts on no line.
+    void recordHistory(const ContentStamp &written, const std::optional<ContentStamp> &before);
+    // The line a copy with these bytes is written on.
+    QString lineOf(const ContentStamp &bytes) const;
+    // The remembered copies without a line, as far as the library's
+    // backups tell (no history, or copies from before it): marked as newer
+    // data, the newest first, when the library neither holds the state this
+    // installation last saved or read nor descends from it.
+    QList<WrittenCopy> markedByBackups(const ContentStamp &read, bool all);
     // Marks as newer data the remembered copies, the newest first, up to the
     // first one `shown` (a state the library still holds); the ones it
     // marked.
@@ -445,6 +469,15 @@ private:
     void noteLibraryRead(const ContentStamp &read);
     // The standard file was saved with these bytes: its state from now on.
     void noteLibraryWritten(const ContentStamp &written);
+    // The history of the library, as this run knows it: a line to start at
+    // the next write of the history (a way back of this run), the line the
+    // library's state this run last read or wrote is on, and that state.
+    struct HistoryState {
+        std::optional<LibraryHistory::Began> startLine;
+        bool reline = false; // ... and the copies not marked go on on it
+        QString line;        // kUnknownLine: the history does not name it
+        std::optional<ContentStamp> state;
+    } m_history;
     // ... stored where no second copy stored it.
     void storeLibraryState() {
         if (!m_second.stateStored)

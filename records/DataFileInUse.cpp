@@ -164,13 +164,15 @@ bool DataFileController::standardIsOwn() {
     return m_safe.seen && StillHolds(m_ops, g.StandardFilePath(), *m_safe.seen);
 }
 
-void DataFileController::noteWritten(const QString &target, bool saved, const SaveNotes &notes) {
+void DataFileController::noteWritten(const QString &target, bool saved, const SaveNotes &notes,
+                                     const std::optional<ContentStamp> &before) {
     // A save whose folder could not be flushed has its file in place all the
     // same: it is what this run wrote, not another program's.
     ContentStamp written = notes.written;
     if (saved || StillHolds(m_ops, target, written)) {
         m_safe.seen = written;
         noteLibraryWritten(written);
+        recordHistory(written, before);
     }
     if (!notes.keptAside.isEmpty())
         sayKept(FoundFilesAsideText(QString(), QString(), QDir::toNativeSeparators(notes.keptAside),
@@ -366,12 +368,12 @@ void DataFileController::secondCopyWritten(const ContentStamp &written) {
     // The copy written over is gone from its medium; this one is remembered
     // for the next runs, whichever medium the next one finds.
     WrittenCopy copy{written.size, written.seenAs.modifiedNs, written.hash, false,
-                     QDir::toNativeSeparators(m_second.path)};
+                     QDir::toNativeSeparators(m_second.path), lineOf(written)};
     QList<WrittenCopy> &copies = writtenCopies();
-    if (m_second.held)
-        copies.removeAll(*m_second.held);
+    copies.removeIf([&](const WrittenCopy &c) {
+        return c.sameFile(copy) || (m_second.held && c.sameFile(*m_second.held));
+    });
     m_second.held.reset();
-    copies.removeAll(copy);
     copies.prepend(copy);
     while (copies.size() > kCopiesKept)
         copies.removeLast();

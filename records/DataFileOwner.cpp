@@ -25,14 +25,16 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 // The copies this installation wrote last, for each library a line:
 // computer, standard file and the copies, apart by tabs; a copy is
 // "size:time:hash", then ":n" for one newer than the library's state and
-// ":a" for any other, then ":" and where it was written. An entry
+// ":a" for any other, then ":" and where it was written; an entry "l:line"
+// after it names the line of the library's history it belongs to. An entry
 // "s:size:hash" holds the state of the library this installation last saved
-// or read (an earlier version passes over it).
+// or read. (Earlier versions pass over the entries "l:" and "s:".)
 const QString kSichrgKopien = QStringLiteral("SichrgKopien");
 constexpr int kCopiesKept = 8; // for each library: media used in turn
 constexpr int kLibrariesKept = 8;
@@ -54,6 +56,7 @@ QStringList readCopiesLines(SettingsStore &settings) {
 }
 
 const QString kStatePrefix = QStringLiteral("s:");
+const QString kLinePrefix = QStringLiteral("l:");
 
 std::optional<ContentStamp> parseState(const QString &entries) {
     for (const QString &entry : entries.split(u'\t', Qt::SkipEmptyParts)) {
@@ -75,7 +78,14 @@ std::optional<ContentStamp> parseState(const QString &entries) {
 
 template <class Copy> QList<Copy> parseCopies(const QString &entries) {
     QList<Copy> copies;
+    bool added = false; // the entry before was a copy
     for (const QString &entry : entries.split(u'\t', Qt::SkipEmptyParts)) {
+        if (entry.startsWith(kLinePrefix)) {
+            if (added)
+                copies.last().line = entry.mid(kLinePrefix.size());
+            continue;
+        }
+        added = false;
         const QStringList f = entry.split(u':');
         if (f.size() < 3)
             continue;
@@ -87,7 +97,7 @@ template <class Copy> QList<Copy> parseCopies(const QString &entries) {
         c.newer = f.size() > 3 && f[3] == QStringLiteral("n");
         if (f.size() > 4)
             c.path = f.mid(4).join(u':');
-        if (ok[0] && ok[1] && ok[2])
+        if ((added = ok[0] && ok[1] && ok[2]))
             copies << c;
     }
     return copies;
@@ -102,6 +112,8 @@ auto copyOf(const Copies &copies, qint64 size, std::optional<quint64> hash = std
     });
 }
 } // namespace
+
+const QString DataFileController::kUnknownLine = QStringLiteral("?");
 
 QList<DataFileController::WrittenCopy> &DataFileController::writtenCopies() {
     // Apart for each library of this installation, and for each computer
@@ -130,7 +142,8 @@ void DataFileController::storeWrittenCopies() {
         line += u'\t' + QString::number(c.size) + u':' + QString::number(c.modifiedNs) + u':' +
                 QString::number(c.hash, 16) +
                 (c.newer ? QStringLiteral(":n:") : QStringLiteral(":a:")) +
-                QDir::toNativeSeparators(c.path).remove(u'\t').remove(u'\n');
+                QDir::toNativeSeparators(c.path).remove(u'\t').remove(u'\n') +
+                (c.line.isEmpty() ? QString() : u'\t' + kLinePrefix + c.line);
     if (m_second.state)
         line += u'\t' + kStatePrefix + QString::number(m_second.state->size) + u':' +
                 QString::number(m_second.state->hash, 16);
@@ -170,9 +183,59 @@ QList<DataFileController::WrittenCopy> DataFileController::markCopiesSince(const
     });
 }
 
-void DataFileController::libraryWentBack(const ContentStamp &now, bool backupsOlder) {
+void DataFileController::libraryWentBack(const ContentStamp &now, bool backupsOlder,
+                                         LibraryHistory::Began began) {
     if (!markCopiesSince(now, backupsOlder).isEmpty())
         storeWrittenCopies();
+    m_history.startLine = began;
+    m_history.reline = true;
+}
+
+QString DataFileController::lineOf(const ContentStamp &bytes) const {
+    return m_history.state && *m_history.state == bytes && !m_history.line.isEmpty()
+               ? m_history.line
+               : kUnknownLine;
+}
+
+void DataFileController::recordHistory(const ContentStamp &written,
+                                       const std::optional<ContentStamp> &before) {
+    using Began = LibraryHistory::Began;
+    const QString file = HistoryFile(g);
+    const std::optional<LibraryHistory> was = ReadLibraryHistory(m_ops, file);
+    // The line goes on while the library this run replaced held its newest
+    // state; a way back of this run, a new library, no history, or a
+    // library changed outside the program start a new one.
+    std::optional<Began> began = m_history.startLine;
+    if (!began && !(before && before->exists))
+        began = Began::NewLibrary;
+    else if (!began && !was)
+        began = Began::NoHistory;
+    else if (!began && !was->heldBy(*before))
+        began = Began::ChangedOutside;
+    LibraryHistory next;
+    if (began) {
+        next.line = LibraryHistory::newLine();
+        next.began = *began;
+        next.computer = m_self.computer;
+        next.when = WholeSeconds(g.clock().now());
+    } else {
+        next = *was;
+    }
+    next.size = written.size;
+    next.hash = written.hash;
+    // (a save that changed nothing leaves it as it is)
+    const bool ok = (!began && was->heldBy(written)) || WriteLibraryHistory(m_ops, file, next);
+    m_history.state = written;
+    m_history.line = ok ? next.line : kUnknownLine;
+    if (!ok)
+        return; // a way back of this run starts its line at the next write
+    m_history.startLine.reset();
+    if (!std::exchange(m_history.reline, false))
+        return;
+    for (WrittenCopy &c : writtenCopies())
+        if (!c.newer)
+            c.line = next.line;
+    storeWrittenCopies();
 }
 
 bool DataFileController::holds(const ContentStamp &state, const WrittenCopy &copy) {
@@ -203,57 +266,97 @@ bool DataFileController::backupHolds(qint64 size, quint64 hash,
     return false;
 }
 
-void DataFileController::noteLibraryRead(const ContentStamp &read) {
-    // Whether the library descends from the state this installation last
-    // saved or read is told by the library's own files, never by their
-    // times (another computer's save, or a copy made by hand, gives any
-    // file a new time): it holds that state still, or one of its backups
-    // does (another program went on from there). Otherwise it went back, or
-    // was replaced, while this installation was away, and every copy it
-    // wrote since the newest state the library still shows holds data the
-    // library lacks.
-    QList<WrittenCopy> &copies = writtenCopies();
-    if (copies.isEmpty() || !read.exists || read.size < 0)
-        return;
-    // A copy of what the library holds now is no newer (a file opened and
-    // made the standard file, say).
-    bool unmarked = false;
-    for (WrittenCopy &c : copies)
-        if (c.newer && holds(read, c))
-            c.newer = !(unmarked = true);
-    if (unmarked)
-        storeWrittenCopies();
-    ContentStamp last;
-    if (m_second.state) {
-        last = *m_second.state;
-    } else { // remembered by an earlier version: its newest copy is its last save
-        last.exists = true;
-        last.size = copies.first().size;
-        last.hash = copies.first().hash;
-    }
-    if (last == read)
-        return;
+QList<DataFileController::WrittenCopy>
+DataFileController::markedByBackups(const ContentStamp &read, bool all) {
+    // Without a state remembered (settings of an earlier version) nothing
+    // tells where the library came from: nothing is marked.
+    if (!m_second.state || *m_second.state == read)
+        return {};
     // A library that holds what one of its backups holds was put back from
     // it (a save never writes what the file held before): the backups after
     // that one are no states it descends from.
     QHash<QString, ContentStamp> bytes;
-    const bool descends = backupHolds(last.size, last.hash, bytes) &&
-                          !backupHolds(read.size, read.hash, bytes);
+    if (backupHolds(m_second.state->size, m_second.state->hash, bytes) &&
+        !backupHolds(read.size, read.hash, bytes))
+        return {};
     // Gone back: a backup may hold a state the library no longer descends
-    // from, so only the library itself shows a state. The program's own
-    // restore marks the copies itself once it is done (libraryWentBack).
-    const QList<WrittenCopy> marked =
-        descends || m_restoring ? QList<WrittenCopy>() : markCopiesSince(read, false);
+    // from, so only the library itself shows a state.
+    QList<WrittenCopy> marked;
+    for (WrittenCopy &c : writtenCopies()) {
+        if (holds(read, c))
+            break;
+        if (!all && !c.line.isEmpty())
+            continue;
+        if (!c.newer) {
+            c.newer = true;
+            marked << c;
+        }
+    }
+    return marked;
+}
+
+void DataFileController::noteLibraryRead(const ContentStamp &read) {
+    // Whether the library goes on from a copy this installation wrote is
+    // told by the library's history: the copy is an earlier state exactly
+    // when the library holds the newest state of the history's line and the
+    // copy was written on that line. Another line means the library was
+    // restored, or replaced, since; a library that does not hold that state
+    // was changed outside the program. Never by file times (another
+    // computer's save, or a copy made by hand, gives any file a new time).
+    // Without a history, and for copies from before there was one, the
+    // library's backups tell what they can.
+    const std::optional<LibraryHistory> history = ReadLibraryHistory(m_ops, HistoryFile(g));
+    const bool onLine = history && history->heldBy(read);
+    m_history = HistoryState();
+    if (onLine) {
+        m_history.line = history->line;
+        m_history.state = read;
+    }
+    QList<WrittenCopy> &copies = writtenCopies();
+    if (copies.isEmpty() || !read.exists || read.size < 0)
+        return;
+    // A copy of what the library holds now is no newer (a file opened and
+    // made the standard file, say), nor one the library goes on from.
+    bool unmarked = false;
+    for (WrittenCopy &c : copies)
+        if (c.newer && (holds(read, c) || (onLine && c.line == history->line)))
+            c.newer = !(unmarked = true);
+    // The program's own restore marks the copies itself once it is done
+    // (libraryWentBack).
+    QList<WrittenCopy> marked;
+    if (!m_restoring) {
+        if (history)
+            for (WrittenCopy &c : copies)
+                if (!c.line.isEmpty() && !c.newer && !holds(read, c) &&
+                    !(onLine && c.line == history->line)) {
+                    c.newer = true;
+                    marked << c;
+                }
+        marked += markedByBackups(read, !history);
+    }
+    const bool stateChanged = m_second.state != read;
     m_second.state = read;
-    storeWrittenCopies();
+    if (unmarked || stateChanged || !marked.isEmpty())
+        storeWrittenCopies();
     if (marked.isEmpty())
         return;
     QStringList listed;
     for (const WrittenCopy &c : marked)
         listed << QDir::toNativeSeparators(c.path) + QStringLiteral(" vom ") +
                       FileStamp(c.written());
-    m_prompts.message({WentBackText(QDir::toNativeSeparators(g.StandardFilePath()), listed),
-                       WentBackCaption(), MsgIcon::Warning, MsgButtons::Ok, MsgButton::None});
+    WentBack why;
+    if (history && !onLine) {
+        why.kind = WentBack::Kind::ChangedOutside;
+    } else if (history && std::any_of(marked.begin(), marked.end(),
+                                      [](const WrittenCopy &c) { return !c.line.isEmpty(); })) {
+        why.kind = WentBack::Kind::NewLine;
+        why.began = history->began;
+        why.computer = history->computer;
+        why.when = FileStamp(history->when);
+    }
+    const QString standard = QDir::toNativeSeparators(g.StandardFilePath());
+    m_prompts.message({WentBackText(standard, listed, why), WentBackCaption(why), MsgIcon::Warning,
+                       MsgButtons::Ok, MsgButton::None});
 }
 
 void DataFileController::noteLibraryWritten(const ContentStamp &written) {
@@ -264,7 +367,7 @@ void DataFileController::noteLibraryWritten(const ContentStamp &written) {
     // the new one lacks, all but this run's own.
     const bool marked =
         !m_safe.libraryRead() && !markCopiesNewer([&](const WrittenCopy &c) {
-                                      return m_second.last && c == *m_second.last;
+                                      return m_second.last && c.sameFile(*m_second.last);
                                   }).isEmpty();
     if (!marked && m_second.state && *m_second.state == written)
         return;

@@ -219,8 +219,11 @@ bool DataFileController::restoreAtStart(const QString &candidate) {
     }
     // The library went back to that file's state: a copy written since
     // holds its newest data.
-    if (m_safe.seen)
-        libraryWentBack(*m_safe.seen, true);
+    // Its history starts a new line.
+    if (m_safe.seen) {
+        libraryWentBack(*m_safe.seen, true, LibraryHistory::Began::Restored);
+        recordHistory(*m_safe.seen, std::nullopt);
+    }
     if (!flushed)
         m_prompts.message({QStringLiteral("Die Datei ") + candidate +
                                QStringLiteral(" wurde als Standard-Buchdatei ") + target +
@@ -463,6 +466,10 @@ QString DataFileController::removeCutOffWorkingFiles() {
         noteAside(aside);
         return renameFlushed(path, aside) ? QDir::toNativeSeparators(aside) : QString();
     };
+    // The history's own working file holds nothing that is not elsewhere.
+    if (const QString history = HistoryFile(g); !history.isEmpty())
+        if (const QString cut = FollowLinks(history) + NewFileSuffix(); m_ops.exists(cut))
+            m_ops.remove(cut);
     QString library;
     const QString neu = StandardNewFile(g);
     if (m_ops.exists(neu) && !drop(neu))

@@ -149,19 +149,68 @@ QString SecondCopyAsideText(const QString &second, const QString &ownCopy,
            ownCopy + u'\r';
 }
 
-QString WentBackText(const QString &standard, const QStringList &copies) {
+namespace {
+// A change outside this program, as far as one can know.
+const QString kOutside = QStringLiteral(
+    "zum Beispiel von Hand durch eine andere Datei ersetzt oder von einer früheren Version des "
+    "Programms gespeichert, oder ein Speichern wurde durch einen Stromausfall unterbrochen");
+
+QString newLineText(const WentBack &why) {
+    using Began = LibraryHistory::Began;
+    QString what = QStringLiteral("wurde am ") + why.when + QStringLiteral(" auf dem Computer ") +
+                   why.computer + u' ';
+    switch (why.began) {
+    case Began::Restored:
+        return what + QStringLiteral("beim Programmstart aus einer älteren Datei "
+                                     "wiederhergestellt.");
+    case Began::OtherFile:
+        return what + QStringLiteral("durch eine andere Datei ersetzt (\"Datei als "
+                                     "Standard-Buchdatei einrichten\").");
+    case Began::NewLibrary:
+        return what + QStringLiteral("durch eine neu angelegte Buchdatei ersetzt.");
+    case Began::ChangedOutside:
+        return what + QStringLiteral("gespeichert, nachdem sie außerhalb dieses Programms "
+                                     "verändert worden war (") +
+               kOutside + QStringLiteral(").");
+    case Began::NoHistory:
+        break;
+    }
+    return what + QStringLiteral("gespeichert, als die Datei fehlte oder nicht lesbar war, in "
+                                 "der das Programm den Verlauf der Buchdatei festhält. Ob die "
+                                 "Buchdatei vorher verändert wurde, lässt sich deshalb nicht "
+                                 "feststellen.");
+}
+} // namespace
+
+QString WentBackText(const QString &standard, const QStringList &copies, const WentBack &why) {
     const bool one = copies.size() == 1;
-    return QStringLiteral("Die Standard-Buchdatei\r") + standard +
-           QStringLiteral("\renthält nicht mehr den Stand, den dieses Programm zuletzt "
-                          "gespeichert oder gelesen hat, und auch keine ihrer Backup-Dateien "
-                          "enthält ihn: Sie wurde inzwischen durch eine andere Datei ersetzt "
-                          "oder auf einen früheren Stand zurückgesetzt, während dieses Programm "
-                          "nicht lief.\r\r") +
-           (one ? QStringLiteral("Die zusätzliche Sicherungskopie, die dieses Programm "
-                                 "geschrieben hat,\r")
-                : QStringLiteral("Die zusätzlichen Sicherungskopien, die dieses Programm "
-                                 "geschrieben hat,\r")) +
-           copies.join(u'\r') +
+    QString what;
+    switch (why.kind) {
+    case WentBack::Kind::ByBackups:
+        what = QStringLiteral("enthält nicht mehr den Stand, den dieses Programm zuletzt "
+                              "gespeichert oder gelesen hat, und auch keine ihrer Backup-Dateien "
+                              "enthält ihn: Sie wurde inzwischen durch eine andere Datei ersetzt "
+                              "oder auf einen früheren Stand zurückgesetzt, während dieses "
+                              "Programm nicht lief.");
+        break;
+    case WentBack::Kind::ChangedOutside:
+        what = QStringLiteral("enthält nicht den Stand, mit dem dieses Programm sie zuletzt "
+                              "gespeichert hat: Sie wurde seitdem außerhalb des Programms "
+                              "verändert, ") +
+               kOutside + u'.';
+        break;
+    case WentBack::Kind::NewLine:
+        what = newLineText(why);
+        break;
+    }
+    const QString written = why.kind == WentBack::Kind::NewLine
+                                ? QStringLiteral(", die dieses Programm vorher geschrieben hat,\r")
+                                : QStringLiteral(", die dieses Programm geschrieben hat,\r");
+    return QStringLiteral("Die Standard-Buchdatei\r") + standard + u'\r' + what +
+           QStringLiteral("\r\r") +
+           (one ? QStringLiteral("Die zusätzliche Sicherungskopie")
+                : QStringLiteral("Die zusätzlichen Sicherungskopien")) +
+           written + copies.join(u'\r') +
            (one ? QStringLiteral("\rkann Ausleihen und Änderungen enthalten, die in der "
                                  "Buchdatei fehlen. Sie wird nicht überschrieben: Das nächste "
                                  "Speichern mit dem Datenträger, auf dem sie liegt, bewahrt sie "
@@ -173,11 +222,24 @@ QString WentBackText(const QString &standard, const QStringList &copies) {
            QStringLiteral(" Dann können Sie sie mit \"Öffnen ...\" ansehen und fehlende "
                           "Ausleihen nachtragen.");
 }
-
-QString WentBackCaption() {
+QString WentBackCaption(const WentBack &why) {
+    using Began = LibraryHistory::Began;
+    const Began began = why.kind == WentBack::Kind::ChangedOutside ? Began::ChangedOutside
+                        : why.kind == WentBack::Kind::NewLine      ? why.began
+                                                                   : Began::Restored;
+    switch (began) {
+    case Began::Restored:
+        break;
+    case Began::OtherFile:
+    case Began::NewLibrary:
+        return QStringLiteral("Buchdatei durch eine andere Datei ersetzt");
+    case Began::ChangedOutside:
+        return QStringLiteral("Buchdatei außerhalb des Programms verändert");
+    case Began::NoHistory:
+        return QStringLiteral("Verlauf der Buchdatei unbekannt");
+    }
     return QStringLiteral("Buchdatei auf einem früheren Stand");
 }
-
 QString NewerCopyKeptText(const QString &second, const QString &aside, const QString &written) {
     return QStringLiteral("Die zusätzliche Sicherungskopie\r") + second + QStringLiteral("\rvom ") +
            written +

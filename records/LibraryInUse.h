@@ -5,6 +5,7 @@
 // library was saved by another program meanwhile.
 
 #include "platform/LibraryMarker.h"
+#include "records/LibraryHistory.h"
 
 #include <QDateTime>
 #include <QString>
@@ -54,12 +55,29 @@ QString SecondCopyAsideText(const QString &second, const QString &ownCopy,
 // The second copy held a newer state of this library than the one it went
 // back to (written at `written`): kept as `aside` on that medium.
 QString NewerCopyKeptText(const QString &second, const QString &aside, const QString &written);
-// The standard file read holds neither the state this installation last
-// saved or read nor does one of its backups: it was replaced, or went back,
-// while this program was closed. `copies` ("<path> vom <date>") are the
-// copies this installation wrote since the newest state it still shows.
-QString WentBackText(const QString &standard, const QStringList &copies);
-QString WentBackCaption();
+// Why the standard file read does not go on from copies this installation
+// wrote, as far as it is known.
+struct WentBack {
+    enum class Kind {
+        // Told by the backups: it holds neither the state this installation
+        // last saved or read nor does one of its backups: it was replaced,
+        // or went back, while this program was closed.
+        ByBackups,
+        // It does not hold the state its history names: changed outside the
+        // program since its last save.
+        ChangedOutside,
+        // Its history began a new line since the copies were written
+        // (`began`, on `computer` at `when`).
+        NewLine,
+    };
+    Kind kind = Kind::ByBackups;
+    LibraryHistory::Began began = LibraryHistory::Began::NoHistory;
+    QString computer, when;
+};
+// `copies` ("<path> vom <date>") are the copies that may hold what it lacks.
+QString WentBackText(const QString &standard, const QStringList &copies,
+                     const WentBack &why = WentBack());
+QString WentBackCaption(const WentBack &why = WentBack());
 // The new file of a copy's save that was not finished lay in the backup-copy
 // folder (`neu`): it was kept under the name `aside`.
 QString SecondCopyNewFileKeptText(const QString &neu, const QString &aside);

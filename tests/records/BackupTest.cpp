@@ -63,10 +63,11 @@ TEST(BackupRotation, FirstSaveOfTheDayNumberedThenLettered) {
     EXPECT_EQ(Marker(x.path("Biblioth.~ C")), "heute1");
     EXPECT_EQ(Marker(x.path("Biblioth.~05")), "gestern");
     EXPECT_EQ(Marker(x.std()), "heute2");
-    // Nothing but the data file and its backups is left behind (and the
-    // marker of the program that has it open).
+    // Nothing but the data file, its backups and its history is left behind
+    // (and the marker of the program that has it open).
     x.c.WaitForRetiredBackup();
-    EXPECT_EQ(QDir(x.w.dir.path()).entryList(QDir::Files).size(), 10);
+    EXPECT_EQ(QDir(x.w.dir.path()).entryList(QDir::Files).size(), 11);
+    EXPECT_TRUE(QFile::exists(x.path("Biblioth.verlauf")));
     EXPECT_TRUE(QFile::exists(x.path("~$Biblioth.bd")));
 }
 

@@ -136,7 +136,7 @@ TEST(FoundFiles, TheFirstSaveSetsThemAsideAndSaysWhere) {
                            "Biblioth.~05", "~AB000001.tmp"}));
     EXPECT_EQ(Marker(second), "Zweitkopie");
     EXPECT_EQ(QDir(old.dir.path()).entryList({"Biblioth*", "~*.tmp"}, QDir::Files),
-              QStringList{"Biblioth.bd"});
+              (QStringList{"Biblioth.bd", "Biblioth.verlauf"}));
 
     // A booking before any save writes its temporary file only once the
     // found ones are aside (with the working file of one cut off): none of

@@ -134,9 +134,12 @@ TEST(SafeSave, TheFolderIsFlushedAfterTheRenameAndAFailureThereIsReported) {
 
     x.ops.log.clear();
     ASSERT_TRUE(x.c.SaveWithBackups());
-    ASSERT_GE(x.ops.log.size(), 2);
+    // (the library's history follows it)
+    const qsizetype placed = x.ops.log.indexOf("rename " + x.g.DataFilePath);
+    ASSERT_GE(placed, 0);
+    EXPECT_EQ(x.ops.log.value(placed + 1), "sync " + folder);
     EXPECT_EQ(x.ops.log.mid(x.ops.log.size() - 2),
-              QStringList({"rename " + x.g.DataFilePath, "sync " + folder}));
+              QStringList({"rename " + QDir(folder).filePath("Biblioth.verlauf"), "sync " + folder}));
 
     // A folder that cannot be flushed: reported like any failed write, and
     // the data count as unsaved.

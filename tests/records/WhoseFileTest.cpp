@@ -367,74 +367,97 @@ TEST(WhoseFile, ANewLibraryThatCannotBeSavedMovesNothingOfTheOldOne) {
 
 // The library file put back to an older state while this program was closed
 // (a backup copied over it by hand, or restored by the program on another
-// computer): the start says that the stick's copy is newer than the
-// library, and the next save keeps it.
+// computer): the start says that the stick's copy may be newer than the
+// library, and the next save keeps it. What is said is what is known: with
+// the library's history, that the library was changed outside the program;
+// without it (gone with the hand copy), what the backups show.
 TEST(WhoseFile, ALibraryPutBackByHandKeepsTheNewerCopy) {
     const QDateTime start(QDate(2026, 12, 14), QTime(8, 0));
-    QTemporaryDir data, stick;
-    WriteLibrary(data.filePath("Biblioth.bd"), "Tag 0", start.addDays(-1));
-    const QString copy = stick.filePath("Biblioth.bd");
-    MemorySettingsStore settings;
-    {
-        ProgramRun r(data.path(), start, TGlobals::AddBackslash(stick.path()));
+    for (const bool history : {true, false}) {
+        SCOPED_TRACE(history ? "with the library's history" : "without a history");
+        QTemporaryDir data, stick;
+        WriteLibrary(data.filePath("Biblioth.bd"), "Tag 0", start.addDays(-1));
+        const QString copy = stick.filePath("Biblioth.bd");
+        MemorySettingsStore settings;
+        {
+            ProgramRun r(data.path(), start, TGlobals::AddBackslash(stick.path()));
+            r.start(MsgButton::No);
+            ASSERT_TRUE(r.opened);
+            r.save("Tag 1a");
+            r.save("Tag 1b");
+            r.c.ReleaseLibrary();
+            settings = r.settings;
+        }
+        const QString stamp = StampOf(copy);
+        const QString standard = data.filePath("Biblioth.bd");
+        ASSERT_TRUE(QFile::remove(standard));
+        if (!history) {
+            ASSERT_TRUE(QFile::remove(data.filePath("Biblioth.verlauf")));
+        }
+        // (a copy keeps the file's last-write time, as the Windows Explorer's does)
+        ASSERT_TRUE(QFile::copy(data.filePath("Biblioth.~ B"), standard));
+        QFile put(standard);
+        ASSERT_TRUE(put.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(put.setFileTime(QFileInfo(data.filePath("Biblioth.~ B")).lastModified(),
+                                    QFileDevice::FileModificationTime));
+        put.close();
+        ASSERT_EQ(Marker(standard), "Tag 1a");
+
+        ProgramRun r(data.path(), start.addDays(1), TGlobals::AddBackslash(stick.path()));
+        r.settings = settings;
         r.start(MsgButton::No);
         ASSERT_TRUE(r.opened);
-        r.save("Tag 1a");
-        r.save("Tag 1b");
+        // Said when the library is read, and again where the copy goes.
+        ASSERT_EQ(r.prompts.shown.size(), 1u);
+        // (no restore is claimed that the program cannot know of)
+        const QString copies =
+            "\r\rDie zusätzliche Sicherungskopie, die dieses Programm geschrieben hat,\r" +
+            QDir::toNativeSeparators(copy) + " vom " + stamp +
+            "\rkann Ausleihen und Änderungen enthalten, die in der Buchdatei fehlen. Sie "
+            "wird nicht überschrieben: Das nächste Speichern mit dem Datenträger, auf dem "
+            "sie liegt, bewahrt sie unter einem eigenen Namen auf. Dann können Sie sie mit "
+            "\"Öffnen ...\" ansehen und fehlende Ausleihen nachtragen.";
+        if (history) {
+            EXPECT_EQ(r.prompts.shown[0].caption, "Buchdatei außerhalb des Programms verändert");
+            EXPECT_EQ(r.prompts.shown[0].text,
+                      "Die Standard-Buchdatei\r" + QDir::toNativeSeparators(standard) +
+                          "\renthält nicht den Stand, mit dem dieses Programm sie zuletzt "
+                          "gespeichert hat: Sie wurde seitdem außerhalb des Programms verändert, "
+                          "zum Beispiel von Hand durch eine andere Datei ersetzt oder von einer "
+                          "früheren Version des Programms gespeichert, oder ein Speichern wurde "
+                          "durch einen Stromausfall unterbrochen." +
+                          copies);
+        } else {
+            EXPECT_EQ(r.prompts.shown[0].caption, "Buchdatei auf einem früheren Stand");
+            EXPECT_EQ(r.prompts.shown[0].text,
+                      "Die Standard-Buchdatei\r" + QDir::toNativeSeparators(standard) +
+                          "\renthält nicht mehr den Stand, den dieses Programm zuletzt "
+                          "gespeichert oder gelesen hat, und auch keine ihrer Backup-Dateien "
+                          "enthält ihn: Sie wurde inzwischen durch eine andere Datei ersetzt oder "
+                          "auf einen früheren Stand zurückgesetzt, während dieses Programm nicht "
+                          "lief." +
+                          copies);
+        }
+        r.save("Tag 2");
+        const QString kept = stick.filePath("Biblioth_gefunden.bd");
+        ASSERT_EQ(r.prompts.shown.size(), 2u);
+        // Shown once the file is kept, before the new copy is written: it says
+        // nothing of the new copy.
+        EXPECT_EQ(r.prompts.shown[1].text,
+                  "Die zusätzliche Sicherungskopie\r" + QDir::toNativeSeparators(copy) +
+                      "\rvom " + stamp +
+                      " enthält einen Stand dieser Buchdatei, den die Buchdatei selbst nicht "
+                      "mehr enthält: Die Buchdatei wurde seitdem auf einen früheren Stand "
+                      "zurückgesetzt oder durch eine andere Datei ersetzt. Damit dieser Stand "
+                      "nicht verloren geht, wurde die Sicherungskopie unter dem Namen\r" +
+                      QDir::toNativeSeparators(kept) +
+                      "\raufbewahrt. Die aufbewahrte Datei kann Ausleihen und Änderungen "
+                      "enthalten, die in der aktuellen Buchdatei fehlen; Sie können sie mit "
+                      "\"Öffnen ...\" ansehen.");
+        EXPECT_EQ(Marker(kept), "Tag 1b");
+        EXPECT_EQ(Marker(copy), "Tag 2");
         r.c.ReleaseLibrary();
-        settings = r.settings;
     }
-    const QString stamp = StampOf(copy);
-    const QString standard = data.filePath("Biblioth.bd");
-    ASSERT_TRUE(QFile::remove(standard));
-    // (a copy keeps the file's last-write time, as the Windows Explorer's does)
-    ASSERT_TRUE(QFile::copy(data.filePath("Biblioth.~ B"), standard));
-    QFile put(standard);
-    ASSERT_TRUE(put.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(put.setFileTime(QFileInfo(data.filePath("Biblioth.~ B")).lastModified(),
-                                QFileDevice::FileModificationTime));
-    put.close();
-    ASSERT_EQ(Marker(standard), "Tag 1a");
-
-    ProgramRun r(data.path(), start.addDays(1), TGlobals::AddBackslash(stick.path()));
-    r.settings = settings;
-    r.start(MsgButton::No);
-    ASSERT_TRUE(r.opened);
-    // Said when the library is read, and again where the copy goes.
-    ASSERT_EQ(r.prompts.shown.size(), 1u);
-    // (no restore is claimed that the program cannot know of)
-    EXPECT_EQ(r.prompts.shown[0].caption, "Buchdatei auf einem früheren Stand");
-    EXPECT_EQ(r.prompts.shown[0].text,
-              "Die Standard-Buchdatei\r" + QDir::toNativeSeparators(standard) +
-                  "\renthält nicht mehr den Stand, den dieses Programm zuletzt gespeichert oder "
-                  "gelesen hat, und auch keine ihrer Backup-Dateien enthält ihn: Sie wurde "
-                  "inzwischen durch eine andere Datei ersetzt oder auf einen früheren Stand "
-                  "zurückgesetzt, während dieses Programm nicht lief.\r\rDie zusätzliche "
-                  "Sicherungskopie, die dieses Programm geschrieben hat,\r" +
-                  QDir::toNativeSeparators(copy) + " vom " + stamp +
-                  "\rkann Ausleihen und Änderungen enthalten, die in der Buchdatei fehlen. Sie "
-                  "wird nicht überschrieben: Das nächste Speichern mit dem Datenträger, auf dem "
-                  "sie liegt, bewahrt sie unter einem eigenen Namen auf. Dann können Sie sie mit "
-                  "\"Öffnen ...\" ansehen und fehlende Ausleihen nachtragen.");
-    r.save("Tag 2");
-    const QString kept = stick.filePath("Biblioth_gefunden.bd");
-    ASSERT_EQ(r.prompts.shown.size(), 2u);
-    // Shown once the file is kept, before the new copy is written: it says
-    // nothing of the new copy.
-    EXPECT_EQ(r.prompts.shown[1].text,
-              "Die zusätzliche Sicherungskopie\r" + QDir::toNativeSeparators(copy) + "\rvom " +
-                  stamp +
-                  " enthält einen Stand dieser Buchdatei, den die Buchdatei selbst nicht mehr "
-                  "enthält: Die Buchdatei wurde seitdem auf einen früheren Stand zurückgesetzt "
-                  "oder durch eine andere Datei ersetzt. Damit dieser Stand nicht verloren geht, "
-                  "wurde die Sicherungskopie unter dem Namen\r" +
-                  QDir::toNativeSeparators(kept) +
-                  "\raufbewahrt. Die aufbewahrte Datei kann Ausleihen und Änderungen enthalten, "
-                  "die in der aktuellen Buchdatei fehlen; Sie können sie mit \"Öffnen ...\" "
-                  "ansehen.");
-    EXPECT_EQ(Marker(kept), "Tag 1b");
-    EXPECT_EQ(Marker(copy), "Tag 2");
-    r.c.ReleaseLibrary();
 }
 
 // The program ends while it says where it set files aside (a declined
