@@ -8,6 +8,7 @@
 #include "DataFileTestSupport.h"
 
 #include "platform/LibraryMarker.h"
+#include "records/DataFileCandidates.h"
 #include "records/RegFunc.h"
 
 #include <QDir>
@@ -387,7 +388,22 @@ TEST(StickCopy, ARestoreOnAnotherComputerKeepsTheStickCopyWithTheNewestLoan) {
     EXPECT_EQ(Lent(copy), (QSet<int>{1, 3, 4}));
     QStringList kept = s.namedHolding(2, s.x.said, {s.sticks.drive});
     kept.removeAll(copy);
-    EXPECT_EQ(kept.size(), 1) << "the stick copy with copy 2 lent, shown by its path";
+    ASSERT_EQ(kept.size(), 1) << "the stick copy with copy 2 lent, shown by its path";
+    // X's start said where and when the library was restored, as its
+    // history has it.
+    const QStringList said = s.x.said.filter(QRegularExpression("."));
+    ASSERT_FALSE(said.isEmpty());
+    EXPECT_EQ(said[0],
+              "Die Standard-Buchdatei\r" + QDir::toNativeSeparators(s.library) +
+                  "\rwurde am 15.12.2026, 08:10:00 auf dem Computer PC-BUECHEREI beim "
+                  "Programmstart aus einer älteren Datei wiederhergestellt.\r\rDie zusätzliche "
+                  "Sicherungskopie, die dieses Programm vorher geschrieben hat,\r" +
+                  QDir::toNativeSeparators(copy) + " vom " +
+                  FileStamp(QFileInfo(kept[0]).lastModified()) +
+                  "\rkann Ausleihen und Änderungen enthalten, die in der Buchdatei fehlen. Sie "
+                  "wird nicht überschrieben: Das nächste Speichern mit dem Datenträger, auf dem "
+                  "sie liegt, bewahrt sie unter einem eigenen Namen auf. Dann können Sie sie mit "
+                  "\"Öffnen ...\" ansehen und fehlende Ausleihen nachtragen.");
 }
 
 // One computer: a backup copied over the library by hand, with a tool that
