@@ -279,6 +279,13 @@ struct School {
         }
         return named;
     }
+    // A backup whose loans are these (empty: none).
+    QString backupLending(const QSet<int> &loans) const {
+        for (const QString &f : QDir(data.path()).entryList({"Biblioth.~*"}, QDir::Files))
+            if (Lent(data.filePath(f)) == loans)
+                return data.filePath(f);
+        return QString();
+    }
     // Plays the steps of a school's days: "stick A", "stick B", "stick out",
     // "next day", "library lost", and for X or Y "starts" (default
     // answers), "starts: Nein" (the first question answered "Nein"),
@@ -413,10 +420,7 @@ TEST(StickCopy, ABackupCopiedByHandWithANewTimeKeepsTheStickCopy) {
     School s;
     s.sticks.plug('A');
     s.lendOneSavedOneClosed();
-    QString backup;
-    for (const QString &f : QDir(s.data.path()).entryList({"Biblioth.~*"}, QDir::Files))
-        if (Lent(s.data.filePath(f)) == QSet<int>{1})
-            backup = s.data.filePath(f);
+    const QString backup = s.backupLending({1});
     ASSERT_FALSE(backup.isEmpty());
     ASSERT_TRUE(QFile::remove(s.library));
     ASSERT_TRUE(WriteBytes(s.library, ReadBytes(backup))); // a new file, written now
@@ -787,10 +791,7 @@ TEST(StickCopy, ACopyWrittenWhileTheHistoryCouldNotBeWrittenIsKept) {
     }
     s.confirmed = {1, 2};
     ASSERT_EQ(Lent(s.library), s.confirmed);
-    QString backup;
-    for (const QString &f : QDir(s.data.path()).entryList({"Biblioth.~*"}, QDir::Files))
-        if (Lent(s.data.filePath(f)) == QSet<int>{1})
-            backup = s.data.filePath(f);
+    const QString backup = s.backupLending({1});
     ASSERT_FALSE(backup.isEmpty());
     ASSERT_TRUE(QFile::remove(s.library));
     ASSERT_TRUE(QFile::copy(backup, s.library));
