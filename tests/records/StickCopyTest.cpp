@@ -651,6 +651,30 @@ TEST(StickCopy, TakingTurnsOnOneFolderKeepsNothingAndSaysNothing) {
     }
 }
 
+namespace {
+// The data folder and X's settings as an earlier version left them: no
+// history beside the library, and none of the entries `dropped` ("s:", the
+// state last saved or read; "l:", a copy's line) in the remembered copies.
+void AsAnEarlierVersionLeftIt(School &s, const QStringList &dropped) {
+    QFile::remove(s.data.filePath("Biblioth.verlauf")); // (an earlier version writes none)
+    RegKey key;
+    ASSERT_TRUE(RegOpenKeyRead(key, s.x.settings, RegKeyPath()));
+    QStringList lines = RegReadString(key, "SichrgKopien", QString()).split('\n');
+    RegCloseKey(key);
+    for (QString &line : lines) {
+        QStringList entries = line.split('\t');
+        entries.removeIf([&](const QString &e) {
+            return std::any_of(dropped.begin(), dropped.end(),
+                               [&](const QString &d) { return e.startsWith(d); });
+        });
+        line = entries.join('\t');
+    }
+    ASSERT_TRUE(RegCreateKeyWrite(key, s.x.settings, RegKeyPath()));
+    ASSERT_TRUE(RegWriteString(key, "SichrgKopien", lines.join('\n')));
+    RegCloseKey(key);
+}
+} // namespace
+
 // The first start after the update, with the settings of a version that
 // remembered only the copies (no state, no lines) and no history beside the
 // library. X's stick was pulled before the last saves of the day, so its
@@ -666,19 +690,7 @@ TEST(StickCopy, TheFirstStartAfterTheUpdateIsQuiet) {
                << "stick A");
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     s.x.said.clear(); // (the copy that could not be written while the stick was out)
-    QFile::remove(s.data.filePath("Biblioth.verlauf")); // (an earlier version writes none)
-    RegKey key;
-    ASSERT_TRUE(RegOpenKeyRead(key, s.x.settings, RegKeyPath()));
-    QStringList lines = RegReadString(key, "SichrgKopien", QString()).split('\n');
-    RegCloseKey(key);
-    for (QString &line : lines) {
-        QStringList entries = line.split('\t');
-        entries.removeIf([](const QString &e) { return e.startsWith("s:") || e.startsWith("l:"); });
-        line = entries.join('\t');
-    }
-    ASSERT_TRUE(RegCreateKeyWrite(key, s.x.settings, RegKeyPath()));
-    ASSERT_TRUE(RegWriteString(key, "SichrgKopien", lines.join('\n')));
-    RegCloseKey(key);
+    ASSERT_NO_FATAL_FAILURE(AsAnEarlierVersionLeftIt(s, {"s:", "l:"}));
 
     s.nextDay();
     s.play(Turn('X', 8) + Turn('X', 9));
@@ -802,4 +814,26 @@ TEST(StickCopy, ACopyWrittenWhileTheHistoryCouldNotBeWrittenIsKept) {
     s.expectNothingLost();
     EXPECT_EQ(s.namedHolding(2, s.x.said, {s.sticks.drive}),
               QStringList{QDir(s.sticks.drive).filePath("Biblioth_gefunden.bd")});
+}
+
+// X wrote copies to two sticks in turn before the update. After it, X saves
+// with one of them, and Y saves four times in the afternoon; X's next run
+// with the other stick writes over its copy as always: the backups told it
+// an earlier state when X read the library after the update, and it goes
+// on on the line of X's saves since.
+TEST(StickCopy, ACopyFromBeforeTheUpdateGoesOnOnTheLine) {
+    School s;
+    s.sticks.plug('A');
+    s.play(Turn('X', 1) + QStringList{"stick B"} + Turn('X', 2));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ASSERT_NO_FATAL_FAILURE(AsAnEarlierVersionLeftIt(s, {"l:"}));
+
+    QStringList afternoon{"Y starts"};
+    for (int nr = 10; nr < 14; ++nr)
+        afternoon << "Y lends " + QString::number(nr) << "Y saves";
+    s.play(QStringList{"stick A"} + Turn('X', 3) + afternoon +
+           QStringList{"Y closes", "stick B"} + Turn('X', 4));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ExpectNothingSaidOrKept(s);
+    EXPECT_EQ(Lent(s.library), s.confirmed);
 }
