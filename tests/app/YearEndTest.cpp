@@ -219,24 +219,31 @@ ImportErgebnis Import(TGlobals &g, DublettenChooser &chooser, const QByteArray &
 
 // A small school before its year end (Jahrgangende 13, teachers in "Le"):
 // Anna holds copy 3, the leaver Finn copy 1, the teacher Hans copy 2.
+// A school's persons: number, names, class and the ID an import stored.
+struct Person {
+    int nr;
+    const char *vor, *nach, *klasse;
+    qint32 id;
+};
+void AddPeople(TestWorld &w, std::initializer_list<Person> people, bool ids = true) {
+    for (const Person &p : people)
+        w.addSchueler(p.nr, QString::fromUtf8(p.vor), QString::fromUtf8(p.nach),
+                      QString::fromUtf8(p.klasse))
+            ->SchuelerID = ids ? p.id : 0;
+}
+
 struct School {
     TestWorld w;
     TGlobals &g = *w.g;
     TBuchSatz *set = w.addSet(QStringLiteral("DE000001"), 9);
     School() {
-        struct P {
-            int nr;
-            const char *vor, *nach, *klasse;
-            qint32 id;
-        } people[] = {
-            {1, "Anna", "Berg", "5a", 101},  {2, "Ben", "Kurz", "7b", 102},
-            {3, "Clara", "Ott", "7b", 103}, // repeats grade 7
-            {4, "Dora", "Lang", "12", 104},  {5, "Emil", "Wolf", "13", 105},
-            {6, "Finn", "Roth", "13b", 106}, {7, "Hans", "Hahn", "Le", 0},
-            {8, "Ute", "Sommer", "Le", 0},
-        };
-        for (const P &p : people)
-            w.addSchueler(p.nr, p.vor, p.nach, p.klasse)->SchuelerID = p.id;
+        AddPeople(w, {
+                         {1, "Anna", "Berg", "5a", 101},  {2, "Ben", "Kurz", "7b", 102},
+                         {3, "Clara", "Ott", "7b", 103}, // repeats grade 7
+                         {4, "Dora", "Lang", "12", 104},  {5, "Emil", "Wolf", "13", 105},
+                         {6, "Finn", "Roth", "13b", 106}, {7, "Hans", "Hahn", "Le", 0},
+                         {8, "Ute", "Sommer", "Le", 0},
+                     });
         Lend(set, 3, 1);
         Lend(set, 1, 6);
         Lend(set, 2, 7);
@@ -437,21 +444,6 @@ TEST(YearEnd, ALeaverWhoseOnlyBookIsASpecialEntry) {
 }
 
 namespace {
-// Answers every message with Ok (the window's note when it marks nobody).
-class OkPrompts : public Prompts {
-public:
-    MsgButton message(const MessageRequest &) override { return MsgButton::Ok; }
-    std::optional<QString> openFile(const FileRequest &) override { return std::nullopt; }
-    std::optional<QString> saveFile(const FileRequest &) override { return std::nullopt; }
-    std::optional<QString> chooseFolder(const QString &, const QString &, const QString &,
-                                        bool) override {
-        return std::nullopt;
-    }
-    std::optional<QString> password(const QString &, const QString &) override {
-        return std::nullopt;
-    }
-};
-
 // "Schüler zuordnen" answered as the README says, with the person list
 // printed before the move ("Berichte" > "Personenliste", sorted by name, with
 // the class): the library's person is the one whose old class fits the new
@@ -464,7 +456,7 @@ public:
     int asked = 0;
     QHash<QString, int> marked; // imported "name class" -> the number the window marked first
     QSet<QString> shownClasses; // of the library's persons in the window
-    OkPrompts prompts;
+    FakePrompts prompts; // the answers below leave nothing to ask
 
     bool Choose(DublettenWahlLogic &w) override {
         ++asked;
@@ -526,22 +518,16 @@ struct YearEndSchool {
     TGlobals &g = *w.g;
     TBuchSatz *set = w.addSet(QStringLiteral("DE000001"), 9);
     explicit YearEndSchool(bool ids) {
-        struct P {
-            int nr;
-            const char *vor, *nach, *klasse;
-            qint32 id;
-        } people[] = {
-            {1, "Anna", "Berg", "5a", 101},   {2, "Ben", "Kurz", "7b", 102},
-            {3, "Lea", "Stein", "11a", 103},  {4, "Max", "Müller", "13", 104},
-            {5, "Finn", "Roth", "13b", 105},  {6, "Jonas", "Weber", "13a", 106},
-            {7, "Tim", "Lang", "9c", 107},    {8, "Tim", "Lang", "6a", 108},
-            {9, "Hans", "Hahn", "Le", 0},     {10, "Eva", "Engel", "Ganztag", 0},
-            {11, "Emil", "Wolf", "13", 111},
-        };
-        for (const P &p : people)
-            w.addSchueler(p.nr, QString::fromUtf8(p.vor), QString::fromUtf8(p.nach),
-                          QString::fromUtf8(p.klasse))
-                ->SchuelerID = ids ? p.id : 0;
+        AddPeople(w,
+                  {
+                      {1, "Anna", "Berg", "5a", 101},   {2, "Ben", "Kurz", "7b", 102},
+                      {3, "Lea", "Stein", "11a", 103},  {4, "Max", "Müller", "13", 104},
+                      {5, "Finn", "Roth", "13b", 105},  {6, "Jonas", "Weber", "13a", 106},
+                      {7, "Tim", "Lang", "9c", 107},    {8, "Tim", "Lang", "6a", 108},
+                      {9, "Hans", "Hahn", "Le", 0},     {10, "Eva", "Engel", "Ganztag", 0},
+                      {11, "Emil", "Wolf", "13", 111},
+                  },
+                  ids);
         Lend(set, 1, 4);
         Lend(set, 2, 5);
         Lend(set, 3, 1);
@@ -620,25 +606,39 @@ TEST(YearEnd, TheReadmesYearEndWithTheSchoolOfficesLists) {
         const bool wholeIds = idColumn && !*c.idPrefix;
         // The office spells Ben's name otherwise; without IDs the library's spelling.
         const char *ben = wholeIds ? "Benjamin" : "Ben";
-        auto row = [&](const char *nach, const char *vor, const char *klasse, int id) {
-            QByteArray r = QByteArray(nach) + ';' + vor + ';' + klasse;
-            if (idColumn)
-                r += ';' + QByteArray(c.idPrefix) + QByteArray::number(id);
-            return r + '\n';
+        // The office's students: their classes now and in the new year ("" for
+        // none: a leaver, a new pupil).
+        const struct {
+            const char *nach, *vor, *jetzt, *neu;
+            int id;
+        } office[] = {
+            {"Berg", "Anna", "5a", "6a", 101},    {"Kurz", ben, "7b", "8b", 102},
+            {"Stein", "Lea", "11a", "12", 103},   {"Müller", "Max", "13", "", 104},
+            {"Roth", "Finn", "13b", "13b", 105},  {"Weber", "Jonas", "13a", "", 106},
+            {"Lang", "Tim", "9c", "10c", 107},    {"Lang", "Tim", "6a", "7a", 108},
+            {"Wolf", "Emil", "13", "", 111},      {"Müller", "Max", "", "5c", 200},
+            {"Neu", "Gina", "", "5c", 201},       {"Lang", "Tim", "", "5c", 202},
         };
-        const QByteArray head = idColumn ? "Nachname;Vorname;Klasse;ID\n" : "Nachname;Vorname;Klasse\n";
+        auto officeList = [&](bool newYear) {
+            QByteArray r = idColumn ? "Nachname;Vorname;Klasse;ID\n" : "Nachname;Vorname;Klasse\n";
+            for (const auto &o : office) {
+                const char *klasse = newYear ? o.neu : o.jetzt;
+                if (!*klasse)
+                    continue;
+                r += QByteArray(o.nach) + ';' + o.vor + ';' + klasse;
+                if (idColumn)
+                    r += ';' + QByteArray(c.idPrefix) + QByteArray::number(o.id);
+                r += '\n';
+            }
+            return r;
+        };
         const QList<ImportField> columns =
             idColumn ? kNamesClassId : QList<ImportField>{kFeldNachname, kFeldVorname, kFeldKlasse};
         const QStringList printed = s.printedList();
 
         if (idColumn) { // the first year: the current classes with their IDs
             PrintedListChooser before(s.g, printed);
-            const QByteArray current = head + row("Berg", "Anna", "5a", 101) + row("Kurz", ben, "7b", 102) +
-                                       row("Stein", "Lea", "11a", 103) + row("Müller", "Max", "13", 104) +
-                                       row("Roth", "Finn", "13b", 105) + row("Weber", "Jonas", "13a", 106) +
-                                       row("Lang", "Tim", "9c", 107) + row("Lang", "Tim", "6a", 108) +
-                                       row("Wolf", "Emil", "13", 111);
-            const ImportErgebnis erg = Import(s.g, before, current, columns);
+            const ImportErgebnis erg = Import(s.g, before, officeList(false), columns);
             EXPECT_EQ(erg.zugeordnet, wholeIds ? 8 : 9);
             EXPECT_EQ(erg.neu, wholeIds ? 1 : 0);
             EXPECT_EQ(before.asked, 1); // the two Tim Lang, each marked in his class
@@ -656,12 +656,7 @@ TEST(YearEnd, TheReadmesYearEndWithTheSchoolOfficesLists) {
 
         EXPECT_EQ(AlleInAbgaengerKlasse(s.g), 10); // everyone but Eva's group
         PrintedListChooser chooser(s.g, printed);
-        const QByteArray staying = head + row("Berg", "Anna", "6a", 101) + row("Kurz", ben, "8b", 102) +
-                                   row("Stein", "Lea", "12", 103) + row("Roth", "Finn", "13b", 105) +
-                                   row("Lang", "Tim", "10c", 107) + row("Lang", "Tim", "7a", 108) +
-                                   row("Müller", "Max", "5c", 200) + row("Neu", "Gina", "5c", 201) +
-                                   row("Lang", "Tim", "5c", 202);
-        const ImportErgebnis erg = Import(s.g, chooser, staying, columns);
+        const ImportErgebnis erg = Import(s.g, chooser, officeList(true), columns);
         EXPECT_EQ(chooser.asked, c.asked);
         if (c.asked > 1) { // nothing else to tell them apart
             EXPECT_EQ(chooser.shownClasses, QSet<QString>{"14"});
@@ -704,17 +699,14 @@ TEST(YearEnd, TheReadmesYearEndWithoutLists) {
         SCOPED_TRACE(c.name);
         YearEndSchool s(c.fix == Fix::ImportById);
         VersetzeAlle(s.g);
-        EXPECT_EQ(s.klasse(2), "8b");
-        EXPECT_EQ(s.klasse(3), "12");
-        EXPECT_EQ(s.klasse(4), "14");
+        const std::pair<int, const char *> promoted[] = {
+            {1, "6a"}, {2, "8b"},  {3, "12"}, {4, "14"},  {5, "14"},     {6, "14"},
+            {7, "10c"}, {8, "7a"}, {9, "Le"}, {10, "Ganztag"}, {11, "14"}};
+        for (const auto &[n, klasse] : promoted)
+            EXPECT_EQ(s.klasse(n), klasse) << n;
         EXPECT_EQ(s.nr(4)->Bemerkung, "Aus Klasse 13, 12.12.2026");
-        EXPECT_EQ(s.klasse(5), "14");
         EXPECT_EQ(s.nr(5)->GetName(), "Finn(13b) Roth");
         EXPECT_EQ(s.nr(5)->Bemerkung, "Aus Klasse 13b, 12.12.2026");
-        EXPECT_EQ(s.klasse(7), "10c");
-        EXPECT_EQ(s.klasse(8), "7a");
-        EXPECT_EQ(s.klasse(9), "Le");
-        EXPECT_EQ(s.klasse(10), "Ganztag");
 
         FakePrompts prompts;
         auto byHand = [&](const QString &vorname, const QString &klasse) {
