@@ -369,6 +369,28 @@ bool IsFoundFolderOf(const TGlobals &g, const QString &folder, const QString &li
            fi.absolutePath() == QDir(g.DatenPfad).absolutePath();
 }
 
+QStringList TempFilesSetAsideIn(const TGlobals &g, FileOps &ops, const QStringList &paths) {
+    static const QRegularExpression kept(QStringLiteral("^~(.{5}|.{8})_gefunden\\d*\\.tmp$"));
+    QStringList files;
+    for (const QString &native : paths) {
+        const QString path = QDir::fromNativeSeparators(native);
+        if (ops.isDir(path)) {
+            if (IsFoundFolderOf(g, path, g.DefName))
+                for (const QString &name : FindFiles(ops, path, TempFilePattern(g)))
+                    files << TGlobals::JoinPath(path, name);
+        } else if (kept.match(QFileInfo(path).fileName()).hasMatch() &&
+                   QFileInfo(path).absolutePath() == QDir(g.DatenPfad).absolutePath() &&
+                   ops.exists(path)) {
+            files << path;
+        }
+    }
+    return files;
+}
+
+QString ShownInDataFolder(const TGlobals &g, const QString &path) {
+    return shownName(g, path);
+}
+
 QString FreeFoundFolderName(const TGlobals &g, FileOps &ops, const QDateTime &now,
                             const QString &library) {
     const QString base =
@@ -635,14 +657,15 @@ QString CutOffFilesKeptText(const QString &library, const QStringList &tempFiles
                                   "Standard-Buchdatei fehlen:\r");
         for (const QString &f : tempFiles)
             t += u'\r' + f;
-        t += u'\r';
+        t += QStringLiteral("\r\r") + OfferedWhereTheyLieSentence(tempFiles, true) + u'\r';
     }
     return t;
 }
 
-QString TempFilesAsideText(TempFilesAside why, const QString &folder, const QStringList &names) {
+QString TempFilesAsideText(TempFilesAside why, const QString &folder,
+                           const QList<TempFileNote> &files, const QString &otherLibrary) {
     // One file is named as one.
-    const bool one = names.size() == 1;
+    const bool one = files.size() == 1;
     auto n = [one](const char16_t *single, const char16_t *plural) {
         return QString::fromUtf16(one ? single : plural);
     };
@@ -675,9 +698,29 @@ QString TempFilesAsideText(TempFilesAside why, const QString &folder, const QStr
                 u"wurden. Sie wurden nicht in die neue Standard-Buchdatei übernommen, sondern "
                 u"unverändert in den Ordner\r");
     t += folder + QStringLiteral("\rgelegt:\r");
-    for (const QString &name : names)
-        t += u'\r' + name;
-    return t + u'\r';
+    // What they hold is told against the library they belong to: another
+    // library's are only named.
+    const bool content = otherLibrary.isEmpty();
+    bool lacking = false;
+    for (const TempFileNote &f : files) {
+        t += u'\r' + TempFileNoteText(f, content);
+        lacking = lacking || !f.lacks.isEmpty();
+    }
+    if (!content)
+        return t + QStringLiteral("\r\rIhre Buchungen betreffen die Buchdatei ") + otherLibrary +
+               QStringLiteral(". Wenn Sie wieder mit ihr arbeiten, prüfen Sie dort die Ausleihen "
+                              "dieser Buchsätze auf der Registerkarte \"Person & Buch\" und "
+                              "tragen Sie nach, was seit dem Datum der Zwischendatei fehlt.\r");
+    if (!lacking)
+        return t + u'\r';
+    return t + (why == TempFilesAside::Replaced
+                    ? QStringLiteral("\r\rSollen diese Buchungen auch in der neuen "
+                                     "Standard-Buchdatei gelten, tragen Sie sie auf der "
+                                     "Registerkarte \"Person & Buch\" nach, soweit sie seitdem "
+                                     "nicht anders gebucht wurden.\r")
+                    : QStringLiteral("\r\rSollen diese Buchungen gelten, tragen Sie sie auf der "
+                                     "Registerkarte \"Person & Buch\" nach, soweit sie seitdem "
+                                     "nicht anders gebucht wurden.\r"));
 }
 
 QString TempFilesNotAsideText(const QString &what) {

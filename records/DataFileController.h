@@ -312,8 +312,9 @@ private:
     Claim claimLibrary(bool atStart, MarkerHolder &holder);
     // Takes the standard file's marker unless another program holds it
     // (`p` then says who); a marker that cannot be written counts as taken
-    // (the first write of the library says so).
-    bool takeMarker(LibraryMarker::Probe &p);
+    // (the first write of the library says so). `opening`: the library is
+    // read and its temporary files offered next.
+    bool takeMarker(LibraryMarker::Probe &p, bool opening = false);
     // Takes the marker of the standard file for another file that takes its
     // place; false (said) when another program holds it.
     bool claimAnother();
@@ -538,8 +539,10 @@ private:
     void noteAside(const QString &path);
     void asideSaid();
     // The run whose marker `marker` took over ended after it set files aside
-    // and before it said so: where they are is said now.
-    void sayAsideOfEndedRun(LibraryMarker &marker);
+    // and before it said so: where they are is said now. `offerFollows`: the
+    // library is read next, and the recovery dialog then offers its
+    // temporary files among them from where they lie.
+    void sayAsideOfEndedRun(LibraryMarker &marker, bool offerFollows);
     // Renames the ".neu" file found at start to a name of its own (given in
     // `aside`); false when that failed.
     bool setNeuAside(QString *aside = nullptr);
@@ -570,7 +573,11 @@ private:
     LibraryChange *m_change = nullptr;        // the change of library that runs
     // ... the temporary files the old one leaves behind, set aside once the new one is read
     QStringList m_leftBehind;
-    QString m_leftBehindOf;      // ... and that library's file name
+    QString m_leftBehindOf; // ... and that library's file name
+    // Temporary files of this library set aside under a name of their own
+    // or into its found folder (by a run that ended, or by the door), to
+    // be offered from where they lie by the next offer of this run
+    QStringList m_offerWhereTheyLie;
     QString m_title;             // the window title as last shown
     bool m_itemsVisible = false; // WH1 and D1 as last shown
     bool m_quit = false;         // declined to read a library another program holds
@@ -593,7 +600,7 @@ private:
         QList<WrittenCopy> copies;
         // The state of the library this installation last saved or read.
         std::optional<ContentStamp> state;
-        bool stateStored = true; // ... and the copies' marks are in the settings
+        bool stateStored = true;         // ... and the copies' marks are in the settings
         std::optional<WrittenCopy> last; // what this run last wrote (at `path`)
         std::optional<WrittenCopy> held; // ... and what the file it writes over holds
         bool failSaid = false;           // the failed write was said (until one works)
