@@ -399,11 +399,11 @@ QString OfferedWhereTheyLieSentence(const QStringList &names, bool listed) {
     QString t = listed ? QStringLiteral("Anschließend bietet Ihnen ") + window +
                              QStringLiteral(" sie ohne Häkchen an.")
                 : one ? QStringLiteral("Die Zwischendatei ") + names.first() +
-                            QStringLiteral(" bietet Ihnen anschließend ") + window +
-                            QStringLiteral(" ohne Häkchen an.")
+                            QStringLiteral(" bietet Ihnen ") + window +
+                            QStringLiteral(" ohne Häkchen an, sobald die Buchdatei geöffnet ist.")
                       : QStringLiteral("Die Zwischendateien ") + names.join(QStringLiteral(", ")) +
-                            QStringLiteral(" bietet Ihnen anschließend ") + window +
-                            QStringLiteral(" ohne Häkchen an.");
+                            QStringLiteral(" bietet Ihnen ") + window +
+                            QStringLiteral(" ohne Häkchen an, sobald die Buchdatei geöffnet ist.");
     return t + (one ? QStringLiteral(" Ohne Häkchen bleibt sie, wo sie liegt, und wird nicht "
                                      "wieder angeboten. Mit Häkchen ersetzt sie die Daten ihres "
                                      "Buchsatzes: Was seit ihrem Datum in diesem Buchsatz gebucht "

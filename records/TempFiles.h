@@ -95,12 +95,14 @@ QString UnnamedTempFilesText(const QString &folder, const QList<TempFileNote> &f
 // aside and before it said so: where they are (`paths`), where those lie
 // that cannot be reached now (`away`: a stick that is out), and what to do
 // with them. `library`: its file as the user sees it. `offered`: the
-// temporary files among them, which the recovery dialog offers next.
+// temporary files among them, which the recovery dialog offers once the
+// library is read.
 QString AsideOfEndedRunText(const QString &library, const QStringList &paths,
                             const QStringList &away = {}, const QStringList &offered = {});
 // How the notes say that the recovery dialog offers temporary files set
-// aside (`names`) from where they lie; `listed`: the note has just listed
-// them, and names them no more.
+// aside (`names`) from where they lie. `listed`: the note has just listed
+// them (names them no more) and the dialog follows at once; else it comes
+// once the library is read.
 QString OfferedWhereTheyLieSentence(const QStringList &names, bool listed);
 
 // What a temporary file's bytes hold: the book set of the signature its

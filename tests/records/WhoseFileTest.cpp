@@ -560,8 +560,9 @@ TEST(WhoseFile, FilesSetAsideByARunThatEndedBeforeSayingItAreOfferedByTheNextSta
                         "Standard-Buchdatei machen. Die Zwischendatei ") +
                     shown +
                     QString::fromUtf8(
-                        " bietet Ihnen anschließend das Fenster \"Achtung: Zwischengespeicherte "
-                        "Dateien gefunden!\" ohne Häkchen an. Ohne Häkchen bleibt sie, wo sie "
+                        " bietet Ihnen das Fenster \"Achtung: Zwischengespeicherte Dateien "
+                        "gefunden!\" ohne Häkchen an, sobald die Buchdatei geöffnet ist. Ohne "
+                        "Häkchen bleibt sie, wo sie "
                         "liegt, und wird nicht wieder angeboten. Mit Häkchen ersetzt sie die "
                         "Daten ihres Buchsatzes: Was seit ihrem Datum in diesem Buchsatz gebucht "
                         "wurde, tragen Sie danach noch einmal ein."));
