@@ -663,7 +663,8 @@ QString CutOffFilesKeptText(const QString &library, const QStringList &tempFiles
 }
 
 QString TempFilesAsideText(TempFilesAside why, const QString &folder,
-                           const QList<TempFileNote> &files, const QString &otherLibrary) {
+                           const QList<TempFileNote> &files, const QString &otherLibrary,
+                           bool otherRead) {
     // One file is named as one.
     const bool one = files.size() == 1;
     auto n = [one](const char16_t *single, const char16_t *plural) {
@@ -699,20 +700,26 @@ QString TempFilesAsideText(TempFilesAside why, const QString &folder,
                 u"unverändert in den Ordner\r");
     t += folder + QStringLiteral("\rgelegt:\r");
     // What they hold is told against the library they belong to: another
-    // library's are only named.
-    const bool content = otherLibrary.isEmpty();
+    // library's that could not be read are only named.
+    const bool other = !otherLibrary.isEmpty();
+    const bool content = !other || otherRead;
+    const QString lackedIn = other ? QStringLiteral("in ") + otherLibrary : QString();
     bool lacking = false;
     for (const TempFileNote &f : files) {
-        t += u'\r' + TempFileNoteText(f, content);
+        t += u'\r' + TempFileNoteText(f, content, lackedIn);
         lacking = lacking || !f.lacks.isEmpty();
     }
     if (!content)
         return t + QStringLiteral("\r\rIhre Buchungen betreffen die Buchdatei ") + otherLibrary +
                QStringLiteral(". Wenn Sie wieder mit ihr arbeiten, prüfen Sie dort die Ausleihen "
-                              "dieser Buchsätze auf der Registerkarte \"Person & Buch\" und "
-                              "tragen Sie nach, was seit dem Datum der Zwischendatei fehlt.\r");
+                              "dieser Buchsätze auf der Registerkarte \"Person & Buch\".\r");
     if (!lacking)
         return t + u'\r';
+    if (other)
+        return t + QStringLiteral("\r\rSollen diese Buchungen in ") + otherLibrary +
+               QStringLiteral(" gelten, tragen Sie sie dort auf der Registerkarte \"Person & "
+                              "Buch\" nach, wenn Sie wieder mit dieser Buchdatei arbeiten, "
+                              "soweit sie seitdem nicht anders gebucht wurden.\r");
     return t + (why == TempFilesAside::Replaced
                     ? QStringLiteral("\r\rSollen diese Buchungen auch in der neuen "
                                      "Standard-Buchdatei gelten, tragen Sie sie auf der "

@@ -206,9 +206,10 @@ enum class TempFilesAside {
 };
 // Each file with what it holds that the library lacks, and the next step;
 // `otherLibrary`: they belong to that library (its file's name), another
-// one than the library open, and are only named.
+// one than the library open: told against it when `otherRead`, else only
+// named.
 QString TempFilesAsideText(TempFilesAside why, const QString &folder,
                            const QList<TempFileNote> &files,
-                           const QString &otherLibrary = QString());
+                           const QString &otherLibrary = QString(), bool otherRead = false);
 // They could not be moved (`what` failed).
 QString TempFilesNotAsideText(const QString &what);

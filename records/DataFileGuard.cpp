@@ -17,6 +17,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 const QString kNichtsGespeichert = QStringLiteral(" Es wurde nichts gespeichert.");
@@ -268,15 +269,27 @@ void DataFileController::setTempFilesAside(const QStringList &files, TempFilesAs
                            MsgIcon::Error, MsgButtons::Ok, MsgButton::None});
         return;
     }
-    // Each named with what it holds that the library lacks: what to enter
-    // when its bookings are to count.
+    // Each named with what it holds that its library lacks: what to enter
+    // when its bookings are to count. Another library's are told against
+    // that library's file (the one this run leaves), when it can be read.
     const QString other = library.isEmpty() || library == g.DefName ? QString() : library;
+    std::unique_ptr<TGlobals> theirs;
+    if (!other.isEmpty()) {
+        theirs = std::make_unique<TGlobals>(&g.clock(), g.ProgDir);
+        try {
+            LoadDataFile(*theirs, TGlobals::JoinPath(g.DatenPfad, other), m_ops);
+        } catch (const LqtError &) {
+            theirs.reset();
+        }
+    }
     QList<TempFileNote> notes;
     for (const QString &f : files) {
         const QString name = QFileInfo(f).fileName();
-        notes << DescribeTempFile(g, TGlobals::JoinPath(m_safe.foundFolder, name), name, m_ops);
+        notes << DescribeTempFile(theirs ? *theirs : g,
+                                  TGlobals::JoinPath(m_safe.foundFolder, name), name, m_ops);
     }
-    sayKept(TempFilesAsideText(why, QDir::toNativeSeparators(m_safe.foundFolder), notes, other));
+    sayKept(TempFilesAsideText(why, QDir::toNativeSeparators(m_safe.foundFolder), notes, other,
+                               theirs != nullptr));
 }
 
 bool DataFileController::mayGo(const QString &path) {

@@ -348,16 +348,16 @@ TempFileNote DescribeTempFile(const TGlobals &g, const QString &path, const QStr
     return n;
 }
 
-QString TempFileNoteText(const TempFileNote &file, bool content) {
-    QString t =
-        file.name + QStringLiteral(" (") + file.what + QStringLiteral(") vom ") + file.stamp;
+QString TempFileNoteText(const TempFileNote &file, bool content, const QString &lackedIn) {
+    QString t = file.name + QStringLiteral(" (") + file.what + QStringLiteral(") vom ") + file.stamp;
     if (!content)
         return t;
     if (file.damaged)
         return t + QStringLiteral(": beschädigt, sie kann nicht gelesen werden");
+    const QString in = lackedIn.isEmpty() ? QStringLiteral("in den geladenen Daten") : lackedIn;
     if (file.lacks.isEmpty())
-        return t + QStringLiteral(": nichts, was in den geladenen Daten fehlt");
-    t += QStringLiteral(", mit diesen Buchungen, die in den geladenen Daten fehlen:");
+        return t + QStringLiteral(": nichts, was ") + in + QStringLiteral(" fehlt");
+    t += QStringLiteral(", mit diesen Buchungen, die ") + in + QStringLiteral(" fehlen:");
     for (const QString &line : file.lacks)
         t += QStringLiteral("\r    ") + line;
     return t;

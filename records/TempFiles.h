@@ -85,8 +85,11 @@ struct TempFileNote {
 };
 TempFileNote DescribeTempFile(const TGlobals &g, const QString &path, const QString &name,
                               FileOps &ops);
-// "<name> (<what>) vom <stamp>", with `content` what it holds, one line each.
-QString TempFileNoteText(const TempFileNote &file, bool content = true);
+// "<name> (<what>) vom <stamp>", with `content` what it holds that the
+// library lacks (`lackedIn`: "in Jahr2.bd"; none: the library loaded), one
+// line each.
+QString TempFileNoteText(const TempFileNote &file, bool content = true,
+                         const QString &lackedIn = QString());
 // Said at start when temporary files lie in the data folder `folder` that no
 // library's marker names while another library is or was in use there:
 // nobody can tell whose they are, so they are kept as they are.

@@ -605,3 +605,46 @@ TEST(WhoseFile, FilesSetAsideByARunThatEndedBeforeSayingItAreOfferedByTheNextSta
         }
     }
 }
+
+// The library changes to another one of its folder while a temporary file
+// of the first one, declined at start, is still there: it is set aside into
+// a folder named after its library and said with what it holds that its
+// library lacks (told against that library's file, not the one open now),
+// and what to do with it.
+TEST(WhoseFile, AnotherLibrarysTemporaryFileSetAsideIsToldAgainstItsOwnLibrary) {
+    SchoolFolder school;
+    const QString shared = school.shared.path();
+    {
+        Computer x(shared, "PC-AUSGABE", "mueller");
+        x.start();
+        x.lend(4);
+        x.crash();
+    }
+    WriteSchoolLibrary(QDir(shared).filePath("Jahr2.bd"));
+    Computer x(shared, "PC-AUSGABE", "mueller");
+    x.host.tempOk = false; // "Abbrechen"
+    x.start();
+    ASSERT_EQ(x.host.tempRows.size(), 1);
+    ASSERT_TRUE(x.c.OpenAsStandard(QDir(shared).filePath("Jahr2.bd")));
+    const QStringList found = QDir(shared).entryList({"Biblioth_gefunden_*"}, QDir::Dirs);
+    ASSERT_EQ(found.size(), 1);
+    const QString folder = QDir(shared).filePath(found[0]);
+    ASSERT_EQ(x.prompts.shown.size(), 1u);
+    EXPECT_EQ(x.prompts.shown[0].text,
+              QString::fromUtf8(
+                  "Die folgende Zwischendatei gehört zur bisherigen Standard-Buchdatei; sie "
+                  "enthält Ausleihen oder Sondereinträge, die dort nicht mehr gespeichert "
+                  "wurden. Sie wurde nicht in die neue Standard-Buchdatei übernommen, sondern "
+                  "unverändert in den Ordner\r") +
+                  QDir::toNativeSeparators(folder) +
+                  "\rgelegt:\r\r~MA000001.tmp (Buchsatz MA000001) vom " +
+                  StampOf(folder + "/~MA000001.tmp") +
+                  QString::fromUtf8(
+                      ", mit diesen Buchungen, die in Biblioth.bd fehlen:\r    Exemplar "
+                      "MA000001-0004 an Schülernummer 1 ausgeliehen am 14.12.2026\r\rSollen "
+                      "diese Buchungen in Biblioth.bd gelten, tragen Sie sie dort auf der "
+                      "Registerkarte \"Person & Buch\" nach, wenn Sie wieder mit dieser "
+                      "Buchdatei arbeiten, soweit sie seitdem nicht anders gebucht wurden.\r"))
+        << x.prompts.shown[0].text.toStdString();
+    EXPECT_TRUE(x.close());
+}
