@@ -683,6 +683,15 @@ QString TempFilesAsideText(TempFilesAside why, const QString &folder,
                     u" nicht übernommen. Die Daten, die sie betreffen, wurden seitdem geändert; "
                     u"damit die Zwischendateien beim nächsten Start nicht die neueren Daten "
                     u"ersetzen, wurden sie unverändert in den Ordner\r")
+        : why == TempFilesAside::Superseded
+            ? n(u"Die folgende Zwischendatei wurde übernommen, ihre Daten aber durch eine "
+                u"früher beiseitegelegte Zwischendatei desselben Buchsatzes ersetzt, die danach "
+                u"übernommen wurde. Damit ihre Buchungen nicht verloren gehen, wurde sie "
+                u"unverändert in den Ordner\r",
+                u"Die folgenden Zwischendateien wurden übernommen, ihre Daten aber durch "
+                u"früher beiseitegelegte Zwischendateien derselben Buchsätze ersetzt, die danach "
+                u"übernommen wurden. Damit ihre Buchungen nicht verloren gehen, wurden sie "
+                u"unverändert in den Ordner\r")
         : why == TempFilesAside::Unticked
             ? n(u"Die folgende Zwischendatei ohne Häkchen enthält Ausleihen oder "
                 u"Sondereinträge, die in den geladenen Daten fehlen. Sie wurde deshalb nicht "

@@ -203,6 +203,7 @@ enum class TempFilesAside {
     Replaced,       // those of a library another file replaced as the standard file
     Declined,       // offered at the start and declined; their data were changed since
     DeclinedAtOpen, // the same, offered when the standard file was opened later in the run
+    Superseded,     // taken over, then replaced by one set aside earlier, taken over after it
 };
 // Each file with what it holds that the library lacks, and the next step;
 // `otherLibrary`: they belong to that library (its file's name), another

@@ -360,11 +360,22 @@ void DataFileController::offerTempFiles() {
         return;
     }
     // Taken-over files stay until the save that follows holds their data.
-    // (One set aside stays where it lies, taken over or not.)
+    // (One set aside stays where it lies, taken over or not.) One of the
+    // data folder whose set or list one set aside replaced after it holds
+    // bookings the library no longer has: it goes aside, said.
     const TempRecovery recovered = RecoverTempFiles(g, rows, m_ops);
-    for (const QString &path : recovered.takenOver)
-        if (!setAside(path))
+    QStringList superseded;
+    for (const QString &path : recovered.takenOver) {
+        if (setAside(path))
+            continue;
+        if (std::any_of(recovered.takenOver.begin(), recovered.takenOver.end(),
+                        [&](const QString &later) {
+                            return setAside(later) && TempFileKey(later) == TempFileKey(path);
+                        }))
+            superseded << path;
+        else
             m_safe.ownTemp.insert(path, ReadStamp(m_ops, path));
+    }
     // A file without a tick is discarded when the library holds what it
     // holds; one with data found nowhere else is set aside instead.
     QStringList aside;
@@ -378,6 +389,7 @@ void DataFileController::offerTempFiles() {
     for (const QString &text : recovered.reports)
         m_prompts.message({text, QString(), MsgIcon::Error, MsgButtons::Ok, MsgButton::None});
     setTempFilesAside(aside, TempFilesAside::Unticked);
+    setTempFilesAside(superseded, TempFilesAside::Superseded);
     if (g.Modified)
         SaveWithBackups();
 }

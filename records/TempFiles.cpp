@@ -189,6 +189,10 @@ QString tempKey(const QString &path) {
 }
 } // namespace
 
+QString TempFileKey(const QString &path) {
+    return tempKey(path);
+}
+
 TempFileContent ReadTempImage(const QString &path, const QByteArray &bytes, qsizetype *rest) {
     const QString key = tempKey(path);
     TempFileContent c;
@@ -349,7 +353,8 @@ TempFileNote DescribeTempFile(const TGlobals &g, const QString &path, const QStr
 }
 
 QString TempFileNoteText(const TempFileNote &file, bool content, const QString &lackedIn) {
-    QString t = file.name + QStringLiteral(" (") + file.what + QStringLiteral(") vom ") + file.stamp;
+    QString t =
+        file.name + QStringLiteral(" (") + file.what + QStringLiteral(") vom ") + file.stamp;
     if (!content)
         return t;
     if (file.damaged)

@@ -108,6 +108,11 @@ QString AsideOfEndedRunText(const QString &library, const QStringList &paths,
 // once the library is read.
 QString OfferedWhereTheyLieSentence(const QStringList &names, bool listed);
 
+// The book set's signature a temporary file's name gives ("AB000012" of
+// "~AB000012.tmp" and of "~AB000012_gefunden.tmp"), "Sondr" for the special
+// entries.
+QString TempFileKey(const QString &path);
+
 // What a temporary file's bytes hold: the book set of the signature its
 // name gives ("~AB000012.tmp", also as the working file "~AB000012.tmp.neu"),
 // or for "~Sondr.tmp" the special-entry list, read as version 12. Throws

@@ -648,3 +648,65 @@ TEST(WhoseFile, AnotherLibrarysTemporaryFileSetAsideIsToldAgainstItsOwnLibrary) 
         << x.prompts.shown[0].text.toStdString();
     EXPECT_TRUE(x.close());
 }
+
+// A temporary file set aside by a run that ended, and a newer one of the
+// same set in the data folder: both ticked, the one set aside is taken over
+// after the other and replaces the set (as the note says). The newer file's
+// bookings are then in no library: it is set aside, said with the loan to
+// enter again, and never deleted.
+TEST(WhoseFile, ANewerFileOfASetReplacedByOneSetAsideIsKeptAndSaid) {
+    SchoolFolder school;
+    const QString shared = school.shared.path();
+    {
+        Computer x(shared, "PC-AUSGABE", "mueller");
+        x.start();
+        x.lend(4);
+        x.crash();
+    }
+    const QString marker = LibraryMarker::markerPath(school.standard);
+    QByteArray whileSaid;
+    {
+        Computer x(shared, "PC-AUSGABE", "mueller");
+        x.host.tempOk = false; // "Abbrechen"
+        x.start();
+        x.prompts.onMessage = [&](const MessageRequest &) { whileSaid = ReadBytes(marker); };
+        x.lend(5); // sets the declined file aside first, and says so
+        ASSERT_EQ(x.prompts.shown.size(), 1u);
+        x.crash();
+    }
+    ASSERT_TRUE(WriteBytes(marker, whileSaid)); // the end came with the message
+    const QString temp = QDir(shared).filePath("~MA000001.tmp");
+    const QByteArray newer = ReadBytes(temp);
+    ASSERT_FALSE(newer.isEmpty());
+
+    Computer x(shared, "PC-AUSGABE", "mueller");
+    x.w.clock.advanceSecs(3600);
+    x.ProgramRun::start(MsgButton::No, true);
+    ASSERT_TRUE(x.opened);
+    ASSERT_EQ(x.host.tempRows.size(), 2);
+    EXPECT_EQ(x.host.tempRows[0].path, temp);
+    ASSERT_EQ(x.prompts.shown.size(), 2u); // the note of the ended run, then this
+    const QStringList found = QDir(shared).entryList({"Biblioth_gefunden_*"}, QDir::Dirs);
+    ASSERT_EQ(found.size(), 2);
+    const QString folder = QDir(shared).filePath(found[1]);
+    EXPECT_EQ(ReadBytes(folder + "/~MA000001.tmp"), newer);
+    EXPECT_FALSE(QFile::exists(temp));
+    EXPECT_EQ(x.prompts.shown[1].text,
+              QString::fromUtf8(
+                  "Die folgende Zwischendatei wurde übernommen, ihre Daten aber durch eine früher "
+                  "beiseitegelegte Zwischendatei desselben Buchsatzes ersetzt, die danach "
+                  "übernommen wurde. Damit ihre Buchungen nicht verloren gehen, wurde sie "
+                  "unverändert in den Ordner\r") +
+                  QDir::toNativeSeparators(folder) +
+                  "\rgelegt:\r\r~MA000001.tmp (Buchsatz MA000001) vom " +
+                  StampOf(folder + "/~MA000001.tmp") +
+                  QString::fromUtf8(
+                      ", mit diesen Buchungen, die in den geladenen Daten fehlen:\r    Exemplar "
+                      "MA000001-0005 an Schülernummer 1 ausgeliehen am 14.12.2026\r\rSollen "
+                      "diese Buchungen gelten, tragen Sie sie auf der Registerkarte \"Person & "
+                      "Buch\" nach, soweit sie seitdem nicht anders gebucht wurden.\r"))
+        << x.prompts.shown[1].text.toStdString();
+    EXPECT_TRUE(x.close());
+    EXPECT_EQ(LentIn(school.standard), QList<int>{4});
+    EXPECT_EQ(ReadBytes(folder + "/~MA000001.tmp"), newer);
+}
