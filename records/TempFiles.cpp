@@ -277,27 +277,24 @@ QStringList setLacks(const TGlobals &g, const TBuchSatz &file) {
     for (const auto &e : file.Exemplare) {
         const TExemplar *has = library ? library->FindExemplar(e->Nummer) : nullptr;
         const QString copy = copyText(g, file.Signatur, e->Nummer);
-        if (e->IsAusgeliehen()) {
-            if (has && has->IsAusgeliehen() && has->Schueler == e->Schueler &&
-                DateDay(has->Ausleihdatum) == DateDay(e->Ausleihdatum))
-                continue;
+        // "... an Schülernummer 1 ausgeliehen am 14.12.2026"
+        const auto booking = [&](const char16_t *toFrom, int borrower, const char16_t *what,
+                                 TDateTime day) {
             lines.append(
-                {e->Nummer,
-                 copy + QStringLiteral(" an Schülernummer ") + QString::number(e->Schueler) +
-                     QStringLiteral(" ausgeliehen") +
-                     (e->Ausleihdatum != 0 ? QStringLiteral(" am ") + dayText(e->Ausleihdatum)
-                                           : QString())});
+                {e->Nummer, copy + QString::fromUtf16(toFrom) + QString::number(borrower) +
+                                QString::fromUtf16(what) +
+                                (day != 0 ? QStringLiteral(" am ") + dayText(day) : QString())});
+        };
+        if (e->IsAusgeliehen()) {
+            if (!(has && has->IsAusgeliehen() && has->Schueler == e->Schueler &&
+                  DateDay(has->Ausleihdatum) == DateDay(e->Ausleihdatum)))
+                booking(u" an Schülernummer ", e->Schueler, u" ausgeliehen", e->Ausleihdatum);
         } else if (e->Zurueck && has && has->IsAusgeliehen() && e->Schueler == has->Schueler &&
                    e->Rueckgabedatum != 0 &&
                    DateDay(e->Rueckgabedatum) >= DateDay(has->Ausleihdatum)) {
             // (a copy the file only shows in stock, not given back after
             // the library's loan, holds no return)
-            lines.append(
-                {e->Nummer,
-                 copy + QStringLiteral(" von Schülernummer ") + QString::number(has->Schueler) +
-                     QStringLiteral(" zurückgegeben") +
-                     (e->Rueckgabedatum != 0 ? QStringLiteral(" am ") + dayText(e->Rueckgabedatum)
-                                             : QString())});
+            booking(u" von Schülernummer ", has->Schueler, u" zurückgegeben", e->Rueckgabedatum);
         }
     }
     std::sort(lines.begin(), lines.end(),

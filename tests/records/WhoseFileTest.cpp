@@ -41,6 +41,14 @@ struct SecondLibrary {
         y.g.Modified = true;
     }
 };
+// A run of the school's library that lends copy `nr` (so far only in its
+// temporary file) and crashes.
+void CrashAfterLoan(const QString &shared, int nr) {
+    Computer x(shared, "PC-AUSGABE", "mueller");
+    x.start();
+    x.lend(nr);
+    x.crash();
+}
 } // namespace
 
 // Two libraries in use in one data folder (two computers, or two users of
@@ -370,12 +378,7 @@ TEST(WhoseFile, TheRestoreQuestionCountsOnlyTheTemporaryFilesItShows) {
 TEST(WhoseFile, ANewLibraryThatCannotBeSavedMovesNothingOfTheOldOne) {
     SchoolFolder school;
     const QString shared = school.shared.path();
-    {
-        Computer x(shared, "PC-AUSGABE", "mueller");
-        x.start();
-        x.lend(4);
-        x.crash();
-    }
+    CrashAfterLoan(shared, 4);
     const QString temp = QDir(shared).filePath("~MA000001.tmp");
     const QByteArray loan = ReadBytes(temp);
     FaultyFileOps full;
@@ -511,12 +514,7 @@ TEST(WhoseFile, FilesSetAsideByARunThatEndedBeforeSayingItAreOfferedByTheNextSta
                 second->lend(5);
                 ASSERT_TRUE(second->y.c.SaveWithBackups());
             }
-            {
-                Computer x(shared, "PC-AUSGABE", "mueller");
-                x.start();
-                x.lend(4);
-                x.crash();
-            }
+            CrashAfterLoan(shared, 4);
             const QString marker = LibraryMarker::markerPath(school.standard);
             QByteArray whileSaid;
             {
@@ -614,12 +612,7 @@ TEST(WhoseFile, FilesSetAsideByARunThatEndedBeforeSayingItAreOfferedByTheNextSta
 TEST(WhoseFile, AnotherLibrarysTemporaryFileSetAsideIsToldAgainstItsOwnLibrary) {
     SchoolFolder school;
     const QString shared = school.shared.path();
-    {
-        Computer x(shared, "PC-AUSGABE", "mueller");
-        x.start();
-        x.lend(4);
-        x.crash();
-    }
+    CrashAfterLoan(shared, 4);
     WriteSchoolLibrary(QDir(shared).filePath("Jahr2.bd"));
     Computer x(shared, "PC-AUSGABE", "mueller");
     x.host.tempOk = false; // "Abbrechen"
@@ -657,12 +650,7 @@ TEST(WhoseFile, AnotherLibrarysTemporaryFileSetAsideIsToldAgainstItsOwnLibrary) 
 TEST(WhoseFile, ANewerFileOfASetReplacedByOneSetAsideIsKeptAndSaid) {
     SchoolFolder school;
     const QString shared = school.shared.path();
-    {
-        Computer x(shared, "PC-AUSGABE", "mueller");
-        x.start();
-        x.lend(4);
-        x.crash();
-    }
+    CrashAfterLoan(shared, 4);
     const QString marker = LibraryMarker::markerPath(school.standard);
     QByteArray whileSaid;
     {
