@@ -49,6 +49,26 @@ void CrashAfterLoan(const QString &shared, int nr) {
     x.lend(nr);
     x.crash();
 }
+// The next run declines the recovery window ("Abbrechen"); then `change`
+// (a loan, a command that saves) changes the declined file's set, which sets
+// it aside, and the program ends while it says so: its marker is left as it
+// was then.
+void EndWhileSayingWhatWasSetAside(const QString &shared,
+                                   const std::function<void(Computer &)> &change) {
+    const QString marker = LibraryMarker::markerPath(QDir(shared).filePath("Biblioth.bd"));
+    QByteArray whileSaid;
+    {
+        Computer x(shared, "PC-AUSGABE", "mueller");
+        x.host.tempOk = false;
+        x.start();
+        ASSERT_EQ(x.host.tempRows.size(), 1);
+        x.prompts.onMessage = [&](const MessageRequest &) { whileSaid = ReadBytes(marker); };
+        change(x);
+        ASSERT_EQ(x.prompts.shown.size(), 1u);
+        x.crash();
+    }
+    ASSERT_TRUE(WriteBytes(marker, whileSaid));
+}
 } // namespace
 
 // Two libraries in use in one data folder (two computers, or two users of
@@ -515,22 +535,10 @@ TEST(WhoseFile, FilesSetAsideByARunThatEndedBeforeSayingItAreOfferedByTheNextSta
                 ASSERT_TRUE(second->y.c.SaveWithBackups());
             }
             CrashAfterLoan(shared, 4);
-            const QString marker = LibraryMarker::markerPath(school.standard);
-            QByteArray whileSaid;
-            {
-                Computer x(shared, "PC-AUSGABE", "mueller");
-                x.host.tempOk = false; // "Abbrechen"
-                x.start();
-                ASSERT_EQ(x.host.tempRows.size(), 1);
-                x.prompts.onMessage = [&](const MessageRequest &) {
-                    whileSaid = ReadBytes(marker);
-                };
+            EndWhileSayingWhatWasSetAside(shared, [](Computer &x) {
                 x.g.Buchliste.FindBySignatur("MA000001")->Titel = "Mathematik 7 (neu)";
-                ASSERT_TRUE(x.c.SaveWithBackups());
-                ASSERT_EQ(x.prompts.shown.size(), 1u);
-                x.crash();
-            }
-            ASSERT_TRUE(WriteBytes(marker, whileSaid)); // the end came with the message
+                EXPECT_TRUE(x.c.SaveWithBackups());
+            });
             const QStringList found = QDir(shared).entryList({"Biblioth_gefunden_*"}, QDir::Dirs);
             ASSERT_EQ(found.size(), 1);
             const QString folder = QDir::toNativeSeparators(QDir(shared).filePath(found[0]));
@@ -651,18 +659,8 @@ TEST(WhoseFile, ANewerFileOfASetReplacedByOneSetAsideIsKeptAndSaid) {
     SchoolFolder school;
     const QString shared = school.shared.path();
     CrashAfterLoan(shared, 4);
-    const QString marker = LibraryMarker::markerPath(school.standard);
-    QByteArray whileSaid;
-    {
-        Computer x(shared, "PC-AUSGABE", "mueller");
-        x.host.tempOk = false; // "Abbrechen"
-        x.start();
-        x.prompts.onMessage = [&](const MessageRequest &) { whileSaid = ReadBytes(marker); };
-        x.lend(5); // sets the declined file aside first, and says so
-        ASSERT_EQ(x.prompts.shown.size(), 1u);
-        x.crash();
-    }
-    ASSERT_TRUE(WriteBytes(marker, whileSaid)); // the end came with the message
+    // (the loan sets the declined file aside first, and says so)
+    EndWhileSayingWhatWasSetAside(shared, [](Computer &x) { x.lend(5); });
     const QString temp = QDir(shared).filePath("~MA000001.tmp");
     const QByteArray newer = ReadBytes(temp);
     ASSERT_FALSE(newer.isEmpty());
@@ -673,6 +671,15 @@ TEST(WhoseFile, ANewerFileOfASetReplacedByOneSetAsideIsKeptAndSaid) {
     ASSERT_TRUE(x.opened);
     ASSERT_EQ(x.host.tempRows.size(), 2);
     EXPECT_EQ(x.host.tempRows[0].path, temp);
+    const QStringList before = QDir(shared).entryList({"Biblioth_gefunden_*"}, QDir::Dirs);
+    EXPECT_TRUE(x.host.tempLabel1.endsWith(
+        QString::fromUtf8("Dateien ohne Häkchen werden nicht verworfen, denn ihr Inhalt fehlt in "
+                          "den geladenen Daten:\rsie werden unverändert in einen eigenen Ordner "
+                          "Biblioth_gefunden_... im Datenordner gelegt.\rDie Datei ") +
+        QDir::toNativeSeparators(before[0] + "/~MA000001.tmp") +
+        QString::fromUtf8(" hat ein früherer Programmlauf beiseitegelegt: Ohne Häkchen bleibt "
+                          "sie unverändert, wo sie liegt, und wird nicht wieder angeboten.")))
+        << x.host.tempLabel1.toStdString();
     ASSERT_EQ(x.prompts.shown.size(), 2u); // the note of the ended run, then this
     const QStringList found = QDir(shared).entryList({"Biblioth_gefunden_*"}, QDir::Dirs);
     ASSERT_EQ(found.size(), 2);
