@@ -573,11 +573,7 @@ private:
     LibraryChange *m_change = nullptr;        // the change of library that runs
     // ... the temporary files the old one leaves behind, set aside once the new one is read
     QStringList m_leftBehind;
-    QString m_leftBehindOf; // ... and that library's file name
-    // Temporary files of this library set aside under a name of their own
-    // or into its found folder (by a run that ended, or by the door), to
-    // be offered from where they lie by the next offer of this run
-    QStringList m_offerWhereTheyLie;
+    QString m_leftBehindOf;      // ... and that library's file name
     QString m_title;             // the window title as last shown
     bool m_itemsVisible = false; // WH1 and D1 as last shown
     bool m_quit = false;         // declined to read a library another program holds
@@ -585,6 +581,10 @@ private:
     QString m_ownCopy;           // ... and where it put this run's data instead
     QString m_unmarkedWhy;       // why the last marker could not be written
     QString m_unmarkedSaid;      // ... and for which library that was said
+    // Temporary files of this library set aside under a name of their own
+    // or into its found folder (by a run that ended, or by the door), to
+    // be offered from where they lie by the next offer of this run.
+    QStringList m_offerWhereTheyLie;
     struct SecondCopyState {
         QString base, path; // the second copy of the saves, and where this run writes it
         QString standard;   // ... for the library of this standard file
@@ -600,7 +600,7 @@ private:
         QList<WrittenCopy> copies;
         // The state of the library this installation last saved or read.
         std::optional<ContentStamp> state;
-        bool stateStored = true;         // ... and the copies' marks are in the settings
+        bool stateStored = true; // ... and the copies' marks are in the settings
         std::optional<WrittenCopy> last; // what this run last wrote (at `path`)
         std::optional<WrittenCopy> held; // ... and what the file it writes over holds
         bool failSaid = false;           // the failed write was said (until one works)

@@ -323,8 +323,8 @@ void DataFileController::offerTempFiles() {
     // nothing: ticked, it would replace this library's set with it. It is
     // offered without a tick, so that "OK" sets it aside.
     for (TempFileEntry &r : rows)
-        r.checked =
-            !names.withoutLibrary.contains(QFileInfo(r.path).fileName()) && (r.checked || unsaved);
+        r.checked = !names.withoutLibrary.contains(QFileInfo(r.path).fileName()) &&
+                    (r.checked || unsaved);
     // One that holds what the library just read holds for it is on disk
     // already: this run's from now on. Any other one holds data found
     // nowhere else and goes only once the library holds them.
