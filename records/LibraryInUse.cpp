@@ -243,9 +243,10 @@ QString WentBackCaption(const WentBack &why) {
 QString NewerCopyKeptText(const QString &second, const QString &aside, const QString &written) {
     return QStringLiteral("Die zusätzliche Sicherungskopie\r") + second + QStringLiteral("\rvom ") +
            written +
-           QStringLiteral(" enthält einen Stand dieser Buchdatei, den die Buchdatei selbst nicht "
-                          "mehr enthält: Die Buchdatei wurde seitdem auf einen früheren Stand "
-                          "zurückgesetzt oder durch eine andere Datei ersetzt. Damit dieser Stand "
+           QStringLiteral(" enthält einen Stand dieser Buchdatei, den die Buchdatei selbst "
+                          "möglicherweise nicht mehr enthält: Die Buchdatei wurde seitdem auf "
+                          "einen früheren Stand zurückgesetzt, durch eine andere Datei ersetzt "
+                          "oder außerhalb dieses Programms verändert. Damit dieser Stand "
                           "nicht verloren geht, wurde die Sicherungskopie unter dem Namen\r") +
            aside +
            QStringLiteral("\raufbewahrt. Die aufbewahrte Datei kann Ausleihen und Änderungen "

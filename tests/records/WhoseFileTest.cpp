@@ -520,9 +520,10 @@ TEST(WhoseFile, ALibraryPutBackByHandKeepsTheNewerCopy) {
         EXPECT_EQ(r.prompts.shown[1].text,
                   "Die zusätzliche Sicherungskopie\r" + QDir::toNativeSeparators(copy) + "\rvom " +
                       stamp +
-                      " enthält einen Stand dieser Buchdatei, den die Buchdatei selbst nicht "
-                      "mehr enthält: Die Buchdatei wurde seitdem auf einen früheren Stand "
-                      "zurückgesetzt oder durch eine andere Datei ersetzt. Damit dieser Stand "
+                      " enthält einen Stand dieser Buchdatei, den die Buchdatei selbst "
+                      "möglicherweise nicht mehr enthält: Die Buchdatei wurde seitdem auf "
+                      "einen früheren Stand zurückgesetzt, durch eine andere Datei ersetzt "
+                      "oder außerhalb dieses Programms verändert. Damit dieser Stand "
                       "nicht verloren geht, wurde die Sicherungskopie unter dem Namen\r" +
                       QDir::toNativeSeparators(kept) +
                       "\raufbewahrt. Die aufbewahrte Datei kann Ausleihen und Änderungen "
