@@ -615,6 +615,18 @@ void Sequence::switchLibrary(int i) {
                       : made == DataFileController::NewLibrary::Refused ? "abgelehnt"
                                                                         : "fehlgeschlagen"));
         changed = made == DataFileController::NewLibrary::Made;
+        // A new library in the place of one whose files lie there still:
+        // they are set aside (said), and what only they held is the user's
+        // to get back by hand, as after a restore he declined.
+        if (changed) {
+            int n = 0;
+            for (auto it = m_ledger.begin(); it != m_ledger.end();)
+                it = it.value() == to ? (++n, m_ledger.erase(it)) : std::next(it);
+            if (n > 0) {
+                note(QStringLiteral("      (%1 Buchungen der früheren Buchdatei)").arg(n));
+                wayBack(QStringLiteral("neue Buchdatei an Stelle einer früheren"));
+            }
+        }
     }
     r.pending.clear(); // what was not saved stays with the old library's temporary files
 }
