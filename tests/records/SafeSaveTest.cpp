@@ -138,8 +138,9 @@ TEST(SafeSave, TheFolderIsFlushedAfterTheRenameAndAFailureThereIsReported) {
     const qsizetype placed = x.ops.log.indexOf("rename " + x.g.DataFilePath);
     ASSERT_GE(placed, 0);
     EXPECT_EQ(x.ops.log.value(placed + 1), "sync " + folder);
-    EXPECT_EQ(x.ops.log.mid(x.ops.log.size() - 2),
-              QStringList({"rename " + QDir(folder).filePath("Biblioth.verlauf"), "sync " + folder}));
+    EXPECT_EQ(
+        x.ops.log.mid(x.ops.log.size() - 2),
+        QStringList({"rename " + QDir(folder).filePath("Biblioth.verlauf"), "sync " + folder}));
 
     // A folder that cannot be flushed: reported like any failed write, and
     // the data count as unsaved.

@@ -18,7 +18,7 @@ TEST(SecondCopy, ADataFolderIsToldByWhatLiesBesideALibrary) {
         const char *what;
         QStringList files;
         QString dataFolderOf; // empty: no library's data folder
-        QStringList inUse;    // the libraries whose marker or backups lie there
+        QStringList inUse;    // the libraries whose marker, backups or history lie there
     };
     const Case cases[] = {
         {"a marker", {"Biblioth.bd", "~$Biblioth.bd"}, "Biblioth.bd", {"Biblioth.bd"}},
@@ -39,6 +39,8 @@ TEST(SecondCopy, ADataFolderIsToldByWhatLiesBesideALibrary) {
          QString(),
          {"Alt.~05", "Biblioth.bd"}},
         {"a marker being written", {"Biblioth.bd", "~$Biblioth.bd.77-1.neu"}, QString(), {}},
+        {"its history", {"Biblioth.bd", "Biblioth.verlauf"}, "Biblioth.bd", {"Biblioth.bd"}},
+        {"a history without its library", {"Alt.verlauf"}, QString(), {"Alt.verlauf"}},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);

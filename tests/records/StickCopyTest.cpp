@@ -8,11 +8,13 @@
 #include "DataFileTestSupport.h"
 
 #include "platform/LibraryMarker.h"
+#include "records/RegFunc.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -276,6 +278,63 @@ struct School {
         }
         return named;
     }
+    // Plays the steps of a school's days: "stick A", "stick B", "stick out",
+    // "next day", "library lost", and for X or Y "starts" (default
+    // answers), "starts: Nein" (the first question answered "Nein"),
+    // "lends N", "saves", "saves unchanged" (nothing booked, as the book-set
+    // dialog's OK), "crashes", "closes".
+    void play(const QStringList &steps) {
+        std::map<QChar, std::unique_ptr<Session>> runs;
+        for (const QString &step : steps) {
+            SCOPED_TRACE(step.toStdString());
+            if (step.startsWith("stick ")) {
+                if (step == "stick out")
+                    sticks.pull();
+                else
+                    sticks.plug(step.back());
+                continue;
+            }
+            if (step == "next day") {
+                nextDay();
+                continue;
+            }
+            if (step == "library lost") {
+                if (QFile::exists(library))
+                    loseLibrary();
+                continue;
+            }
+            const QChar who = step[0];
+            std::unique_ptr<Session> &r = runs[who];
+            const QString what = step.mid(2);
+            if (what.startsWith("starts")) {
+                ASSERT_EQ(r, nullptr);
+                r = run(who == 'X' ? x : y);
+                if (what.endsWith("Nein"))
+                    r->start({MsgButton::No});
+                else
+                    r->start();
+                continue;
+            }
+            ASSERT_NE(r, nullptr);
+            if (what.startsWith("lends ")) {
+                const int nr = what.mid(6).toInt();
+                r->book(nr);
+                confirmed << nr;
+            } else if (what.startsWith("saves")) {
+                EXPECT_TRUE(r->save());
+            } else if (what == "crashes") {
+                r->crash();
+                r.reset();
+            } else if (what == "closes") {
+                EXPECT_TRUE(r->close());
+                r.reset();
+            } else {
+                FAIL() << "unknown step";
+            }
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
+    }
     // Every confirmed loan is in the library or in a file shown by its path.
     void expectNothingLost() const {
         const QSet<int> inLibrary = Lent(library);
@@ -359,10 +418,8 @@ TEST(StickCopy, ABackupCopiedByHandWithANewTimeKeepsTheStickCopy) {
 }
 
 // What a school did in random sequences that lost a loan kept only on X's
-// stick, cut down to the steps that lose it. Steps: "stick A", "stick B",
-// "stick out", "next day", "library lost", and for X or Y "starts" (default
-// answers), "starts: Nein" (the first question answered "Nein"), "lends N",
-// "saves", "crashes", "closes". Each ends with no confirmed loan lost.
+// stick, cut down to the steps that lose it (School::play). Each ends with
+// no confirmed loan lost.
 TEST(StickCopy, ALoanKeptOnlyOnTheStickOutlivesTheLibrary) {
     struct Scenario {
         const char *what;
@@ -401,56 +458,9 @@ TEST(StickCopy, ALoanKeptOnlyOnTheStickOutlivesTheLibrary) {
         SCOPED_TRACE(sc.what);
         School s(sc.steps.first() != "library lost");
         s.x.bkC = s.x.bkH = s.y.bkC = s.y.bkH = 2;
-        std::map<QChar, std::unique_ptr<Session>> runs;
-        for (const QString &step : sc.steps) {
-            SCOPED_TRACE(step.toStdString());
-            if (step.startsWith("stick ")) {
-                if (step == "stick out")
-                    s.sticks.pull();
-                else
-                    s.sticks.plug(step.back());
-                continue;
-            }
-            if (step == "next day") {
-                s.nextDay();
-                continue;
-            }
-            if (step == "library lost") {
-                if (QFile::exists(s.library))
-                    s.loseLibrary();
-                continue;
-            }
-            const QChar who = step[0];
-            std::unique_ptr<Session> &r = runs[who];
-            const QString what = step.mid(2);
-            if (what.startsWith("starts")) {
-                ASSERT_EQ(r, nullptr);
-                r = s.run(who == 'X' ? s.x : s.y);
-                if (what.endsWith("Nein"))
-                    r->start({MsgButton::No});
-                else
-                    r->start();
-                continue;
-            }
-            ASSERT_NE(r, nullptr);
-            if (what.startsWith("lends ")) {
-                const int nr = what.mid(6).toInt();
-                r->book(nr);
-                s.confirmed << nr;
-            } else if (what == "saves") {
-                EXPECT_TRUE(r->save());
-            } else if (what == "crashes") {
-                r->crash();
-                r.reset();
-            } else if (what == "closes") {
-                EXPECT_TRUE(r->close());
-                r.reset();
-            } else {
-                FAIL() << "unknown step";
-            }
-            if (::testing::Test::HasFatalFailure())
-                return;
-        }
+        s.play(sc.steps);
+        if (::testing::Test::HasFatalFailure())
+            return;
         s.expectNothingLost();
     }
 }
@@ -543,4 +553,195 @@ TEST(StickCopy, OrdinaryWeeksKeepNothingAndSayNothing) {
             EXPECT_EQ(Lent(s.library), lent);
         }
     }
+}
+
+namespace {
+// Nothing was said to anybody, and nothing lies aside anywhere.
+void ExpectNothingSaidOrKept(const School &s) {
+    for (const QString &t : s.x.said + s.y.said)
+        if (!t.isEmpty())
+            ADD_FAILURE() << t.toStdString();
+    QStringList aside;
+    for (const QString &f : AllFiles({s.data.path(), s.sticks.dir.path()}))
+        if (QFileInfo(f).fileName().contains("_gefunden") || f.contains("_von_"))
+            aside << f;
+    EXPECT_TRUE(aside.isEmpty()) << aside.join(", ").toStdString();
+}
+
+// X's turn: starts, lends copy `nr` and closes.
+QStringList Turn(QChar who, int nr) {
+    return {QString(who) + " starts", QString(who) + " lends " + QString::number(nr),
+            QString(who) + " closes"};
+}
+} // namespace
+
+// Two computers take turns on one data folder; X writes its copy to a stick,
+// Y to its own stick or none. However often and on however many days the
+// other one saves, unchanged saves included, X's copy is an earlier state:
+// the library goes on from it. Nothing is kept, nothing is said, and the
+// library holds every loan.
+TEST(StickCopy, TakingTurnsOnOneFolderKeepsNothingAndSaysNothing) {
+    struct Case {
+        const char *what;
+        QStringList steps;
+        int backups = 0; // of each kind (0: as a new installation has them)
+        bool yStick = false;
+    };
+    // Y books through an afternoon: its idle saves run four times.
+    const auto afternoon = [](int first) {
+        QStringList steps{"Y starts"};
+        for (int nr = first; nr < first + 4; ++nr)
+            steps << "Y lends " + QString::number(nr) << "Y saves";
+        return steps << "Y closes";
+    };
+    QStringList week = Turn('X', 1);
+    for (int day = 0; day < 6; ++day)
+        week << "next day" << Turn('Y', 10 + day);
+    week << "next day" << Turn('X', 2);
+    const QStringList fourSaves = Turn('X', 1) + afternoon(10) + Turn('X', 2) +
+                                  QStringList{"next day"} + Turn('X', 3) + afternoon(20) +
+                                  Turn('X', 4);
+    const Case cases[] = {
+        {"Y saves four times in an afternoon", fourSaves},
+        {"Y saves twice, one backup of each kind",
+         Turn('X', 1) + QStringList{"Y starts", "Y lends 10", "Y saves", "Y lends 11", "Y closes"} +
+             Turn('X', 2),
+         1},
+        {"seven days of turns: Y saves once a day for six days", week},
+        {"each computer with its own stick", fourSaves, 0, true},
+        {"Y saves once more with nothing changed",
+         Turn('X', 1) +
+             QStringList{"Y starts", "Y lends 10", "Y saves", "Y saves unchanged", "Y closes"} +
+             Turn('X', 2)},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        School s;
+        QTemporaryDir yStick;
+        if (k.backups)
+            s.x.bkC = s.x.bkH = s.y.bkC = s.y.bkH = quint16(k.backups);
+        if (k.yStick)
+            s.y.stick = yStick.path();
+        s.sticks.plug('A');
+        s.play(k.steps);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        ExpectNothingSaidOrKept(s);
+        EXPECT_EQ(Lent(s.library), s.confirmed);
+        EXPECT_EQ(ReadBytes(QDir(s.sticks.drive).filePath("Biblioth.bd")), ReadBytes(s.library));
+    }
+}
+
+// The first start after the update, with the settings of a version that
+// remembered only the copies (no state, no lines) and no history beside the
+// library. X's stick was pulled before the last saves of the day, so its
+// newest copy is no state the backups still hold: nothing tells where the
+// library came from, and nothing is kept or said.
+TEST(StickCopy, TheFirstStartAfterTheUpdateIsQuiet) {
+    School s;
+    s.sticks.plug('A');
+    QStringList day = {"X starts", "X lends 1", "X saves", "stick out"};
+    for (int nr = 2; nr < 8; ++nr)
+        day << "X lends " + QString::number(nr) << "X saves";
+    s.play(day << "X closes"
+               << "stick A");
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    s.x.said.clear(); // (the copy that could not be written while the stick was out)
+    QFile::remove(s.data.filePath("Biblioth.verlauf")); // (an earlier version writes none)
+    RegKey key;
+    ASSERT_TRUE(RegOpenKeyRead(key, s.x.settings, RegKeyPath()));
+    QStringList lines = RegReadString(key, "SichrgKopien", QString()).split('\n');
+    RegCloseKey(key);
+    for (QString &line : lines) {
+        QStringList entries = line.split('\t');
+        entries.removeIf([](const QString &e) { return e.startsWith("s:") || e.startsWith("l:"); });
+        line = entries.join('\t');
+    }
+    ASSERT_TRUE(RegCreateKeyWrite(key, s.x.settings, RegKeyPath()));
+    ASSERT_TRUE(RegWriteString(key, "SichrgKopien", lines.join('\n')));
+    RegCloseKey(key);
+
+    s.nextDay();
+    s.play(Turn('X', 8) + Turn('X', 9));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ExpectNothingSaidOrKept(s);
+    EXPECT_EQ(Lent(s.library), s.confirmed);
+}
+
+// X (with its stick) lends copies 1 and 2 and saves; Y lends copy 3 and
+// saves. A copy of the library made last week, which no backup holds, is
+// put over it by hand, keeping its time. X works through the next day: its
+// start says that the library was changed outside the program, claiming no
+// restore, and its first save keeps the stick's copy with loans 1 and 2
+// under a name of its own and shows it by its path.
+TEST(StickCopy, AnOldFileCopiedOverTheLibraryKeepsTheStickCopyWithItsLoans) {
+    School s;
+    QTemporaryDir old;
+    const QString lastWeek = old.filePath("Biblioth.bd");
+    {
+        TestWorld t;
+        t.addSet("MA000001", kCopies, "Mathematik 7");
+        t.addSchueler(1, "Anna", "Berg", "7a");
+        t.g->Buchliste.FindBySignatur("MA000001")->FindExemplar(40)->Ausleihen(1, Day(2026, 12, 7));
+        ASSERT_TRUE(SaveDataFile(*t.g, lastWeek, DefaultFileOps(), nullptr));
+    }
+    s.sticks.plug('A');
+    s.play({"X starts", "X lends 1", "X lends 2", "X closes", "Y starts", "Y lends 3", "Y closes"});
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    // (Y's loan was only in the library put aside by hand, and its backups)
+    s.confirmed.remove(3);
+    ASSERT_TRUE(QFile::remove(s.library));
+    ASSERT_TRUE(QFile::copy(lastWeek, s.library));
+    SetFileTime(s.library, kFirstDay.addDays(-7));
+
+    s.nextDay();
+    QStringList day{"X starts"};
+    for (int nr = 4; nr < 9; ++nr)
+        day << "X lends " + QString::number(nr) << "X saves";
+    s.play(day << "X closes");
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    s.expectNothingLost();
+    const QString kept = QDir(s.sticks.drive).filePath("Biblioth_gefunden.bd");
+    EXPECT_EQ(Lent(kept), (QSet<int>{1, 2}));
+    EXPECT_EQ(s.namedHolding(1, s.x.said, {s.sticks.drive}), QStringList{kept});
+    EXPECT_TRUE(s.y.said.join("").isEmpty());
+    const QStringList said = s.x.said.filter(QRegularExpression("."));
+    ASSERT_FALSE(said.isEmpty());
+    EXPECT_TRUE(said[0].startsWith(
+        "Die Standard-Buchdatei\r" + QDir::toNativeSeparators(s.library) +
+        "\renthält nicht den Stand, mit dem dieses Programm sie zuletzt gespeichert hat: Sie "
+        "wurde seitdem außerhalb des Programms verändert"))
+        << said.join("\n").toStdString();
+}
+
+// "Datei als Standard-Buchdatei einrichten" fails while X has written its
+// copies to two sticks in turn: both copies' marks are put back, and the
+// next run with the other stick writes over its copy as always, keeps
+// nothing and says nothing.
+TEST(StickCopy, AFailedChangeOfTheStandardFileWithTwoSticksPutsBothMarksBack) {
+    School s;
+    const QString archive = s.data.filePath("Archiv.bd");
+    WriteLibrary(archive);
+    s.sticks.plug('A');
+    s.play(Turn('X', 1) + QStringList{"stick B"} + Turn('X', 2));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    {
+        auto r = s.run(s.x);
+        r->start();
+        ASSERT_TRUE(r->opened);
+        r->prompts.fileAnswers.push_back(archive);
+        ASSERT_TRUE(r->c.MIOpenClick(OpenSender::MIOpen));
+        r->ops.fault = FaultyFileOps::Fault::Write;
+        r->ops.fromThenOn = true;
+        r->ops.onlyPathPart = s.data.path();
+        r->host.frage1Answer = Frage1Result::Ok;
+        r->c.D1Click();
+        ASSERT_EQ(r->host.frage1Asked, 1);
+        ASSERT_EQ(r->g.DataFilePath, archive); // the change failed
+        r->ops.fault = FaultyFileOps::Fault::None;
+    }
+    s.x.said.clear(); // (the question, and what the failure said)
+    s.play(QStringList{"stick A"} + Turn('X', 3) + QStringList{"stick B"} + Turn('X', 4));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ExpectNothingSaidOrKept(s);
+    EXPECT_EQ(Lent(s.library), (QSet<int>{1, 2, 3, 4}));
 }

@@ -444,8 +444,8 @@ TEST(WhoseFile, ALibraryPutBackByHandKeepsTheNewerCopy) {
         // Shown once the file is kept, before the new copy is written: it says
         // nothing of the new copy.
         EXPECT_EQ(r.prompts.shown[1].text,
-                  "Die zusätzliche Sicherungskopie\r" + QDir::toNativeSeparators(copy) +
-                      "\rvom " + stamp +
+                  "Die zusätzliche Sicherungskopie\r" + QDir::toNativeSeparators(copy) + "\rvom " +
+                      stamp +
                       " enthält einen Stand dieser Buchdatei, den die Buchdatei selbst nicht "
                       "mehr enthält: Die Buchdatei wurde seitdem auf einen früheren Stand "
                       "zurückgesetzt oder durch eine andere Datei ersetzt. Damit dieser Stand "
