@@ -174,11 +174,17 @@ private:
     // is out of its reach, whatever other file no message named happens to
     // hold the booking too.
     bool stickOutOfReach(const QString &path, int k) const {
-        const bool own = !QDir(m_ownStick).relativeFilePath(path).startsWith("..");
-        if (!onStick(path))
+        const int by = stickOf(path);
+        if (by < 0)
             return false;
-        const Installation &in = m_inst[own ? 1 : 0];
+        const Installation &in = m_inst[by];
         return in.sichrgPfad.isEmpty() || libOf(TGlobals::JoinPath(in.datenPfad, in.defName)) != k;
+    }
+    // The installation whose sticks hold the file, -1: none.
+    int stickOf(const QString &path) const {
+        if (!QDir(m_ownStick).relativeFilePath(path).startsWith(".."))
+            return 1;
+        return onStick(path) ? 0 : -1;
     }
     bool onStick(const QString &path) const {
         return !QDir(m_drawer).relativeFilePath(path).startsWith("..") ||
@@ -750,6 +756,24 @@ void Sequence::loseSettings() {
     m_inst[i].settings = MemorySettingsStore();
     wayBack(QStringLiteral("Einstellungen verloren"));
     note(say(i) + QStringLiteral(": neuer Rechner, Einstellungen leer"));
+    // Which copies on its sticks are its own was in the settings: what the
+    // libraries lack and only such a copy holds is out of its reach now.
+    const QMap<QString, Holding> all = AllItems({m_root.path()});
+    int n = 0;
+    for (auto it = m_ledger.begin(); it != m_ledger.end();) {
+        const int k = it.value();
+        bool library = all.value(lib(k)).items.contains(it.key()), stick = false;
+        for (auto f = all.cbegin(); f != all.cend() && !library; ++f) {
+            if (!f.value().items.contains(it.key()))
+                continue;
+            library = IsTempName(QFileInfo(f.key()).fileName()) &&
+                      QFileInfo(f.key()).absolutePath() == QFileInfo(lib(k)).absolutePath();
+            stick = stick || stickOf(f.key()) == i;
+        }
+        it = !library && stick ? (++n, m_ledger.erase(it)) : std::next(it);
+    }
+    if (n > 0)
+        note(QStringLiteral("      (%1 Buchungen nur auf den Sticks)").arg(n));
 }
 
 QStringList Sequence::run(int steps) {
