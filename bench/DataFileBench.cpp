@@ -107,6 +107,24 @@ static void BM_SaveWithBackups(benchmark::State &state) {
 }
 BENCHMARK(BM_SaveWithBackups)->Unit(benchmark::kMillisecond);
 
+// The same save after a change, as after every booking: the bytes differ
+// from the file's, so whatever the save keeps beside the library is written
+// anew as well.
+static void BM_SaveWithBackupsChanged(benchmark::State &state) {
+    DataFolder f;
+    const QString title = f.g->Buchliste[0]->Titel;
+    int failed = 0, n = 0;
+    for (auto _ : state) {
+        f.g->Buchliste[0]->Titel = title + QString::number(n++ % 2);
+        if (!f.c.SaveWithBackups())
+            ++failed;
+    }
+    state.counters["file_bytes"] = double(f.fileBytes());
+    state.counters["failed"] = failed;
+    state.counters["messages"] = f.prompts.count;
+}
+BENCHMARK(BM_SaveWithBackupsChanged)->Unit(benchmark::kMillisecond);
+
 // For comparison: a plain copy of a file of the same size, flushed to disk.
 static void BM_PlainCopyWithFsync(benchmark::State &state) {
     DataFolder f;

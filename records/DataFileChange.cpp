@@ -26,6 +26,7 @@ DataFileController::LibraryChange::LibraryChange(DataFileController &controller)
     : c(controller), m_outermost(controller.m_change == nullptr) {
     if (!m_outermost)
         return;
+    c.settleHistory(); // (what is taken back includes its outcome)
     c.m_change = this;
     m_before = state();
     m_title = c.m_title;
@@ -74,6 +75,7 @@ DataFileController::LibraryChange::~LibraryChange() {
     if (c.m_claimed)
         c.m_claimed->giveBack();
     c.m_claimed.reset();
+    c.settleHistory();
     state() = m_before;
     TGlobals &g = c.g;
     if (m_data) {

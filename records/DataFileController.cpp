@@ -120,6 +120,8 @@ DataFileController::DataFileController(TGlobals &globals, Prompts &prompts, Sett
 
 DataFileController::~DataFileController() {
     WaitForRetiredBackup();
+    if (m_historyThread.joinable())
+        m_historyThread.join();
 }
 
 void DataFileController::WaitForRetiredBackup() {

@@ -404,7 +404,9 @@ private:
     // library stays saved; what this run writes then counts on no line.
     void recordHistory(const ContentStamp &written, const std::optional<ContentStamp> &before);
     // The line a copy with these bytes is written on.
-    QString lineOf(const ContentStamp &bytes) const;
+    QString lineOf(const ContentStamp &bytes);
+    // Waits for the history's write that runs, and takes what it did.
+    void settleHistory();
     // The remembered copies without a line, as far as the library's
     // backups tell (no history, or copies from before it): marked as newer
     // data, the newest first, when the library neither holds the state this
@@ -478,6 +480,9 @@ private:
         QString line;        // kUnknownLine: the history does not name it
         std::optional<ContentStamp> state;
     } m_history;
+    HistoryWrite m_historyWrite;   // the last write of the history ...
+    std::thread m_historyThread;   // ... while it runs beside the program's work
+    bool m_historyPending = false; // ... until its outcome is taken
     // ... stored where no second copy stored it.
     void storeLibraryState() {
         if (!m_second.stateStored)

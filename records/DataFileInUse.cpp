@@ -34,6 +34,7 @@ void DataFileController::SetWorkplace(const MarkerSelf &self) {
 }
 
 void DataFileController::ReleaseLibrary() {
+    settleHistory();
     m_marker->release();
 }
 

@@ -25,6 +25,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <system_error>
+#include <typeinfo>
 #include <utility>
 
 namespace {
@@ -185,13 +187,15 @@ QList<DataFileController::WrittenCopy> DataFileController::markCopiesSince(const
 
 void DataFileController::libraryWentBack(const ContentStamp &now, bool backupsOlder,
                                          LibraryHistory::Began began) {
+    settleHistory();
     if (!markCopiesSince(now, backupsOlder).isEmpty())
         storeWrittenCopies();
     m_history.startLine = began;
     m_history.reline = true;
 }
 
-QString DataFileController::lineOf(const ContentStamp &bytes) const {
+QString DataFileController::lineOf(const ContentStamp &bytes) {
+    settleHistory();
     return m_history.state && *m_history.state == bytes && !m_history.line.isEmpty()
                ? m_history.line
                : kUnknownLine;
@@ -199,42 +203,50 @@ QString DataFileController::lineOf(const ContentStamp &bytes) const {
 
 void DataFileController::recordHistory(const ContentStamp &written,
                                        const std::optional<ContentStamp> &before) {
-    using Began = LibraryHistory::Began;
-    const QString file = HistoryFile(g);
-    const std::optional<LibraryHistory> was = ReadLibraryHistory(m_ops, file);
-    // The line goes on while the library this run replaced held its newest
-    // state; a way back of this run, a new library, no history, or a
-    // library changed outside the program start a new one.
-    std::optional<Began> began = m_history.startLine;
-    if (!began && !(before && before->exists))
-        began = Began::NewLibrary;
-    else if (!began && !was)
-        began = Began::NoHistory;
-    else if (!began && !was->heldBy(*before))
-        began = Began::ChangedOutside;
-    LibraryHistory next;
-    if (began) {
-        next.line = LibraryHistory::newLine();
-        next.began = *began;
-        next.computer = m_self.computer;
-        next.when = WholeSeconds(g.clock().now());
-    } else {
-        next = *was;
-    }
-    next.size = written.size;
-    next.hash = written.hash;
-    // (a save that changed nothing leaves it as it is)
-    const bool ok = (!began && was->heldBy(written)) || WriteLibraryHistory(m_ops, file, next);
+    settleHistory();
+    HistoryWrite &w = m_historyWrite;
+    w = HistoryWrite();
+    w.file = HistoryFile(g);
+    w.began = m_history.startLine;
+    w.before = before;
+    w.written = written;
+    w.computer = m_self.computer;
+    w.when = WholeSeconds(g.clock().now());
     m_history.state = written;
-    m_history.line = ok ? next.line : kUnknownLine;
-    if (!ok)
-        return; // a way back of this run starts its line at the next write
+    m_history.line = kUnknownLine; // until it is written
+    m_historyPending = true;
+    // Flushing it costs the disk about as much as a fifth of the save: it
+    // is written beside the program's work, with the real file system, and
+    // waited for before anything asks for its line.
+    if (typeid(m_ops) == typeid(QtFileOps)) {
+        try {
+            m_historyThread = std::thread([&w, ops = &m_ops] { w.run(*ops); });
+            return;
+        } catch (const std::system_error &) {
+        }
+    }
+    w.run(m_ops);
+    settleHistory();
+}
+
+void DataFileController::settleHistory() {
+    if (!m_historyPending)
+        return;
+    if (m_historyThread.joinable())
+        m_historyThread.join();
+    m_historyPending = false;
+    const HistoryWrite &w = m_historyWrite;
+    // What this run writes when it could not be written counts on no line;
+    // a way back of this run starts its line at the next write.
+    m_history.line = w.ok ? w.next.line : kUnknownLine;
+    if (!w.ok)
+        return;
     m_history.startLine.reset();
     if (!std::exchange(m_history.reline, false))
         return;
     for (WrittenCopy &c : writtenCopies())
         if (!c.newer)
-            c.line = next.line;
+            c.line = w.next.line;
     storeWrittenCopies();
 }
 
@@ -305,6 +317,7 @@ void DataFileController::noteLibraryRead(const ContentStamp &read) {
     // computer's save, or a copy made by hand, gives any file a new time).
     // Without a history, and for copies from before there was one, the
     // library's backups tell what they can.
+    settleHistory();
     const std::optional<LibraryHistory> history = ReadLibraryHistory(m_ops, HistoryFile(g));
     const bool onLine = history && history->heldBy(read);
     m_history = HistoryState();

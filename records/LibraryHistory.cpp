@@ -103,9 +103,47 @@ std::optional<LibraryHistory> ReadLibraryHistory(FileOps &ops, const QString &pa
     return h;
 }
 
+void HistoryWrite::run(FileOps &ops) {
+    using Began = LibraryHistory::Began;
+    const std::optional<LibraryHistory> was = ReadLibraryHistory(ops, file);
+    std::optional<Began> why = began;
+    if (!why && !(before && before->exists))
+        why = Began::NewLibrary;
+    else if (!why && !was)
+        why = Began::NoHistory;
+    else if (!why && !was->heldBy(*before))
+        why = Began::ChangedOutside;
+    if (why) {
+        next = LibraryHistory();
+        next.line = LibraryHistory::newLine();
+        next.began = *why;
+        next.computer = computer;
+        next.when = when;
+    } else {
+        next = *was;
+    }
+    next.size = written.size;
+    next.hash = written.hash;
+    // (a save that changed nothing leaves it as it is)
+    ok = (!why && was->heldBy(written)) || WriteLibraryHistory(ops, file, next);
+}
+
 bool WriteLibraryHistory(FileOps &ops, const QString &path, const LibraryHistory &h) {
     if (path.isEmpty())
         return false;
     const QByteArray b = body(h);
-    return WriteFileSafely(ops, path, b + checksum(b));
+    // Written and flushed beside it, then renamed over it: it is the old or
+    // the new one, whole, at every instant. The folder is not flushed once
+    // more (the library's save just did): a power cut that loses the rename
+    // leaves the history before, which names a state the library does not
+    // hold, the safe side.
+    const QString target = FollowLinks(path);
+    const QString neu = target + QStringLiteral(".neu");
+    if (!WriteWorkingFile(ops, neu, b + checksum(b), 250))
+        return false;
+    ops.copyIdentity(target, neu);
+    if (ops.replace(neu, target))
+        return true;
+    ops.remove(neu);
+    return false;
 }

@@ -46,6 +46,24 @@ struct LibraryHistory {
     static QString newLine();
 };
 
+// One write of the history after the library took the state `written`
+// (`before`: what it held before; none: a restore): the line goes on while
+// the history names `before`, else a new one begins (`began`, when given:
+// a way back of this run; else why it was found to). Only `ops` is used, so
+// it may run beside the program's work.
+struct HistoryWrite {
+    QString file;
+    std::optional<LibraryHistory::Began> began;
+    std::optional<ContentStamp> before;
+    ContentStamp written;
+    QString computer;
+    QDateTime when;
+    // What it wrote (or found there already), and whether that worked.
+    LibraryHistory next;
+    bool ok = false;
+    void run(FileOps &ops);
+};
+
 // The file's name ends so; apart from it, the library's base name.
 QString HistorySuffix();
 // The history of the standard file: its base name + ".verlauf" beside it,

@@ -134,13 +134,11 @@ TEST(SafeSave, TheFolderIsFlushedAfterTheRenameAndAFailureThereIsReported) {
 
     x.ops.log.clear();
     ASSERT_TRUE(x.c.SaveWithBackups());
-    // (the library's history follows it)
+    // (the library's history follows it, its rename not flushed once more)
     const qsizetype placed = x.ops.log.indexOf("rename " + x.g.DataFilePath);
     ASSERT_GE(placed, 0);
     EXPECT_EQ(x.ops.log.value(placed + 1), "sync " + folder);
-    EXPECT_EQ(
-        x.ops.log.mid(x.ops.log.size() - 2),
-        QStringList({"rename " + QDir(folder).filePath("Biblioth.verlauf"), "sync " + folder}));
+    EXPECT_EQ(x.ops.log.last(), "rename " + QDir(folder).filePath("Biblioth.verlauf"));
 
     // A folder that cannot be flushed: reported like any failed write, and
     // the data count as unsaved.

@@ -745,3 +745,44 @@ TEST(StickCopy, AFailedChangeOfTheStandardFileWithTwoSticksPutsBothMarksBack) {
     ExpectNothingSaidOrKept(s);
     EXPECT_EQ(Lent(s.library), (QSet<int>{1, 2, 3, 4}));
 }
+
+// The library's history cannot be written (a full disk) while X saves a
+// loan: the save goes on without a word, and the copy on the stick written
+// then counts on no line. A backup copied over the library by hand then
+// holds the state the history names; the stick's copy with the newest loan
+// is kept all the same, and shown by its path.
+TEST(StickCopy, ACopyWrittenWhileTheHistoryCouldNotBeWrittenIsKept) {
+    School s;
+    s.sticks.plug('A');
+    {
+        auto r = s.run(s.x);
+        r->start();
+        ASSERT_TRUE(r->opened);
+        r->book(1);
+        ASSERT_TRUE(r->save());
+        r->ops.fault = FaultyFileOps::Fault::Write;
+        r->ops.fromThenOn = true;
+        r->ops.onlyPathPart = "Biblioth.verlauf";
+        r->book(2);
+        EXPECT_TRUE(r->save());
+        EXPECT_TRUE(r->prompts.shown.empty());
+        ASSERT_TRUE(r->close());
+        ASSERT_GT(r->ops.calls, 0);
+    }
+    s.confirmed = {1, 2};
+    ASSERT_EQ(Lent(s.library), s.confirmed);
+    QString backup;
+    for (const QString &f : QDir(s.data.path()).entryList({"Biblioth.~*"}, QDir::Files))
+        if (Lent(s.data.filePath(f)) == QSet<int>{1})
+            backup = s.data.filePath(f);
+    ASSERT_FALSE(backup.isEmpty());
+    ASSERT_TRUE(QFile::remove(s.library));
+    ASSERT_TRUE(QFile::copy(backup, s.library));
+
+    s.nextDay();
+    s.play(Turn('X', 3));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    s.expectNothingLost();
+    EXPECT_EQ(s.namedHolding(2, s.x.said, {s.sticks.drive}),
+              QStringList{QDir(s.sticks.drive).filePath("Biblioth_gefunden.bd")});
+}
