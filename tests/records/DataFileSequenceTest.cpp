@@ -214,10 +214,10 @@ private:
     QStringList m_falseAlarms; // what it said before any such step
     std::array<Installation, 2> m_inst;
     std::array<std::unique_ptr<Run>, 2> m_runs;
-    QHash<Item, int> m_ledger;   // confirmed bookings and their library
-    QList<Shown> m_saidTo[3];    // what users of each library were shown
-    QSet<QString> m_cutNames[3]; // temporary files a power cut took from its marker
-    QSet<QString> m_used;        // copies lent in this sequence ("sig/nr")
+    QHash<Item, int> m_ledger;                  // confirmed bookings and their library
+    QList<Shown> m_saidTo[3];                   // what users of each library were shown
+    QSet<QString> m_cutNames[3];                // temporary files a power cut took from its marker
+    QSet<QString> m_used;                       // copies lent in this sequence ("sig/nr")
     QHash<QString, QByteArray> m_declinedFiles; // temporary files declined, as they were
     int m_nextBorrower[3] = {0, 0, 0}, m_nextSpecial[3] = {0, 0, 0};
 };
@@ -614,7 +614,13 @@ void Sequence::switchLibrary(int i) {
             note(say(i) + QStringLiteral(" legt keine neue an: der Ordner ist belegt"));
             return;
         }
+        const qsizetype before = r.said.size();
         const auto made = r.c->MakeNewLibrary(file);
+        const bool setAside =
+            std::any_of(r.said.cbegin() + before, r.said.cend(), [](const Shown &s) {
+                return s.text.startsWith(
+                    QStringLiteral("Vor dem ersten Speichern der neuen Buchdatei"));
+            });
         note(QStringLiteral("%1 legt %2 neu an: %3")
                  .arg(say(i), name(file))
                  .arg(made == DataFileController::NewLibrary::Made      ? "ja"
@@ -622,9 +628,10 @@ void Sequence::switchLibrary(int i) {
                                                                         : "fehlgeschlagen"));
         changed = made == DataFileController::NewLibrary::Made;
         // A new library in the place of one whose files lie there still:
-        // they are set aside (said), and what only they held is the user's
-        // to get back by hand, as after a restore he declined.
-        if (changed) {
+        // they are set aside (said, even where the new one's first save then
+        // fails), and what only they held is the user's to get back by hand,
+        // as after a restore he declined.
+        if (changed || setAside) {
             int n = 0;
             for (auto it = m_ledger.begin(); it != m_ledger.end();)
                 it = it.value() == to ? (++n, m_ledger.erase(it)) : std::next(it);
@@ -832,8 +839,7 @@ QStringList Sequence::run(int steps) {
         m_inst[1].sichrgPfad = TGlobals::AddBackslash(m_ownStick);
     note(QStringLiteral("Sicherungskopien von %1: %2; %3 auf %4%5%6%7")
              .arg(say(0), m_inst[0].sichrgPfad.isEmpty() ? "keine" : "Laufwerk", say(1),
-                  m_inst[1].defName,
-                  m_inst[1].sichrgPfad.isEmpty() ? "" : ", mit eigenem Stick",
+                  m_inst[1].defName, m_inst[1].sichrgPfad.isEmpty() ? "" : ", mit eigenem Stick",
                   m_sameComputer ? ", ein Rechner" : "",
                   m_defaultCounts ? ", Sicherungszahlen wie vorgegeben" : ""));
 
