@@ -25,9 +25,11 @@
 // cut took its name. No library may hold another's booking. Not demanded:
 // what the user declined to take over, what only a lost library held (or
 // a library a backup was copied over, beyond that backup, the sticks and
-// the temporary files), bookings of a run that read no library until they
-// are saved, and a booking on a stick of an installation that no longer
-// opens its library (whatever unnamed file holds it too).
+// the temporary files), what only an earlier library's files held once a
+// new library was made in its place, bookings of a run that read no
+// library until they are saved, and a booking on a stick of an installation
+// that no longer opens its library or lost its settings (whatever unnamed
+// file holds it too).
 //
 // A second ledger keeps false alarms: until the first way back or change
 // from outside (a restore, another file made the library, a library lost,
