@@ -172,15 +172,19 @@ private:
     }
     QStringList check();
     // Only the installation that wrote a copy on a stick knows it, and only
-    // while library k is its standard file: one it left for another library
-    // is out of its reach, whatever other file no message named happens to
-    // hold the booking too.
+    // while library k is its standard file and its settings remember it:
+    // one it left for another library, or wrote before its settings were
+    // lost, is out of its reach, whatever other file no message named
+    // happens to hold the booking too.
     bool stickOutOfReach(const QString &path, int k) const {
         const int by = stickOf(path);
         if (by < 0)
             return false;
         const Installation &in = m_inst[by];
-        return in.sichrgPfad.isEmpty() || libOf(TGlobals::JoinPath(in.datenPfad, in.defName)) != k;
+        return in.sichrgPfad.isEmpty() ||
+               libOf(TGlobals::JoinPath(in.datenPfad, in.defName)) != k ||
+               (m_settingsLost[by].isValid() &&
+                QFileInfo(path).lastModified() <= m_settingsLost[by]);
     }
     // The installation whose sticks hold the file, -1: none.
     int stickOf(const QString &path) const {
@@ -214,6 +218,7 @@ private:
     bool m_outside = true;
     QStringList m_wayBack;     // why the sequence may say a library went back
     QStringList m_falseAlarms; // what it said before any such step
+    QDateTime m_settingsLost[2];
     std::array<Installation, 2> m_inst;
     std::array<std::unique_ptr<Run>, 2> m_runs;
     QHash<Item, int> m_ledger;                  // confirmed bookings and their library
@@ -678,10 +683,11 @@ void Sequence::forgetOnlyIn(int k, const QString &replacement) {
         if (f.absoluteFilePath() == QFileInfo(lib(k)).absoluteFilePath())
             continue;
         // (a temporary file set aside into a found folder is given back by
-        // nothing: what else held its bookings goes with the library)
+        // nothing, nor is a copy on a stick out of its installation's reach:
+        // what else held its bookings goes with the library)
         const bool tempName = IsTempName(f.fileName());
         const bool temp = tempName && f.absolutePath() == QFileInfo(lib(k)).absolutePath();
-        if (tempName && !temp)
+        if ((tempName && !temp) || stickOutOfReach(it.key(), k))
             continue;
         // (nor is one the user declined: it is set aside at the next save)
         if (temp && m_declinedFiles.contains(it.key()) &&
@@ -763,6 +769,7 @@ void Sequence::loseSettings() {
     if (m_runs[i])
         return;
     m_inst[i].settings = MemorySettingsStore();
+    m_settingsLost[i] = m_now;
     wayBack(QStringLiteral("Einstellungen verloren"));
     note(say(i) + QStringLiteral(": neuer Rechner, Einstellungen leer"));
     // Which copies on its sticks are its own was in the settings: what the
