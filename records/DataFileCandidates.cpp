@@ -315,8 +315,6 @@ QStringList OldLibraryFiles(const TGlobals &g, FileOps &ops) {
     for (const QString &name : ops.listFiles(g.DatenPfad))
         if (backup.match(name).hasMatch())
             files << TGlobals::JoinPath(g.DatenPfad, name);
-    if (const QString history = HistoryFile(g); !history.isEmpty() && ops.exists(history))
-        files << history;
     for (const QString &pattern : {TempFilePattern(g), TempFilePattern(g) + NewFileSuffix()})
         for (const QString &name : FindFiles(ops, g.DatenPfad, pattern))
             files << TGlobals::JoinPath(g.DatenPfad, name);
@@ -325,6 +323,8 @@ QStringList OldLibraryFiles(const TGlobals &g, FileOps &ops) {
 
 bool FolderHoldsLibraryFiles(const TGlobals &g, FileOps &ops) {
     if (!OldLibraryFiles(g, ops).isEmpty() || ops.exists(StandardNewFile(g)))
+        return true;
+    if (const QString history = HistoryFile(g); !history.isEmpty() && ops.exists(history))
         return true;
     const QString second = SecondCopyPath(g, ops);
     return !second.isEmpty() && ops.exists(second);

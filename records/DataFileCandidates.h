@@ -63,9 +63,9 @@ DataFileFindings FindDataFileCandidates(const TGlobals &g, FileOps &ops, int max
                                         const std::function<bool(const QString &)> &ownTemp = {});
 
 // The files in the data folder that belong to the library found there: both
-// backup chains (with an oldest backup a save had set aside, ".alt"), its
-// history and the temporary files (with the working files of bookings cut
-// off). A library that was not read must
+// backup chains (with an oldest backup a save had set aside, ".alt") and the
+// temporary files (with the working files of bookings cut off). (Its history
+// stays: the new library's first save begins a new line in it.) A library that was not read must
 // not lose them to the rotation or the saves of another one.
 QStringList OldLibraryFiles(const TGlobals &g, FileOps &ops);
 // Files of a library under the standard file's name lie in its folder

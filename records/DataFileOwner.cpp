@@ -242,12 +242,20 @@ void DataFileController::settleHistory() {
     if (!w.ok)
         return;
     m_history.startLine.reset();
-    if (!std::exchange(m_history.reline, false))
-        return;
+    // After a way back of this run, the copies not marked are earlier
+    // states of what the library holds now; and those without a line that
+    // the backups told earlier states when this run read the library are
+    // earlier states of what it saved since. Both go on on the line.
+    const bool wentBack = std::exchange(m_history.reline, false);
+    const bool read = m_safe.start == LibraryAtStart::Read;
+    bool relined = false;
     for (WrittenCopy &c : writtenCopies())
-        if (!c.newer)
+        if (!c.newer && c.line != w.next.line && (wentBack || (read && c.line.isEmpty()))) {
             c.line = w.next.line;
-    storeWrittenCopies();
+            relined = true;
+        }
+    if (relined)
+        storeWrittenCopies();
 }
 
 bool DataFileController::holds(const ContentStamp &state, const WrittenCopy &copy) {

@@ -8,6 +8,7 @@
 #include "DataFileTestSupport.h"
 
 #include "platform/LibraryMarker.h"
+#include "records/DataFileCandidates.h"
 #include "records/RegFunc.h"
 
 #include <QDir>
@@ -278,6 +279,13 @@ struct School {
         }
         return named;
     }
+    // A backup whose loans are these (empty: none).
+    QString backupLending(const QSet<int> &loans) const {
+        for (const QString &f : QDir(data.path()).entryList({"Biblioth.~*"}, QDir::Files))
+            if (Lent(data.filePath(f)) == loans)
+                return data.filePath(f);
+        return QString();
+    }
     // Plays the steps of a school's days: "stick A", "stick B", "stick out",
     // "next day", "library lost", and for X or Y "starts" (default
     // answers), "starts: Nein" (the first question answered "Nein"),
@@ -387,7 +395,22 @@ TEST(StickCopy, ARestoreOnAnotherComputerKeepsTheStickCopyWithTheNewestLoan) {
     EXPECT_EQ(Lent(copy), (QSet<int>{1, 3, 4}));
     QStringList kept = s.namedHolding(2, s.x.said, {s.sticks.drive});
     kept.removeAll(copy);
-    EXPECT_EQ(kept.size(), 1) << "the stick copy with copy 2 lent, shown by its path";
+    ASSERT_EQ(kept.size(), 1) << "the stick copy with copy 2 lent, shown by its path";
+    // X's start said where and when the library was restored, as its
+    // history has it.
+    const QStringList said = s.x.said.filter(QRegularExpression("."));
+    ASSERT_FALSE(said.isEmpty());
+    EXPECT_EQ(said[0],
+              "Die Standard-Buchdatei\r" + QDir::toNativeSeparators(s.library) +
+                  "\rwurde am 15.12.2026, 08:10:00 auf dem Computer PC-BUECHEREI beim "
+                  "Programmstart aus einer älteren Datei wiederhergestellt.\r\rDie zusätzliche "
+                  "Sicherungskopie, die dieses Programm vorher geschrieben hat,\r" +
+                  QDir::toNativeSeparators(copy) + " vom " +
+                  FileStamp(QFileInfo(kept[0]).lastModified()) +
+                  "\rkann Ausleihen und Änderungen enthalten, die in der Buchdatei fehlen. Sie "
+                  "wird nicht überschrieben: Das nächste Speichern mit dem Datenträger, auf dem "
+                  "sie liegt, bewahrt sie unter einem eigenen Namen auf. Dann können Sie sie mit "
+                  "\"Öffnen ...\" ansehen und fehlende Ausleihen nachtragen.");
 }
 
 // One computer: a backup copied over the library by hand, with a tool that
@@ -397,10 +420,7 @@ TEST(StickCopy, ABackupCopiedByHandWithANewTimeKeepsTheStickCopy) {
     School s;
     s.sticks.plug('A');
     s.lendOneSavedOneClosed();
-    QString backup;
-    for (const QString &f : QDir(s.data.path()).entryList({"Biblioth.~*"}, QDir::Files))
-        if (Lent(s.data.filePath(f)) == QSet<int>{1})
-            backup = s.data.filePath(f);
+    const QString backup = s.backupLending({1});
     ASSERT_FALSE(backup.isEmpty());
     ASSERT_TRUE(QFile::remove(s.library));
     ASSERT_TRUE(WriteBytes(s.library, ReadBytes(backup))); // a new file, written now
@@ -631,6 +651,30 @@ TEST(StickCopy, TakingTurnsOnOneFolderKeepsNothingAndSaysNothing) {
     }
 }
 
+namespace {
+// The data folder and X's settings as an earlier version left them: no
+// history beside the library, and none of the entries `dropped` ("s:", the
+// state last saved or read; "l:", a copy's line) in the remembered copies.
+void AsAnEarlierVersionLeftIt(School &s, const QStringList &dropped) {
+    QFile::remove(s.data.filePath("Biblioth.verlauf")); // (an earlier version writes none)
+    RegKey key;
+    ASSERT_TRUE(RegOpenKeyRead(key, s.x.settings, RegKeyPath()));
+    QStringList lines = RegReadString(key, "SichrgKopien", QString()).split('\n');
+    RegCloseKey(key);
+    for (QString &line : lines) {
+        QStringList entries = line.split('\t');
+        entries.removeIf([&](const QString &e) {
+            return std::any_of(dropped.begin(), dropped.end(),
+                               [&](const QString &d) { return e.startsWith(d); });
+        });
+        line = entries.join('\t');
+    }
+    ASSERT_TRUE(RegCreateKeyWrite(key, s.x.settings, RegKeyPath()));
+    ASSERT_TRUE(RegWriteString(key, "SichrgKopien", lines.join('\n')));
+    RegCloseKey(key);
+}
+} // namespace
+
 // The first start after the update, with the settings of a version that
 // remembered only the copies (no state, no lines) and no history beside the
 // library. X's stick was pulled before the last saves of the day, so its
@@ -646,19 +690,7 @@ TEST(StickCopy, TheFirstStartAfterTheUpdateIsQuiet) {
                << "stick A");
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     s.x.said.clear(); // (the copy that could not be written while the stick was out)
-    QFile::remove(s.data.filePath("Biblioth.verlauf")); // (an earlier version writes none)
-    RegKey key;
-    ASSERT_TRUE(RegOpenKeyRead(key, s.x.settings, RegKeyPath()));
-    QStringList lines = RegReadString(key, "SichrgKopien", QString()).split('\n');
-    RegCloseKey(key);
-    for (QString &line : lines) {
-        QStringList entries = line.split('\t');
-        entries.removeIf([](const QString &e) { return e.startsWith("s:") || e.startsWith("l:"); });
-        line = entries.join('\t');
-    }
-    ASSERT_TRUE(RegCreateKeyWrite(key, s.x.settings, RegKeyPath()));
-    ASSERT_TRUE(RegWriteString(key, "SichrgKopien", lines.join('\n')));
-    RegCloseKey(key);
+    ASSERT_NO_FATAL_FAILURE(AsAnEarlierVersionLeftIt(s, {"s:", "l:"}));
 
     s.nextDay();
     s.play(Turn('X', 8) + Turn('X', 9));
@@ -771,10 +803,7 @@ TEST(StickCopy, ACopyWrittenWhileTheHistoryCouldNotBeWrittenIsKept) {
     }
     s.confirmed = {1, 2};
     ASSERT_EQ(Lent(s.library), s.confirmed);
-    QString backup;
-    for (const QString &f : QDir(s.data.path()).entryList({"Biblioth.~*"}, QDir::Files))
-        if (Lent(s.data.filePath(f)) == QSet<int>{1})
-            backup = s.data.filePath(f);
+    const QString backup = s.backupLending({1});
     ASSERT_FALSE(backup.isEmpty());
     ASSERT_TRUE(QFile::remove(s.library));
     ASSERT_TRUE(QFile::copy(backup, s.library));
@@ -785,4 +814,26 @@ TEST(StickCopy, ACopyWrittenWhileTheHistoryCouldNotBeWrittenIsKept) {
     s.expectNothingLost();
     EXPECT_EQ(s.namedHolding(2, s.x.said, {s.sticks.drive}),
               QStringList{QDir(s.sticks.drive).filePath("Biblioth_gefunden.bd")});
+}
+
+// X wrote copies to two sticks in turn before the update. After it, X saves
+// with one of them, and Y saves four times in the afternoon; X's next run
+// with the other stick writes over its copy as always: the backups told it
+// an earlier state when X read the library after the update, and it goes
+// on on the line of X's saves since.
+TEST(StickCopy, ACopyFromBeforeTheUpdateGoesOnOnTheLine) {
+    School s;
+    s.sticks.plug('A');
+    s.play(Turn('X', 1) + QStringList{"stick B"} + Turn('X', 2));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ASSERT_NO_FATAL_FAILURE(AsAnEarlierVersionLeftIt(s, {"l:"}));
+
+    QStringList afternoon{"Y starts"};
+    for (int nr = 10; nr < 14; ++nr)
+        afternoon << "Y lends " + QString::number(nr) << "Y saves";
+    s.play(QStringList{"stick A"} + Turn('X', 3) + afternoon +
+           QStringList{"Y closes", "stick B"} + Turn('X', 4));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ExpectNothingSaidOrKept(s);
+    EXPECT_EQ(Lent(s.library), s.confirmed);
 }
