@@ -32,10 +32,11 @@
 // file holds it too).
 //
 // A second ledger keeps false alarms: until the first way back or change
-// from outside (a restore, another file made the library, a library lost,
-// a backup copied over it, settings lost, a save cut off or its files cut
-// by a power cut), no message may say that a library went back or was
-// replaced, nor keep a copy for that reason.
+// from outside (a restore, another file made the library, a new library
+// made in the place of an earlier one, a library lost, a backup copied over
+// it, settings lost, a save cut off or its files cut by a power cut), no
+// message may say that a library went back or was replaced, nor keep a copy
+// for that reason.
 //
 // LQT_SEQ_COUNT=N runs N sequences (50 by default) from seed LQT_SEQ_FIRST
 // (1), LQT_SEQ_SEED=S replays one, LQT_SEQ_STEPS=N gives each N steps (40),
