@@ -381,7 +381,7 @@ struct Answers {
     // The other program runs: asked whether to open the library anyway
     // (its holder cannot be checked from here), the user says no, as the
     // question asks; after a crash of the other one, either answer.
-    bool otherRuns = false;
+    std::function<bool()> otherRuns; // (asked when the question comes)
     // A temporary file the user declined to take over.
     std::function<void(const QString &)> declined;
     // The user answered "Nein" to restoring the lost library: what only its
@@ -425,7 +425,7 @@ public:
             break;
         case MsgButtons::YesNoCancel:
             choice = {MsgButton::Yes, MsgButton::No, MsgButton::Cancel};
-            if (r.caption == InUseCaption() && a.otherRuns)
+            if (r.caption == InUseCaption() && a.otherRuns && a.otherRuns())
                 choice.removeAll(MsgButton::No); // "open anyway"
             break;
         case MsgButtons::RetryCancel:

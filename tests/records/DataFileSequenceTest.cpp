@@ -250,7 +250,7 @@ void Sequence::start(int i, bool defaults) {
     r.answers.said = &r.said;
     r.answers.stick = &m_inDrive;
     r.answers.log = &log;
-    r.answers.otherRuns = m_runs[1 - i] != nullptr;
+    r.answers.otherRuns = [this, i] { return m_runs[1 - i] != nullptr; };
     r.answers.declined = [this, i](const QString &p) { declined(i, p); };
     r.answers.holderEnded = m_holdersEnded && !m_runs[1 - i];
     r.answers.wentBack = [this](const QString &why) { wayBack(why); };
@@ -333,6 +333,7 @@ void Sequence::lend(int i, int k, bool cut) {
         set = r.g.Buchliste.FindBySignatur(sig);
         if (!set || !writable(r))
             return;
+        tick(); // (the loan a minute later)
     }
     QList<TExemplar *> free;
     for (int nr = k * kRange + 1; nr <= (k + 1) * kRange; ++nr)
