@@ -1,19 +1,26 @@
 #!/usr/bin/env bash
 # LQT build helper.
-#   ./lqt.sh run    install what is missing, build and start the program
-#   ./lqt.sh test   install what is missing, build with sanitizers, run every test
+#   ./lqt.sh run    install what building and running needs, build and start the program
+#   ./lqt.sh test   install that and what the tests need, build with sanitizers, run every test
 set -euo pipefail
 cd "$(dirname "$0")"
 
-PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
-          libgtest-dev libgmock-dev libbenchmark-dev
-          zbar-tools poppler-utils fonts-liberation fonts-dejavu-core fonts-urw-base35 xvfb xauth
-          mariadb-server python3
-          libwmf-bin librsvg2-bin emf2svg qt6-translations-l10n)
+# What building and running the program needs: the compiler and Qt, the fonts
+# of the reports and lists (Arial, Times New Roman and Courier New are met by
+# their Liberation look-alikes, arrows and ticks by DejaVu Sans), Qt's German
+# texts, and an invisible screen for a start without one.
+RUN_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
+              fonts-liberation fonts-dejavu-core qt6-translations-l10n xvfb xauth)
+# What the tests add: the test and benchmark frameworks and the real tools
+# they check the program's files with (barcode decoder, PDF tools, a private
+# MariaDB server, the metafile renderers with libwmf's fonts, Python's csv).
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev
+               zbar-tools poppler-utils mariadb-server python3
+               libwmf-bin fonts-urw-base35 librsvg2-bin emf2svg)
 
-install_missing() {
+install_missing() { # packages...
   local missing=()
-  for p in "${PACKAGES[@]}"; do
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   if ((${#missing[@]})); then
@@ -35,7 +42,7 @@ build() { # dir, extra cmake args...
 
 case "${1:-}" in
   run)
-    install_missing
+    install_missing "${RUN_PACKAGES[@]}"
     build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLQT_BUILD_TESTS=OFF -DLQT_BUILD_BENCH=OFF
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
       exec xvfb-run -a build/lqt "${@:2}"
@@ -43,7 +50,7 @@ case "${1:-}" in
     exec build/lqt "${@:2}"
     ;;
   test)
-    install_missing
+    install_missing "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
     build build-test -DCMAKE_BUILD_TYPE=Debug -DLQT_SANITIZE=ON
     cd build-test
     QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" --timeout 120

@@ -379,6 +379,28 @@ bool IsFoundFolderOf(const TGlobals &g, const QString &folder, const QString &li
            fi.absolutePath() == QDir(g.DatenPfad).absolutePath();
 }
 
+QStringList TempFilesSetAsideIn(const TGlobals &g, FileOps &ops, const QStringList &paths) {
+    static const QRegularExpression kept(QStringLiteral("^~(.{5}|.{8})_gefunden\\d*\\.tmp$"));
+    QStringList files;
+    for (const QString &native : paths) {
+        const QString path = QDir::fromNativeSeparators(native);
+        if (ops.isDir(path)) {
+            if (IsFoundFolderOf(g, path, g.DefName))
+                for (const QString &name : FindFiles(ops, path, TempFilePattern(g)))
+                    files << TGlobals::JoinPath(path, name);
+        } else if (kept.match(QFileInfo(path).fileName()).hasMatch() &&
+                   QFileInfo(path).absolutePath() == QDir(g.DatenPfad).absolutePath() &&
+                   ops.exists(path)) {
+            files << path;
+        }
+    }
+    return files;
+}
+
+QString ShownInDataFolder(const TGlobals &g, const QString &path) {
+    return shownName(g, path);
+}
+
 QString FreeFoundFolderName(const TGlobals &g, FileOps &ops, const QDateTime &now,
                             const QString &library) {
     const QString base =
@@ -645,14 +667,16 @@ QString CutOffFilesKeptText(const QString &library, const QStringList &tempFiles
                                   "Standard-Buchdatei fehlen:\r");
         for (const QString &f : tempFiles)
             t += u'\r' + f;
-        t += u'\r';
+        t += QStringLiteral("\r\r") + OfferedWhereTheyLieSentence(tempFiles, true) + u'\r';
     }
     return t;
 }
 
-QString TempFilesAsideText(TempFilesAside why, const QString &folder, const QStringList &names) {
+QString TempFilesAsideText(TempFilesAside why, const QString &folder,
+                           const QList<TempFileNote> &files, const QString &otherLibrary,
+                           bool otherRead) {
     // One file is named as one.
-    const bool one = names.size() == 1;
+    const bool one = files.size() == 1;
     auto n = [one](const char16_t *single, const char16_t *plural) {
         return QString::fromUtf16(one ? single : plural);
     };
@@ -669,6 +693,15 @@ QString TempFilesAsideText(TempFilesAside why, const QString &folder, const QStr
                     u" nicht übernommen. Die Daten, die sie betreffen, wurden seitdem geändert; "
                     u"damit die Zwischendateien beim nächsten Start nicht die neueren Daten "
                     u"ersetzen, wurden sie unverändert in den Ordner\r")
+        : why == TempFilesAside::Superseded
+            ? n(u"Die folgende Zwischendatei wurde übernommen, ihre Daten aber durch eine "
+                u"früher beiseitegelegte Zwischendatei desselben Buchsatzes ersetzt, die danach "
+                u"übernommen wurde. Damit ihre Buchungen nicht verloren gehen, wurde sie "
+                u"unverändert in den Ordner\r",
+                u"Die folgenden Zwischendateien wurden übernommen, ihre Daten aber durch "
+                u"früher beiseitegelegte Zwischendateien derselben Buchsätze ersetzt, die danach "
+                u"übernommen wurden. Damit ihre Buchungen nicht verloren gehen, wurden sie "
+                u"unverändert in den Ordner\r")
         : why == TempFilesAside::Unticked
             ? n(u"Die folgende Zwischendatei ohne Häkchen enthält Ausleihen oder "
                 u"Sondereinträge, die in den geladenen Daten fehlen. Sie wurde deshalb nicht "
@@ -685,9 +718,35 @@ QString TempFilesAsideText(TempFilesAside why, const QString &folder, const QStr
                 u"wurden. Sie wurden nicht in die neue Standard-Buchdatei übernommen, sondern "
                 u"unverändert in den Ordner\r");
     t += folder + QStringLiteral("\rgelegt:\r");
-    for (const QString &name : names)
-        t += u'\r' + name;
-    return t + u'\r';
+    // What they hold is told against the library they belong to: another
+    // library's that could not be read are only named.
+    const bool other = !otherLibrary.isEmpty();
+    const bool content = !other || otherRead;
+    const QString lackedIn = other ? QStringLiteral("in ") + otherLibrary : QString();
+    bool lacking = false;
+    for (const TempFileNote &f : files) {
+        t += u'\r' + TempFileNoteText(f, content, lackedIn);
+        lacking = lacking || !f.lacks.isEmpty();
+    }
+    if (!content)
+        return t + QStringLiteral("\r\rIhre Buchungen betreffen die Buchdatei ") + otherLibrary +
+               QStringLiteral(". Wenn Sie wieder mit ihr arbeiten, prüfen Sie dort die Ausleihen "
+                              "dieser Buchsätze auf der Registerkarte \"Person & Buch\".\r");
+    if (!lacking)
+        return t + u'\r';
+    if (other)
+        return t + QStringLiteral("\r\rSollen diese Buchungen in ") + otherLibrary +
+               QStringLiteral(" gelten, tragen Sie sie dort auf der Registerkarte \"Person & "
+                              "Buch\" nach, wenn Sie wieder mit dieser Buchdatei arbeiten, "
+                              "soweit sie seitdem nicht anders gebucht wurden.\r");
+    return t + (why == TempFilesAside::Replaced
+                    ? QStringLiteral("\r\rSollen diese Buchungen auch in der neuen "
+                                     "Standard-Buchdatei gelten, tragen Sie sie auf der "
+                                     "Registerkarte \"Person & Buch\" nach, soweit sie seitdem "
+                                     "nicht anders gebucht wurden.\r")
+                    : QStringLiteral("\r\rSollen diese Buchungen gelten, tragen Sie sie auf der "
+                                     "Registerkarte \"Person & Buch\" nach, soweit sie seitdem "
+                                     "nicht anders gebucht wurden.\r"));
 }
 
 QString TempFilesNotAsideText(const QString &what) {

@@ -15,6 +15,8 @@
 
 #include <functional>
 
+struct TempFileNote;
+
 class TGlobals;
 class FileOps;
 
@@ -96,6 +98,12 @@ QString FreeFoundFolderName(const TGlobals &g, FileOps &ops, const QDateTime &no
 bool IsFoundFolderOf(const TGlobals &g, const QString &folder, const QString &library);
 // Such a folder's name as a text says it before it is made: "Biblioth_gefunden_...".
 QString FoundFolderShownName(const TGlobals &g);
+// The temporary files of this library among what a run set aside
+// (`paths`): those in its found folders, and those kept under a name of
+// their own in the data folder ("~AB000012_gefunden.tmp").
+QStringList TempFilesSetAsideIn(const TGlobals &g, FileOps &ops, const QStringList &paths);
+// A file as the messages name it: inside the data folder relative to it.
+QString ShownInDataFolder(const TGlobals &g, const QString &path);
 // The second copy of every save: SichrgPfad + DefName; empty without
 // SichrgPfad or when that folder is the data folder itself (by whatever name
 // the file system reaches it).
@@ -189,7 +197,7 @@ QString FoundFilesAsideText(const QString &folder, const QString &second,
 // Said once when the door into the library kept what a save or a booking
 // cut off by a crash had written in full: `library` the new file of the
 // save (may be empty), `tempFiles` the working files of bookings whose name
-// was taken (may be empty).
+// was taken (may be empty), which the recovery dialog offers next.
 QString CutOffFilesKeptText(const QString &library, const QStringList &tempFiles);
 // Why temporary files were moved into the found folder `folder`.
 enum class TempFilesAside {
@@ -197,7 +205,14 @@ enum class TempFilesAside {
     Replaced,       // those of a library another file replaced as the standard file
     Declined,       // offered at the start and declined; their data were changed since
     DeclinedAtOpen, // the same, offered when the standard file was opened later in the run
+    Superseded,     // taken over, then replaced by one set aside earlier, taken over after it
 };
-QString TempFilesAsideText(TempFilesAside why, const QString &folder, const QStringList &names);
+// Each file with what it holds that the library lacks, and the next step;
+// `otherLibrary`: they belong to that library (its file's name), another
+// one than the library open: told against it when `otherRead`, else only
+// named.
+QString TempFilesAsideText(TempFilesAside why, const QString &folder,
+                           const QList<TempFileNote> &files,
+                           const QString &otherLibrary = QString(), bool otherRead = false);
 // They could not be moved (`what` failed).
 QString TempFilesNotAsideText(const QString &what);

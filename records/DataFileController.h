@@ -313,8 +313,9 @@ private:
     Claim claimLibrary(bool atStart, MarkerHolder &holder);
     // Takes the standard file's marker unless another program holds it
     // (`p` then says who); a marker that cannot be written counts as taken
-    // (the first write of the library says so).
-    bool takeMarker(LibraryMarker::Probe &p);
+    // (the first write of the library says so). `opening`: the library is
+    // read and its temporary files offered next.
+    bool takeMarker(LibraryMarker::Probe &p, bool opening = false);
     // Takes the marker of the standard file for another file that takes its
     // place; false (said) when another program holds it.
     bool claimAnother();
@@ -576,8 +577,10 @@ private:
     void noteAside(const QString &path);
     void asideSaid();
     // The run whose marker `marker` took over ended after it set files aside
-    // and before it said so: where they are is said now.
-    void sayAsideOfEndedRun(LibraryMarker &marker);
+    // and before it said so: where they are is said now. `offerFollows`: the
+    // library is read next, and the recovery dialog then offers its
+    // temporary files among them from where they lie.
+    void sayAsideOfEndedRun(LibraryMarker &marker, bool offerFollows);
     // Renames the ".neu" file found at start to a name of its own (given in
     // `aside`); false when that failed.
     bool setNeuAside(QString *aside = nullptr);
@@ -616,6 +619,10 @@ private:
     QString m_ownCopy;           // ... and where it put this run's data instead
     QString m_unmarkedWhy;       // why the last marker could not be written
     QString m_unmarkedSaid;      // ... and for which library that was said
+    // Temporary files of this library set aside under a name of their own
+    // or into its found folder (by a run that ended, or by the door), to
+    // be offered from where they lie by the next offer of this run.
+    QStringList m_offerWhereTheyLie;
     struct SecondCopyState {
         QString base, path; // the second copy of the saves, and where this run writes it
         QString standard;   // ... for the library of this standard file

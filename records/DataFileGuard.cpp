@@ -17,6 +17,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 const QString kNichtsGespeichert = QStringLiteral(" Es wurde nichts gespeichert.");
@@ -224,7 +225,9 @@ bool DataFileController::moveToFoundFolder(const QStringList &files, QString &fa
                           m_ops.isDir(s.foundFolder) &&
                           std::none_of(files.begin(), files.end(),
                                        [&](const QString &f) { return m_ops.exists(inFolder(f)); });
-        if (!fits) {
+        if (fits) {
+            noteAside(s.foundFolder); // (said before, and now more goes in)
+        } else {
             const QString folder = FreeFoundFolderName(g, m_ops, g.clock().now(), of);
             noteAside(folder);
             if (!m_ops.makeFolder(folder) || !m_ops.syncFolder(folder)) {
@@ -266,10 +269,27 @@ void DataFileController::setTempFilesAside(const QStringList &files, TempFilesAs
                            MsgIcon::Error, MsgButtons::Ok, MsgButton::None});
         return;
     }
-    QStringList names;
-    for (const QString &f : files)
-        names << QFileInfo(f).fileName();
-    sayKept(TempFilesAsideText(why, QDir::toNativeSeparators(m_safe.foundFolder), names));
+    // Each named with what it holds that its library lacks: what to enter
+    // when its bookings are to count. Another library's are told against
+    // that library's file (the one this run leaves), when it can be read.
+    const QString other = library.isEmpty() || library == g.DefName ? QString() : library;
+    std::unique_ptr<TGlobals> theirs;
+    if (!other.isEmpty()) {
+        theirs = std::make_unique<TGlobals>(&g.clock(), g.ProgDir);
+        try {
+            LoadDataFile(*theirs, TGlobals::JoinPath(g.DatenPfad, other), m_ops);
+        } catch (const LqtError &) {
+            theirs.reset();
+        }
+    }
+    QList<TempFileNote> notes;
+    for (const QString &f : files) {
+        const QString name = QFileInfo(f).fileName();
+        notes << DescribeTempFile(theirs ? *theirs : g,
+                                  TGlobals::JoinPath(m_safe.foundFolder, name), name, m_ops);
+    }
+    sayKept(TempFilesAsideText(why, QDir::toNativeSeparators(m_safe.foundFolder), notes, other,
+                               theirs != nullptr));
 }
 
 bool DataFileController::mayGo(const QString &path) {
@@ -355,7 +375,7 @@ void DataFileController::noteAside(const QString &path) {
         marker->recordAside(QDir::toNativeSeparators(path));
 }
 
-void DataFileController::sayAsideOfEndedRun(LibraryMarker &marker) {
+void DataFileController::sayAsideOfEndedRun(LibraryMarker &marker, bool offerFollows) {
     // Also what cannot be reached now (a stick that is out): where it is
     // is all the user can be told, and it is told once.
     QStringList there, away;
@@ -363,10 +383,20 @@ void DataFileController::sayAsideOfEndedRun(LibraryMarker &marker) {
         (m_ops.exists(path) || m_ops.isDir(path) ? there : away) << path;
     if (there.isEmpty() && away.isEmpty())
         return;
-    m_prompts.message({AsideOfEndedRunText(QDir::toNativeSeparators(g.StandardFilePath()), there,
-                                           away),
-                       FoundFilesCaption(), MsgIcon::Information, MsgButtons::Ok,
-                       MsgButton::None});
+    // The temporary files of this library among them are offered once the
+    // library is read, from where they lie.
+    QStringList offered;
+    if (offerFollows) {
+        for (const QString &path : TempFilesSetAsideIn(g, m_ops, there)) {
+            if (m_offerWhereTheyLie.contains(path))
+                continue;
+            m_offerWhereTheyLie << path;
+            offered << ShownInDataFolder(g, path);
+        }
+    }
+    m_prompts.message(
+        {AsideOfEndedRunText(QDir::toNativeSeparators(g.StandardFilePath()), there, away, offered),
+         FoundFilesCaption(), MsgIcon::Information, MsgButtons::Ok, MsgButton::None});
     marker.asideSaid();
 }
 

@@ -38,7 +38,7 @@ void DataFileController::ReleaseLibrary() {
     m_marker->release();
 }
 
-bool DataFileController::takeMarker(LibraryMarker::Probe &p) {
+bool DataFileController::takeMarker(LibraryMarker::Probe &p, bool opening) {
     const QString standard = g.StandardFilePath();
     LibraryMarker &marker = standardMarker();
     p = marker.probe(standard);
@@ -50,14 +50,14 @@ bool DataFileController::takeMarker(LibraryMarker::Probe &p) {
         p.state = LibraryMarker::State::HeldLive;
         return false;
     }
-    sayAsideOfEndedRun(marker);
+    sayAsideOfEndedRun(marker, opening);
     return true;
 }
 
 DataFileController::Claim DataFileController::claimLibrary(bool atStart, MarkerHolder &holder) {
     const QString standard = g.StandardFilePath();
     LibraryMarker::Probe p;
-    if (takeMarker(p))
+    if (takeMarker(p, true))
         return Claim::Own;
     const bool canCheck = p.state == LibraryMarker::State::HeldLive;
     const MsgButton readOnly = canCheck ? MsgButton::Ok : MsgButton::Yes;
@@ -73,7 +73,7 @@ DataFileController::Claim DataFileController::claimLibrary(bool atStart, MarkerH
     LibraryMarker &marker = standardMarker();
     if (marker.acquire(standard, g.clock().now(), p, &m_unmarkedWhy) !=
         LibraryMarker::Acquire::HeldLive) {
-        sayAsideOfEndedRun(marker);
+        sayAsideOfEndedRun(marker, true);
         return Claim::Own;
     }
     holder = marker.probe(standard).holder;

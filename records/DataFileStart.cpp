@@ -17,6 +17,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 const QString kStartOhneDaten =
@@ -275,25 +276,34 @@ void DataFileController::offerTempFiles() {
     if (m_safe.readOnly)
         return;
     QList<TempFileEntry> rows = ScanTempFiles(g, m_ops);
-    if (rows.isEmpty())
+    // Those this library set aside (a run that ended before it could say
+    // so, the door that kept a cut-off booking under a name of its own)
+    // are offered where they lie, once, once a library is read.
+    QList<TempFileEntry> whereTheyLie;
+    if (m_safe.libraryRead())
+        for (const QString &path : std::exchange(m_offerWhereTheyLie, {}))
+            if (m_ops.exists(path))
+                whereTheyLie << TempEntryOf(path, m_ops);
+    if (rows.isEmpty() && whereTheyLie.isEmpty())
         return;
     // Their names carry no library's; the markers say whose they are.
     // Another library's stay as they are (this run's bookings of their sets
     // are saved at once). One that no marker names, where another library
-    // is in use in the folder, may be either's: kept, and said.
+    // is in use in the folder, may be either's: kept, and said with what
+    // it holds that the library lacks.
     const TempNames names = tempNames();
-    QStringList unnamed;
+    QList<TempFileNote> unnamed;
     rows.removeIf([&](const TempFileEntry &r) {
         const FileOwner owner = whoseTemp(r.path, names);
         if (owner == FileOwner::Unknown && names.otherLibrary)
-            unnamed << QFileInfo(r.path).fileName();
+            unnamed << DescribeTempFile(g, r.path, QFileInfo(r.path).fileName(), m_ops);
         return !isLibrarys(owner, names);
     });
     if (!unnamed.isEmpty())
         m_prompts.message({UnnamedTempFilesText(QDir::toNativeSeparators(g.DatenPfad), unnamed),
                            TempDialogCaption(), MsgIcon::Information, MsgButtons::Ok,
                            MsgButton::None});
-    if (rows.isEmpty())
+    if (rows.isEmpty() && whereTheyLie.isEmpty())
         return;
     // From now on they are named as this library's: a crash of this run
     // leaves them to its next start.
@@ -328,26 +338,52 @@ void DataFileController::offerTempFiles() {
             m_safe.ownTemp.insert(r.path, ReadStamp(m_ops, r.path));
         else
             lacking << QFileInfo(r.path).fileName();
-    const QString label1 =
-        TempDialogLabel1(lacking, lacking.size() == rows.size(), FoundFolderShownName(g));
+    // Those set aside were set aside on purpose: offered without a tick,
+    // and without one they stay where they lie. (After the others: a tick
+    // on both of one set takes this one's data.)
+    QStringList kept;
+    for (const TempFileEntry &r : whereTheyLie)
+        kept << ShownInDataFolder(g, r.path);
+    const int ownRows = int(rows.size());
+    rows << whereTheyLie;
+    const QString label1 = TempDialogLabel1(lacking, lacking.size() == ownRows,
+                                            FoundFolderShownName(g), kept, ownRows == 0);
+    const auto setAside = [&](const QString &path) {
+        return std::any_of(whereTheyLie.begin(), whereTheyLie.end(),
+                           [&](const TempFileEntry &w) { return w.path == path; });
+    };
     if (!m_host.askTempFiles(rows, label1, TempDialogDateText(g), true)) {
         // Nothing taken over: the next start offers them again, as long as
-        // this run leaves their data as they were.
+        // this run leaves their data as they were (those set aside stay
+        // where they lie).
         for (const TempFileEntry &r : rows)
-            if (!m_safe.ownTemp.contains(r.path))
+            if (!m_safe.ownTemp.contains(r.path) && !setAside(r.path))
                 m_safe.declinedTemp.insert(
                     r.path, {ReadStamp(m_ops, r.path), TempImageInMemory(g, r.path)});
         return;
     }
     // Taken-over files stay until the save that follows holds their data.
+    // (One set aside stays where it lies, taken over or not.) One of the
+    // data folder whose set or list one set aside replaced after it holds
+    // bookings the library no longer has: it goes aside, said.
     const TempRecovery recovered = RecoverTempFiles(g, rows, m_ops);
-    for (const QString &path : recovered.takenOver)
-        m_safe.ownTemp.insert(path, ReadStamp(m_ops, path));
+    QStringList superseded;
+    for (const QString &path : recovered.takenOver) {
+        if (setAside(path))
+            continue;
+        if (std::any_of(recovered.takenOver.begin(), recovered.takenOver.end(),
+                        [&](const QString &later) {
+                            return setAside(later) && TempFileKey(later) == TempFileKey(path);
+                        }))
+            superseded << path;
+        else
+            m_safe.ownTemp.insert(path, ReadStamp(m_ops, path));
+    }
     // A file without a tick is discarded when the library holds what it
     // holds; one with data found nowhere else is set aside instead.
     QStringList aside;
     for (const TempFileEntry &r : rows)
-        if (!r.checked && !(mayGo(r.path) && m_ops.remove(r.path)))
+        if (!r.checked && !setAside(r.path) && !(mayGo(r.path) && m_ops.remove(r.path)))
             aside << r.path;
     // Recovered sets replaced freed ones: the lists show them afresh before
     // any message box lets the window paint.
@@ -356,6 +392,7 @@ void DataFileController::offerTempFiles() {
     for (const QString &text : recovered.reports)
         m_prompts.message({text, QString(), MsgIcon::Error, MsgButtons::Ok, MsgButton::None});
     setTempFilesAside(aside, TempFilesAside::Unticked);
+    setTempFilesAside(superseded, TempFilesAside::Superseded);
     if (g.Modified)
         SaveWithBackups();
 }
@@ -492,8 +529,12 @@ QString DataFileController::removeCutOffWorkingFiles() {
         const QString temp = path.chopped(NewFileSuffix().size());
         if (!m_ops.exists(temp) && renameFlushed(path, temp))
             continue;
-        if (const QString aside = keep(path); !aside.isEmpty())
+        // Kept under a name of its own: the offer that follows the door
+        // offers it from there.
+        if (const QString aside = keep(path); !aside.isEmpty()) {
             temps << aside;
+            m_offerWhereTheyLie << QDir::fromNativeSeparators(aside);
+        }
     }
     return library.isEmpty() && temps.isEmpty() ? QString() : CutOffFilesKeptText(library, temps);
 }

@@ -250,7 +250,10 @@ QString NewerCopyKeptText(const QString &second, const QString &aside, const QSt
            aside +
            QStringLiteral("\raufbewahrt. Die aufbewahrte Datei kann Ausleihen und Änderungen "
                           "enthalten, die in der aktuellen Buchdatei fehlen; Sie können sie mit "
-                          "\"Öffnen ...\" ansehen.");
+                          "\"Öffnen ...\" ansehen.\r\rDie aktuelle Sicherungskopie ist "
+                          "weiterhin\r") +
+           second +
+           QStringLiteral("\rSie wird mit diesem und jedem weiteren Speichern neu geschrieben.");
 }
 
 QString SecondCopyNewFileKeptText(const QString &neu, const QString &aside) {

@@ -53,7 +53,8 @@ QString SavedAsideText(const QString &standard, const QString &ownCopy);
 QString SecondCopyAsideText(const QString &second, const QString &ownCopy,
                             const QString &otherLibrary = QString());
 // The second copy held a newer state of this library than the one it went
-// back to (written at `written`): kept as `aside` on that medium.
+// back to (written at `written`): kept as `aside` on that medium, while
+// `second` stays the current copy, written with this save.
 QString NewerCopyKeptText(const QString &second, const QString &aside, const QString &written);
 // Why the standard file read does not go on from copies this installation
 // wrote, as far as it is known.

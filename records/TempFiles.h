@@ -52,31 +52,66 @@ struct TempFileEntry {
 // g.FileDateTime (the data file's time) is checked. Without that time (no data
 // file was read) no file is checked: nobody knows what they would replace.
 QList<TempFileEntry> ScanTempFiles(const TGlobals &g, FileOps &ops);
+// The row of the file at `path`, without a tick.
+TempFileEntry TempEntryOf(const QString &path, FileOps &ops);
 // "Datum und Uhrzeit der aktuellen Datei: " + FileDateTime; without a data
 // file read, that none is loaded.
 QString TempDialogDateText(const TGlobals &g);
 // Texts of the recovery dialog. `aside` names the files whose data the
 // library lacks: without a tick they are not discarded but set aside into a
 // folder of its own, `folder` as the user sees its name; `allAside`: every
-// file listed is one of them.
+// file listed is one of them. `keptWhereTheyLie` names the files an earlier
+// run set aside (offered from where they lie): without a tick they stay
+// there; `onlyThose`: no other file is listed.
 QString TempDialogLabel1(const QStringList &aside = {}, bool allAside = false,
-                         const QString &folder = QString());
+                         const QString &folder = QString(),
+                         const QStringList &keptWhereTheyLie = {}, bool onlyThose = false);
 // Label1 and Label3 when no data file could be read at start: the files are
 // only listed, none is taken over or deleted.
 QString TempDialogLabel1Kept();
 QString TempDialogLabel3();
 QString TempDialogLabel3Kept();
 QString TempDialogCaption();
+// A temporary file as a message shows it: its name, what it is for, its
+// date (that of its last booking) and what it holds that the library in
+// memory lacks: a line for each copy whose loan or return differs (with the
+// borrower's number) and for each special entry the library lacks.
+struct TempFileNote {
+    QString name;  // as the user sees it
+    QString what;  // "Buchsatz AB000012", "Sondereinträge"
+    QString stamp; // "dd.mm.yyyy, hh:mm:ss"
+    bool damaged = false;
+    QStringList lacks;
+};
+TempFileNote DescribeTempFile(const TGlobals &g, const QString &path, const QString &name,
+                              FileOps &ops);
+// "<name> (<what>) vom <stamp>", with `content` what it holds that the
+// library lacks (`lackedIn`: "in Jahr2.bd"; none: the library loaded), one
+// line each.
+QString TempFileNoteText(const TempFileNote &file, bool content = true,
+                         const QString &lackedIn = QString());
 // Said at start when temporary files lie in the data folder `folder` that no
 // library's marker names while another library is or was in use there:
 // nobody can tell whose they are, so they are kept as they are.
-QString UnnamedTempFilesText(const QString &folder, const QStringList &names);
+QString UnnamedTempFilesText(const QString &folder, const QList<TempFileNote> &files);
 // Said at start when the last run of the library ended after it set files
 // aside and before it said so: where they are (`paths`), where those lie
 // that cannot be reached now (`away`: a stick that is out), and what to do
-// with them. `library`: its file as the user sees it.
+// with them. `library`: its file as the user sees it. `offered`: the
+// temporary files among them, which the recovery dialog offers once the
+// library is read.
 QString AsideOfEndedRunText(const QString &library, const QStringList &paths,
-                            const QStringList &away = {});
+                            const QStringList &away = {}, const QStringList &offered = {});
+// How the notes say that the recovery dialog offers temporary files set
+// aside (`names`) from where they lie. `listed`: the note has just listed
+// them (names them no more) and the dialog follows at once; else it comes
+// once the library is read.
+QString OfferedWhereTheyLieSentence(const QStringList &names, bool listed);
+
+// The book set's signature a temporary file's name gives ("AB000012" of
+// "~AB000012.tmp" and of "~AB000012_gefunden.tmp"), "Sondr" for the special
+// entries.
+QString TempFileKey(const QString &path);
 
 // What a temporary file's bytes hold: the book set of the signature its
 // name gives ("~AB000012.tmp", also as the working file "~AB000012.tmp.neu"),

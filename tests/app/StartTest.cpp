@@ -185,8 +185,18 @@ TEST(Start, AfterACrashTheNewerTemporaryFilesAreOfferedAndRecovered) {
     // The older file holds a loan the data file lacks: it is set aside, not dropped.
     const QString found = h.dir() + QStringLiteral("Biblioth_gefunden_") +
                           h.clock.now().toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss"));
-    h.prompts.expect(TempFilesAsideText(TempFilesAside::Unticked, QDir::toNativeSeparators(found),
-                                        {QStringLiteral("~MA000002.tmp")}));
+    // (with what it holds that the library lacks, and what to do with it)
+    h.prompts.expect(
+        QStringLiteral("Die folgende Zwischendatei ohne Häkchen enthält Ausleihen oder "
+                       "Sondereinträge, die in den geladenen Daten fehlen. Sie wurde deshalb "
+                       "nicht verworfen, sondern unverändert in den Ordner\r") +
+        QDir::toNativeSeparators(found) +
+        QStringLiteral("\rgelegt:\r\r~MA000002.tmp (Buchsatz MA000002) vom ") +
+        FileStamp(WholeSeconds(now.addSecs(-7200))) +
+        QStringLiteral(", mit diesen Buchungen, die in den geladenen Daten fehlen:\r    Exemplar "
+                       "MA000002-0003 an Schülernummer 3 ausgeliehen am 12.12.2026\r\rSollen "
+                       "diese Buchungen gelten, tragen Sie sie auf der Registerkarte \"Person & "
+                       "Buch\" nach, soweit sie seitdem nicht anders gebucht wurden.\r"));
     ASSERT_TRUE(h.start());
     ASSERT_EQ(h.dialogs.tempFileRowsShown.size(), 1);
     const auto &offered = h.dialogs.tempFileRowsShown[0];
@@ -264,9 +274,9 @@ TEST(Start, ClosingWithPendingDeskInputAsksFirstAndSavesWhateverTheAnswer) {
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(h.dialogs.noticeShown, 1); // nothing changed since
     EXPECT_EQ(StoredDesign(h.settings()).size(), kDesignSize);
-    EXPECT_FALSE(h.g().Buchliste.FindBySignatur(QStringLiteral("EN000005"))
-                     ->FindExemplar(1)
-                     ->Schueler > 0); // the ignored input lent nothing
+    EXPECT_FALSE(
+        h.g().Buchliste.FindBySignatur(QStringLiteral("EN000005"))->FindExemplar(1)->Schueler >
+        0); // the ignored input lent nothing
 }
 
 TEST(Start, IdleAutosaveSavesOnceAndSwitchesItselfOff) {
@@ -313,8 +323,8 @@ TEST(Start, StoredLayoutIsRestored) {
                 {{0, 0},
                  {1, 780},
                  {2, 560},
-                 {18, 9},   // return tab
-                 {22, 55},  // LVSchue "Nr."
+                 {18, 9},  // return tab
+                 {22, 55}, // LVSchue "Nr."
                  {34, 0}}, // no group page
                 50, 60);
     RegKey key;

@@ -87,6 +87,11 @@ inline void SetFileTime(const QString &path, const QDateTime &t) {
         f.setFileTime(t, QFileDevice::FileModificationTime);
 }
 
+// A file's last-write time as the messages show it.
+inline QString StampOf(const QString &file) {
+    return FileStamp(WholeSeconds(QFileInfo(file).lastModified()));
+}
+
 // Writes a data file whose only book set is titled `marker`.
 inline void WriteLibrary(const QString &p, const QString &marker, const QDateTime &mtime) {
     TestWorld t;

@@ -231,8 +231,15 @@ TEST(SaveCutOff, AFlushedTemporaryWorkingFileReachesTheLibraryAtTheNextStart) {
         ProgramRun next(dir.path(), now.addSecs(600));
         next.start(MsgButton::No);
         ASSERT_TRUE(next.opened);
-        ASSERT_EQ(next.host.tempRows.size(), 1);
+        // A file kept under a name of its own is offered from there, without
+        // a tick, after the others; without one it stays as it is.
+        const QString kept = dir.filePath("~AB000001_gefunden.tmp");
+        ASSERT_EQ(next.host.tempRows.size(), nameTaken ? 2 : 1);
         EXPECT_TRUE(next.host.tempRows[0].checked);
+        if (nameTaken) {
+            EXPECT_EQ(next.host.tempRows[1].path, kept);
+            EXPECT_FALSE(next.host.tempRows[1].checked);
+        }
         EXPECT_FALSE(QFile::exists(temp + ".neu"));
         TestWorld saved;
         LoadDataFile(*saved.g, standard, DefaultFileOps());
@@ -240,7 +247,6 @@ TEST(SaveCutOff, AFlushedTemporaryWorkingFileReachesTheLibraryAtTheNextStart) {
         EXPECT_TRUE(set->FindExemplar(1)->IsAusgeliehen());
         EXPECT_EQ(set->FindExemplar(2)->IsAusgeliehen(), !nameTaken);
         if (nameTaken) {
-            const QString kept = dir.filePath("~AB000001_gefunden.tmp");
             EXPECT_EQ(ReadBytes(kept), cutOff);
             ASSERT_EQ(next.prompts.shown.size(), 1u);
             EXPECT_EQ(next.prompts.shown[0].text,
@@ -248,7 +254,21 @@ TEST(SaveCutOff, AFlushedTemporaryWorkingFileReachesTheLibraryAtTheNextStart) {
                                         "Name schon vergeben war, wurde unter eigenem Namen "
                                         "aufbewahrt; sie kann Ausleihen oder Sondereinträge "
                                         "enthalten, die in der Standard-Buchdatei fehlen:\r\r") +
-                          kept + u'\r');
+                          kept +
+                          QString::fromUtf8(
+                              "\r\rAnschließend bietet Ihnen das Fenster \"Achtung: "
+                              "Zwischengespeicherte Dateien gefunden!\" sie ohne Häkchen an. "
+                              "Ohne Häkchen bleibt sie, wo sie liegt, und wird nicht wieder "
+                              "angeboten. Mit Häkchen ersetzt sie die Daten ihres Buchsatzes: "
+                              "Was seit ihrem Datum in diesem Buchsatz gebucht wurde, tragen Sie "
+                              "danach noch einmal ein.\r"));
+            // Not offered again.
+            next.c.ReleaseLibrary();
+            ProgramRun again(dir.path(), now.addSecs(1200));
+            again.start(MsgButton::No);
+            EXPECT_TRUE(again.host.tempRows.isEmpty());
+            EXPECT_TRUE(again.prompts.shown.empty());
+            EXPECT_EQ(ReadBytes(kept), cutOff);
         } else {
             EXPECT_TRUE(next.prompts.shown.empty());
         }

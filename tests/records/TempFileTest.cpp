@@ -2,6 +2,7 @@
 // recovery and their deletion by the save.
 
 #include "DataFileTestSupport.h"
+#include "RecordsPrint.h"
 
 #include "platform/SettingsStore.h"
 #include "platform/Wildcard.h"
@@ -345,7 +346,16 @@ TEST(TempRecovery, AFileWhoseLoanTheLibraryLacksIsKeptUntilItIsSetAside) {
                   QStringLiteral("Die folgende Zwischendatei ohne Häkchen enthält Ausleihen oder "
                                  "Sondereinträge, die in den geladenen Daten fehlen. Sie wurde "
                                  "deshalb nicht verworfen, sondern unverändert in den Ordner\r") +
-                      found + QStringLiteral("\rgelegt:\r\r~AB000002.tmp\r"));
+                      found +
+                      QStringLiteral("\rgelegt:\r\r~AB000002.tmp (Buchsatz AB000002) vom ") +
+                      StampOf(found + "/~AB000002.tmp") +
+                      QStringLiteral(", mit diesen Buchungen, die in den geladenen Daten "
+                                     "fehlen:\r    Exemplar AB000002-0001 an Schülernummer 1 "
+                                     "ausgeliehen am 13.12.2026\r\rSollen diese Buchungen "
+                                     "gelten, tragen Sie sie auf der Registerkarte \"Person & "
+                                     "Buch\" nach, soweit sie seitdem nicht anders gebucht "
+                                     "wurden.\r"))
+            << r.prompts.shown[0].text.toStdString();
         EXPECT_EQ(ReadBytes(found + "/~AB000002.tmp"), loan);
         EXPECT_TRUE(QDir(dir.path()).entryList({"~*.tmp"}, QDir::Files).isEmpty());
     }
@@ -457,8 +467,11 @@ TEST(TempRecovery, ADeclinedFileIsSetAsideOnceItsSetChanges) {
             }
             int said = 0;
             for (const MessageRequest &m : r.prompts.shown)
-                said += m.text ==
-                        TempFilesAsideText(TempFilesAside::Declined, found, {"~MA000001.tmp"});
+                said +=
+                    m.text.startsWith(
+                        QStringLiteral("Die folgende Zwischendatei wurde beim Programmstart nicht "
+                                       "übernommen.")) &&
+                    m.text.contains(found + "\rgelegt:\r\r~MA000001.tmp (Buchsatz MA000001) vom ");
             EXPECT_EQ(said, k.aside ? 1 : 0);
             EXPECT_EQ(r.prompts.shown.size(), size_t(said));
         }
@@ -536,7 +549,14 @@ TEST(TempRecovery, ADeclinedFileSetAsideSaysWhenItWasDeclined) {
                                "Start nicht die neueren Daten ersetzt, wurde sie "
                                "unverändert in den Ordner\r") +
                 QDir::toNativeSeparators(dir.filePath("Biblioth_gefunden_2026-12-14_09-00-00")) +
-                QStringLiteral("\rgelegt:\r\r~MA000001.tmp\r"));
+                QStringLiteral("\rgelegt:\r\r~MA000001.tmp (Buchsatz MA000001) vom ") +
+                StampOf(dir.filePath("Biblioth_gefunden_2026-12-14_09-00-00/~MA000001.tmp")) +
+                QStringLiteral(", mit diesen Buchungen, die in den geladenen Daten fehlen:\r"
+                               "    Exemplar MA000001-0001 an Schülernummer 1 ausgeliehen am "
+                               "14.12.2026\r\rSollen diese Buchungen gelten, tragen Sie sie auf "
+                               "der Registerkarte \"Person & Buch\" nach, soweit sie seitdem "
+                               "nicht anders gebucht wurden.\r"))
+            << r.prompts.shown[0].text.toStdString();
         r.c.ReleaseLibrary();
     }
 }

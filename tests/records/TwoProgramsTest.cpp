@@ -932,7 +932,9 @@ TEST(TwoPrograms, AFileMadeStandardSetsAsideTheTemporaryFilesOfTheLibraryItRepla
     EXPECT_FALSE(QFile::exists(TempFileName(a.g, "MA000001")));
     int said = 0;
     for (const MessageRequest &m : b.prompts.shown)
-        said += m.text == TempFilesAsideText(TempFilesAside::Replaced, found, {"~MA000001.tmp"});
+        said += m.text == TempFilesAsideText(TempFilesAside::Replaced, found,
+                                             {DescribeTempFile(b.g, found + "/~MA000001.tmp",
+                                                               "~MA000001.tmp", DefaultFileOps())});
     EXPECT_EQ(said, 1);
     EXPECT_TRUE(b.close());
 

@@ -3,6 +3,7 @@
 // the stick that this installation did not write. Each followed through
 // restarts, since a loss shows only later.
 
+#include "RecordsPrint.h"
 #include "TwoProgramsSupport.h"
 
 #include "records/DataFileCandidates.h"
@@ -40,9 +41,33 @@ struct SecondLibrary {
         y.g.Modified = true;
     }
 };
-
-QString StampOf(const QString &file) {
-    return FileStamp(WholeSeconds(QFileInfo(file).lastModified()));
+// A run of the school's library that lends copy `nr` (so far only in its
+// temporary file) and crashes.
+void CrashAfterLoan(const QString &shared, int nr) {
+    Computer x(shared, "PC-AUSGABE", "mueller");
+    x.start();
+    x.lend(nr);
+    x.crash();
+}
+// The next run declines the recovery window ("Abbrechen"); then `change`
+// (a loan, a command that saves) changes the declined file's set, which sets
+// it aside, and the program ends while it says so: its marker is left as it
+// was then.
+void EndWhileSayingWhatWasSetAside(const QString &shared,
+                                   const std::function<void(Computer &)> &change) {
+    const QString marker = LibraryMarker::markerPath(QDir(shared).filePath("Biblioth.bd"));
+    QByteArray whileSaid;
+    {
+        Computer x(shared, "PC-AUSGABE", "mueller");
+        x.host.tempOk = false;
+        x.start();
+        ASSERT_EQ(x.host.tempRows.size(), 1);
+        x.prompts.onMessage = [&](const MessageRequest &) { whileSaid = ReadBytes(marker); };
+        change(x);
+        ASSERT_EQ(x.prompts.shown.size(), 1u);
+        x.crash();
+    }
+    ASSERT_TRUE(WriteBytes(marker, whileSaid));
 }
 } // namespace
 
@@ -114,48 +139,102 @@ TEST(WhoseFile, ACrashedLibrarysBookingsGoBackToItAlone) {
 
 // A temporary file that no marker names (left by an earlier version) in a
 // folder where two libraries are in use may be either's: it is offered to
-// neither, kept as it is, and said.
+// neither, kept as it is, and said with its date and what it holds that the
+// library lacks (the loans and returns with the borrower's number, the
+// special entries), so that the librarian can enter it. One file is spoken
+// of as one.
 TEST(WhoseFile, ATemporaryFileNoMarkerNamesIsKeptWhereTwoLibrariesAreInUse) {
-    SchoolFolder school;
-    const QString shared = school.shared.path();
-    SecondLibrary second(shared);
-    second.y.start();
-    ASSERT_TRUE(second.y.opened);
-
-    const QString temp = QDir(shared).filePath("~MA000001.tmp");
-    {
+    const QString kept =
+        QString::fromUtf8(" Dort liegt oder lag auch eine andere Buchdatei, zu der sie gehören ");
+    const QString lacking =
+        QString::fromUtf8(", mit diesen Buchungen, die in den geladenen Daten fehlen:\r    ");
+    const QString enter = QString::fromUtf8(
+        " ist das ihrer letzten Buchung. Gehören ihre Buchungen zu der geöffneten Buchdatei, "
+        "tragen Sie sie auf der Registerkarte \"Person & Buch\" nach, soweit sie seitdem nicht "
+        "anders gebucht wurden. Löschen Sie danach die ");
+    const QString untilThen = QString::fromUtf8(
+        ", während das Programm beendet ist. Bis dahin erscheint dieser Hinweis bei jedem Start.");
+    struct Case {
+        const char *what;
+        bool two; // a return and a special entry besides the loan
+        QString text;
+    };
+    const Case cases[] = {
+        {"one file", false,
+         QString::fromUtf8("\rliegt eine Zwischendatei, die keiner Buchdatei zugeordnet ist.") +
+             kept +
+             QString::fromUtf8("könnte; deshalb wird sie nicht übernommen und bleibt unverändert "
+                               "erhalten:\r\r~MA000001.tmp (Buchsatz MA000001) vom 14.12.2026, "
+                               "07:50:00") +
+             lacking +
+             QString::fromUtf8("Exemplar MA000001-0003 an Schülernummer 1 ausgeliehen am "
+                               "14.12.2026\r\rDas Datum der Zwischendatei") +
+             enter + "Zwischendatei" + untilThen},
+        {"two files", true,
+         QString::fromUtf8("\rliegen Zwischendateien, die keiner Buchdatei zugeordnet sind.") +
+             kept +
+             QString::fromUtf8("könnten; deshalb werden sie nicht übernommen und bleiben "
+                               "unverändert erhalten:\r\r~MA000001.tmp (Buchsatz MA000001) vom "
+                               "14.12.2026, 07:50:00") +
+             lacking +
+             QString::fromUtf8("Exemplar MA000001-0002 von Schülernummer 1 zurückgegeben am "
+                               "14.12.2026\r    Exemplar MA000001-0003 an Schülernummer 1 "
+                               "ausgeliehen am 14.12.2026\r~Sondr.tmp (Sondereinträge) vom "
+                               "14.12.2026, 07:55:00") +
+             lacking +
+             QString::fromUtf8("Sondereintrag zu Exemplar MA000001-0004, Schülernummer 1, vom "
+                               "14.12.2026\r\rDas Datum einer Zwischendatei") +
+             enter + "Zwischendateien" + untilThen},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        SchoolFolder school;
+        const QString shared = school.shared.path();
+        // Copy 2 lent in the library, in the two-file case.
         TestWorld t;
         t.addSet("MA000001", 6, "Mathematik 7");
-        t.g->Buchliste.FindBySignatur("MA000001")->FindExemplar(3)->Ausleihen(1, 0);
-        ASSERT_TRUE(WriteBytes(temp, TempFileImage(*t.g->Buchliste.FindBySignatur("MA000001"))));
+        t.addSchueler(1, "Anna", "Berg", "7a");
+        TBuchSatz *set = t.g->Buchliste.FindBySignatur("MA000001");
+        if (k.two) {
+            set->FindExemplar(2)->Ausleihen(1, Day(2026, 12, 10));
+            ASSERT_TRUE(SaveDataFile(*t.g, school.standard, DefaultFileOps(), nullptr));
+            SetFileTime(school.standard, kMorning.addDays(-1));
+            set->FindExemplar(2)->Zurueckgeben(Day(2026, 12, 14));
+        }
+        SecondLibrary second(shared);
+        second.y.start();
+        ASSERT_TRUE(second.y.opened);
+
+        const QString temp = QDir(shared).filePath("~MA000001.tmp");
+        set->FindExemplar(3)->Ausleihen(1, Day(2026, 12, 14));
+        ASSERT_TRUE(WriteBytes(temp, TempFileImage(*set)));
+        SetFileTime(temp, kMorning.addSecs(-600));
+        if (k.two) {
+            t.g->Sonderliste.Add(std::make_unique<TSoEintrag>(
+                "MA000001", 4, 1, 0, Day(2026, 12, 14), 1, 65535, "fehlt", 0, 1));
+            const QString sondr = QDir(shared).filePath("~Sondr.tmp");
+            ASSERT_TRUE(WriteBytes(sondr, SonderTempFileImage(*t.g)));
+            SetFileTime(sondr, kMorning.addSecs(-300));
+        }
+        const QByteArray left = ReadBytes(temp);
+        Computer x(shared, "PC-AUSGABE", "mueller");
+        x.start();
+        ASSERT_TRUE(x.opened);
+        EXPECT_TRUE(x.host.tempRows.isEmpty());
+        ASSERT_EQ(x.prompts.shown.size(), 1u);
+        EXPECT_EQ(x.prompts.shown[0].text,
+                  "Im Datenordner\r" + QDir::toNativeSeparators(x.g.DatenPfad) + k.text)
+            << x.prompts.shown[0].text.toStdString();
+        // A loan of that set goes into the library at once.
+        TBuchSatz *lent = x.g.Buchliste.FindBySignatur("MA000001");
+        lent->FindExemplar(1)->Ausleihen(1, Day(2026, 12, 14));
+        EXPECT_EQ(x.c.SaveTempFile(*lent), DataFileController::TempWrite::Failed);
+        ASSERT_TRUE(x.c.SaveWithBackups());
+        EXPECT_TRUE(x.close());
+        EXPECT_TRUE(second.y.close());
+        EXPECT_EQ(ReadBytes(temp), left);
+        EXPECT_EQ(LentIn(school.standard), (k.two ? QList<int>{1, 2} : QList<int>{1}));
     }
-    const QByteArray left = ReadBytes(temp);
-    Computer x(shared, "PC-AUSGABE", "mueller");
-    x.start();
-    ASSERT_TRUE(x.opened);
-    EXPECT_TRUE(x.host.tempRows.isEmpty());
-    ASSERT_EQ(x.prompts.shown.size(), 1u);
-    EXPECT_EQ(x.prompts.shown[0].text,
-              "Im Datenordner\r" + QDir::toNativeSeparators(x.g.DatenPfad) +
-                  QString::fromUtf8(
-                      "\rliegen Zwischendateien, die keiner Buchdatei zugeordnet sind. Dort "
-                      "liegt oder lag auch eine andere Buchdatei, zu der sie gehören könnten; "
-                      "deshalb werden sie nicht übernommen und bleiben unverändert erhalten:\r"
-                      "\r~MA000001.tmp (Buchsatz MA000001)\r\rDas Änderungsdatum einer "
-                      "Zwischendatei ist das ihrer letzten Buchung. Prüfen Sie die Ausleihen "
-                      "ihres Buchsatzes in den Buchdateien dieses Ordners, tragen Sie ein, was "
-                      "dort fehlt, und löschen Sie danach die Zwischendatei, während das "
-                      "Programm beendet ist. Bis dahin erscheint dieser Hinweis bei jedem "
-                      "Start."));
-    // A loan of that set goes into the library at once.
-    TBuchSatz *set = x.g.Buchliste.FindBySignatur("MA000001");
-    set->FindExemplar(1)->Ausleihen(1, Day(2026, 12, 14));
-    EXPECT_EQ(x.c.SaveTempFile(*set), DataFileController::TempWrite::Failed);
-    ASSERT_TRUE(x.c.SaveWithBackups());
-    EXPECT_TRUE(x.close());
-    EXPECT_TRUE(second.y.close());
-    EXPECT_EQ(ReadBytes(temp), left);
-    EXPECT_EQ(LentIn(school.standard), QList<int>{1});
 }
 
 // Two sticks used in turn for the second copy, then the library file is
@@ -319,12 +398,7 @@ TEST(WhoseFile, TheRestoreQuestionCountsOnlyTheTemporaryFilesItShows) {
 TEST(WhoseFile, ANewLibraryThatCannotBeSavedMovesNothingOfTheOldOne) {
     SchoolFolder school;
     const QString shared = school.shared.path();
-    {
-        Computer x(shared, "PC-AUSGABE", "mueller");
-        x.start();
-        x.lend(4);
-        x.crash();
-    }
+    CrashAfterLoan(shared, 4);
     const QString temp = QDir(shared).filePath("~MA000001.tmp");
     const QByteArray loan = ReadBytes(temp);
     FaultyFileOps full;
@@ -442,7 +516,7 @@ TEST(WhoseFile, ALibraryPutBackByHandKeepsTheNewerCopy) {
         const QString kept = stick.filePath("Biblioth_gefunden.bd");
         ASSERT_EQ(r.prompts.shown.size(), 2u);
         // Shown once the file is kept, before the new copy is written: it says
-        // nothing of the new copy.
+        // which of the two files is the current copy.
         EXPECT_EQ(r.prompts.shown[1].text,
                   "Die zusätzliche Sicherungskopie\r" + QDir::toNativeSeparators(copy) + "\rvom " +
                       stamp +
@@ -453,7 +527,9 @@ TEST(WhoseFile, ALibraryPutBackByHandKeepsTheNewerCopy) {
                       QDir::toNativeSeparators(kept) +
                       "\raufbewahrt. Die aufbewahrte Datei kann Ausleihen und Änderungen "
                       "enthalten, die in der aktuellen Buchdatei fehlen; Sie können sie mit "
-                      "\"Öffnen ...\" ansehen.");
+                      "\"Öffnen ...\" ansehen.\r\rDie aktuelle Sicherungskopie ist weiterhin\r" +
+                      QDir::toNativeSeparators(copy) +
+                      "\rSie wird mit diesem und jedem weiteren Speichern neu geschrieben.");
         EXPECT_EQ(Marker(kept), "Tag 1b");
         EXPECT_EQ(Marker(copy), "Tag 2");
         r.c.ReleaseLibrary();
@@ -461,75 +537,194 @@ TEST(WhoseFile, ALibraryPutBackByHandKeepsTheNewerCopy) {
 }
 
 // The program ends while it says where it set files aside (a declined
-// temporary file whose set a loan changes): the next start of the library
-// says where they are.
-TEST(WhoseFile, FilesSetAsideByARunThatEndedBeforeSayingItAreSaidAtTheNextStart) {
+// temporary file whose set a command changed): the next start of the
+// library says where they are and offers the temporary file from where it
+// lies, without a tick, also while another library is in use in the folder.
+// Without a tick it stays there and is not offered again; ticked, its loan
+// comes back and stays through a save and a restart.
+TEST(WhoseFile, FilesSetAsideByARunThatEndedBeforeSayingItAreOfferedByTheNextStart) {
+    for (const bool otherLibrary : {false, true}) {
+        for (const bool tick : {false, true}) {
+            SCOPED_TRACE(std::string(otherLibrary ? "another library in use, " : "") +
+                         (tick ? "ticked" : "as offered"));
+            SchoolFolder school;
+            const QString shared = school.shared.path();
+            std::unique_ptr<SecondLibrary> second;
+            if (otherLibrary) {
+                second = std::make_unique<SecondLibrary>(shared);
+                second->y.start();
+                ASSERT_TRUE(second->y.opened);
+                second->lend(5);
+                ASSERT_TRUE(second->y.c.SaveWithBackups());
+            }
+            CrashAfterLoan(shared, 4);
+            EndWhileSayingWhatWasSetAside(shared, [](Computer &x) {
+                x.g.Buchliste.FindBySignatur("MA000001")->Titel = "Mathematik 7 (neu)";
+                EXPECT_TRUE(x.c.SaveWithBackups());
+            });
+            const QStringList found = QDir(shared).entryList({"Biblioth_gefunden_*"}, QDir::Dirs);
+            ASSERT_EQ(found.size(), 1);
+            const QString folder = QDir::toNativeSeparators(QDir(shared).filePath(found[0]));
+            const QString setAside = QDir(shared).filePath(found[0] + "/~MA000001.tmp");
+            const QByteArray loan = ReadBytes(setAside);
+            ASSERT_FALSE(loan.isEmpty());
+            const QString shown = QDir::toNativeSeparators(found[0] + "/~MA000001.tmp");
+
+            Computer x(shared, "PC-AUSGABE", "mueller");
+            x.ProgramRun::start(MsgButton::No, tick);
+            ASSERT_TRUE(x.opened);
+            ASSERT_EQ(x.prompts.shown.size(), 1u);
+            EXPECT_EQ(
+                x.prompts.shown[0].text,
+                "Der letzte Programmlauf mit der Buchdatei\r" +
+                    QDir::toNativeSeparators(school.standard) +
+                    QString::fromUtf8(
+                        "\rhat Dateien beiseitegelegt und wurde beendet, bevor er das melden "
+                        "konnte. Sie liegen unverändert an diesen Stellen:\r\r") +
+                    folder +
+                    QString::fromUtf8(
+                        "\r\rSie können Ausleihen oder Änderungen enthalten, die in der "
+                        "Buchdatei fehlen. Eine Buchdatei (.bd) können Sie mit \"Öffnen ...\" "
+                        "ansehen und mit \"Datei als Standard-Buchdatei einrichten ...\" zur "
+                        "Standard-Buchdatei machen. Die Zwischendatei ") +
+                    shown +
+                    QString::fromUtf8(
+                        " bietet Ihnen das Fenster \"Achtung: Zwischengespeicherte Dateien "
+                        "gefunden!\" ohne Häkchen an, sobald die Buchdatei geöffnet ist. Ohne "
+                        "Häkchen bleibt sie, wo sie "
+                        "liegt, und wird nicht wieder angeboten. Mit Häkchen ersetzt sie die "
+                        "Daten ihres Buchsatzes: Was seit ihrem Datum in diesem Buchsatz gebucht "
+                        "wurde, tragen Sie danach noch einmal ein."));
+            ASSERT_EQ(x.host.tempRows.size(), 1);
+            EXPECT_EQ(x.host.tempRows[0].path, setAside);
+            EXPECT_FALSE(x.host.tempRows[0].checked);
+            EXPECT_EQ(
+                x.host.tempLabel1,
+                QString::fromUtf8(
+                    "Die hier angezeigten Dateien enthalten geänderte Ausleihen oder "
+                    "Sondereinträge,\rdiese Dateien wären bei regulärem Beenden gelöscht worden. "
+                    "\rDies deutet auf einen ungewollten Programmabbruch mit unvollständig "
+                    "gespeicherten Daten hin!\r\rDateien mit gesetztem Häkchen werden mit OK in "
+                    "Ihren Datenstand übernommen,\rsie ersetzen dabei die entsprechenden bisher "
+                    "geladenen Daten;\rDie Datei ") +
+                    shown +
+                    QString::fromUtf8(" hat ein früherer Programmlauf beiseitegelegt: Ohne "
+                                      "Häkchen bleibt sie unverändert, wo sie liegt, und wird "
+                                      "nicht wieder angeboten."));
+            EXPECT_TRUE(x.close());
+            EXPECT_EQ(ReadBytes(setAside), loan); // where it lay, either way
+            const QList<int> lent = tick ? QList<int>{4} : QList<int>{};
+            EXPECT_EQ(LentIn(school.standard), lent);
+
+            // Said once, offered once; what was taken over stays.
+            Computer again(shared, "PC-AUSGABE", "mueller");
+            again.start();
+            EXPECT_TRUE(again.prompts.shown.empty());
+            EXPECT_TRUE(again.host.tempRows.isEmpty());
+            // (ticked, it replaced its set as it held it: with the title of then)
+            EXPECT_EQ(again.g.Buchliste.FindBySignatur("MA000001")->Titel,
+                      tick ? "Mathematik 7" : "Mathematik 7 (neu)");
+            EXPECT_TRUE(again.close());
+            EXPECT_EQ(LentIn(school.standard), lent);
+            EXPECT_EQ(ReadBytes(setAside), loan);
+            if (second) {
+                EXPECT_TRUE(second->y.close());
+                EXPECT_EQ(LentIn(QDir(shared).filePath("Jahr2.bd"), "DE000012", 30), QList<int>{5});
+            }
+        }
+    }
+}
+
+// The library changes to another one of its folder while a temporary file
+// of the first one, declined at start, is still there: it is set aside into
+// a folder named after its library and said with what it holds that its
+// library lacks (told against that library's file, not the one open now),
+// and what to do with it.
+TEST(WhoseFile, AnotherLibrarysTemporaryFileSetAsideIsToldAgainstItsOwnLibrary) {
     SchoolFolder school;
     const QString shared = school.shared.path();
-    {
-        Computer x(shared, "PC-AUSGABE", "mueller");
-        x.start();
-        x.lend(4);
-        x.crash();
-    }
-    const QString marker = LibraryMarker::markerPath(school.standard);
-    QByteArray whileSaid;
-    {
-        Computer x(shared, "PC-AUSGABE", "mueller");
-        x.host.tempOk = false; // "Abbrechen"
-        x.start();
-        ASSERT_EQ(x.host.tempRows.size(), 1);
-        x.prompts.onMessage = [&](const MessageRequest &) { whileSaid = ReadBytes(marker); };
-        x.lend(5);
-        ASSERT_EQ(x.prompts.shown.size(), 1u);
-        x.crash();
-    }
-    ASSERT_TRUE(WriteBytes(marker, whileSaid)); // the end came with the message
+    CrashAfterLoan(shared, 4);
+    WriteSchoolLibrary(QDir(shared).filePath("Jahr2.bd"));
+    Computer x(shared, "PC-AUSGABE", "mueller");
+    x.host.tempOk = false; // "Abbrechen"
+    x.start();
+    ASSERT_EQ(x.host.tempRows.size(), 1);
+    ASSERT_TRUE(x.c.OpenAsStandard(QDir(shared).filePath("Jahr2.bd")));
     const QStringList found = QDir(shared).entryList({"Biblioth_gefunden_*"}, QDir::Dirs);
     ASSERT_EQ(found.size(), 1);
-    const QString folder = QDir::toNativeSeparators(QDir(shared).filePath(found[0]));
+    const QString folder = QDir(shared).filePath(found[0]);
+    ASSERT_EQ(x.prompts.shown.size(), 1u);
+    EXPECT_EQ(x.prompts.shown[0].text,
+              QString::fromUtf8(
+                  "Die folgende Zwischendatei gehört zur bisherigen Standard-Buchdatei; sie "
+                  "enthält Ausleihen oder Sondereinträge, die dort nicht mehr gespeichert "
+                  "wurden. Sie wurde nicht in die neue Standard-Buchdatei übernommen, sondern "
+                  "unverändert in den Ordner\r") +
+                  QDir::toNativeSeparators(folder) +
+                  "\rgelegt:\r\r~MA000001.tmp (Buchsatz MA000001) vom " +
+                  StampOf(folder + "/~MA000001.tmp") +
+                  QString::fromUtf8(
+                      ", mit diesen Buchungen, die in Biblioth.bd fehlen:\r    Exemplar "
+                      "MA000001-0004 an Schülernummer 1 ausgeliehen am 14.12.2026\r\rSollen "
+                      "diese Buchungen in Biblioth.bd gelten, tragen Sie sie dort auf der "
+                      "Registerkarte \"Person & Buch\" nach, wenn Sie wieder mit dieser "
+                      "Buchdatei arbeiten, soweit sie seitdem nicht anders gebucht wurden.\r"))
+        << x.prompts.shown[0].text.toStdString();
+    EXPECT_TRUE(x.close());
+}
+
+// A temporary file set aside by a run that ended, and a newer one of the
+// same set in the data folder: both ticked, the one set aside is taken over
+// after the other and replaces the set (as the note says). The newer file's
+// bookings are then in no library: it is set aside, said with the loan to
+// enter again, and never deleted.
+TEST(WhoseFile, ANewerFileOfASetReplacedByOneSetAsideIsKeptAndSaid) {
+    SchoolFolder school;
+    const QString shared = school.shared.path();
+    CrashAfterLoan(shared, 4);
+    // (the loan sets the declined file aside first, and says so)
+    EndWhileSayingWhatWasSetAside(shared, [](Computer &x) { x.lend(5); });
+    const QString temp = QDir(shared).filePath("~MA000001.tmp");
+    const QByteArray newer = ReadBytes(temp);
+    ASSERT_FALSE(newer.isEmpty());
 
     Computer x(shared, "PC-AUSGABE", "mueller");
-    x.start();
+    x.w.clock.advanceSecs(3600);
+    x.ProgramRun::start(MsgButton::No, true);
     ASSERT_TRUE(x.opened);
-    ASSERT_FALSE(x.prompts.shown.empty());
-    EXPECT_EQ(
-        x.prompts.shown[0].text,
-        "Der letzte Programmlauf mit der Buchdatei\r" + QDir::toNativeSeparators(school.standard) +
-            QString::fromUtf8("\rhat Dateien beiseitegelegt und wurde beendet, bevor er das melden "
-                              "konnte. Sie liegen unverändert an diesen Stellen:\r\r") +
-            folder +
-            QString::fromUtf8(
-                "\r\rSie können Ausleihen oder Änderungen enthalten, die in der "
-                "Buchdatei fehlen. Eine Buchdatei (.bd) können Sie mit \"Öffnen ...\" "
-                "ansehen und mit \"Datei als Standard-Buchdatei einrichten ...\" zur "
-                "Standard-Buchdatei machen. Eine Zwischendatei (ein Name wie "
-                "~AB000012.tmp, auch in einem der Ordner oben) legen Sie, während das "
-                "Programm beendet ist, in den Datenordner, wenn nötig unter ihrem Namen "
-                "ohne \"_gefunden\": Beim nächsten Start bietet das Fenster \"Achtung: "
-                "Zwischengespeicherte Dateien gefunden!\" sie an. Mit Häkchen ersetzt "
-                "sie die Daten ihres Buchsatzes: Was seit ihrem Datum in diesem "
-                "Buchsatz gebucht wurde, tragen Sie danach noch einmal ein."));
+    ASSERT_EQ(x.host.tempRows.size(), 2);
+    EXPECT_EQ(x.host.tempRows[0].path, temp);
+    const QStringList before = QDir(shared).entryList({"Biblioth_gefunden_*"}, QDir::Dirs);
+    EXPECT_TRUE(x.host.tempLabel1.endsWith(
+        QString::fromUtf8("Dateien ohne Häkchen werden nicht verworfen, denn ihr Inhalt fehlt in "
+                          "den geladenen Daten:\rsie werden unverändert in einen eigenen Ordner "
+                          "Biblioth_gefunden_... im Datenordner gelegt.\rDie Datei ") +
+        QDir::toNativeSeparators(before[0] + "/~MA000001.tmp") +
+        QString::fromUtf8(" hat ein früherer Programmlauf beiseitegelegt: Ohne Häkchen bleibt "
+                          "sie unverändert, wo sie liegt, und wird nicht wieder angeboten.")))
+        << x.host.tempLabel1.toStdString();
+    ASSERT_EQ(x.prompts.shown.size(), 2u); // the note of the ended run, then this
+    const QStringList found = QDir(shared).entryList({"Biblioth_gefunden_*"}, QDir::Dirs);
+    ASSERT_EQ(found.size(), 2);
+    const QString folder = QDir(shared).filePath(found[1]);
+    EXPECT_EQ(ReadBytes(folder + "/~MA000001.tmp"), newer);
+    EXPECT_FALSE(QFile::exists(temp));
+    EXPECT_EQ(x.prompts.shown[1].text,
+              QString::fromUtf8(
+                  "Die folgende Zwischendatei wurde übernommen, ihre Daten aber durch eine früher "
+                  "beiseitegelegte Zwischendatei desselben Buchsatzes ersetzt, die danach "
+                  "übernommen wurde. Damit ihre Buchungen nicht verloren gehen, wurde sie "
+                  "unverändert in den Ordner\r") +
+                  QDir::toNativeSeparators(folder) +
+                  "\rgelegt:\r\r~MA000001.tmp (Buchsatz MA000001) vom " +
+                  StampOf(folder + "/~MA000001.tmp") +
+                  QString::fromUtf8(
+                      ", mit diesen Buchungen, die in den geladenen Daten fehlen:\r    Exemplar "
+                      "MA000001-0005 an Schülernummer 1 ausgeliehen am 14.12.2026\r\rSollen "
+                      "diese Buchungen gelten, tragen Sie sie auf der Registerkarte \"Person & "
+                      "Buch\" nach, soweit sie seitdem nicht anders gebucht wurden.\r"))
+        << x.prompts.shown[1].text.toStdString();
     EXPECT_TRUE(x.close());
-    // Said once.
-    Computer again(shared, "PC-AUSGABE", "mueller");
-    again.start();
-    EXPECT_TRUE(again.prompts.shown.empty());
-    EXPECT_TRUE(again.close());
-    // As it says: the temporary file laid back into the data folder is
-    // offered at the next start; with a tick its set is taken over as the
-    // file holds it (the loan booked after it is to be entered again).
-    const QStringList inFolder = QDir(folder).entryList({"~*.tmp"}, QDir::Files);
-    ASSERT_EQ(inFolder.size(), 1);
-    ASSERT_TRUE(
-        QFile::copy(QDir(folder).filePath(inFolder[0]), QDir(shared).filePath(inFolder[0])));
-    Computer back(shared, "PC-AUSGABE", "mueller");
-    back.host.editTempRows = [](QList<TempFileEntry> &rows) {
-        ASSERT_EQ(rows.size(), 1);
-        rows[0].checked = true;
-    };
-    back.start();
-    ASSERT_EQ(back.host.tempRows.size(), 1);
-    EXPECT_TRUE(back.close());
     EXPECT_EQ(LentIn(school.standard), QList<int>{4});
+    EXPECT_EQ(ReadBytes(folder + "/~MA000001.tmp"), newer);
 }

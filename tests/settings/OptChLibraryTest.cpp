@@ -234,12 +234,15 @@ QString SaidReplaced(const QString &folder, const QString &aside, const QString 
                              "die dort nicht mehr gespeichert wurden. Sie wurde nicht in die "
                              "neue Standard-Buchdatei übernommen, sondern unverändert in den "
                              "Ordner\r") +
-           QDir::toNativeSeparators(QDir(folder).filePath(aside)) + "\rgelegt:\r\r" + file + "\r";
+           QDir::toNativeSeparators(QDir(folder).filePath(aside)) + "\rgelegt:\r\r" + file +
+           " (Buchsatz ";
 }
 
-bool Said(const AnsweringPrompts &p, const QString &text) {
+// A message beginning with `start` was said (the files named are followed by
+// what they hold).
+bool SaidStarting(const AnsweringPrompts &p, const QString &start) {
     return std::any_of(p.shown.begin(), p.shown.end(),
-                       [&](const MessageRequest &m) { return m.text == text; });
+                       [&](const MessageRequest &m) { return m.text.startsWith(start); });
 }
 
 // "Im Ordner ... wird bereits ... benutzt" was said.
@@ -288,7 +291,7 @@ TEST_F(OptChLibrary, ANewYearBesideTheCurrentLibraryAndBackAgain) {
     // The old year's loan lies in a folder named after the old year's library.
     const QString oldAside = SetAsideInto(folder, "~DE000012.tmp", oldLoan);
     EXPECT_TRUE(oldAside.startsWith("Biblioth_gefunden_2026-")) << oldAside.toStdString();
-    EXPECT_TRUE(Said(h.fake, SaidReplaced(folder, oldAside, "~DE000012.tmp")));
+    EXPECT_TRUE(SaidStarting(h.fake, SaidReplaced(folder, oldAside, "~DE000012.tmp")));
 
     // Back to the old year and on to the new one again: no warning, nothing offered.
     h.window.tempRows.clear();
@@ -328,7 +331,7 @@ TEST_F(OptChLibrary, ANewYearBesideTheCurrentLibraryAndBackAgain) {
     EXPECT_TRUE(next.window.tempRows.isEmpty());
     const QString newAside = SetAsideInto(folder, "~MA000001.tmp", newLoan);
     EXPECT_TRUE(newAside.startsWith("Jahr2_gefunden_2026-")) << newAside.toStdString();
-    EXPECT_TRUE(Said(next.fake, SaidReplaced(folder, newAside, "~MA000001.tmp")));
+    EXPECT_TRUE(SaidStarting(next.fake, SaidReplaced(folder, newAside, "~MA000001.tmp")));
     EXPECT_EQ(FilesOf(folder, "Biblioth."), oldYear);
     EXPECT_EQ(FilesOf(folder, "Jahr2."), newYear);
     next.controller.ReleaseLibrary();
