@@ -146,7 +146,17 @@ QStringList DataFileController::tempFilesLeftBehind(const QString &next) {
     if (m_safe.readOnly || !holdsMarker() || SameOnDisk(m_ops, next, standard) ||
         !SameOnDisk(m_ops, QFileInfo(next).absolutePath(), QFileInfo(standard).absolutePath()))
         return {};
-    return tempFilesNotOwn();
+    // Another program's booking that the marker names (it ended without
+    // saving it, and this run was never offered it) stays: the marker the
+    // change leaves behind names it on, and the library's next start offers
+    // it. What no start would offer any more is set aside.
+    const QStringList named = heldStandardMarker()->tempFiles();
+    QStringList files = tempFilesNotOwn();
+    files.removeIf([&](const QString &path) {
+        return named.contains(QFileInfo(path).fileName()) && !m_safe.ownTemp.contains(path) &&
+               !m_safe.declinedTemp.contains(path);
+    });
+    return files;
 }
 
 QStringList DataFileController::LibrariesOpenElsewhere(const QString &folder, const QString &file) {

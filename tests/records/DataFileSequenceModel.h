@@ -354,7 +354,22 @@ inline QMap<QString, Holding> AllItems(const QStringList &roots) {
 struct Shown {
     QString text;
     QChar stick;
+    QString caption;
 };
+
+// The messages that tell the user his library went back to an earlier
+// state, was replaced or changed outside the program, and keep a copy for
+// that reason.
+inline bool SaysWentBack(const QString &caption, const QString &text) {
+    static const QStringList captions = {
+        QStringLiteral("Buchdatei auf einem früheren Stand"),
+        QStringLiteral("Buchdatei durch eine andere Datei ersetzt"),
+        QStringLiteral("Buchdatei außerhalb des Programms verändert"),
+        QStringLiteral("Verlauf der Buchdatei unbekannt")};
+    return captions.contains(caption) ||
+           text.contains(QStringLiteral("auf einen früheren Stand zurückgesetzt")) ||
+           text.contains(QStringLiteral("durch eine andere Datei ersetzt"));
+}
 
 // Answers every question: at random, or with the default button.
 struct Answers {
@@ -366,7 +381,7 @@ struct Answers {
     // The other program runs: asked whether to open the library anyway
     // (its holder cannot be checked from here), the user says no, as the
     // question asks; after a crash of the other one, either answer.
-    bool otherRuns = false;
+    std::function<bool()> otherRuns; // (asked when the question comes)
     // A temporary file the user declined to take over.
     std::function<void(const QString &)> declined;
     // The user answered "Nein" to restoring the lost library: what only its
@@ -379,15 +394,24 @@ struct Answers {
     // The restore question was answered "Nein", or there was nothing to
     // restore: what the start lists then is not taken into any library.
     bool restoreDeclined = false;
+    // The user took a way back: a restore, or another file made the
+    // library ("Datei als Standard-Buchdatei einrichten").
+    std::function<void(const QString &)> wentBack;
     int pick(int n) { return int((*rng)() % unsigned(n)); }
-    void show(const QString &t) { *said << Shown{t, *stick}; }
+    // A message that says the library went back or was replaced.
+    std::function<void(const QString &)> alarm;
+    void show(const QString &t, const QString &caption = QString()) {
+        *said << Shown{t, *stick, caption};
+        if (alarm && SaysWentBack(caption, t))
+            alarm(t);
+    }
 };
 
 class SequencePrompts : public Prompts {
 public:
     explicit SequencePrompts(Answers &a) : a(a) {}
     MsgButton message(const MessageRequest &r) override {
-        a.show(r.text);
+        a.show(r.text, r.caption);
         QList<MsgButton> choice;
         switch (r.buttons) {
         case MsgButtons::Ok:
@@ -401,7 +425,7 @@ public:
             break;
         case MsgButtons::YesNoCancel:
             choice = {MsgButton::Yes, MsgButton::No, MsgButton::Cancel};
-            if (r.caption == InUseCaption() && a.otherRuns)
+            if (r.caption == InUseCaption() && a.otherRuns && a.otherRuns())
                 choice.removeAll(MsgButton::No); // "open anyway"
             break;
         case MsgButtons::RetryCancel:
@@ -423,6 +447,9 @@ public:
         if (r.caption == MissingStandardFileCaption() && answer == MsgButton::No &&
             a.refusedRestore)
             a.refusedRestore();
+        if (r.caption == MissingStandardFileCaption() && r.buttons == MsgButtons::YesNo &&
+            answer == MsgButton::Yes && a.wentBack)
+            a.wentBack(QStringLiteral("Wiederherstellung beim Start"));
         static const char *names[] = {"-",           "OK",         "Abbrechen", "Abbruch",
                                       "Wiederholen", "Ignorieren", "Ja",        "Nein"};
         *a.log << QStringLiteral("      \"%1\" -> %2")
@@ -450,6 +477,8 @@ public:
     Frage1Result askFrage1(const Frage1Texts &t) override {
         a.show(t.Label1);
         const Frage1Result r = a.defaults ? Frage1Result::Cancel : Frage1Result(a.pick(3));
+        if (r == Frage1Result::Ok && a.wentBack)
+            a.wentBack(QStringLiteral("Datei als Standard-Buchdatei eingerichtet"));
         *a.log << QStringLiteral("      Standard-Buchdatei neu einrichten? -> %1").arg(int(r));
         return r;
     }

@@ -1,13 +1,19 @@
 // Random sequences of what a school does to its data files, from a seed:
 // starts answered at random or with the default buttons; loans, returns,
-// special entries and new borrowers; saves, crashes, power cuts, saves and
-// bookings cut off, full disks (the library's marker included); a second
-// program on the same library (another computer, or another user of the
-// same computer), a second library in the same folder, another library of
-// the same installation; the backup-copy folder on sticks that come and go;
-// a library file lost between runs or a backup copied over it; settings
-// lost with a new computer. Every sequence ends with each installation
-// starting, booking and saving once with each stick in and once with none.
+// special entries; new book sets and new borrowers, saved at once as their
+// dialogs save them; the desk's idle saves after a few bookings, several a
+// day, and saves with nothing changed (a dialog's OK); days on which one
+// installation stays away while the other works through each of them;
+// crashes, power cuts, bookings cut off, full disks (the library's marker
+// included); a second program on the same library (another computer, or
+// another user of the same computer), a second library in the same folder,
+// another library of the same installation; the backup-copy folder on
+// sticks that come and go, and now and then a stick of its own on the
+// second computer. Three in five sequences also have what comes from
+// outside the programs: saves cut off, a library file lost between runs or
+// a backup copied over it, settings lost with a new computer. Every
+// sequence ends with each installation starting, booking and saving once
+// with each stick in and once with none.
 //
 // A ledger keeps everything the program confirmed (a booking whose
 // temporary file was written, anything a save wrote). After each sequence
@@ -19,9 +25,18 @@
 // cut took its name. No library may hold another's booking. Not demanded:
 // what the user declined to take over, what only a lost library held (or
 // a library a backup was copied over, beyond that backup, the sticks and
-// the temporary files), bookings of a run that read no library until they
-// are saved, and a copy on a stick of a library its installation no
-// longer opens.
+// the temporary files), what only an earlier library's files held once a
+// new library was made in its place, bookings of a run that read no
+// library until they are saved, and a booking on a stick of an installation
+// that no longer opens its library or lost its settings (whatever unnamed
+// file holds it too).
+//
+// A second ledger keeps false alarms: until the first way back or change
+// from outside (a restore, another file made the library, a new library
+// made in the place of an earlier one, a library lost, a backup copied over
+// it, settings lost, a save cut off or its files cut by a power cut), no
+// message may say that a library went back or was replaced, nor keep a copy
+// for that reason.
 //
 // LQT_SEQ_COUNT=N runs N sequences (50 by default) from seed LQT_SEQ_FIRST
 // (1), LQT_SEQ_SEED=S replays one, LQT_SEQ_STEPS=N gives each N steps (40),
@@ -112,6 +127,14 @@ private:
     void writeLibrary(int k);
     void start(int i, bool defaults);
     void book(int i, bool cut);
+    // The desk's idle save: the data changed and no booking followed.
+    void idleSave(int i);
+    // An hour or two at the desk: bookings, each run of them saved when the
+    // desk falls idle; now and then a dialog's OK saves with nothing changed.
+    void work(int i, int hours);
+    // Days on which installation `away` does not start while the other one
+    // works through each of them.
+    void away(int away);
     void lend(int i, int k, bool cut);
     void giveBack(int i, int k, bool cut);
     void addSpecial(int i, int k, bool cut);
@@ -134,6 +157,9 @@ private:
     void loseLibrary();
     void copyBackupOver();
     void loseSettings();
+    // A way back, or a change from outside the programs: from now on the
+    // sequence may rightly say that a library went back.
+    void wayBack(const QString &why);
     QList<int> closedStandardLibraries() const;
     void declined(int i, const QString &path);
     bool writable(const Run &r) const {
@@ -146,9 +172,31 @@ private:
         r.pending.clear();
     }
     QStringList check();
+    // Only the installation that wrote a copy on a stick knows it, and only
+    // while library k is its standard file and its settings remember it:
+    // one it left for another library, or wrote before its settings were
+    // lost, is out of its reach, whatever other file no message named
+    // happens to hold the booking too.
+    bool stickOutOfReach(const QString &path, int k) const {
+        const int by = stickOf(path);
+        if (by < 0)
+            return false;
+        const Installation &in = m_inst[by];
+        return in.sichrgPfad.isEmpty() ||
+               libOf(TGlobals::JoinPath(in.datenPfad, in.defName)) != k ||
+               (m_settingsLost[by].isValid() &&
+                QFileInfo(path).lastModified() <= m_settingsLost[by]);
+    }
+    // The installation whose sticks hold the file, -1: none.
+    int stickOf(const QString &path) const {
+        if (!QDir(m_ownStick).relativeFilePath(path).startsWith(".."))
+            return 1;
+        return onStick(path) ? 0 : -1;
+    }
     bool onStick(const QString &path) const {
         return !QDir(m_drawer).relativeFilePath(path).startsWith("..") ||
-               !QDir(m_drive).relativeFilePath(path).startsWith("..");
+               !QDir(m_drive).relativeFilePath(path).startsWith("..") ||
+               !QDir(m_ownStick).relativeFilePath(path).startsWith("..");
     }
     // The temporary file `path` is offered by library k's next start.
     bool offered(const QString &path, int k) const;
@@ -158,6 +206,7 @@ private:
     std::mt19937 m_rng;
     QTemporaryDir m_root;
     QString m_data, m_other, m_drive, m_drawer;
+    QString m_ownStick; // the second computer's stick, never pulled
     QString m_libs[3];
     QChar m_inDrive = 'A'; // the stick in the drive, ' ' for none
     QDateTime m_now;
@@ -165,12 +214,19 @@ private:
     bool m_sameComputer = false;
     bool m_defaultCounts = false; // BkC and BkH as a new installation has them
     bool m_holdersEnded = false;  // the end of the day: no program holds a library
+    // Libraries lost, backups copied over them, settings lost, saves cut
+    // off: without them a sequence is what a school does every day.
+    bool m_outside = true;
+    QStringList m_wayBack;     // why the sequence may say a library went back
+    QStringList m_falseAlarms; // what it said before any such step
+    QDateTime m_settingsLost[2];
     std::array<Installation, 2> m_inst;
     std::array<std::unique_ptr<Run>, 2> m_runs;
-    QHash<Item, int> m_ledger;   // confirmed bookings and their library
-    QList<Shown> m_saidTo[3];    // what users of each library were shown
-    QSet<QString> m_cutNames[3]; // temporary files a power cut took from its marker
-    QSet<QString> m_used;        // copies lent in this sequence ("sig/nr")
+    QHash<Item, int> m_ledger;                  // confirmed bookings and their library
+    QList<Shown> m_saidTo[3];                   // what users of each library were shown
+    QSet<QString> m_cutNames[3];                // temporary files a power cut took from its marker
+    QSet<QString> m_used;                       // copies lent in this sequence ("sig/nr")
+    QHash<QString, QByteArray> m_declinedFiles; // temporary files declined, as they were
     int m_nextBorrower[3] = {0, 0, 0}, m_nextSpecial[3] = {0, 0, 0};
 };
 
@@ -189,14 +245,20 @@ void Sequence::start(int i, bool defaults) {
     Installation &in = m_inst[i];
     auto run = std::make_unique<Run>();
     Run &r = *run;
-    r.answers = {&m_rng,
-                 defaults,
-                 &r.said,
-                 &m_inDrive,
-                 &log,
-                 m_runs[1 - i] != nullptr,
-                 [this, i](const QString &p) { declined(i, p); }};
+    r.answers.rng = &m_rng;
+    r.answers.defaults = defaults;
+    r.answers.said = &r.said;
+    r.answers.stick = &m_inDrive;
+    r.answers.log = &log;
+    r.answers.otherRuns = [this, i] { return m_runs[1 - i] != nullptr; };
+    r.answers.declined = [this, i](const QString &p) { declined(i, p); };
     r.answers.holderEnded = m_holdersEnded && !m_runs[1 - i];
+    r.answers.wentBack = [this](const QString &why) { wayBack(why); };
+    r.answers.alarm = [this, i](const QString &text) {
+        if (m_wayBack.isEmpty())
+            m_falseAlarms << say(i) + QStringLiteral(": \"") +
+                                 QString(text).replace('\r', ' ').left(160) + "\"";
+    };
     r.w.clock.set(m_now);
     r.g.DatenPfad = in.datenPfad;
     r.g.DefName = in.defName;
@@ -235,6 +297,7 @@ void Sequence::start(int i, bool defaults) {
 void Sequence::declined(int i, const QString &path) {
     const int k = libOf(m_runs[i]->g.StandardFilePath());
     const QSet<Item> inLibrary = ItemsIn(lib(k));
+    m_declinedFiles.insert(path, ReadBytes(path));
     for (const Item &item : ItemsIn(path))
         if (m_ledger.value(item, -1) == k && !inLibrary.contains(item)) {
             m_ledger.remove(item);
@@ -262,9 +325,15 @@ void Sequence::lend(int i, int k, bool cut) {
     Run &r = *m_runs[i];
     const QString sig = kSets[pick(int(kSets.size()))];
     TBuchSatz *set = r.g.Buchliste.FindBySignatur(sig);
-    if (!set) { // a new book set
-        set = r.w.addSet(sig, kCopies, QStringLiteral("Satz ") + sig);
+    if (!set) { // a new book set: the dialog saves it at once
+        r.w.addSet(sig, kCopies, QStringLiteral("Satz ") + sig);
+        r.g.Modified = true;
         note(QStringLiteral("%1 legt %2 an").arg(say(i), sig));
+        save(i, false);
+        set = r.g.Buchliste.FindBySignatur(sig);
+        if (!set || !writable(r))
+            return;
+        tick(); // (the loan a minute later)
     }
     QList<TExemplar *> free;
     for (int nr = k * kRange + 1; nr <= (k + 1) * kRange; ++nr)
@@ -328,7 +397,8 @@ void Sequence::addSpecial(int i, int k, bool cut) {
         [&r] { return r.c->SaveSonderTempFile(); }, [&r, s] { r.g.Sonderliste.DeleteEintrag(s); });
 }
 
-// A new borrower is only in memory until a save.
+// A new borrower: the dialog saves him at once; one it could not save is
+// only in memory until a later save.
 void Sequence::addBorrower(int i, int k) {
     Run &r = *m_runs[i];
     const int nr = 100 * (k + 1) + ++m_nextBorrower[k];
@@ -336,6 +406,7 @@ void Sequence::addBorrower(int i, int k) {
     r.g.Modified = true;
     r.pending << std::pair{k, Item{Item::Borrower, QString(), nr, 0}};
     note(QStringLiteral("%1 nimmt Schüler %2 auf in %3").arg(say(i)).arg(nr).arg(name(lib(k))));
+    save(i, false);
 }
 
 void Sequence::written(int i, int k, const Item &item, const QString &what, bool cut,
@@ -389,19 +460,73 @@ void Sequence::save(int i, bool cut) {
     m_ops.acting = i;
     if (cut)
         m_ops.cutIn = 1 + pick(24);
+    const QString what = say(i) + (r.g.Modified ? QStringLiteral(" speichert")
+                                                : QStringLiteral(" speichert unverändert"));
     bool saved = false;
     try {
         saved = r.c->SaveWithBackups();
     } catch (const Cut &) {
         m_ops.cutIn = 0;
-        note(say(i) + QStringLiteral(" speichert: abgebrochen"));
+        note(what + QStringLiteral(": abgebrochen"));
+        wayBack(QStringLiteral("Speichern abgebrochen"));
         crash(i, chance(50));
         return;
     }
     m_ops.cutIn = 0;
-    note(say(i) + (saved ? QStringLiteral(" speichert") : QStringLiteral(" speichert: nicht")));
+    note(what + (saved ? QString() : QStringLiteral(": nicht")));
     if (saved)
         confirm(r);
+}
+
+void Sequence::idleSave(int i) {
+    Run &r = *m_runs[i];
+    if (!r.g.Modified)
+        return;
+    m_ops.acting = i;
+    const bool saved = r.c->SaveWithBackups();
+    note(say(i) + (saved ? QStringLiteral(" speichert (Leerlauf)")
+                         : QStringLiteral(" speichert (Leerlauf): nicht")));
+    if (saved)
+        confirm(r);
+}
+
+void Sequence::work(int i, int hours) {
+    for (int h = 0; h < hours && m_runs[i]; ++h) {
+        for (int n = 1 + pick(3); n > 0 && m_runs[i]; --n) {
+            tick();
+            book(i, false);
+        }
+        if (!m_runs[i])
+            return;
+        tick();
+        idleSave(i);
+        if (chance(15)) {
+            tick();
+            save(i, false);
+        }
+    }
+}
+
+void Sequence::away(int away) {
+    const int o = 1 - away;
+    const int days = 5 + pick(4);
+    note(QStringLiteral("%1 bleibt %2 Tage weg").arg(say(away)).arg(days));
+    for (int d = 0; d < days; ++d) {
+        if (m_runs[o])
+            close(o);
+        m_now = QDateTime(m_now.date().addDays(1), QTime(8, 0));
+        note("nächster Tag");
+        start(o, true);
+        if (m_runs[o])
+            work(o, 1 + pick(2));
+        if (m_runs[o])
+            close(o);
+    }
+}
+
+void Sequence::wayBack(const QString &why) {
+    if (!m_wayBack.contains(why))
+        m_wayBack << why;
 }
 
 void Sequence::close(int i) {
@@ -465,6 +590,10 @@ void Sequence::crash(int i, bool power) {
                     m_cutNames[k].insert(n);
     if (!cut.isEmpty())
         note("      verloren: " + cut.join(", "));
+    for (const QString &c : cut)
+        if (const QString file = c.section(QStringLiteral(" ("), 0, 0);
+            !IsTempName(file) && !file.startsWith("~$"))
+            wayBack(QStringLiteral("Stromausfall beim Speichern"));
 }
 
 void Sequence::switchLibrary(int i) {
@@ -494,13 +623,32 @@ void Sequence::switchLibrary(int i) {
             note(say(i) + QStringLiteral(" legt keine neue an: der Ordner ist belegt"));
             return;
         }
+        const qsizetype before = r.said.size();
         const auto made = r.c->MakeNewLibrary(file);
+        const bool setAside =
+            std::any_of(r.said.cbegin() + before, r.said.cend(), [](const Shown &s) {
+                return s.text.startsWith(
+                    QStringLiteral("Vor dem ersten Speichern der neuen Buchdatei"));
+            });
         note(QStringLiteral("%1 legt %2 neu an: %3")
                  .arg(say(i), name(file))
                  .arg(made == DataFileController::NewLibrary::Made      ? "ja"
                       : made == DataFileController::NewLibrary::Refused ? "abgelehnt"
                                                                         : "fehlgeschlagen"));
         changed = made == DataFileController::NewLibrary::Made;
+        // A new library in the place of one whose files lie there still:
+        // they are set aside (said, even where the new one's first save then
+        // fails), and what only they held is the user's to get back by hand,
+        // as after a restore he declined.
+        if (changed || setAside) {
+            int n = 0;
+            for (auto it = m_ledger.begin(); it != m_ledger.end();)
+                it = it.value() == to ? (++n, m_ledger.erase(it)) : std::next(it);
+            if (n > 0) {
+                note(QStringLiteral("      (%1 Buchungen der früheren Buchdatei)").arg(n));
+                wayBack(QStringLiteral("neue Buchdatei an Stelle einer früheren"));
+            }
+        }
     }
     r.pending.clear(); // what was not saved stays with the old library's temporary files
 }
@@ -537,10 +685,15 @@ void Sequence::forgetOnlyIn(int k, const QString &replacement) {
         if (f.absoluteFilePath() == QFileInfo(lib(k)).absoluteFilePath())
             continue;
         // (a temporary file set aside into a found folder is given back by
-        // nothing: what else held its bookings goes with the library)
+        // nothing, nor is a copy on a stick out of its installation's reach:
+        // what else held its bookings goes with the library)
         const bool tempName = IsTempName(f.fileName());
         const bool temp = tempName && f.absolutePath() == QFileInfo(lib(k)).absolutePath();
-        if (tempName && !temp)
+        if ((tempName && !temp) || stickOutOfReach(it.key(), k))
+            continue;
+        // (nor is one the user declined: it is set aside at the next save)
+        if (temp && m_declinedFiles.contains(it.key()) &&
+            m_declinedFiles.value(it.key()) == ReadBytes(it.key()))
             continue;
         if (replacement.isEmpty() || onStick(it.key()) || temp || it.key() == replacement)
             elsewhere += it.value().items;
@@ -583,6 +736,7 @@ void Sequence::loseLibrary() {
         return;
     const int k = can[pick(int(can.size()))];
     note(QStringLiteral("%1 geht verloren").arg(name(lib(k))));
+    wayBack(QStringLiteral("Buchdatei verloren"));
     forgetOnlyIn(k);
     ASSERT_TRUE(QFile::remove(lib(k)));
 }
@@ -602,6 +756,7 @@ void Sequence::copyBackupOver() {
         return;
     const QString from = folder.filePath(backups[pick(int(backups.size()))]);
     note(QStringLiteral("%1 über %2 kopiert").arg(name(from), name(lib(k))));
+    wayBack(QStringLiteral("Backup über die Buchdatei kopiert"));
     forgetOnlyIn(k, from);
     ASSERT_TRUE(QFile::remove(lib(k)));
     ASSERT_TRUE(QFile::copy(from, lib(k)));
@@ -616,19 +771,41 @@ void Sequence::loseSettings() {
     if (m_runs[i])
         return;
     m_inst[i].settings = MemorySettingsStore();
+    m_settingsLost[i] = m_now;
+    wayBack(QStringLiteral("Einstellungen verloren"));
     note(say(i) + QStringLiteral(": neuer Rechner, Einstellungen leer"));
+    // Which copies on its sticks are its own was in the settings: what the
+    // libraries lack and only such a copy holds is out of its reach now.
+    const QMap<QString, Holding> all = AllItems({m_root.path()});
+    int n = 0;
+    for (auto it = m_ledger.begin(); it != m_ledger.end();) {
+        const int k = it.value();
+        bool library = all.value(lib(k)).items.contains(it.key()), stick = false;
+        for (auto f = all.cbegin(); f != all.cend() && !library; ++f) {
+            if (!f.value().items.contains(it.key()))
+                continue;
+            library = IsTempName(QFileInfo(f.key()).fileName()) &&
+                      QFileInfo(f.key()).absolutePath() == QFileInfo(lib(k)).absolutePath();
+            stick = stick || stickOf(f.key()) == i;
+        }
+        it = !library && stick ? (++n, m_ledger.erase(it)) : std::next(it);
+    }
+    if (n > 0)
+        note(QStringLiteral("      (%1 Buchungen nur auf den Sticks)").arg(n));
 }
 
 QStringList Sequence::run(int steps) {
     m_now = QDateTime(QDate::currentDate().addDays(-60), QTime(8, 0));
     m_ops.now = &m_now;
     const QDir root(m_root.path());
-    for (const char *d : {"daten", "anders", "schublade", "schublade/A", "schublade/B"})
+    for (const char *d :
+         {"daten", "anders", "schublade", "schublade/A", "schublade/B", "eigener-stick"})
         root.mkpath(d);
     m_data = root.filePath("daten");
     m_other = root.filePath("anders");
     m_drawer = root.filePath("schublade");
     m_drive = root.filePath("laufwerk");
+    m_ownStick = root.filePath("eigener-stick");
     m_libs[0] = QDir(m_data).filePath("Biblioth.bd");
     m_libs[1] = QDir(m_data).filePath("Jahr2.bd");
     m_libs[2] = QDir(m_other).filePath("Biblioth.bd");
@@ -668,23 +845,34 @@ QStringList Sequence::run(int steps) {
                  TGlobals::AddBackslash(m_data),
                  sameLibrary ? "Biblioth.bd" : "Jahr2.bd",
                  QString()};
-    note(QStringLiteral("Sicherungskopien von %1: %2; %3 auf %4%5%6")
+    // ... and now and then the other computer has a stick of its own
+    if (!m_sameComputer && chance(25))
+        m_inst[1].sichrgPfad = TGlobals::AddBackslash(m_ownStick);
+    note(QStringLiteral("Sicherungskopien von %1: %2; %3 auf %4%5%6%7")
              .arg(say(0), m_inst[0].sichrgPfad.isEmpty() ? "keine" : "Laufwerk", say(1),
-                  m_inst[1].defName, m_sameComputer ? ", ein Rechner" : "",
+                  m_inst[1].defName, m_inst[1].sichrgPfad.isEmpty() ? "" : ", mit eigenem Stick",
+                  m_sameComputer ? ", ein Rechner" : "",
                   m_defaultCounts ? ", Sicherungszahlen wie vorgegeben" : ""));
 
-    const int lose = shared ? 20 : 6;
+    // Two in five sequences are what a school does every day: nothing is
+    // lost, copied over or cut off, and nothing may say that a library
+    // went back.
+    m_outside = chance(60);
+    if (!m_outside)
+        note("nur Alltag");
+    const int lose = !m_outside ? 0 : shared ? 20 : 6;
+    const int outside = m_outside ? lose + 5 : 0;
     for (int s = 0; s < steps; ++s) {
         tick();
         const int i = pick(2);
         const bool running = bool(m_runs[i]);
         const int what = pick(100);
         if (!running) {
-            if (what < 52)
+            if (what < 50)
                 start(i, chance(shared ? 70 : 50));
-            else if (what < 64)
+            else if (what < 60)
                 stick();
-            else if (what < 64 + lose) {
+            else if (what < 60 + lose) {
                 loseLibrary();
                 // ... and often the installation without sticks is the
                 // first to start after that
@@ -692,13 +880,15 @@ QStringList Sequence::run(int steps) {
                     tick();
                     start(1, true);
                 }
-            } else if (what < 67 + lose)
+            } else if (what < 58 + outside)
                 copyBackupOver();
-            else if (what < 69 + lose)
+            else if (what < 60 + outside)
                 loseSettings();
-            else if (what < 88) {
+            else if (what < 85) {
                 m_now = QDateTime(m_now.date().addDays(1), QTime(8, 0));
                 note("nächster Tag");
+            } else if (what < 87) {
+                away(i);
             } else {
                 if (m_ops.full()) {
                     m_ops.free();
@@ -710,15 +900,21 @@ QStringList Sequence::run(int steps) {
                     note("Platte voll: " + name(part));
                 }
             }
-        } else if (what < 45) {
+        } else if (what < 36) {
             book(i, false);
-        } else if (what < 52) {
+            if (m_runs[i] && chance(25)) {
+                tick();
+                idleSave(i);
+            }
+        } else if (what < 44) {
+            work(i, 1 + pick(2));
+        } else if (what < 50) {
             book(i, true);
         } else if (what < 62) {
             save(i, false);
         } else if (what < 67) {
             if (m_runs[i]->g.Modified)
-                save(i, true);
+                save(i, m_outside);
         } else if (what < 78) {
             close(i);
         } else if (what < 85) {
@@ -851,13 +1047,13 @@ QStringList Sequence::check() {
         const int k = it.value();
         if (all.value(lib(k)).items.contains(item))
             continue;
-        bool ok = false, onSticksOnly = true;
+        bool ok = false, outOfReach = false;
         QStringList where;
         for (auto f = all.cbegin(); f != all.cend(); ++f) {
             if (!f.value().items.contains(item))
                 continue;
             const QString n = f.key();
-            onSticksOnly = onSticksOnly && onStick(n);
+            outOfReach = outOfReach || stickOutOfReach(n, k);
             const bool temp = IsTempName(QFileInfo(n).fileName());
             // An unnamed temporary file that is only kept and said counts
             // where a power cut took its name from the library's marker.
@@ -871,15 +1067,7 @@ QStringList Sequence::check() {
                                      : (namedTo(n, k) ? " (named to its user)" : " (not named)"));
             ok = ok || kept;
         }
-        // Only the installation that wrote a copy on a stick knows it, and
-        // only while that library is its standard file: one it left for
-        // another library is out of its reach.
-        const auto withSticks = [this, k](const Installation &in) {
-            return !in.sichrgPfad.isEmpty() &&
-                   libOf(TGlobals::JoinPath(in.datenPfad, in.defName)) == k;
-        };
-        if (!ok && onSticksOnly && !where.isEmpty() &&
-            std::none_of(m_inst.cbegin(), m_inst.cend(), withSticks))
+        if (!ok && outOfReach)
             continue;
         if (!ok)
             faults << QStringLiteral("%1 of %2 is lost%3")
@@ -888,6 +1076,10 @@ QStringList Sequence::check() {
                                    ? QString()
                                    : QStringLiteral(" (only in ") + where.join(", ") + ")");
     }
+    // Nothing that went back or was put in from outside: no library went
+    // back, and no copy may be kept for that.
+    for (const QString &a : m_falseAlarms)
+        faults << QStringLiteral("said before any way back: ") + a;
     return faults;
 }
 } // namespace

@@ -945,6 +945,55 @@ TEST(TwoPrograms, AFileMadeStandardSetsAsideTheTemporaryFilesOfTheLibraryItRepla
     EXPECT_EQ(ReadBytes(found + "/~MA000001.tmp"), loan);
 }
 
+// Two users of one computer on one library. B starts while no marker can
+// be written (a full disk), so A, starting later, takes the marker; A lends a
+// copy into its temporary file and crashes. B saves (a dialog's OK; the save
+// takes the marker A left), then changes to another library beside it, a
+// new one or one that is there. A's loan stays where the library's next
+// start offers it: A's next start takes it over.
+TEST(TwoPrograms, AChangeToAnotherLibraryLeavesAnotherProgramsBookingToItsOwn) {
+    for (const bool made : {true, false}) {
+        SCOPED_TRACE(made ? "a new library" : "a library that is there");
+        const SchoolFolder school;
+        const QString jahr2 = school.shared.filePath("Jahr2.bd");
+        if (!made)
+            WriteSchoolLibrary(jahr2);
+        Computer b(school.shared.path(), "PC-AUSGABE", "lehrer");
+        {
+            const QString folder = school.shared.path();
+            LibraryMarker::setWriteFault(
+                [folder](LibraryMarker::Write, const QString &p) { return p.startsWith(folder); });
+            b.start();
+            LibraryMarker::setWriteFault({});
+        }
+        ASSERT_TRUE(b.opened);
+        ASSERT_FALSE(b.c.InUseElsewhere());
+        Computer a(school.shared.path(), "PC-AUSGABE", "mueller");
+        a.start();
+        ASSERT_TRUE(a.opened);
+        ASSERT_FALSE(a.c.InUseElsewhere());
+        a.lend(1);
+        a.crash();
+
+        b.w.clock.set(kMorning.addSecs(600));
+        ASSERT_TRUE(b.c.SaveWithBackups());
+        if (made)
+            ASSERT_EQ(b.c.MakeNewLibrary(jahr2), DataFileController::NewLibrary::Made);
+        else
+            ASSERT_TRUE(b.c.OpenAsStandard(jahr2));
+        EXPECT_TRUE(QFile::exists(TempFileName(a.g, "MA000001")));
+        b.c.ReleaseLibrary();
+
+        Computer next(school.shared.path(), "PC-AUSGABE", "mueller");
+        next.w.clock.set(kMorning.addSecs(1200));
+        next.start();
+        EXPECT_TRUE(next.opened);
+        EXPECT_EQ(next.host.tempRows.size(), 1u);
+        EXPECT_TRUE(next.close());
+        EXPECT_EQ(LentIn(school.standard), QList<int>{1});
+    }
+}
+
 // Two libraries in one folder, each open in its own program: the temporary
 namespace {
 // Another program holds its library "anders.bd" in `shared` and has lent
