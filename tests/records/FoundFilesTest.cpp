@@ -57,6 +57,9 @@ struct OldLibrary {
         t.g->DatenPfad = TGlobals::AddBackslash(dir.path());
         t.addSet("AB000001", 2, "gebucht");
         EXPECT_TRUE(SaveTemp(*t.g, *t.g->Buchliste[0], DefaultFileOps()));
+        // An old run's booking, before all of the backups (whatever day the
+        // tests run on).
+        SetFileTime(TempFileName(*t.g, "AB000001"), now.addDays(-6));
         found << ReadBytes(TempFileName(*t.g, "AB000001"));
         if (withSecond) {
             WriteLibrary(second.filePath("Biblioth.bd"), "Zweitkopie", now.addSecs(-1800));

@@ -11,6 +11,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -330,6 +331,8 @@ TEST(MissingStandardFile, TheQuestionNamesWhereTheFilesItListsLie) {
             settings = r.settings;
         }
         ASSERT_EQ(Marker(copy), "Montag");
+        // (written now: after the backup's hour below, whatever the clock says)
+        const QString copyWritten = FileStamp(WholeSeconds(QFileInfo(copy).lastModified()));
         SetFileTime(copy, day.addSecs(60));
         for (const QString &name : QDir(data.path()).entryList(QDir::Files | QDir::Hidden))
             ASSERT_TRUE(QFile::remove(data.filePath(name)));
@@ -348,7 +351,22 @@ TEST(MissingStandardFile, TheQuestionNamesWhereTheFilesItListsLie) {
         const QString newest = k.stickCopy ? stickLine : backupLine;
         // One file is named as one.
         const bool two = k.stickCopy && k.backupLeft;
-        const QString list = two ? stickLine + "\r" + backupLine + "\r" : newest + "\r";
+        // The stick's copy lost: the question says when and where the newest
+        // copy it does not list was written.
+        const QString lostCopy =
+            k.stickCopy
+                ? QString()
+                : "\rDie neueste Sicherungskopie, die dieses Programm von der Buchdatei "
+                  "geschrieben hat, ist nicht darunter: Sie wurde am " +
+                      copyWritten + " nach\r" +
+                      QDir::toNativeSeparators(QFileInfo(copy).absoluteFilePath()) +
+                      QString::fromUtf8(
+                          "\rgeschrieben. Liegt sie auf einem Datenträger, der jetzt nicht "
+                          "angeschlossen ist, können Sie mit \"Nein\" antworten, das Programm "
+                          "ohne Änderungen beenden, den Datenträger anschließen und das "
+                          "Programm neu starten.\r");
+        const QString list =
+            (two ? stickLine + "\r" + backupLine + "\r" : newest + "\r") + lostCopy;
         ASSERT_FALSE(r.prompts.shown.empty());
         EXPECT_EQ(
             r.prompts.shown[0].text,
