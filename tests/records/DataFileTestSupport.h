@@ -370,3 +370,19 @@ struct ProgramRun {
         EXPECT_TRUE(c.SaveWithBackups()) << marker.toStdString();
     }
 };
+
+// A day's work of one installation: it starts with its settings, saves each
+// of `saves` (with the copy on the stick) and ends; its settings go on.
+inline void WorkADay(MemorySettingsStore &settings, const QString &folder, const QDateTime &day,
+                     const QString &second, const QStringList &saves) {
+    ProgramRun r(folder, day, second);
+    r.settings = settings;
+    r.start(MsgButton::No);
+    EXPECT_TRUE(r.opened);
+    if (!r.opened)
+        return;
+    for (const QString &s : saves)
+        r.save(s);
+    r.c.ReleaseLibrary();
+    settings = r.settings;
+}

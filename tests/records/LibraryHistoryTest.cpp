@@ -20,9 +20,9 @@ namespace {
 struct FullDiskForMarkers {
     FullDiskForMarkers(const QString &part, bool inPlace) {
         LibraryMarker::setWriteFault([part, inPlace](LibraryMarker::Write w, const QString &p) {
-            return p.startsWith(part) && (w == LibraryMarker::Write::Create ||
-                                          w == LibraryMarker::Write::Append ||
-                                          (inPlace && w == LibraryMarker::Write::Content));
+            return p.startsWith(part) &&
+                   (w == LibraryMarker::Write::Create || w == LibraryMarker::Write::Append ||
+                    (inPlace && w == LibraryMarker::Write::Content));
         });
     }
     ~FullDiskForMarkers() { LibraryMarker::setWriteFault({}); }
@@ -100,15 +100,7 @@ TEST(LibraryHistory, AFileSetAsideBeforeACrashIsSaidWhileItsStickIsOut) {
     const QString standard = data.filePath("Biblioth.bd");
     WriteLibrary(standard, "Tag 0", kMorning.addDays(-1));
     MemorySettingsStore settings;
-    {
-        ProgramRun r(data.path(), kMorning, TGlobals::AddBackslash(stick));
-        r.start(MsgButton::No);
-        ASSERT_TRUE(r.opened);
-        r.save("Tag 1a");
-        r.save("Tag 1b");
-        r.c.ReleaseLibrary();
-        settings = r.settings;
-    }
+    WorkADay(settings, data.path(), kMorning, TGlobals::AddBackslash(stick), {"Tag 1a", "Tag 1b"});
     // A backup copied over the library by hand, with a new time.
     ASSERT_TRUE(QFile::remove(standard));
     ASSERT_TRUE(QFile::copy(data.filePath("Biblioth.~ B"), standard));
@@ -142,15 +134,13 @@ TEST(LibraryHistory, AFileSetAsideBeforeACrashIsSaidWhileItsStickIsOut) {
         if (run == 0) {
             ASSERT_EQ(r.prompts.shown.size(), 1u);
             EXPECT_TRUE(r.prompts.shown[0].text.startsWith(
-                "Der letzte Programmlauf mit der Buchdatei\r" +
-                QDir::toNativeSeparators(standard) +
+                "Der letzte Programmlauf mit der Buchdatei\r" + QDir::toNativeSeparators(standard) +
                 "\rhat Dateien beiseitegelegt und wurde beendet, bevor er das melden konnte. Sie "
                 "liegen an diesen Stellen, die zur Zeit nicht erreichbar sind (etwa auf einem "
                 "Datenträger, der nicht angeschlossen ist):\r\r" +
                 QDir::toNativeSeparators(kept) + "\r\rSie können Ausleihen"))
                 << r.prompts.shown[0].text.toStdString();
-        }
-        else
+        } else
             EXPECT_TRUE(r.prompts.shown.empty()); // said once
         r.c.ReleaseLibrary();
         settings = r.settings;

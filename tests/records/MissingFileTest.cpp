@@ -322,14 +322,7 @@ TEST(MissingStandardFile, TheQuestionNamesWhereTheFilesItListsLie) {
         const QString copy = stick.filePath("Biblioth.bd");
         WriteLibrary(data.filePath("Biblioth.bd"), "Schule", day.addDays(-1));
         MemorySettingsStore settings;
-        {
-            ProgramRun r(data.path(), day, second);
-            r.start(MsgButton::No);
-            ASSERT_TRUE(r.opened);
-            r.save("Montag"); // and its copy on the stick
-            r.c.ReleaseLibrary();
-            settings = r.settings;
-        }
+        WorkADay(settings, data.path(), day, second, {"Montag"}); // and its copy on the stick
         ASSERT_EQ(Marker(copy), "Montag");
         // (written now: after the backup's hour below, whatever the clock says)
         const QString copyWritten = FileStamp(WholeSeconds(QFileInfo(copy).lastModified()));

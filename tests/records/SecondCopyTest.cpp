@@ -276,15 +276,9 @@ TEST(SecondCopy, ALibraryCopiedIntoANewDataFolderGoesOnThere) {
         const QString second = TGlobals::AddBackslash(stick.path());
         WriteLibrary(oldFolder.filePath("Biblioth.bd"), "Schule", day.addDays(-2));
         MemorySettingsStore settings;
-        for (int n = 0; n < 2; ++n) { // two days' work: backups in the old folder
-            ProgramRun r(oldFolder.path(), day.addDays(n - 1), second);
-            r.settings = settings;
-            r.start(MsgButton::No);
-            ASSERT_TRUE(r.opened);
-            r.save(QStringLiteral("Tag %1").arg(n + 1));
-            r.c.ReleaseLibrary(); // the program ended
-            settings = r.settings;
-        }
+        for (int n = 0; n < 2; ++n) // two days' work: backups in the old folder
+            WorkADay(settings, oldFolder.path(), day.addDays(n - 1), second,
+                     {QStringLiteral("Tag %1").arg(n + 1)});
         const QMap<QString, QByteArray> old = FilesBelow(oldFolder.path());
         ASSERT_TRUE(old.contains("Biblioth.~01"));
         const QString from =

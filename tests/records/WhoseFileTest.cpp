@@ -453,15 +453,8 @@ TEST(WhoseFile, ALibraryPutBackByHandKeepsTheNewerCopy) {
         WriteLibrary(data.filePath("Biblioth.bd"), "Tag 0", start.addDays(-1));
         const QString copy = stick.filePath("Biblioth.bd");
         MemorySettingsStore settings;
-        {
-            ProgramRun r(data.path(), start, TGlobals::AddBackslash(stick.path()));
-            r.start(MsgButton::No);
-            ASSERT_TRUE(r.opened);
-            r.save("Tag 1a");
-            r.save("Tag 1b");
-            r.c.ReleaseLibrary();
-            settings = r.settings;
-        }
+        WorkADay(settings, data.path(), start, TGlobals::AddBackslash(stick.path()),
+                 {"Tag 1a", "Tag 1b"});
         const QString stamp = StampOf(copy);
         const QString standard = data.filePath("Biblioth.bd");
         ASSERT_TRUE(QFile::remove(standard));
