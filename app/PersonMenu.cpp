@@ -80,10 +80,16 @@ void syncDesk(TFMain &w) {
     desk->refresh();
 }
 
-// After persons were deleted, merged or moved: every list and field that
-// showed them or their special entries is filled again.
-void refreshAfterPersonChange(TFMain &w) {
+} // namespace
+
+void PersonsChanged(TFMain &w) {
     TGlobals &g = w.globals();
+    // The person on the desk stays there as long as the library holds him.
+    if (TFDesk *desk = w.desk(); desk && !w.selectedPerson()) {
+        const int shown = desk->logic().model.ausleiherNummer;
+        if (shown > 0 && g.Schuelerliste.FindByNummer(shown))
+            w.selectPerson(shown);
+    }
     if (auto *panel = w.findChild<QLabel *>(QStringLiteral("StatusPanel1")))
         panel->setText(S(u"Personenanzahl: ") + QString::number(g.Schuelerliste.Count()));
     w.FillExemplarList(); // the holders of the shown set's copies
@@ -94,6 +100,7 @@ void refreshAfterPersonChange(TFMain &w) {
     w.UpdatePersonMenus();
 }
 
+namespace {
 void updatePopup(TFMain &w, QMenu *menu) {
     const bool sel = w.ui()->LVSchue->hasSelection();
     for (QAction *a : menu->actions()) {
@@ -179,7 +186,7 @@ void SHinzuClick(TFMain &w, bool add) {
     w.SaveWithBackups();
     w.RefillSchuelerListSorted(quint16(nr));
     w.ui()->LVSchue->setFocus();
-    refreshAfterPersonChange(w); // the loan list, the desk and the copies' holders
+    PersonsChanged(w); // the loan list, the desk and the copies' holders
 }
 
 void Schhinzu1Click(TFMain &w) {
@@ -210,14 +217,17 @@ void Doppel1Click(TFMain &w) {
     const TSchueler *p = w.selectedPerson();
     if (!p)
         return;
+    int survivor = 0;
     {
         TFDoppel dlg(w.globals(), p->Nummer, &w);
         if (dlg.exec() != QDialog::Accepted)
             return;
+        survivor = dlg.Survivor();
     }
     w.ResetSchuelerSort();
     w.RefillSchuelerListSorted(0);
-    refreshAfterPersonChange(w);
+    w.selectPerson(survivor); // the merged person stays on the desk
+    PersonsChanged(w);
     w.SaveWithBackups();
 }
 
@@ -267,7 +277,7 @@ void SV1Click(TFMain &w) {
     VersetzeAlle(g);
     w.SaveWithBackups();
     w.RefillSchuelerListSorted(0);
-    refreshAfterPersonChange(w);
+    PersonsChanged(w);
     w.prompts().info(YearEndTexts::kVersetztHinweis, S(u"Hinweis"), MsgIcon::Information);
 }
 
@@ -286,7 +296,7 @@ void alleNach14Click(TFMain &w) {
         return;
     AlleInAbgaengerKlasse(g);
     w.RefillSchuelerListSorted(0);
-    refreshAfterPersonChange(w);
+    PersonsChanged(w);
     w.SaveWithBackups();
 }
 
@@ -310,7 +320,7 @@ void SchL1Click(TFMain &w) {
                                     : LoeschOption::NichtLoeschen);
     w.SaveWithBackups();
     w.RefillSchuelerListSorted(0);
-    refreshAfterPersonChange(w);
+    PersonsChanged(w);
 }
 
 void SchuelerLoeschenClick(TFMain &w) {
@@ -376,7 +386,7 @@ void SchuelerLoeschenClick(TFMain &w) {
         list->selectRow(next);
         list->makeVisible(next);
     }
-    refreshAfterPersonChange(w);
+    PersonsChanged(w);
     if (TFDesk *desk = w.desk()) {
         desk->logic().SetFocus(DeskField::ESuchNumm);
         desk->refresh();

@@ -12,6 +12,13 @@ class TFMain;
 
 void installPersonCommands(TFMain &w);
 
+// After the program changed persons (added, edited, merged, moved, deleted,
+// imported) and filled the person list again: every list and field that
+// showed them or their special entries is filled again. The person on the
+// desk stays there, as the library now holds him, unless he is gone or the
+// refill selected another one.
+void PersonsChanged(TFMain &w);
+
 // "Person hinzufügen ..." (add) or "Daten der Person bearbeiten" (the selected person).
 void SHinzuClick(TFMain &w, bool add);
 void Schhinzu1Click(TFMain &w);

@@ -1,6 +1,7 @@
 #include "app/ReviewCommands.h"
 
 #include "app/MainListViews.h"
+#include "app/PersonMenu.h"
 #include "app/UMain.h"
 #include "reports/UPruef.h"
 #include "ui_UMain.h"
@@ -124,6 +125,7 @@ void ReviewCommands::saveWithBackups() {
 
 void ReviewCommands::refillPersonList() {
     w.RefillSchuelerListSorted(0);
+    PersonsChanged(w);
 }
 
 void ReviewCommands::showExemplar(TExemplar &copy, bool nurLesen) {

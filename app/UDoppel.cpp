@@ -60,7 +60,8 @@ void TFDoppel::BOkClick() {
     const int sel = m_ui->LV->selectedRow();
     if (sel < 0)
         return;
-    if (MergeSchueler(g, m_person, m_ui->LV->row(sel).key.schueler, m_ui->CB1->isChecked(),
-                      m_ui->CB2->isChecked()) != 0)
+    m_survivor = MergeSchueler(g, m_person, m_ui->LV->row(sel).key.schueler, m_ui->CB1->isChecked(),
+                               m_ui->CB2->isChecked());
+    if (m_survivor != 0)
         accept();
 }

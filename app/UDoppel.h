@@ -21,6 +21,8 @@ public:
 
     Ui::TFDoppel *ui() const { return m_ui.get(); }
     int SortSpalte() const { return m_sortSpalte; }
+    // After Ok: the number the two persons go on under.
+    int Survivor() const { return m_survivor; }
     // Fills LV with the partners, sorted by SortSpalte.
     void FillList();
 
@@ -32,4 +34,5 @@ private:
     TGlobals &g;
     int m_person;
     int m_sortSpalte = 0;
+    int m_survivor = 0;
 };

@@ -647,8 +647,12 @@ void TFMain::ImpNeuSClick() {
     host.showPersonPage = [this] { showPageForCommand(m_ui->TS2); };
     host.saveWithBackups = [this] { SaveWithBackups(); };
     // ResetSchuelerSort, the list without a selection, the old sort column
-    // clicked again with its direction kept.
-    host.refillPersonList = [this] { RefillSchuelerListSorted(0); };
+    // clicked again with its direction kept; the person on the desk stays
+    // there with what the import changed.
+    host.refillPersonList = [this] {
+        RefillSchuelerListSorted(0);
+        PersonsChanged(*this);
+    };
     RunSchuelerImport(this, g, *m_s.prompts, *m_s.settings, m_s.help, host);
 }
 

@@ -551,6 +551,7 @@ void DeskLogic::ClearAusleiher() {
     BusyGuard busy(*this);
     model.lbAusleiher.clear();
     model.lbKlasse.clear();
+    model.ausleiherNummer = 0;
     m_s.host.selectPerson(std::nullopt);
     m_s.host.fillAusleiheList();
 }
@@ -661,10 +662,12 @@ void DeskLogic::EdNumChange() {
                 }
                 model.lbAusleiher = h->GetName();
                 model.lbKlasse = h->Klasse;
+                model.ausleiherNummer = h->Nummer;
                 model.Lvorhanden = lentText();
             } else {
                 model.lbAusleiher.clear();
                 model.lbKlasse.clear();
+                model.ausleiherNummer = 0;
                 model.pnInfoVisible = true;
                 hinweis();
                 model.lbInfo1 =
@@ -820,6 +823,7 @@ void DeskLogic::ShowAusleiherInfo() {
     TSchueler *p = m_s.host.selectedPerson();
     model.lbAusleiher = p ? p->GetNameKomma() : QString();
     model.lbKlasse = p ? p->Klasse : QString();
+    model.ausleiherNummer = p ? p->Nummer : 0;
 }
 
 void DeskLogic::ClearAusleiheSelection() {

@@ -59,6 +59,7 @@ struct DeskModel {
     bool pnInfoVisible = false;
     QString lbInfo1, lbInfo2, lbInfo3;
     QString lbAusleiher, lbKlasse, lbSuch;
+    int ausleiherNummer = 0; // the person lbAusleiher shows, 0: nobody
     bool lbKeinerVisible = false;
     QString LHint, Label43, BActionCaption;
     bool BActionEnabled = true;

@@ -259,10 +259,13 @@ TEST_F(Persons, MergeFromThePopupRefreshesListsAndDesk) {
     EXPECT_EQ(RowOf(ui->LVSchue, S(u"Tippe, Tim")), -1);
     EXPECT_GE(RowOf(ui->LVSchue, S(u"Import, Timo")), 0);
     EXPECT_EQ(h.g().Sonderliste.FindById(3)->Schueler2, 57);
-    // Nobody is selected after the refill: the desk and the loan list show nobody.
-    EXPECT_TRUE(h.selectedRows(ui->LVSchue).isEmpty());
-    EXPECT_EQ(ui->LVBue->rowCount(), 0);
-    EXPECT_TRUE(desk().ESuchNumm.text.isEmpty());
+    // The merged person stays on the desk, as the library now holds him.
+    const QList<int> sel = h.selectedRows(ui->LVSchue);
+    ASSERT_EQ(sel.size(), 1);
+    EXPECT_EQ(h.row(ui->LVSchue, sel[0]).value(1), S(u"Import, Timo"));
+    EXPECT_EQ(ui->LVBue->rowCount(), 2);
+    EXPECT_EQ(desk().ESuchNumm.text, QStringLiteral("057"));
+    EXPECT_EQ(desk().lbKlasse, QStringLiteral("7c"));
     EXPECT_EQ(h.column(ui->BLV2, 1), (QStringList{S(u"Import, Timo"), S(u"Import, Timo")}));
     auto disk = OnDisk(h);
     EXPECT_EQ(disk->Schuelerliste.FindByNummer(57)->SchuelerID, 815);
