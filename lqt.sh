@@ -45,6 +45,11 @@ case "${1:-}" in
     install_missing "${RUN_PACKAGES[@]}"
     build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLQT_BUILD_TESTS=OFF -DLQT_BUILD_BENCH=OFF
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+      echo "No screen here: LQT runs on an invisible screen (xvfb-run) and waits there for its" \
+           "start password; meanwhile a start of LQT by the same user on a real screen only" \
+           "brings this invisible one to the front and shows nothing, and once past the" \
+           "password it holds the library (other users and computers are told that it is in" \
+           "use). End it with Ctrl+C in this terminal."
       exec xvfb-run -a build/lqt "${@:2}"
     fi
     exec build/lqt "${@:2}"

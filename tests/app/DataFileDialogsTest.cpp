@@ -131,6 +131,49 @@ TEST(TFTemp, ListsRowsAndReturnsTheCheckMarks) {
     EXPECT_TRUE(kept[0].checked);
 }
 
+// "OK" is the only button: Enter presses it; Esc and the window's close
+// button close the window without it, and nothing is taken over.
+TEST(TFTemp, EnterIsOkEscAndTheCloseButtonTakeNothingOver) {
+    struct Way {
+        const char *name;
+        std::function<void(TFTemp *)> act;
+        bool ok;
+    };
+    const auto key = [](int k) {
+        return [k](TFTemp *d) {
+            QWidget *f = QApplication::focusWidget();
+            QTest::keyClick(f && f->window() == d ? f : d, Qt::Key(k));
+        };
+    };
+    const Way ways[] = {
+        {"Enter", key(Qt::Key_Return), true},
+        {"Esc", key(Qt::Key_Escape), false},
+        {"close button", [](TFTemp *d) { d->close(); }, false},
+    };
+    for (const Way &w : ways) {
+        SCOPED_TRACE(w.name);
+        QList<TempFileEntry> rows{{"/d/~AB123.tmp", "12.12.2026, 09:00:00", {}, true}};
+        const auto shown = [] {
+            for (QWidget *t : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<TFTemp *>(t); d && d->isVisible())
+                    return d;
+            return static_cast<TFTemp *>(nullptr);
+        };
+        bool stillOpen = false;
+        QTimer::singleShot(0, [&] {
+            TFTemp *d = shown();
+            d->activateWindow();
+            QApplication::processEvents();
+            w.act(d);
+            QApplication::processEvents();
+            if ((stillOpen = shown() != nullptr))
+                d->done(QDialog::Rejected);
+        });
+        EXPECT_EQ(TFTemp::Ask(rows, TempDialogLabel1(), QString()), w.ok);
+        EXPECT_FALSE(stillOpen);
+    }
+}
+
 TEST(TFHinweisSp, BorderlessOnTopWithoutFocus) {
     TFHinweisSp w;
     EXPECT_EQ(Lbl(&w, "Label1")->text(), "Daten werden gespeichert ...");
