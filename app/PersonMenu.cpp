@@ -62,8 +62,9 @@ bool showPersonPage(TFMain &w) {
     return w.showPageForCommand(w.ui()->TS2);
 }
 
-// The desk shows the person selected in the list (or nobody) and no copy.
-void syncDesk(TFMain &w) {
+} // namespace
+
+void ShowSelectedPersonAtDesk(TFMain &w) {
     TFDesk *desk = w.desk();
     if (!desk) {
         w.FillAusleiheList();
@@ -80,8 +81,6 @@ void syncDesk(TFMain &w) {
     desk->refresh();
 }
 
-} // namespace
-
 void PersonsChanged(TFMain &w) {
     TGlobals &g = w.globals();
     // The person on the desk stays there as long as the library holds him.
@@ -93,7 +92,7 @@ void PersonsChanged(TFMain &w) {
     if (auto *panel = w.findChild<QLabel *>(QStringLiteral("StatusPanel1")))
         panel->setText(S(u"Personenanzahl: ") + QString::number(g.Schuelerliste.Count()));
     w.FillExemplarList(); // the holders of the shown set's copies
-    syncDesk(w);          // LVBue and the desk's person field
+    ShowSelectedPersonAtDesk(w); // LVBue and the desk's person field
     w.setSonderPageVisible(!g.Sonderliste.IsEmpty());
     if (w.ui()->PC->currentWidget() == w.ui()->TS6 && w.soPage())
         w.soPage()->PageEnter();

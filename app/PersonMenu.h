@@ -18,6 +18,9 @@ void installPersonCommands(TFMain &w);
 // desk stays there, as the library now holds him, unless he is gone or the
 // refill selected another one.
 void PersonsChanged(TFMain &w);
+// The desk shows the person selected in the list (or nobody), his loans and
+// no copy.
+void ShowSelectedPersonAtDesk(TFMain &w);
 
 // "Person hinzufügen ..." (add) or "Daten der Person bearbeiten" (the selected person).
 void SHinzuClick(TFMain &w, bool add);

@@ -837,6 +837,9 @@ void TFMain::refillLists() {
     FillBuchsatzList(QString());
     RefillSchuelerListSorted(0);
     FillAusleiheList();
+    // Other records: a person the desk showed is not among them, whatever his number.
+    if (m_desk && m_desk->logic().model.ausleiherNummer != 0)
+        ShowSelectedPersonAtDesk(*this);
 }
 
 Frage1Result TFMain::askFrage1(const Frage1Texts &texts) {

@@ -10,6 +10,7 @@
 #include "app/USchErg.h"
 #include "app/YearEnd.h"
 #include "lending/UDesk.h"
+#include "records/DataFileController.h"
 #include "reports/UPruef.h"
 #include "settings/ImportLogic.h"
 #include "settings/UImport.h"
@@ -210,4 +211,26 @@ TEST(DeskPerson, ThePanelFollowsEveryChangeTheProgramMakesToThePersonOnIt) {
         EXPECT_EQ(w.ui->LVBue->rowCount(), c.lbAusleiher.isEmpty() ? 0 : loans);
         EXPECT_FALSE(w.h.g().Modified);
     }
+}
+
+// Another file opened: its persons are others, whatever their numbers.
+TEST(DeskPerson, OpeningAFileLeavesNobodyOnTheDesk) {
+    Window w;
+    w.h.writeDataFile(BuildSchool);
+    ASSERT_TRUE(w.h.start());
+    w.ui = w.h.ui();
+    w.h.clickRow(w.ui->LVSchue, w.rowOf(S(u"Zander, Anna")));
+    ASSERT_EQ(w.deskLabel("lbAusleiher"), S(u"Zander, Anna"));
+    w.h.writeDataFile([](TGlobals &g) {
+        g.Schuelerliste.AddSorted(
+            std::make_unique<TSchueler>(S(u"Nils"), QString(), S(u"Neu"), QStringLiteral("6b"), 1));
+    });
+    w.h.prompts.fileAnswers.push_back(w.h.dataFile());
+    ASSERT_TRUE(w.h.main()->files().MIOpenClick(OpenSender::MIOpen));
+    w.h.processEvents();
+    EXPECT_EQ(w.deskLabel("lbAusleiher").toStdString(), "");
+    EXPECT_EQ(w.deskLabel("lbKlasse").toStdString(), "");
+    EXPECT_EQ(w.personField().toStdString(), "");
+    EXPECT_EQ(w.selectedName().toStdString(), "");
+    EXPECT_EQ(w.ui->LVBue->rowCount(), 0);
 }
