@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -279,6 +280,41 @@ TEST(OptionsNewInstallation, OkWithNothingChangedSaysNothingAboutTheDataFile) {
     EXPECT_FALSE(QFile::exists(h.dataFile()));
     EXPECT_EQ(QDir(h.dir()).entryList(QDir::Files), before);
     EXPECT_TRUE(h.close());
+}
+
+// A newcomer's first start: the year-end caption without settings, the
+// administrator options on "Dateizugriff" with the signature page's sentence
+// for an existing file, and yet the format can be chosen while no book set
+// exists. From the next start on the caption names the class.
+TEST(OptionsNewInstallation, TheFirstStartsCaptionsAndTheSignatureFormat) {
+    GuiHarness h;
+    ASSERT_TRUE(h.start());
+    EXPECT_EQ(h.ui()->alleNach14->text(), S(u"Alle Schüler nach 14 versetzen"));
+    EXPECT_EQ(h.ui()->SchL1->text(), S(u"Alle Personen aus Klassenstufe 14 löschen ..."));
+    bool shown = false;
+    h.prompts.passwordAnswers.push_back(QStringLiteral("kolm"));
+    h.onModal<TFOptCh>([&](TFOptCh *d) {
+        shown = true;
+        EXPECT_EQ(child<QTabWidget>(d, "PageControl1")->currentWidget()->objectName(),
+                  QStringLiteral("TabDatei"));
+        EXPECT_EQ(child<QLabel>(d, "Label16")->text(),
+                  S(u"Bei einer bestehenden Buchdatei können Sie das Signatur-Format nicht "
+                    u"ändern."));
+        auto *kurz = child<QRadioButton>(d, "RGSigItem1");
+        ASSERT_TRUE(kurz->isEnabled());
+        kurz->click();
+        child<QPushButton>(d, "BtOk")->click();
+    });
+    h.ui()->ChefOptionen1->trigger();
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(h.g().ShortSignatureMode);
+    EXPECT_EQ(h.ui()->BLV1->listModel()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+              QStringLiteral("Sign."));
+    ASSERT_TRUE(h.close());
+
+    ASSERT_TRUE(h.start());
+    EXPECT_EQ(h.ui()->alleNach14->text(), S(u"Alle Schüler nach Klasse 14 versetzen ..."));
+    EXPECT_EQ(h.ui()->SchL1->text(), S(u"Alle Personen aus Klassenstufe 14 löschen ..."));
 }
 
 TEST(OptionsShort, InShortSignatureModeTheScannerStartChoiceIsHidden) {
