@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 PrintJobResult FixedPrinters::submit(const QString &printer, const QString &file,
                                      const QString &title, const PrintJobOptions &options) const {
     PrintJobResult r;
@@ -14,7 +16,8 @@ PrintJobResult FixedPrinters::submit(const QString &printer, const QString &file
         r.error = QStringLiteral("client-error-not-found");
         return r;
     }
-    if (refusing.contains(printer)) {
+    if (refusing.contains(printer) || submitRefusals > 0) {
+        submitRefusals = std::max(0, submitRefusals - 1);
         r.error = QStringLiteral("server-error-not-accepting-jobs");
         return r;
     }

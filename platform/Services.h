@@ -125,7 +125,8 @@ public:
     int timeLimitSeconds() const override { return 5; }
 
     QStringList names;
-    QStringList refusing; // printers whose queue takes no jobs
+    QStringList refusing;   // printers whose queue takes no jobs
+    mutable int submitRefusals = 0; // jobs refused at their end (after the printer was read)
     PrinterQuery::Answer answer = PrinterQuery::Answer::Ok;
     mutable QList<Job> jobs;
     mutable int queries = 0;
