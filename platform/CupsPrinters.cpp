@@ -63,11 +63,10 @@ bool Failed(ipp_status_t s) {
     return s > IPP_STATUS_OK_EVENTS_COMPLETE;
 }
 
+// The status of the last request by its standard name
+// ("server-error-not-accepting-jobs"), which no locale changes.
 QString LastError() {
-    const ipp_status_t s = cupsLastError();
-    const QString name = QString::fromLocal8Bit(ippErrorString(s));
-    const QString text = QString::fromLocal8Bit(cupsLastErrorString());
-    return text.isEmpty() || text == name ? name : name + QStringLiteral(": ") + text;
+    return QString::fromLatin1(ippErrorString(cupsLastError()));
 }
 
 // Runs `work` in a thread of its own; the program's window keeps painting but

@@ -140,8 +140,7 @@ TEST_F(CupsPrint, ARefusedJobIsSaid) {
     ASSERT_TRUE(cups.tool(QStringLiteral("cupsreject"), {QStringLiteral("Buero")}));
     r.prompts.expect(kNichtVerfuegbar +
                      S(u"Der Drucker \"Buero\" hat den Auftrag \"Ausleihe für Muster\" nicht "
-                       u"angenommen (server-error-not-accepting-jobs: Destination \"Buero\" is not "
-                       u"accepting jobs.). Es wurde nichts gedruckt."));
+                       u"angenommen (server-error-not-accepting-jobs). Es wurde nichts gedruckt."));
     PrintAusleihliste(*env, *anna, true);
     EXPECT_FALSE(reached(QStringLiteral("Buero"), 1500));
     EXPECT_FALSE(QFile::exists(cups.output(QStringLiteral("SchulDrucker"))));
