@@ -106,6 +106,10 @@ TEST_F(CupsPrint, TheChosenPrinterGetsTheJob) {
     ASSERT_TRUE(drucken());
     EXPECT_TRUE(reached(QStringLiteral("SchulDrucker"))) << cups.log().toStdString();
     EXPECT_FALSE(QFile::exists(cups.output(QStringLiteral("Buero"))));
+    // One job, handed over once.
+    ASSERT_TRUE(cups.tool(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("all"),
+                                                     QStringLiteral("-o")}));
+    EXPECT_EQ(cups.lastOutput().count('\n'), 1) << cups.lastOutput().toStdString();
 
     // A cancelled setup keeps the printer.
     target->choosePrinterDialog = [](const QStringList &, const QString &) {
