@@ -125,9 +125,9 @@ PrintJobResult SubmitNow(const QString &server, int limit, const QString &printe
     cups_option_t *opts = nullptr;
     for (const auto &[name, value] : options)
         n = cupsAddOption(name.constData(), value.constData(), n, &opts);
-    const int job = cupsPrintFile2(c.http(), printer.toLocal8Bit().constData(),
-                                   file.toLocal8Bit().constData(), title.toUtf8().constData(), n,
-                                   opts);
+    const int job =
+        cupsPrintFile2(c.http(), printer.toLocal8Bit().constData(), file.toLocal8Bit().constData(),
+                       title.toUtf8().constData(), n, opts);
     cupsFreeOptions(n, opts);
     r.taken = job > 0 && !c.timedOut();
     r.timedOut = c.timedOut();

@@ -75,8 +75,8 @@ public:
     virtual ~Printers() = default;
     virtual PrinterQuery query() const = 0;
     // Hands a finished document (a PDF file) to a printer.
-    virtual PrintJobResult submit(const QString &printer, const QString &file,
-                                  const QString &title, const PrintJobOptions &options) const = 0;
+    virtual PrintJobResult submit(const QString &printer, const QString &file, const QString &title,
+                                  const PrintJobOptions &options) const = 0;
     // The time limit of one request, in seconds.
     virtual int timeLimitSeconds() const { return 0; }
 
@@ -125,7 +125,7 @@ public:
     int timeLimitSeconds() const override { return 5; }
 
     QStringList names;
-    QStringList refusing;   // printers whose queue takes no jobs
+    QStringList refusing;           // printers whose queue takes no jobs
     mutable int submitRefusals = 0; // jobs refused at their end (after the printer was read)
     PrinterQuery::Answer answer = PrinterQuery::Answer::Ok;
     mutable QList<Job> jobs;

@@ -59,11 +59,11 @@ private:
     const Printers &m_printers;
     Prompts &m_prompts;
     QWidget *m_owner;
-    QString m_current;     // the printer chosen (kept while it is gone, to be found again)
-    QStringList m_names;   // the service's printers as last read
-    bool m_toPdf = true;   // the next job goes to a PDF file
-    QString m_jobWords;    // said first when a job's end fails
-    QString m_spoolFile;   // the document of the running job, until handed over
+    QString m_current;   // the printer chosen (kept while it is gone, to be found again)
+    QStringList m_names; // the service's printers as last read
+    bool m_toPdf = true; // the next job goes to a PDF file
+    QString m_jobWords;  // said first when a job's end fails
+    QString m_spoolFile; // the document of the running job, until handed over
     QString m_jobTitle;
     std::optional<QPageLayout> m_layout; // paper and orientation chosen in the page setup
     std::unique_ptr<QPrinter> m_printer;

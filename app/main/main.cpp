@@ -2,9 +2,9 @@
 
 #include "app/UMain.h"
 #include "app/UPassw.h"
+#include "platform/CupsPrinters.h"
 #include "platform/QSettingsStore.h"
 #include "platform/gui/QtHelp.h"
-#include "platform/CupsPrinters.h"
 #include "platform/gui/QtPrompts.h"
 #include "platform/gui/QtSound.h"
 #include "platform/gui/QtTranslations.h"

@@ -93,9 +93,10 @@ TEST_F(PrinterOnReportsPage, EveryPrintReadsThePrinterFirst) {
 // nothing claims it printed.
 TEST_F(PrinterOnReportsPage, AJobNotTakenAtItsEndIsSaid) {
     h.printers.submitRefusals = 1;
-    h.prompts.expect(S(u"Drucker nicht verfügbar!\r\rDer Drucker \"Buero\" hat den Auftrag "
-                       u"\"Ausleihe für Zander\" nicht angenommen (server-error-not-accepting-jobs). "
-                       u"Es wurde nichts gedruckt."));
+    h.prompts.expect(
+        S(u"Drucker nicht verfügbar!\r\rDer Drucker \"Buero\" hat den Auftrag "
+          u"\"Ausleihe für Zander\" nicht angenommen (server-error-not-accepting-jobs). "
+          u"Es wurde nichts gedruckt."));
     printNow();
     EXPECT_TRUE(h.printers.jobs.isEmpty());
 }

@@ -31,7 +31,8 @@ QString PdfText(const QByteArray &pdf) {
     f.write(pdf);
     f.flush();
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), f.fileName(), QStringLiteral("-")});
+    p.start(QStringLiteral("pdftotext"),
+            {QStringLiteral("-layout"), f.fileName(), QStringLiteral("-")});
     if (!p.waitForFinished(30000)) {
         ADD_FAILURE() << "pdftotext (poppler-utils) is needed for this test";
         return QString();
@@ -58,7 +59,8 @@ protected:
     bool startPrinters() {
         return cups.start() && cups.addPrinter(QStringLiteral("Buero")) &&
                cups.addPrinter(QStringLiteral("SchulDrucker")) &&
-               cups.tool(QStringLiteral("lpadmin"), {QStringLiteral("-d"), QStringLiteral("Buero")});
+               cups.tool(QStringLiteral("lpadmin"),
+                         {QStringLiteral("-d"), QStringLiteral("Buero")});
     }
     // "Drucken" on the reports page: the printer is read, then the list printed.
     bool drucken() {
@@ -107,8 +109,8 @@ TEST_F(CupsPrint, TheChosenPrinterGetsTheJob) {
     EXPECT_TRUE(reached(QStringLiteral("SchulDrucker"))) << cups.log().toStdString();
     EXPECT_FALSE(QFile::exists(cups.output(QStringLiteral("Buero"))));
     // One job, handed over once.
-    ASSERT_TRUE(cups.tool(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("all"),
-                                                     QStringLiteral("-o")}));
+    ASSERT_TRUE(cups.tool(QStringLiteral("lpstat"),
+                          {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o")}));
     EXPECT_EQ(cups.lastOutput().count('\n'), 1) << cups.lastOutput().toStdString();
 
     // A cancelled setup keeps the printer.
@@ -124,7 +126,8 @@ TEST_F(CupsPrint, TheChosenPrinterGetsTheJob) {
     EXPECT_EQ(next.currentPrinter(), QStringLiteral("Buero"));
     GewaehltenDruckerLesen(next, store);
     EXPECT_EQ(next.currentPrinter(), QStringLiteral("SchulDrucker"));
-    ASSERT_TRUE(cups.tool(QStringLiteral("lpadmin"), {QStringLiteral("-x"), QStringLiteral("SchulDrucker")}));
+    ASSERT_TRUE(cups.tool(QStringLiteral("lpadmin"),
+                          {QStringLiteral("-x"), QStringLiteral("SchulDrucker")}));
     QtPrintTarget later(*service, r.prompts);
     GewaehltenDruckerLesen(later, store);
     EXPECT_EQ(later.currentPrinter(), QStringLiteral("Buero"));
@@ -154,7 +157,8 @@ TEST_F(CupsPrint, ARefusedJobIsSaid) {
 // where there is no printer; once it is back it is found again.
 TEST_F(CupsPrint, AGonePrinterIsSaidThenThePdfIsOffered) {
     ASSERT_TRUE(up());
-    ASSERT_TRUE(cups.tool(QStringLiteral("lpadmin"), {QStringLiteral("-x"), QStringLiteral("Buero")}));
+    ASSERT_TRUE(
+        cups.tool(QStringLiteral("lpadmin"), {QStringLiteral("-x"), QStringLiteral("Buero")}));
     r.prompts.expect(kNichtVerfuegbar +
                      S(u"Der Drucker \"Buero\" ist nicht mehr vorhanden. Einen anderen Drucker "
                        u"wählen Sie unter \"Datei\" → \"Drucker einrichten ...\".") +

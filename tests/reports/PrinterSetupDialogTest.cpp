@@ -40,7 +40,8 @@ TEST(PrinterSetupDialog, OffersTheServicesPrintersAndTakesTheChosenOne) {
         EXPECT_EQ(shown, service.names);
         EXPECT_EQ(preselected, QStringLiteral("Buero"));
         EXPECT_EQ(r.has_value(), ok);
-        EXPECT_EQ(target.currentPrinter(), ok ? QStringLiteral("SchulDrucker") : QStringLiteral("Buero"));
+        EXPECT_EQ(target.currentPrinter(),
+                  ok ? QStringLiteral("SchulDrucker") : QStringLiteral("Buero"));
         if (r)
             EXPECT_EQ(r->deviceName, QStringLiteral("SchulDrucker"));
     }

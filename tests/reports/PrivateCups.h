@@ -31,8 +31,8 @@ public:
 
     // Starts the service; every test process talks to this one from now on.
     bool start() {
-        const QString cupsd = QStandardPaths::findExecutable(QStringLiteral("cupsd"),
-                                                             {QStringLiteral("/usr/sbin")});
+        const QString cupsd =
+            QStandardPaths::findExecutable(QStringLiteral("cupsd"), {QStringLiteral("/usr/sbin")});
         if (cupsd.isEmpty()) {
             ADD_FAILURE() << "cupsd (package cups-daemon) is needed for this test";
             return false;
@@ -48,13 +48,14 @@ public:
             QDir(d).mkpath(QString::fromLatin1(sub));
         QFile::setPermissions(d + QStringLiteral("/out"), QFileDevice::Permissions(0x7777));
         // The service's own programs, with a backend that writes each job to a file.
-        for (const QFileInfo &fi : QDir(QStringLiteral("/usr/lib/cups")).entryInfoList(
-                 QDir::Dirs | QDir::NoDotAndDotDot))
+        for (const QFileInfo &fi :
+             QDir(QStringLiteral("/usr/lib/cups")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
             if (fi.fileName() != QStringLiteral("backend"))
                 QFile::link(fi.filePath(), d + QStringLiteral("/bin/") + fi.fileName());
         write(QStringLiteral("bin/backend/lqtdatei"),
               "#!/bin/sh\n"
-              "if [ $# -eq 0 ]; then echo 'direct lqtdatei \"Unknown\" \"LQT-Testdrucker\"'; exit 0; fi\n"
+              "if [ $# -eq 0 ]; then echo 'direct lqtdatei \"Unknown\" \"LQT-Testdrucker\"'; exit "
+              "0; fi\n"
               "out=${DEVICE_URI#lqtdatei:}\n"
               "if [ -n \"$6\" ]; then cat \"$6\" > \"$out.tmp\"; else cat > \"$out.tmp\"; fi\n"
               "chmod 644 \"$out.tmp\"; mv \"$out.tmp\" \"$out\"\n");
