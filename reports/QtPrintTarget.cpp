@@ -39,6 +39,22 @@ int HundredthsMm(double mm) {
     return int(std::nearbyint(mm * 100.0));
 }
 
+// The page of a PDF document: A4 portrait unless another is chosen, no margins.
+QPageLayout PdfLayout(const QPageSize &size = QPageSize(QPageSize::A4),
+                      QPageLayout::Orientation o = QPageLayout::Portrait) {
+    return QPageLayout(size, o, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+// A printer object that writes a PDF document at 600 dpi on the whole page.
+std::unique_ptr<QPrinter> PdfPrinter(const QPageLayout &layout) {
+    auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    p->setOutputFormat(QPrinter::PdfFormat);
+    p->setResolution(600);
+    p->setFullPage(true);
+    p->setPageLayout(layout);
+    return p;
+}
+
 // "Drucker einrichten": the printer, among the service's printers.
 std::optional<QString> ChoosePrinter(const QStringList &names, const QString &current,
                                      QWidget *owner) {
@@ -147,23 +163,12 @@ bool QtPrintTarget::hasDeviceData() const {
 QPrinter &QtPrintTarget::printer() {
     if (!m_printer) {
         if (toPdf()) {
-            m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-            m_printer->setOutputFormat(QPrinter::PdfFormat);
-            m_printer->setResolution(600);
-            m_printer->setFullPage(true);
-            m_printer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                                 QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+            m_printer = PdfPrinter(PdfLayout());
         } else if (const QPrinterInfo info = QPrinterInfo::printerInfo(m_current); info.isNull()) {
             // A printer the service lists but Qt's printing does not know:
-            // an A4 document without unprintable edges, as the PDF file.
-            m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-            m_printer->setOutputFormat(QPrinter::PdfFormat);
-            m_printer->setResolution(600);
-            m_printer->setFullPage(true);
-            m_printer->setPageLayout(
-                QPageLayout(m_layout ? m_layout->pageSize() : QPageSize(QPageSize::A4),
-                            m_layout ? m_layout->orientation() : QPageLayout::Portrait,
-                            QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+            // a document without unprintable edges, as the PDF file.
+            m_printer = PdfPrinter(m_layout ? PdfLayout(m_layout->pageSize(), m_layout->orientation())
+                                            : PdfLayout());
         } else {
             m_printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
             if (m_layout) {
@@ -276,8 +281,7 @@ Canvas *QtPrintTarget::beginDoc(const QString &title, const QString &fileName) {
         m_pdfTarget = FollowLinks(*file);
         m_pdf = std::make_unique<QPdfWriter>(m_pdfTarget + QStringLiteral(".neu"));
         m_pdf->setResolution(600);
-        m_pdf->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                         QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+        m_pdf->setPageLayout(PdfLayout());
         m_pdf->setTitle(title);
         dev = m_pdf.get();
     } else {
