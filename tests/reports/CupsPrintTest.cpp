@@ -135,6 +135,7 @@ TEST_F(CupsPrint, TheChosenPrinterGetsTheJob) {
 
 // A queue that takes no jobs is said before the job, and when it stops taking
 // them while the job is drawn, at the job's end; nothing reaches it either way.
+// A paused printer takes the job and says nothing.
 TEST_F(CupsPrint, ARefusedJobIsSaid) {
     ASSERT_TRUE(up());
     ASSERT_TRUE(cups.tool(QStringLiteral("cupsreject"), {QStringLiteral("Buero")}));
@@ -151,6 +152,14 @@ TEST_F(CupsPrint, ARefusedJobIsSaid) {
     PrintAusleihliste(*env, *anna, true);
     EXPECT_FALSE(reached(QStringLiteral("Buero"), 1500));
     EXPECT_FALSE(QFile::exists(cups.output(QStringLiteral("SchulDrucker"))));
+
+    // A paused printer is no refusal: it holds the job and prints it when it goes on.
+    ASSERT_TRUE(cups.tool(QStringLiteral("cupsaccept"), {QStringLiteral("Buero")}));
+    ASSERT_TRUE(cups.tool(QStringLiteral("cupsdisable"), {QStringLiteral("Buero")}));
+    ASSERT_TRUE(drucken());
+    EXPECT_FALSE(reached(QStringLiteral("Buero"), 1500));
+    ASSERT_TRUE(cups.tool(QStringLiteral("cupsenable"), {QStringLiteral("Buero")}));
+    EXPECT_TRUE(reached(QStringLiteral("Buero"))) << cups.log().toStdString();
 }
 
 // A printer that has gone is said first, then the list goes to a PDF file as
