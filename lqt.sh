@@ -8,14 +8,16 @@ cd "$(dirname "$0")"
 # What building and running the program needs: the compiler and Qt, the fonts
 # of the reports and lists (Arial, Times New Roman and Courier New are met by
 # their Liberation look-alikes, arrows and ticks by DejaVu Sans), Qt's German
-# texts, and an invisible screen for a start without one.
+# texts, the print service's client library (the printers' state and every
+# job's answer are asked of it), and an invisible screen for a start without one.
 RUN_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
-              fonts-liberation fonts-dejavu-core qt6-translations-l10n xvfb xauth)
+              fonts-liberation fonts-dejavu-core qt6-translations-l10n libcups2-dev xvfb xauth)
 # What the tests add: the test and benchmark frameworks and the real tools
 # they check the program's files with (barcode decoder, PDF tools, a private
-# MariaDB server, the metafile renderers with libwmf's fonts, Python's csv).
+# MariaDB server, a private print service with its tools, the metafile
+# renderers with libwmf's fonts, Python's csv).
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev
-               zbar-tools poppler-utils mariadb-server python3
+               zbar-tools poppler-utils mariadb-server cups-daemon cups-client python3
                libwmf-bin fonts-urw-base35 librsvg2-bin emf2svg)
 
 install_missing() { # packages...

@@ -295,21 +295,37 @@ void installReportMenus(TFMain &main) {
     if (!main.hooks.personSuchen)
         main.hooks.personSuchen = main.hooks.chooseSchueler;
     // The group desks' sheets. Each says what became of the print; the desk
-    // tells the user.
-    auto printerEnv = [&main](bool metricsReadLast) -> std::optional<ReportEnv> {
+    // tells the user. A printer that refuses jobs is said by the check
+    // itself; the print then counts as cancelled.
+    auto printerEnv = [&main](bool metricsReadLast,
+                              BogenDruck &fehler) -> std::optional<ReportEnv> {
+        fehler = BogenDruck::Druckerproblem;
         ReportMenus *r = reportMenusOf(main);
         if (!r)
             return std::nullopt;
         ReportEnv env = r->env();
-        const bool ok = metricsReadLast ? env.dev.MetrikenOk : env.dev.ReadPrinterMetrics(env.target);
-        return ok ? std::optional<ReportEnv>(env) : std::nullopt;
+        if (metricsReadLast) {
+            env.target.setJobWords(QStringLiteral("Druckerproblem"));
+            return env.dev.MetrikenOk ? std::optional<ReportEnv>(env) : std::nullopt;
+        }
+        switch (env.dev.PruefeDrucker(env.target, env.prompts, QStringLiteral("Druckerproblem"))) {
+        case PrintDevice::Lage::Bereit:
+            return env;
+        case PrintDevice::Lage::Abgelehnt:
+            fehler = BogenDruck::Abgebrochen;
+            return std::nullopt;
+        case PrintDevice::Lage::Unlesbar:
+            break;
+        }
+        return std::nullopt;
     };
     // The grade-year sheet of a set; without a set every member of the grade year.
     main.hooks.printJahrgangsausleihe = [&main, printerEnv](const QString &jahrgang,
                                                             const QString &signatur) {
-        std::optional<ReportEnv> env = printerEnv(false);
+        BogenDruck fehler;
+        std::optional<ReportEnv> env = printerEnv(false, fehler);
         if (!env)
-            return BogenDruck::Druckerproblem;
+            return fehler;
         if (const TBuchSatz *b = main.globals().Buchliste.FindBySignatur(signatur))
             return PrintJahrgangsausleihe(*env, jahrgang, {b}, false, true);
         return PrintLeereJahrgangsliste(*env, jahrgang);
@@ -317,9 +333,10 @@ void installReportMenus(TFMain &main) {
     // The class sheet of a set; without a set the class with empty copy columns.
     main.hooks.printKlassenausleihe = [&main, printerEnv](const QString &klasse,
                                                           const QString &signatur) {
-        std::optional<ReportEnv> env = printerEnv(false);
+        BogenDruck fehler;
+        std::optional<ReportEnv> env = printerEnv(false, fehler);
         if (!env)
-            return BogenDruck::Druckerproblem;
+            return fehler;
         const TBuchSatz *b = main.globals().Buchliste.FindBySignatur(signatur);
         const bool gedruckt = b ? PrintKlassenausleihe(*env, klasse, {b}, false, false)
                                 : PrintLeereKlassenliste(*env, klasse);
@@ -329,7 +346,8 @@ void installReportMenus(TFMain &main) {
     main.hooks.printAktuelleAusleihe = [&main, printerEnv](const QString &titel,
                                                            const QList<int> &personen,
                                                            const QString &signatur) {
-        std::optional<ReportEnv> env = printerEnv(true);
+        BogenDruck fehler;
+        std::optional<ReportEnv> env = printerEnv(true, fehler);
         const TBuchSatz *b = main.globals().Buchliste.FindBySignatur(signatur);
         if (!env || !b)
             return BogenDruck::Druckerproblem;

@@ -31,6 +31,7 @@
 #include "records/TempFiles.h"
 #include "reports/PrintDevice.h"
 #include "reports/QtPrintTarget.h"
+#include "reports/ReportCommands.h"
 #include "reports/UDruckenAusleihe.h"
 #include "reports/UPruef.h"
 #include "settings/KlassenHinweis.h"
@@ -616,7 +617,8 @@ void TFMain::FormActivate() {
         FillAusleiheList();
     }
 
-    if (m_s.printers && m_s.printers->printerNames().isEmpty())
+    GewaehltenDruckerLesen(*m_s.printTarget, *m_s.settings);
+    if (m_s.printTarget->printerNames().isEmpty())
         m_s.prompts->info(S(u"Es konnte kein Drucker erkannt werden!"));
 
     m_files->ScanTempFilesAtStart();

@@ -57,6 +57,8 @@ void TFSoPage::Button1Click() {
         return;
     }
     DruckeSondereintraege(s, ids);
+    // The printer was read again: the hint names the one the print went to.
+    m_ui->Button1->setToolTip(GewaehlterDruckerHinweis(s));
 }
 
 TFSoPage::~TFSoPage() = default;

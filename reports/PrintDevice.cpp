@@ -1,6 +1,7 @@
 #include "reports/PrintDevice.h"
 
 #include "platform/Prompts.h"
+#include "platform/Services.h"
 #include "records/Globals.h"
 
 #include <cmath>
@@ -159,7 +160,80 @@ bool PrintDevice::CheckSeitenraender(Prompts &prompts, int helpContext) {
     return false;
 }
 
-bool PrintDevice::ExecPageSetupDialog(PrintTarget &target, Prompts &prompts, int helpContext) {
+bool PrintDevice::DruckerPruefen(PrintTarget &target, Prompts &prompts, const QString &words) {
+    const Lage l = PruefeDrucker(target, prompts, words);
+    if (l == Lage::Unlesbar)
+        prompts.info(words);
+    return l == Lage::Bereit;
+}
+
+PrintDevice::Lage PrintDevice::PruefeDrucker(PrintTarget &target, Prompts &prompts,
+                                             const QString &words) {
+    const PrinterCheck c = target.checkPrinter();
+    if (c.state == PrinterCheck::State::Refusing) {
+        prompts.info(words + QStringLiteral("\r\r") + c.text, QString(), MsgIcon::Warning);
+        return Lage::Abgelehnt;
+    }
+    if (c.state == PrinterCheck::State::Gone)
+        prompts.info(words + QStringLiteral("\r\r") + c.text +
+                         QStringLiteral("\r\rDer Ausdruck kann stattdessen als PDF-Datei "
+                                        "gespeichert werden."),
+                     QString(), MsgIcon::Warning);
+    target.setJobWords(words);
+    return ReadPrinterMetrics(target) ? Lage::Bereit : Lage::Unlesbar;
+}
+
+PrinterCheck JudgePrinter(const PrinterQuery &q, QString &current, int limitSeconds) {
+    PrinterCheck c;
+    const QString named = QStringLiteral("der Drucker \"") + current + u'"';
+    if (q.answer != PrinterQuery::Answer::Ok) {
+        // Without any printer known in this run the document goes to a file, as always.
+        if (current.isEmpty())
+            return c;
+        c.state = PrinterCheck::State::Gone;
+        c.text = q.answer == PrinterQuery::Answer::NoAnswer
+                     ? QStringLiteral("Der Druckdienst hat nicht innerhalb von %1 Sekunden "
+                                      "geantwortet: ")
+                               .arg(limitSeconds) +
+                           named + QStringLiteral(" ist nicht erreichbar.")
+                     : QStringLiteral("Der Druckdienst ist nicht erreichbar: ") + named +
+                           QStringLiteral(" kann nicht drucken.");
+        return c;
+    }
+    if (current.isEmpty()) {
+        current = q.defaultPrinter.isEmpty() ? q.names().value(0) : q.defaultPrinter;
+        return c;
+    }
+    const PrinterState *p = q.find(current);
+    if (!p) {
+        c.state = PrinterCheck::State::Gone;
+        c.text = QStringLiteral("Der Drucker \"") + current +
+                 QStringLiteral("\" ist nicht mehr vorhanden. Einen anderen Drucker wählen Sie "
+                                "unter \"Datei\" → \"Drucker einrichten ...\".");
+    } else if (!p->accepting) {
+        c.state = PrinterCheck::State::Refusing;
+        c.text = QStringLiteral("Der Drucker \"") + current +
+                 QStringLiteral("\" nimmt zurzeit keine Aufträge an. Es wurde nichts gedruckt.");
+    }
+    return c;
+}
+
+QString JobNotTakenText(const QString &printer, const QString &title, bool timedOut,
+                        const QString &error, int limitSeconds) {
+    if (timedOut)
+        return QStringLiteral("Der Druckdienst hat nicht innerhalb von %1 Sekunden geantwortet: "
+                              "ob der Drucker \"")
+                   .arg(limitSeconds) +
+               printer + QStringLiteral("\" den Auftrag \"") + title +
+               QStringLiteral("\" angenommen hat, ist nicht bekannt. Sehen Sie am Drucker nach, "
+                              "bevor Sie noch einmal drucken.");
+    return QStringLiteral("Der Drucker \"") + printer + QStringLiteral("\" hat den Auftrag \"") +
+           title + QStringLiteral("\" nicht angenommen (") + error +
+           QStringLiteral("). Es wurde nichts gedruckt.");
+}
+
+bool PrintDevice::ExecPageSetupDialog(PrintTarget &target, Prompts &prompts, int helpContext,
+                                      bool choosePrinter) {
     const QStringList names = target.printerNames();
     const bool marginsOnly = names.isEmpty() || !target.hasDeviceData();
     if (marginsOnly)
@@ -168,6 +242,7 @@ bool PrintDevice::ExecPageSetupDialog(PrintTarget &target, Prompts &prompts, int
 
     PageSetupRequest req;
     req.marginsOnly = marginsOnly;
+    req.choosePrinter = choosePrinter && !marginsOnly;
     req.margins = {CmToHundredthsMm(SeitenrandLinks()), CmToHundredthsMm(SeitenrandOben()),
                    CmToHundredthsMm(SeitenrandRechts()), CmToHundredthsMm(SeitenrandUnten())};
 

@@ -29,13 +29,34 @@ struct PageSetupMargins {
 struct PageSetupRequest {
     PageSetupMargins margins;
     PageSetupMargins minMargins{100, 100, 100, 100};
-    bool marginsOnly = false; // printer and paper cannot be changed
+    bool marginsOnly = false;   // printer and paper cannot be changed
+    bool choosePrinter = false; // the printer is chosen first, among the service's printers
 };
 
 struct PageSetupResult {
     PageSetupMargins margins;
     QString deviceName; // printer chosen in the dialog (empty in margins-only mode)
 };
+
+// What the print service said of the current printer, read before a job.
+struct PrinterCheck {
+    enum class State {
+        Ready,    // it takes jobs (or there never was a printer: a PDF file as always)
+        Gone,     // it is gone or the service does not answer: said, then a PDF file
+        Refusing, // its queue takes no jobs: said, nothing printed
+    };
+    State state = State::Ready;
+    QString text; // what happened, naming the printer
+};
+
+struct PrinterQuery;
+
+// Judges the service's answer for the current printer. A current printer
+// that is empty (none known yet) takes the service's default, or its first.
+PrinterCheck JudgePrinter(const PrinterQuery &q, QString &current, int limitSeconds);
+// What is said when a finished document did not reach the printer.
+QString JobNotTakenText(const QString &printer, const QString &title, bool timedOut,
+                        const QString &error, int limitSeconds);
 
 // The printer object: the installed printers, the current one, its
 // capabilities, the page-setup dialog and the document operations.
@@ -60,6 +81,16 @@ public:
     virtual void endDoc() = 0;
     // Drops the device state so that the next job starts with fresh settings.
     virtual void resetDevice() {}
+
+    // Reads the print service again before a job.
+    virtual PrinterCheck checkPrinter() { return {}; }
+    // The words of the command that prints next, said when its job's end fails.
+    virtual void setJobWords(const QString &) {}
+    // The printer chosen in an earlier run, taken when it is still there.
+    virtual void restorePrinter(const QString &name) {
+        if (printerNames().contains(name))
+            setCurrentPrinter(name);
+    }
 };
 
 class PrintDevice {
@@ -77,8 +108,20 @@ public:
     // correct them; true if and only if they were corrected.
     bool CheckSeitenraender(Prompts &prompts, int helpContext = 0);
 
-    // Shows the page-setup dialog and takes over printer, paper and margins.
-    bool ExecPageSetupDialog(PrintTarget &target, Prompts &prompts, int helpContext = 0);
+    // Shows the page-setup dialog and takes over printer, paper and margins;
+    // with `choosePrinter` the printer is chosen first.
+    bool ExecPageSetupDialog(PrintTarget &target, Prompts &prompts, int helpContext = 0,
+                             bool choosePrinter = false);
+
+    // Reads the printer before a print command. When it cannot take the job,
+    // `words` (the command's own) and what happened are said: a printer that
+    // is gone or does not answer leaves the job to a PDF file, one that
+    // refuses jobs prints nothing (false). False with `words` alone when the
+    // printer cannot be read at all, as ReadPrinterMetrics.
+    bool DruckerPruefen(PrintTarget &target, Prompts &prompts, const QString &words);
+    // The same without saying anything when the printer cannot be read at all.
+    enum class Lage { Bereit, Abgelehnt, Unlesbar };
+    Lage PruefeDrucker(PrintTarget &target, Prompts &prompts, const QString &words);
 
     // Recomputes the printable area from the paper and the current margins.
     void UpdateDruckbereich();

@@ -5,10 +5,18 @@
 #include "platform/Services.h"
 #include "platform/gui/CanvasPainter.h"
 
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFormLayout>
 #include <QPageSetupDialog>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTemporaryFile>
 
 #include <cmath>
 #include <utility>
@@ -30,13 +38,82 @@ QString pdfFehler(const QString &file) {
 int HundredthsMm(double mm) {
     return int(std::nearbyint(mm * 100.0));
 }
+
+// The page of a PDF document: A4 portrait unless another is chosen, no margins.
+QPageLayout PdfLayout(const QPageSize &size = QPageSize(QPageSize::A4),
+                      QPageLayout::Orientation o = QPageLayout::Portrait) {
+    return QPageLayout(size, o, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+// A printer object that writes a PDF document at 600 dpi on the whole page.
+std::unique_ptr<QPrinter> PdfPrinter(const QPageLayout &layout) {
+    auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    p->setOutputFormat(QPrinter::PdfFormat);
+    p->setResolution(600);
+    p->setFullPage(true);
+    p->setPageLayout(layout);
+    return p;
+}
+
+// "Drucker einrichten": the printer, among the service's printers.
+std::optional<QString> ChoosePrinter(const QStringList &names, const QString &current,
+                                     QWidget *owner) {
+    QDialog dlg(owner);
+    dlg.setWindowTitle(QStringLiteral("Drucker einrichten"));
+    auto *form = new QFormLayout(&dlg);
+    auto *list = new QComboBox(&dlg);
+    list->setObjectName(QStringLiteral("Drucker"));
+    list->addItems(names);
+    list->setCurrentIndex(std::max(0, int(names.indexOf(current))));
+    form->addRow(QStringLiteral("&Drucker:"), list);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    form->addRow(buttons);
+    if (dlg.exec() != QDialog::Accepted || list->currentIndex() < 0)
+        return std::nullopt;
+    return list->currentText();
+}
+
+QPair<QByteArray, QByteArray> Option(const char *name, const QByteArray &value) {
+    return {QByteArray(name), value};
+}
+
+// What the print service is told of the page, as Qt tells it of its own jobs.
+PrintJobOptions JobOptions(const QPrinter &p) {
+    PrintJobOptions o;
+    o.append(Option("media", p.pageLayout().pageSize().key().toLocal8Bit()));
+    if (p.copyCount() > 1)
+        o.append(Option("copies", QByteArray::number(p.copyCount())));
+    const bool landscape = p.pageLayout().orientation() == QPageLayout::Landscape;
+    switch (p.duplex()) {
+    case QPrinter::DuplexNone:
+        o.append(Option("sides", "one-sided"));
+        break;
+    case QPrinter::DuplexAuto:
+        o.append(Option("sides", landscape ? "two-sided-short-edge" : "two-sided-long-edge"));
+        break;
+    case QPrinter::DuplexLongSide:
+        o.append(Option("sides", "two-sided-long-edge"));
+        break;
+    case QPrinter::DuplexShortSide:
+        o.append(Option("sides", "two-sided-short-edge"));
+        break;
+    }
+    if (landscape)
+        o.append(Option("landscape", ""));
+    return o;
+}
 } // namespace
 
 QtPrintTarget::QtPrintTarget(const Printers &printers, Prompts &prompts, QWidget *owner)
-    : m_printers(printers), m_prompts(prompts), m_owner(owner) {
-    m_current = m_printers.defaultPrinter();
-    if (m_current.isEmpty())
-        m_current = m_printers.printerNames().value(0);
+    : m_printers(printers), m_prompts(prompts), m_owner(owner),
+      m_jobWords(QStringLiteral("Druckerproblem")) {
+    const PrinterQuery q = m_printers.query();
+    m_names = q.names();
+    if (q.answer == PrinterQuery::Answer::Ok)
+        JudgePrinter(q, m_current, m_printers.timeLimitSeconds());
+    m_toPdf = !m_names.contains(m_current);
 }
 
 QtPrintTarget::~QtPrintTarget() {
@@ -45,7 +122,7 @@ QtPrintTarget::~QtPrintTarget() {
 }
 
 QStringList QtPrintTarget::printerNames() const {
-    return m_printers.printerNames();
+    return m_names;
 }
 
 QString QtPrintTarget::currentPrinter() const {
@@ -54,11 +131,29 @@ QString QtPrintTarget::currentPrinter() const {
 
 void QtPrintTarget::setCurrentPrinter(const QString &name) {
     m_current = name;
+    m_toPdf = !m_names.contains(name);
     m_printer.reset();
 }
 
-bool QtPrintTarget::toPdf() const {
-    return m_printers.printerNames().isEmpty();
+void QtPrintTarget::restorePrinter(const QString &name) {
+    if (name.isEmpty())
+        return;
+    if (m_names.contains(name))
+        setCurrentPrinter(name);
+    else if (m_names.isEmpty())
+        m_current = name; // no service at start: it is looked for when one answers
+}
+
+PrinterCheck QtPrintTarget::checkPrinter() {
+    const PrinterQuery q = m_printers.query();
+    const QString before = m_current;
+    const PrinterCheck c = JudgePrinter(q, m_current, m_printers.timeLimitSeconds());
+    m_names = q.names();
+    const bool toPdf = c.state == PrinterCheck::State::Gone || !m_names.contains(m_current);
+    if (toPdf != m_toPdf || before != m_current)
+        m_printer.reset();
+    m_toPdf = toPdf;
+    return c;
 }
 
 bool QtPrintTarget::hasDeviceData() const {
@@ -68,15 +163,14 @@ bool QtPrintTarget::hasDeviceData() const {
 QPrinter &QtPrintTarget::printer() {
     if (!m_printer) {
         if (toPdf()) {
-            m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-            m_printer->setOutputFormat(QPrinter::PdfFormat);
-            m_printer->setResolution(600);
-            m_printer->setFullPage(true);
-            m_printer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                                 QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+            m_printer = PdfPrinter(PdfLayout());
+        } else if (const QPrinterInfo info = QPrinterInfo::printerInfo(m_current); info.isNull()) {
+            // A printer the service lists but Qt's printing does not know:
+            // a document without unprintable edges, as the PDF file.
+            m_printer = PdfPrinter(m_layout ? PdfLayout(m_layout->pageSize(), m_layout->orientation())
+                                            : PdfLayout());
         } else {
-            m_printer = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(m_current),
-                                                   QPrinter::HighResolution);
+            m_printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
             if (m_layout) {
                 m_printer->setPageSize(m_layout->pageSize());
                 m_printer->setPageOrientation(m_layout->orientation());
@@ -119,6 +213,16 @@ std::optional<DeviceCaps> QtPrintTarget::caps() {
 }
 
 std::optional<PageSetupResult> QtPrintTarget::pageSetup(const PageSetupRequest &req) {
+    const QString before = m_current;
+    if (req.choosePrinter) {
+        const std::optional<QString> chosen = choosePrinterDialog
+                                                  ? choosePrinterDialog(m_names, m_current)
+                                                  : ChoosePrinter(m_names, m_current, m_owner);
+        if (!chosen)
+            return std::nullopt;
+        if (*chosen != m_current)
+            setCurrentPrinter(*chosen);
+    }
     QPrinter &p = printer();
     QPageLayout layout = p.pageLayout();
     layout.setUnits(QPageLayout::Millimeter);
@@ -128,13 +232,21 @@ std::optional<PageSetupResult> QtPrintTarget::pageSetup(const PageSetupRequest &
     layout.setMargins(QMarginsF(req.margins.left / 100.0, req.margins.top / 100.0,
                                 req.margins.right / 100.0, req.margins.bottom / 100.0));
     p.setPageLayout(layout);
-    QPageSetupDialog dlg(&p, m_owner);
-    const bool ok = dlg.exec() == QDialog::Accepted;
+    bool ok = false;
+    if (pageSetupDialog) {
+        ok = pageSetupDialog(p);
+    } else {
+        QPageSetupDialog dlg(&p, m_owner);
+        ok = dlg.exec() == QDialog::Accepted;
+    }
     const QPageLayout chosen = p.pageLayout();
     // The printer keeps its minimum margins; the chosen ones belong to the user's margins.
     m_printer.reset();
-    if (!ok)
+    if (!ok) {
+        if (m_current != before)
+            setCurrentPrinter(before); // a cancelled setup keeps the printer it found
         return std::nullopt;
+    }
     PageSetupResult r;
     const QMarginsF m = chosen.margins(QPageLayout::Millimeter);
     auto clampMin = [](int v, int min) { return std::max(v, min); };
@@ -152,7 +264,7 @@ std::optional<PageSetupResult> QtPrintTarget::pageSetup(const PageSetupRequest &
 Canvas *QtPrintTarget::beginDoc(const QString &title, const QString &fileName) {
     if (m_painter)
         endDoc();
-    QPrinter &p = printer();
+    QPagedPaintDevice *dev = nullptr;
     if (toPdf()) {
         FileRequest req;
         req.title = QStringLiteral("Ausdruck als PDF-Datei speichern");
@@ -164,25 +276,43 @@ Canvas *QtPrintTarget::beginDoc(const QString &title, const QString &fileName) {
             return nullptr;
         // The document goes to a file beside the chosen one and takes its name
         // only once it is complete: an aborted job leaves no half-written PDF.
+        // Without a printer no printer object is made: that would ask the
+        // print service, which may hang.
         m_pdfTarget = FollowLinks(*file);
-        p.setOutputFileName(m_pdfTarget + QStringLiteral(".neu"));
-        p.setOutputFormat(QPrinter::PdfFormat);
+        m_pdf = std::make_unique<QPdfWriter>(m_pdfTarget + QStringLiteral(".neu"));
+        m_pdf->setResolution(600);
+        m_pdf->setPageLayout(PdfLayout());
+        m_pdf->setTitle(title);
+        dev = m_pdf.get();
+    } else {
+        QPrinter &p = printer();
+        // The document is drawn into a file of its own and handed to the
+        // service at its end, whose answer is then checked.
+        QTemporaryFile spool(QDir::tempPath() + QStringLiteral("/lqt-druck-XXXXXX"));
+        spool.setAutoRemove(false);
+        if (spool.open())
+            m_spoolFile = spool.fileName();
+        p.setOutputFileName(m_spoolFile);
+        p.setDocName(title);
+        m_jobTitle = title;
+        dev = &p;
     }
-    p.setDocName(title);
     m_painter = std::make_unique<QPainter>();
-    if (!m_painter->begin(&p)) {
+    if ((!toPdf() && m_spoolFile.isEmpty()) || !m_painter->begin(dev)) {
         m_painter.reset();
+        m_pdf.reset();
         if (toPdf())
-            DefaultFileOps().remove(p.outputFileName());
+            DefaultFileOps().remove(m_pdfTarget + QStringLiteral(".neu"));
+        else if (!m_spoolFile.isEmpty())
+            QFile::remove(std::exchange(m_spoolFile, QString()));
         m_prompts.info(toPdf() ? pdfFehler(std::exchange(m_pdfTarget, QString()))
                                : QStringLiteral("Der Drucker \"") + m_current +
                                      QStringLiteral("\" konnte nicht angesprochen werden."),
                        QString(), MsgIcon::Error);
         return nullptr;
     }
-    QPrinter *raw = &p;
-    m_canvas = std::make_unique<PainterCanvas>(m_painter.get(), p.logicalDpiX(), p.logicalDpiY(),
-                                               [raw] { raw->newPage(); });
+    m_canvas = std::make_unique<PainterCanvas>(m_painter.get(), dev->logicalDpiX(),
+                                               dev->logicalDpiY(), [dev] { dev->newPage(); });
     // The pen keeps its width from job to job, as the printer's canvas does.
     m_canvas->setPenWidth(m_penWidth);
     return m_canvas.get();
@@ -195,6 +325,7 @@ void QtPrintTarget::endDoc() {
     if (m_painter) {
         const bool ok = m_painter->end();
         m_painter.reset();
+        m_pdf.reset();
         if (!m_pdfTarget.isEmpty()) {
             const QString target = std::exchange(m_pdfTarget, QString());
             const QString neu = target + QStringLiteral(".neu");
@@ -205,8 +336,28 @@ void QtPrintTarget::endDoc() {
                 ops.remove(neu);
                 m_prompts.info(pdfFehler(target), QString(), MsgIcon::Error);
             }
+        } else if (!m_spoolFile.isEmpty()) {
+            handOver(*m_printer, ok);
         }
     }
+}
+
+void QtPrintTarget::handOver(QPrinter &p, bool drawn) {
+    const QString file = std::exchange(m_spoolFile, QString());
+    QString failure;
+    if (!drawn) {
+        failure = QStringLiteral("Der Auftrag \"") + m_jobTitle +
+                  QStringLiteral("\" für den Drucker \"") + m_current +
+                  QStringLiteral("\" konnte nicht erstellt werden. Es wurde nichts gedruckt.");
+    } else {
+        const PrintJobResult r = m_printers.submit(m_current, file, m_jobTitle, JobOptions(p));
+        if (!r.taken)
+            failure = JobNotTakenText(m_current, m_jobTitle, r.timedOut, r.error,
+                                      m_printers.timeLimitSeconds());
+    }
+    QFile::remove(file);
+    if (!failure.isEmpty())
+        m_prompts.info(m_jobWords + QStringLiteral("\r\r") + failure, QString(), MsgIcon::Error);
 }
 
 void QtPrintTarget::resetDevice() {

@@ -9,10 +9,7 @@ namespace {
 const QString kDruckerproblem = QStringLiteral("Druckerproblem");
 
 bool Drucker(ReportEnv &env, const QString &meldung = kDruckerproblem) {
-    if (env.dev.ReadPrinterMetrics(env.target))
-        return true;
-    env.prompts.info(meldung);
-    return false;
+    return env.dev.DruckerPruefen(env.target, env.prompts, meldung);
 }
 
 QList<const TSchueler *> Personen(const TGlobals &g, const QList<BerichtKey> &keys) {
@@ -290,18 +287,41 @@ void S1r1Click(ReportEnv &env, SettingsStore &settings) {
 }
 
 std::optional<QString> DruEinr1Click(ReportEnv &env, SettingsStore &settings) {
-    // The page setup shows the margins the reports use; what is typed there
-    // is kept, as with "Seite einrichten ...".
+    // The service is read first, within its time limit: its printers are
+    // offered, and one that does not answer is said instead of a dialog.
+    const PrinterCheck c = env.target.checkPrinter();
+    if (c.state == PrinterCheck::State::Gone && env.target.printerNames().isEmpty()) {
+        env.prompts.info(QStringLiteral("Kein geeigneter Drucker!\r\r") + c.text);
+        return QStringLiteral("Gewählter Drucker: ");
+    }
+    // The printer first, then its page setup with the margins the reports
+    // use; what is typed there is kept, as with "Seite einrichten ...".
     PrintDevice &dev = env.dev;
-    dev.ExecPageSetupDialog(env.target, env.prompts, 0);
+    dev.ExecPageSetupDialog(env.target, env.prompts, 0, true);
     SeitenraenderSpeichern(dev, settings);
     if (!dev.SeiteBestaetigt)
         return std::nullopt;
-    if (!dev.ReadPrinterMetrics(env.target)) {
+    if (!dev.ReadPrinterMetrics(env.target) || env.target.currentPrinter().isEmpty()) {
         env.prompts.info(QStringLiteral("Kein geeigneter Drucker!"));
         return std::nullopt;
     }
+    // The choice is kept for the next start, where it is taken while the
+    // printer is still there.
+    RegKey key;
+    if (RegCreateKeyWrite(key, settings, RegKeyPath())) {
+        RegWriteString(key, QStringLiteral("Drucker"), env.target.currentPrinter());
+        RegCloseKey(key);
+    }
     return QStringLiteral("Gewählter Drucker: ") + env.target.currentPrinter();
+}
+
+void GewaehltenDruckerLesen(PrintTarget &target, SettingsStore &settings) {
+    RegKey key;
+    if (!RegOpenKeyRead(key, settings, RegKeyPath()))
+        return;
+    const QString name = RegReadString(key, QStringLiteral("Drucker"), QString());
+    RegCloseKey(key);
+    target.restorePrinter(name);
 }
 
 // --- the copy list of the book-set dialog ---

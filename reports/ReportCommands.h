@@ -81,6 +81,8 @@ void S1r1Click(ReportEnv &env, SettingsStore &settings);
 // Printer setup: the page setup with the report margins, stored when changed;
 // the hint of BDru after OK with a usable printer, nullopt otherwise.
 std::optional<QString> DruEinr1Click(ReportEnv &env, SettingsStore &settings);
+// At start: the printer chosen in an earlier run, while it is still there.
+void GewaehltenDruckerLesen(PrintTarget &target, SettingsStore &settings);
 
 // --- the book-set dialog's copy list (ExDru1) ---
 struct Frage3Antwort {

@@ -835,7 +835,10 @@ void TFBerichte::BDruClick() {
         m_s.processEvents();
     m_timer1.start();
     ReportEnv e = env();
-    if (!BDruDrucker(e))
+    const bool bereit = BDruDrucker(e);
+    // The printer was read again: the hint names the one the print goes to.
+    setDruckerHinweis(QStringLiteral("Gewählter Drucker: ") + m_s.target->currentPrinter());
+    if (!bereit)
         return;
     BDruErgebnis r;
     switch (u->PC2->currentIndex()) {

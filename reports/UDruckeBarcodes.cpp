@@ -49,7 +49,12 @@ QString EtikettenZuKleinText() {
 bool PrintExemplarBarcodes(ReportEnv &env, const TBuchSatz &set, int first, int last,
                            int startColumn, int startRow, int rows, int columns) {
     PrintDevice &dev = env.dev;
-    if (!dev.ReadPrinterMetrics(env.target)) {
+    switch (dev.PruefeDrucker(env.target, env.prompts, QStringLiteral("Druckerproblem"))) {
+    case PrintDevice::Lage::Bereit:
+        break;
+    case PrintDevice::Lage::Abgelehnt:
+        return false;
+    case PrintDevice::Lage::Unlesbar:
         env.prompts.info(QStringLiteral("Es konnte kein Drucker erkannt werden!"));
         return false;
     }

@@ -44,10 +44,7 @@ QChar PartnerChar(const TGlobals &g, const TSoEintrag &e) {
 } // namespace
 
 bool DruckerBereit(ReportEnv &env) {
-    if (env.dev.ReadPrinterMetrics(env.target))
-        return true;
-    env.prompts.info(S(u"Druckerproblem"));
-    return false;
+    return env.dev.DruckerPruefen(env.target, env.prompts, S(u"Druckerproblem"));
 }
 
 SondereintragBeschreibung SondereintragProblem(const TGlobals &g, const TSoEintrag &e) {

@@ -210,7 +210,10 @@ void TFPruefPage::lvprueDblClick() {
 }
 
 void TFPruefPage::AnzDruClick() {
-    if (!DruckerBereit(env))
+    const bool bereit = DruckerBereit(env);
+    // The printer was read again: the hint names the one the print goes to.
+    m_ui->AnzDru->setToolTip(S(u"Gewählter Drucker: ") + env.target.currentPrinter());
+    if (!bereit)
         return;
     PrintKategorieListe(env, tab(), item(), m_rows, m_ui->CoBo1->currentText());
 }

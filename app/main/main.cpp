@@ -2,9 +2,9 @@
 
 #include "app/UMain.h"
 #include "app/UPassw.h"
+#include "platform/CupsPrinters.h"
 #include "platform/QSettingsStore.h"
 #include "platform/gui/QtHelp.h"
-#include "platform/gui/QtPrinters.h"
 #include "platform/gui/QtPrompts.h"
 #include "platform/gui/QtSound.h"
 #include "platform/gui/QtTranslations.h"
@@ -96,7 +96,7 @@ int main(int argc, char **argv) {
     app.prompts = &prompts;
     QtSound sound;
     QtHelp help(g.ProgDir, prompts);
-    QtPrinters printers;
+    CupsPrinters printers;
 
     MainServices services;
     services.g = &g;

@@ -432,7 +432,14 @@ TEST_F(Commands, PrinterSetupShowsAndKeepsTheReportMargins) {
     const PageSetupMargins shown = r.target.setupRequests[0].margins;
     EXPECT_EQ((std::array{shown.left, shown.top, shown.right, shown.bottom}),
               (std::array{2500, 1200, 1800, 2200}));
-    EXPECT_FALSE(store.keyExists());
+    // Only the chosen printer is kept, no margin.
+    {
+        RegKey key;
+        ASSERT_TRUE(RegOpenKeyRead(key, store, RegKeyPath()));
+        EXPECT_DOUBLE_EQ(RegReadDouble(key, "Links", -1), -1);
+        EXPECT_EQ(RegReadString(key, "Drucker", QString()), QStringLiteral("Testdrucker"));
+        RegCloseKey(key);
+    }
 
     r.target.setupAnswer = PageSetupResult{{3000, 1200, 1800, 2600}, QString()};
     EXPECT_TRUE(DruEinr1Click(r.env, store));
