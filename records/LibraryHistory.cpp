@@ -3,6 +3,8 @@
 #include "records/Globals.h"
 
 #include <QRandomGenerator>
+
+#include <algorithm>
 #include <QStringList>
 
 namespace {
@@ -13,8 +15,15 @@ namespace {
 //   Computer=<name>
 //   Zeit=<yyyy-MM-ddThh:mm:ss>
 //   Stand=<size>:<hash>
+//   Vorher=<size>:<hash>          (a line begun where none was found: what the library held)
+//   Nr=<number of the newest state>
+//   <number>=<size>:<hash>         (the list, the oldest first, the newest last)
 //   Pruefsumme=<hash of the lines above>
+// "Nr=" and the list come after what an earlier version reads, which passes
+// over them (and reads no file over 4096 bytes). A file cut anywhere, also
+// at the end of an entry, lacks the checksum at its end.
 const QByteArray kHead = "LQT-Verlauf 1\n";
+constexpr qsizetype kLargest = 8 << 20; // far more than a full list
 const QString kTime = QStringLiteral("yyyy-MM-ddThh:mm:ss");
 
 struct BeganName {
@@ -40,7 +49,34 @@ QByteArray body(const LibraryHistory &h) {
     b += "Computer=" + computer.toUtf8() + '\n';
     b += "Zeit=" + h.when.toString(kTime).toUtf8() + '\n';
     b += "Stand=" + QByteArray::number(h.size) + ':' + QByteArray::number(h.hash, 16) + '\n';
+    if (h.from)
+        b += "Vorher=" + QByteArray::number(h.from->first) + ':' +
+             QByteArray::number(h.from->second, 16) + '\n';
+    if (h.entries.isEmpty())
+        return b;
+    b += "Nr=" + QByteArray::number(h.newestNumber()) + '\n';
+    b.reserve(b.size() + h.entries.size() * 36 + 40);
+    for (const LibraryHistory::Entry &e : h.entries) {
+        b += QByteArray::number(e.number);
+        b += '=';
+        b += QByteArray::number(e.size);
+        b += ':';
+        b += QByteArray::number(e.hash, 16);
+        b += '\n';
+    }
     return b;
+}
+
+// "<number>=<size>:<hash>"
+bool parseEntry(QByteArrayView line, LibraryHistory::Entry &e) {
+    const qsizetype eq = line.indexOf('='), colon = line.indexOf(':');
+    if (eq <= 0 || colon <= eq + 1)
+        return false;
+    bool ok[3] = {false, false, false};
+    e.number = line.first(eq).toLongLong(&ok[0]);
+    e.size = line.sliced(eq + 1, colon - eq - 1).toLongLong(&ok[1]);
+    e.hash = line.sliced(colon + 1).toULongLong(&ok[2], 16);
+    return ok[0] && ok[1] && ok[2] && e.number > 0 && e.size >= 0;
 }
 
 QByteArray checksum(const QByteArray &body) {
@@ -62,18 +98,45 @@ QString HistoryFile(const TGlobals &g) {
     return g.GetBackupBaseName() + HistorySuffix();
 }
 
+bool LibraryHistory::holdsState(qint64 stateSize, quint64 stateHash) const {
+    if (size == stateSize && hash == stateHash)
+        return true;
+    return std::any_of(entries.begin(), entries.end(), [&](const Entry &e) {
+        return e.size == stateSize && e.hash == stateHash;
+    });
+}
+
+LibraryHistory::Told LibraryHistory::tell(const HistoryPlace &place, qint64 stateSize,
+                                          quint64 stateHash) const {
+    if (place.line != line)
+        return Told::OtherLine;
+    if (place.number <= 0) // written before the line's list
+        return Told::Earlier;
+    if (entries.isEmpty())
+        return size == stateSize && hash == stateHash ? Told::Earlier : Told::CannotTell;
+    if (place.number < entries.first().number)
+        return Told::Earlier;
+    if (place.number > entries.last().number)
+        return Told::NotKnown;
+    const Entry &e = entries[place.number - entries.first().number];
+    return e.size == stateSize && e.hash == stateHash ? Told::Earlier : Told::NotKnown;
+}
+
 std::optional<LibraryHistory> ReadLibraryHistory(FileOps &ops, const QString &path) {
     if (path.isEmpty())
         return std::nullopt;
     const std::optional<QByteArray> bytes = ops.readAll(path);
-    if (!bytes || bytes->size() > 4096 || !bytes->startsWith(kHead))
+    if (!bytes || bytes->size() > kLargest || !bytes->startsWith(kHead))
         return std::nullopt;
-    const qsizetype last = bytes->lastIndexOf("Pruefsumme=");
-    if (last < 0 || bytes->mid(last) != checksum(bytes->left(last)))
+    const qsizetype last = bytes->lastIndexOf("\nPruefsumme=") + 1;
+    if (last <= 0 || bytes->mid(last) != checksum(bytes->left(last)))
         return std::nullopt;
     LibraryHistory h;
     bool began = false, size = false, hash = false;
-    const QList<QByteArray> lines = bytes->left(last).mid(kHead.size()).split('\n');
+    // The lines an earlier version reads, up to "Nr=" ...
+    const qsizetype listAt = bytes->indexOf("\nNr=");
+    const qsizetype headEnd = listAt >= 0 && listAt < last ? listAt + 1 : last;
+    const QList<QByteArray> lines = bytes->left(headEnd).mid(kHead.size()).split('\n');
     for (const QByteArray &raw : lines) {
         const QString l = QString::fromUtf8(raw);
         const qsizetype eq = l.indexOf(u'=');
@@ -96,9 +159,37 @@ std::optional<LibraryHistory> ReadLibraryHistory(FileOps &ops, const QString &pa
                 h.size = f[0].toLongLong(&size);
                 h.hash = f[1].toULongLong(&hash, 16);
             }
+        } else if (key == QLatin1String("Vorher")) {
+            const QStringList f = value.split(u':');
+            bool ok[2] = {false, false};
+            if (f.size() == 2)
+                h.from = {f[0].toLongLong(&ok[0]), f[1].toULongLong(&ok[1], 16)};
+            if (!ok[0] || !ok[1])
+                return std::nullopt;
         }
     }
     if (h.line.isEmpty() || !began || !size || !hash || !h.when.isValid())
+        return std::nullopt;
+    if (headEnd == last)
+        return h; // an earlier version's
+    // ... and the list: numbered on by one, up to "Nr=", the newest last.
+    QByteArrayView rest = QByteArrayView(*bytes).sliced(headEnd, last - headEnd);
+    qsizetype eol = rest.indexOf('\n');
+    bool ok = false;
+    const qint64 newest = rest.first(eol).sliced(3).toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    h.entries.reserve(qMin<qsizetype>(rest.size() / 20 + 1, LibraryHistory::kMaxEntries + 1));
+    for (rest = rest.sliced(eol + 1); !rest.isEmpty(); rest = rest.sliced(eol + 1)) {
+        eol = rest.indexOf('\n');
+        LibraryHistory::Entry e;
+        if (eol < 0 || !parseEntry(rest.first(eol), e) ||
+            (!h.entries.isEmpty() && e.number != h.entries.last().number + 1))
+            return std::nullopt;
+        h.entries << e;
+    }
+    if (h.entries.isEmpty() || h.entries.last().number != newest ||
+        h.entries.last().size != h.size || h.entries.last().hash != h.hash)
         return std::nullopt;
     return h;
 }
@@ -113,19 +204,39 @@ void HistoryWrite::run(FileOps &ops) {
         why = Began::NoHistory;
     else if (!why && !was->heldBy(*before))
         why = Began::ChangedOutside;
+    // A lost history goes on on the line this installation knows, while the
+    // library holds the state it last saved or read there.
+    const bool goesOn = why == Began::NoHistory && !began && known && knownPlace.number > 0 &&
+                        !knownPlace.line.isEmpty() && *before == *known;
     if (why) {
         next = LibraryHistory();
-        next.line = LibraryHistory::newLine();
+        next.line = goesOn ? knownPlace.line : LibraryHistory::newLine();
         next.began = *why;
         next.computer = computer;
         next.when = when;
+        if (goesOn)
+            next.entries << LibraryHistory::Entry{knownPlace.number, known->size, known->hash};
+        else if (why == Began::NoHistory)
+            next.from = {before->size, before->hash};
     } else {
         next = *was;
+        // An earlier version's: its state becomes the list's first entry.
+        if (next.entries.isEmpty())
+            next.entries << LibraryHistory::Entry{knownNumbers.value(next.line, 0) + 1, next.size,
+                                                  next.hash};
     }
+    // (a save that changed nothing leaves it as it is)
+    if (!why && !was->earlierForm() && was->heldBy(written)) {
+        ok = true;
+        return;
+    }
+    if (next.entries.isEmpty() || !next.heldBy(written))
+        next.entries << LibraryHistory::Entry{next.newestNumber() + 1, written.size, written.hash};
+    while (next.entries.size() > LibraryHistory::kMaxEntries)
+        next.entries.removeFirst();
     next.size = written.size;
     next.hash = written.hash;
-    // (a save that changed nothing leaves it as it is)
-    ok = (!why && was->heldBy(written)) || WriteLibraryHistory(ops, file, next);
+    ok = WriteLibraryHistory(ops, file, next);
 }
 
 bool WriteLibraryHistory(FileOps &ops, const QString &path, const LibraryHistory &h) {

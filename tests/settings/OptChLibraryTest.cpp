@@ -421,3 +421,36 @@ TEST_F(OptChLibrary, ANameWhoseBaseBackupsHaveIsRefusedNamingThemBackups) {
     EXPECT_FALSE(QFile::exists(chosen));
     EXPECT_EQ(h.g.Buchliste[0]->Titel, "Schule");
 }
+
+// A new library whose first save fails, however it fails: the history of
+// the library it would have been stays as it was (none where there was
+// none, an old one's as it lay), and no working file stays behind.
+TEST(OptChLibraryNew, AFirstSaveThatFailsLeavesNoHistoryNorWorkingFile) {
+    const FaultyFileOps::Fault faults[] = {FaultyFileOps::Fault::Create,
+                                           FaultyFileOps::Fault::Write, FaultyFileOps::Fault::Flush,
+                                           FaultyFileOps::Fault::Rename,
+                                           FaultyFileOps::Fault::SyncFolder};
+    for (const bool oldHistory : {false, true})
+        for (const FaultyFileOps::Fault fault : faults) {
+            SCOPED_TRACE(QString("fault %1, %2").arg(int(fault)).arg(oldHistory ? "old history" : "none").toStdString());
+            Options h;
+            QTemporaryDir elsewhere;
+            h.g.DataFilePath = h.g.StandardFilePath();
+            ASSERT_TRUE(h.controller.SaveWithBackups());
+            const QString history = elsewhere.filePath("Neu1.verlauf");
+            if (oldHistory)
+                ASSERT_TRUE(WriteBytes(history, "LQT-Verlauf 1\nLinie=alt\n"));
+            h.ops.fault = fault;
+            h.ops.onlyPathPart = "Neu1.bd"; // (its history could be written)
+            h.ops.fromThenOn = true;
+            Choose(h, elsewhere.filePath("Neu1.bd"), true);
+            h.controller.ReleaseLibrary();
+            h.ops.fault = FaultyFileOps::Fault::None;
+            if (QFile::exists(elsewhere.filePath("Neu1.bd")))
+                continue; // (in place all the same: the new library is there)
+            EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden),
+                      oldHistory ? QStringList{"Neu1.verlauf"} : QStringList());
+            if (oldHistory)
+                EXPECT_EQ(ReadBytes(history), "LQT-Verlauf 1\nLinie=alt\n");
+        }
+}
