@@ -8,6 +8,7 @@
 #include "platform/SettingsStore.h"
 #include "records/DataFile.h"
 #include "records/DataFileController.h"
+#include "records/LibraryHistory.h"
 #include "records/TempFiles.h"
 
 #include <QFile>
@@ -110,8 +111,7 @@ BENCHMARK(BM_SaveWithBackups)->Unit(benchmark::kMillisecond);
 // The same save after a change, as after every booking: the bytes differ
 // from the file's, so whatever the save keeps beside the library is written
 // anew as well.
-static void BM_SaveWithBackupsChanged(benchmark::State &state) {
-    DataFolder f;
+static void SaveChanged(benchmark::State &state, DataFolder &f) {
     const QString title = f.g->Buchliste[0]->Titel;
     int failed = 0, n = 0;
     for (auto _ : state) {
@@ -123,7 +123,38 @@ static void BM_SaveWithBackupsChanged(benchmark::State &state) {
     state.counters["failed"] = failed;
     state.counters["messages"] = f.prompts.count;
 }
+static void BM_SaveWithBackupsChanged(benchmark::State &state) {
+    DataFolder f;
+    SaveChanged(state, f);
+}
 BENCHMARK(BM_SaveWithBackupsChanged)->Unit(benchmark::kMillisecond);
+
+// The same after a school year at a busy desk: the library's history lists
+// the last 10,000 states of its line, rewritten whole with each save.
+static void BM_SaveWithBackupsChangedLongHistory(benchmark::State &state) {
+    DataFolder f;
+    const QString history = HistoryFile(*f.g);
+    {
+        const ContentStamp held = ReadStamp(DefaultFileOps(), f.g->DataFilePath);
+        LibraryHistory h;
+        h.line = LibraryHistory::newLine();
+        h.computer = QStringLiteral("PC-AUSGABE");
+        h.when = QDateTime(QDate(2026, 9, 1), QTime(8, 0));
+        for (qint64 n = 1; n < LibraryHistory::kMaxEntries; ++n)
+            h.entries << LibraryHistory::Entry{n, held.size + n % 977, held.hash * quint64(n)};
+        h.entries << LibraryHistory::Entry{LibraryHistory::kMaxEntries, held.size, held.hash};
+        h.size = held.size;
+        h.hash = held.hash;
+        WriteLibraryHistory(DefaultFileOps(), history, h);
+    }
+    f.c.MIOpenClick(OpenSender::Form);
+    SaveChanged(state, f);
+    f.c.ReleaseLibrary();
+    const std::optional<LibraryHistory> h = ReadLibraryHistory(DefaultFileOps(), history);
+    state.counters["history_bytes"] = double(QFile(history).size());
+    state.counters["history_entries"] = h ? double(h->entries.size()) : 0.0;
+}
+BENCHMARK(BM_SaveWithBackupsChangedLongHistory)->Unit(benchmark::kMillisecond);
 
 // For comparison: a plain copy of a file of the same size, flushed to disk.
 static void BM_PlainCopyWithFsync(benchmark::State &state) {

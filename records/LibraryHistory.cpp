@@ -3,9 +3,9 @@
 #include "records/Globals.h"
 
 #include <QRandomGenerator>
+#include <QStringList>
 
 #include <algorithm>
-#include <QStringList>
 
 namespace {
 // The file, as text:
