@@ -437,8 +437,15 @@ void DataFileController::noteLibraryRead(const ContentStamp &read) {
                 if (c.line.isEmpty() || c.newer || holds(read, c))
                     continue;
                 const LibraryHistory::Told t = told(c);
-                if (onLine && t == LibraryHistory::Told::Earlier)
+                if (onLine && t == LibraryHistory::Told::Earlier) {
+                    // (one from before a line begun from it goes on on it)
+                    if (c.line != history->line) {
+                        c.line = history->line;
+                        c.number = 0;
+                        changed = true;
+                    }
                     continue;
+                }
                 c.newer = true;
                 marked << c;
                 reason = std::max(reason, t);

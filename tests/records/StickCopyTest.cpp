@@ -974,10 +974,11 @@ TEST(StickCopy, ALibraryPutBackWithItsHistoryKeepsTheStickCopy) {
 }
 
 // The history is lost between two turns: deleted, cut short, or cut at
-// the end of an entry. X and Y each write copies to a stick of their own.
-// Whoever saves next goes on on the line it knows where the library holds
-// the state it last saved, or begins one from the state it holds: either
-// way nothing is kept and nothing is said, and every loan is in the library.
+// the end of an entry. Y writes copies to a stick of its own, X to two in
+// turn. Whoever saves next goes on on the line it knows where the library
+// holds the state it last saved, or begins one from the state it holds:
+// either way nothing is kept and nothing is said, and every loan is in the
+// library.
 TEST(StickCopy, ALostHistorySaysNothingAboutCopiesOfTheLineThisInstallationKnows) {
     for (const char *loss : {"history deleted", "history cut short", "history cut at an entry's end"})
         for (const QChar next : {QChar('X'), QChar('Y')}) {
@@ -987,8 +988,10 @@ TEST(StickCopy, ALostHistorySaysNothingAboutCopiesOfTheLineThisInstallationKnows
             s.y.stick = yStick.path();
             s.sticks.plug('A');
             const QChar other = next == 'X' ? 'Y' : 'X';
-            s.play(Turn('Y', 1) + Turn('X', 2) + Turn('Y', 3) + Turn('X', 4) + QStringList{loss} +
-                   Turn(next, 5) + Turn(other, 6) + Turn(next, 7) + Turn(other, 8));
+            s.play(Turn('Y', 1) + Turn('X', 2) + QStringList{"stick B"} + Turn('Y', 3) +
+                   Turn('X', 4) + QStringList{loss} + Turn(next, 5) + Turn(other, 6) +
+                   QStringList{"stick A"} + Turn(next, 7) + Turn(other, 8) +
+                   QStringList{"stick B"} + Turn('X', 9) + Turn('Y', 10) + Turn('X', 11));
             ASSERT_FALSE(::testing::Test::HasFatalFailure());
             ExpectNothingSaidOrKept(s);
             EXPECT_EQ(Lent(s.library), s.confirmed);
