@@ -19,6 +19,8 @@
 //
 // An earlier version of the program wrote the newest state only (and rewrites
 // a history it can read so): such a history has no list (`entries` empty).
+// It keeps the line's computer as it finds it, so the newest entry of the
+// list it went on from stays there, after a tab.
 
 #include "platform/FileOps.h"
 
@@ -67,6 +69,9 @@ struct LibraryHistory {
     // The states of the line, the oldest first, numbered on by one; the
     // last is the newest state. Empty: written by an earlier version.
     QList<Entry> entries;
+    // Written by an earlier version that went on on the line from this
+    // entry of a list (the newest then; none: not known).
+    std::optional<Entry> wentOnFrom;
     static constexpr qsizetype kMaxEntries = 10000;
 
     // The library holds the newest state of the line.
