@@ -25,9 +25,9 @@
 #include "platform/FileOps.h"
 
 #include <QDateTime>
-#include <QString>
-
 #include <QHash>
+#include <QList>
+#include <QString>
 
 #include <optional>
 
@@ -104,8 +104,9 @@ struct LibraryHistory {
 // Where it finds no readable history, the line goes on from `known` (the
 // state this installation last saved or read, at its place), when `before`
 // is that state. A history of an earlier version (no list) goes on as one
-// entry numbered after the highest number this installation knows on its
-// line (`knownNumbers`).
+// entry numbered after the entry it went on from, or where that is not
+// known, after the highest number this installation knows on its line
+// (`knownNumbers`).
 struct HistoryWrite {
     QString file;
     std::optional<LibraryHistory::Began> began;
