@@ -365,9 +365,11 @@ private:
     // for the next runs): what it held, where it was written, whether the
     // library went back to an older state since (a restore, another file
     // made the standard file), so that the copy holds its newest data, and
-    // the line of the library's history it belongs to (LibraryHistory):
-    // empty for one remembered before there were lines, kUnknownLine for
-    // one whose state the history did not name when it was written.
+    // the line of the library's history it belongs to and its number there
+    // (LibraryHistory): an empty line for one remembered before there were
+    // lines, kUnknownLine for one whose state the history did not name when
+    // it was written; no number for one written before the lists were
+    // numbered, or moved onto a line.
     struct WrittenCopy {
         qint64 size = 0;
         qint64 modifiedNs = 0;
@@ -375,6 +377,8 @@ private:
         bool newer = false;
         QString path;
         QString line;
+        qint64 number = 0;
+        HistoryPlace place() const { return {line, number}; }
         QDateTime written() const { return QDateTime::fromMSecsSinceEpoch(modifiedNs / 1000000); }
         // The same file written (whatever is known of it since).
         bool sameFile(const WrittenCopy &o) const {
@@ -404,8 +408,8 @@ private:
     // line it goes on or a new one. When the history cannot be written the
     // library stays saved; what this run writes then counts on no line.
     void recordHistory(const ContentStamp &written, const std::optional<ContentStamp> &before);
-    // The line a copy with these bytes is written on.
-    QString lineOf(const ContentStamp &bytes);
+    // The line and number a copy with these bytes is written at.
+    HistoryPlace placeOf(const ContentStamp &bytes);
     // Waits for the history's write that runs, and takes what it did.
     void settleHistory();
     // The remembered copies without a line, as far as the library's
@@ -478,7 +482,7 @@ private:
     struct HistoryState {
         std::optional<LibraryHistory::Began> startLine;
         bool reline = false; // ... and the copies not marked go on on it
-        QString line;        // kUnknownLine: the history does not name it
+        HistoryPlace place;  // kUnknownLine: the history does not name it
         std::optional<ContentStamp> state;
     } m_history;
     HistoryWrite m_historyWrite;   // the last write of the history ...
@@ -636,9 +640,11 @@ private:
         // entry).
         QString copiesOf;
         QList<WrittenCopy> copies;
-        // The state of the library this installation last saved or read.
+        // The state of the library this installation last saved or read,
+        // and where on the library's history (none: not known).
         std::optional<ContentStamp> state;
-        bool stateStored = true; // ... and the copies' marks are in the settings
+        HistoryPlace statePlace;
+        bool stateStored = true;         // ... and the copies' marks are in the settings
         std::optional<WrittenCopy> last; // what this run last wrote (at `path`)
         std::optional<WrittenCopy> held; // ... and what the file it writes over holds
         bool failSaid = false;           // the failed write was said (until one works)

@@ -172,8 +172,11 @@ void DataFileController::noteWritten(const QString &target, bool saved, const Sa
     ContentStamp written = notes.written;
     if (saved || StillHolds(m_ops, target, written)) {
         m_safe.seen = written;
+        // (from the state this installation knew; none for a library that
+        // was not written at all)
+        if (written.exists)
+            recordHistory(written, before);
         noteLibraryWritten(written);
-        recordHistory(written, before);
     }
     if (!notes.keptAside.isEmpty())
         sayKept(FoundFilesAsideText(QString(), QString(), QDir::toNativeSeparators(notes.keptAside),
@@ -368,8 +371,14 @@ void DataFileController::secondCopyWritten(const ContentStamp &written) {
     m_second.seen = written;
     // The copy written over is gone from its medium; this one is remembered
     // for the next runs, whichever medium the next one finds.
-    WrittenCopy copy{written.size, written.seenAs.modifiedNs, written.hash, false,
-                     QDir::toNativeSeparators(m_second.path), lineOf(written)};
+    const HistoryPlace place = placeOf(written);
+    WrittenCopy copy{written.size,
+                     written.seenAs.modifiedNs,
+                     written.hash,
+                     false,
+                     QDir::toNativeSeparators(m_second.path),
+                     place.line,
+                     place.number};
     QList<WrittenCopy> &copies = writtenCopies();
     copies.removeIf([&](const WrittenCopy &c) {
         return c.sameFile(copy) || (m_second.held && c.sameFile(*m_second.held));

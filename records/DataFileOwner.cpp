@@ -33,10 +33,12 @@ namespace {
 // The copies this installation wrote last, for each library a line:
 // computer, standard file and the copies, apart by tabs; a copy is
 // "size:time:hash", then ":n" for one newer than the library's state and
-// ":a" for any other, then ":" and where it was written; an entry "l:line"
-// after it names the line of the library's history it belongs to. An entry
+// ":a" for any other, then ":" and where it was written; an entry
+// "l:line:number" after it names the line of the library's history it
+// belongs to and its number there (earlier versions wrote "l:line"). An entry
 // "s:size:hash" holds the state of the library this installation last saved
-// or read. (Earlier versions pass over the entries "l:" and "s:".)
+// or read, and "p:line:number" after it where it is on the history. (Earlier
+// versions pass over the entries "l:", "s:" and "p:".)
 const QString kSichrgKopien = QStringLiteral("SichrgKopien");
 constexpr int kCopiesKept = 8; // for each library: media used in turn
 constexpr int kLibrariesKept = 8;
@@ -59,6 +61,27 @@ QStringList readCopiesLines(SettingsStore &settings) {
 
 const QString kStatePrefix = QStringLiteral("s:");
 const QString kLinePrefix = QStringLiteral("l:");
+const QString kPlacePrefix = QStringLiteral("p:");
+
+// "line" or "line:number"
+HistoryPlace parsePlace(const QString &text) {
+    const qsizetype colon = text.indexOf(u':');
+    if (colon < 0)
+        return {text, 0};
+    bool ok = false;
+    const qint64 number = text.mid(colon + 1).toLongLong(&ok);
+    return {text.left(colon), ok && number > 0 ? number : 0};
+}
+QString placeText(const HistoryPlace &place) {
+    return place.number > 0 ? place.line + u':' + QString::number(place.number) : place.line;
+}
+
+HistoryPlace parseStatePlace(const QString &entries) {
+    for (const QString &entry : entries.split(u'\t', Qt::SkipEmptyParts))
+        if (entry.startsWith(kPlacePrefix))
+            return parsePlace(entry.mid(kPlacePrefix.size()));
+    return {};
+}
 
 std::optional<ContentStamp> parseState(const QString &entries) {
     for (const QString &entry : entries.split(u'\t', Qt::SkipEmptyParts)) {
@@ -83,8 +106,11 @@ template <class Copy> QList<Copy> parseCopies(const QString &entries) {
     bool added = false; // the entry before was a copy
     for (const QString &entry : entries.split(u'\t', Qt::SkipEmptyParts)) {
         if (entry.startsWith(kLinePrefix)) {
-            if (added)
-                copies.last().line = entry.mid(kLinePrefix.size());
+            if (added) {
+                const HistoryPlace place = parsePlace(entry.mid(kLinePrefix.size()));
+                copies.last().line = place.line;
+                copies.last().number = place.number;
+            }
             continue;
         }
         added = false;
@@ -128,27 +154,38 @@ QList<DataFileController::WrittenCopy> &DataFileController::writtenCopies() {
     m_second.copiesOf = key;
     m_second.copies.clear();
     m_second.state.reset();
+    m_second.statePlace = HistoryPlace();
     m_second.last.reset();
     for (const QString &line : readCopiesLines(m_settings))
         if (line.startsWith(key + u'\t')) {
             m_second.copies = parseCopies<WrittenCopy>(line.mid(key.size() + 1));
             m_second.state = parseState(line.mid(key.size() + 1));
+            m_second.statePlace = parseStatePlace(line.mid(key.size() + 1));
             break;
         }
     return m_second.copies;
 }
 
 void DataFileController::storeWrittenCopies() {
+    // (a library without copies is remembered for the place of its state
+    // on its history only)
+    if (m_second.copies.isEmpty() && m_second.statePlace.number <= 0) {
+        m_second.stateStored = true;
+        return;
+    }
     QString line = m_second.copiesOf;
     for (const WrittenCopy &c : m_second.copies)
         line += u'\t' + QString::number(c.size) + u':' + QString::number(c.modifiedNs) + u':' +
                 QString::number(c.hash, 16) +
                 (c.newer ? QStringLiteral(":n:") : QStringLiteral(":a:")) +
                 QDir::toNativeSeparators(c.path).remove(u'\t').remove(u'\n') +
-                (c.line.isEmpty() ? QString() : u'\t' + kLinePrefix + c.line);
+                (c.line.isEmpty() ? QString() : u'\t' + kLinePrefix + placeText(c.place()));
     if (m_second.state)
         line += u'\t' + kStatePrefix + QString::number(m_second.state->size) + u':' +
-                QString::number(m_second.state->hash, 16);
+                QString::number(m_second.state->hash, 16) +
+                (m_second.statePlace.line.isEmpty()
+                     ? QString()
+                     : u'\t' + kPlacePrefix + placeText(m_second.statePlace));
     m_second.stateStored = true;
     QStringList lines{line};
     for (const QString &other : readCopiesLines(m_settings))
@@ -194,11 +231,11 @@ void DataFileController::libraryWentBack(const ContentStamp &now, bool backupsOl
     m_history.reline = true;
 }
 
-QString DataFileController::lineOf(const ContentStamp &bytes) {
+HistoryPlace DataFileController::placeOf(const ContentStamp &bytes) {
     settleHistory();
-    return m_history.state && *m_history.state == bytes && !m_history.line.isEmpty()
-               ? m_history.line
-               : kUnknownLine;
+    return m_history.state && *m_history.state == bytes && !m_history.place.line.isEmpty()
+               ? m_history.place
+               : HistoryPlace{kUnknownLine, 0};
 }
 
 void DataFileController::recordHistory(const ContentStamp &written,
@@ -212,8 +249,18 @@ void DataFileController::recordHistory(const ContentStamp &written,
     w.written = written;
     w.computer = m_self.computer;
     w.when = WholeSeconds(g.clock().now());
+    // Where this installation last saved or read (a lost history goes on
+    // from there), and the highest numbers it knows on each line.
+    writtenCopies();
+    w.known = m_second.state;
+    w.knownPlace = m_second.statePlace;
+    for (const WrittenCopy &c : m_second.copies)
+        if (c.number > w.knownNumbers.value(c.line, 0))
+            w.knownNumbers.insert(c.line, c.number);
+    if (m_second.statePlace.number > w.knownNumbers.value(m_second.statePlace.line, 0))
+        w.knownNumbers.insert(m_second.statePlace.line, m_second.statePlace.number);
     m_history.state = written;
-    m_history.line = kUnknownLine; // until it is written
+    m_history.place = {kUnknownLine, 0}; // until it is written
     m_historyPending = true;
     // Flushing it costs the disk about as much as a fifth of the save: it
     // is written beside the program's work, with the real file system, and
@@ -238,20 +285,33 @@ void DataFileController::settleHistory() {
     const HistoryWrite &w = m_historyWrite;
     // What this run writes when it could not be written counts on no line;
     // a way back of this run starts its line at the next write.
-    m_history.line = w.ok ? w.next.line : kUnknownLine;
+    m_history.place =
+        w.ok ? HistoryPlace{w.next.line, w.next.newestNumber()} : HistoryPlace{kUnknownLine, 0};
     if (!w.ok)
         return;
     m_history.startLine.reset();
+    // The settings keep where the state this installation saved is.
+    writtenCopies();
+    if (m_second.state && *m_second.state == w.written && m_second.statePlace != m_history.place) {
+        m_second.statePlace = m_history.place;
+        if (m_second.stateStored)
+            storeWrittenCopies();
+    }
     // After a way back of this run, the copies not marked are earlier
     // states of what the library holds now; and those without a line that
     // the backups told earlier states when this run read the library are
     // earlier states of what it saved since. Both go on on the line.
+    // So do the copies this run's read judged earlier states when it found
+    // no history and a save of it began a new line.
+    const bool begun = w.begun;
     const bool wentBack = std::exchange(m_history.reline, false);
     const bool read = m_safe.start == LibraryAtStart::Read;
     bool relined = false;
     for (WrittenCopy &c : writtenCopies())
-        if (!c.newer && c.line != w.next.line && (wentBack || (read && c.line.isEmpty()))) {
+        if (!c.newer && c.line != w.next.line &&
+            (wentBack || (read && (c.line.isEmpty() || begun)))) {
             c.line = w.next.line;
+            c.number = 0; // before the line's list
             relined = true;
         }
     if (relined)
@@ -317,47 +377,96 @@ DataFileController::markedByBackups(const ContentStamp &read, bool all) {
 
 void DataFileController::noteLibraryRead(const ContentStamp &read) {
     // Whether the library goes on from a copy this installation wrote is
-    // told by the library's history: the copy is an earlier state exactly
-    // when the library holds the newest state of the history's line and the
-    // copy was written on that line. Another line means the library was
-    // restored, or replaced, since; a library that does not hold that state
-    // was changed outside the program. Never by file times (another
-    // computer's save, or a copy made by hand, gives any file a new time).
-    // Without a history, and for copies from before there was one, the
-    // library's backups tell what they can.
+    // told by the library's history: the copy is an earlier state when the
+    // library holds the newest state of the history's line, the copy was
+    // written on that line, and the line's list holds the copy's state at
+    // its number (or reaches back no further). Another line means the
+    // library was restored, or replaced, since; a library that does not hold
+    // that state was changed outside the program; a list that ends before
+    // the copy's number, or holds another state there, was put back with
+    // the library. Never by file times (another computer's save, or a copy
+    // made by hand, gives any file a new time). Without a history, and for
+    // copies from before there was one, the library's backups tell what they
+    // can.
     settleHistory();
     const std::optional<LibraryHistory> history = ReadLibraryHistory(m_ops, HistoryFile(g));
     const bool onLine = history && history->heldBy(read);
     m_history = HistoryState();
     if (onLine) {
-        m_history.line = history->line;
+        m_history.place = {history->line, history->newestNumber()};
         m_history.state = read;
     }
     QList<WrittenCopy> &copies = writtenCopies();
-    if (copies.isEmpty() || !read.exists || read.size < 0)
+    if (!read.exists || read.size < 0)
         return;
+    // Where the library's state is on its history: kept with it while the
+    // library holds it (a history lost since leaves it known).
+    const HistoryPlace place = onLine                   ? m_history.place
+                               : m_second.state == read ? m_second.statePlace
+                                                        : HistoryPlace();
+    // A line begun where no history was found, from the state this
+    // installation last saved or read: its copies up to that state are
+    // earlier states.
+    const bool begunFromKnown = history && history->from && m_second.state &&
+                                history->from->first == m_second.state->size &&
+                                history->from->second == m_second.state->hash &&
+                                !m_second.statePlace.line.isEmpty();
+    const HistoryPlace known = m_second.statePlace;
+    bool changed = m_second.state != read || m_second.statePlace != place;
+    const auto told = [&](const WrittenCopy &c) {
+        const LibraryHistory::Told t = history->tell(c.place(), c.size, c.hash);
+        if (t == LibraryHistory::Told::OtherLine && begunFromKnown && c.line == known.line &&
+            c.number <= known.number)
+            return LibraryHistory::Told::Earlier;
+        return t;
+    };
     // A copy of what the library holds now is no newer (a file opened and
     // made the standard file, say), nor one the library goes on from.
-    bool unmarked = false;
     for (WrittenCopy &c : copies)
-        if (c.newer && (holds(read, c) || (onLine && c.line == history->line)))
-            c.newer = !(unmarked = true);
+        if (c.newer && (holds(read, c) || (onLine && told(c) == LibraryHistory::Told::Earlier)))
+            c.newer = !(changed = true);
     // The program's own restore marks the copies itself once it is done
     // (libraryWentBack).
     QList<WrittenCopy> marked;
+    WentBack why;
     if (!m_restoring) {
-        if (history)
-            for (WrittenCopy &c : copies)
-                if (!c.line.isEmpty() && !c.newer && !holds(read, c) &&
-                    !(onLine && c.line == history->line)) {
-                    c.newer = true;
-                    marked << c;
+        if (history) {
+            LibraryHistory::Told reason = LibraryHistory::Told::Earlier;
+            for (WrittenCopy &c : copies) {
+                if (c.line.isEmpty() || c.newer || holds(read, c))
+                    continue;
+                const LibraryHistory::Told t = told(c);
+                if (onLine && t == LibraryHistory::Told::Earlier) {
+                    // (one from before a line begun from it goes on on it)
+                    if (c.line != history->line) {
+                        c.line = history->line;
+                        c.number = 0;
+                        changed = true;
+                    }
+                    continue;
                 }
+                c.newer = true;
+                marked << c;
+                reason = std::max(reason, t);
+            }
+            if (!onLine && !marked.isEmpty())
+                why.kind = WentBack::Kind::ChangedOutside;
+            else if (reason == LibraryHistory::Told::NotKnown)
+                why.kind = WentBack::Kind::PutBack;
+            else if (reason == LibraryHistory::Told::CannotTell)
+                why.kind = WentBack::Kind::EarlierVersion;
+            else if (reason == LibraryHistory::Told::OtherLine) {
+                why.kind = WentBack::Kind::NewLine;
+                why.began = history->began;
+                why.computer = history->computer;
+                why.when = FileStamp(history->when);
+            }
+        }
         marked += markedByBackups(read, !history);
     }
-    const bool stateChanged = m_second.state != read;
     m_second.state = read;
-    if (unmarked || stateChanged || !marked.isEmpty())
+    m_second.statePlace = place;
+    if (changed || !marked.isEmpty())
         storeWrittenCopies();
     if (marked.isEmpty())
         return;
@@ -365,24 +474,13 @@ void DataFileController::noteLibraryRead(const ContentStamp &read) {
     for (const WrittenCopy &c : marked)
         listed << QDir::toNativeSeparators(c.path) + QStringLiteral(" vom ") +
                       FileStamp(c.written());
-    WentBack why;
-    if (history && !onLine) {
-        why.kind = WentBack::Kind::ChangedOutside;
-    } else if (history && std::any_of(marked.begin(), marked.end(),
-                                      [](const WrittenCopy &c) { return !c.line.isEmpty(); })) {
-        why.kind = WentBack::Kind::NewLine;
-        why.began = history->began;
-        why.computer = history->computer;
-        why.when = FileStamp(history->when);
-    }
     const QString standard = QDir::toNativeSeparators(g.StandardFilePath());
     m_prompts.message({WentBackText(standard, listed, why), WentBackCaption(why), MsgIcon::Warning,
                        MsgButtons::Ok, MsgButton::None});
 }
 
 void DataFileController::noteLibraryWritten(const ContentStamp &written) {
-    if (writtenCopies().isEmpty())
-        return;
+    writtenCopies();
     // A run that read no library saves a new one in its place: the copies
     // written of the old one (on a stick that is out now, say) hold what
     // the new one lacks, all but this run's own.
@@ -393,6 +491,10 @@ void DataFileController::noteLibraryWritten(const ContentStamp &written) {
     if (!marked && m_second.state && *m_second.state == written)
         return;
     m_second.state = written;
+    // (where on the history: once it is written)
+    const bool placed = !m_historyPending && m_history.state && *m_history.state == written &&
+                        m_history.place.number > 0;
+    m_second.statePlace = placed ? m_history.place : HistoryPlace();
     m_second.stateStored = false; // stored with the second copy, or at the end of the save
 }
 
@@ -446,8 +548,7 @@ DataFileController::whoseCopy(const QString &path, const std::optional<ContentSt
     const bool fits = copyOf(copies, id.size) != copies.end() ||
                       copyOf(others, id.size) != others.end() ||
                       (library && library->exists && library->size == id.size);
-    const QStringList backups =
-        read && m_safe.chainsOwn() ? backupsOfSize(id.size) : QStringList();
+    const QStringList backups = read && m_safe.chainsOwn() ? backupsOfSize(id.size) : QStringList();
     if (!fits && backups.isEmpty())
         return {};
     const ContentStamp bytes = ReadStamp(m_ops, path);

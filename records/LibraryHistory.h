@@ -1,26 +1,46 @@
 #pragma once
-// The history of a library: one small file beside it ("Biblioth.verlauf"
-// beside "Biblioth.bd"), rewritten whole by every way this program puts the
-// library in place, right after the library has taken its name. It holds a
-// line, an id that is new whenever the library's history starts afresh (with
-// why, on which computer and when), and the newest state saved on that line.
+// The history of a library: a file beside it ("Biblioth.verlauf" beside
+// "Biblioth.bd"), rewritten whole by every way this program puts the library
+// in place, right after the library has taken its name. It holds a line, an
+// id that is new whenever the library's history starts afresh (with why, on
+// which computer and when), and the states saved on that line, numbered, the
+// newest last (the last kMaxEntries of them).
 //
 // Every save on any computer goes on on the line as long as the library
-// holds the state the file names; so a copy of the library written on a line
-// is an earlier state of it exactly while the library holds that line's
-// newest state. A library put back, replaced or changed outside the program
-// shows as another line, or as a library that does not hold the state named
-// here. A power cut between the library and this file leaves the latter: the
-// safe side.
+// holds the newest state the file names; so a copy of the library written on
+// a line at a number is an earlier state of it while the library holds that
+// line's newest state and the list holds the copy's state at its number (or
+// reaches back no further). A library put back together with its history
+// shows as a list that ends before the copy, or holds another state at its
+// number; a library put back, replaced or changed outside the program alone
+// shows as another line, or as a library that does not hold the newest state
+// named here. A crash or power cut between the library and this file leaves
+// the latter: the safe side.
+//
+// An earlier version of the program wrote the newest state only (and rewrites
+// a history it can read so): such a history has no list (`entries` empty).
+// It keeps the line's computer as it finds it, so the newest entry of the
+// list it went on from stays there, after a tab.
 
 #include "platform/FileOps.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QList>
 #include <QString>
 
 #include <optional>
 
 class TGlobals;
+
+// Where on a library's history a state was written: its line and number
+// (0: no number, a copy written before the lists were numbered, or moved
+// onto a line at a way back; it lies before the line's list).
+struct HistoryPlace {
+    QString line;
+    qint64 number = 0;
+    bool operator==(const HistoryPlace &) const = default;
+};
 
 struct LibraryHistory {
     // Why the line began.
@@ -34,14 +54,43 @@ struct LibraryHistory {
     QString line;
     Began began = Began::NoHistory;
     QString computer;
-    QDateTime when; // local time, whole seconds
-    qint64 size = 0;
+    QDateTime when;  // local time, whole seconds
+    qint64 size = 0; // the newest state
     quint64 hash = 0;
+    struct Entry {
+        qint64 number = 0;
+        qint64 size = 0;
+        quint64 hash = 0;
+        bool operator==(const Entry &) const = default;
+    };
+    // A line begun where no history was found: the state the library held
+    // then (none: not known, or another beginning).
+    std::optional<std::pair<qint64, quint64>> from;
+    // The states of the line, the oldest first, numbered on by one; the
+    // last is the newest state. Empty: written by an earlier version.
+    QList<Entry> entries;
+    // Written by an earlier version that went on on the line from this
+    // entry of a list (the newest then; none: not known).
+    std::optional<Entry> wentOnFrom;
+    static constexpr qsizetype kMaxEntries = 10000;
 
     // The library holds the newest state of the line.
     bool heldBy(const ContentStamp &library) const {
         return library.exists && library.size == size && library.hash == hash;
     }
+    bool earlierForm() const { return entries.isEmpty(); }
+    qint64 newestNumber() const { return entries.isEmpty() ? 0 : entries.last().number; }
+    // The line and its list hold this state (the newest one of a history
+    // without a list).
+    bool holdsState(qint64 stateSize, quint64 stateHash) const;
+    // What the history tells of a state written at `place`:
+    enum class Told {
+        Earlier,    // on this line, and the list holds it or reaches back no further
+        OtherLine,  // another line
+        NotKnown,   // on this line, but the list ends before it or holds another state there
+        CannotTell, // a numbered state on a line an earlier version wrote on since
+    };
+    Told tell(const HistoryPlace &place, qint64 stateSize, quint64 stateHash) const;
     // A line id nobody had before.
     static QString newLine();
 };
@@ -51,6 +100,13 @@ struct LibraryHistory {
 // the history names `before`, else a new one begins (`began`, when given:
 // a way back of this run; else why it was found to). Only `ops` is used, so
 // it may run beside the program's work.
+//
+// Where it finds no readable history, the line goes on from `known` (the
+// state this installation last saved or read, at its place), when `before`
+// is that state. A history of an earlier version (no list) goes on as one
+// entry numbered after the entry it went on from, or where that is not
+// known, after the highest number this installation knows on its line
+// (`knownNumbers`).
 struct HistoryWrite {
     QString file;
     std::optional<LibraryHistory::Began> began;
@@ -58,8 +114,14 @@ struct HistoryWrite {
     ContentStamp written;
     QString computer;
     QDateTime when;
-    // What it wrote (or found there already), and whether that worked.
+    std::optional<ContentStamp> known;
+    HistoryPlace knownPlace;
+    QHash<QString, qint64> knownNumbers;
+    // What it wrote (or found there already; its list: the newest state
+    // only), whether it began the line where it found no history, and
+    // whether that worked.
     LibraryHistory next;
+    bool begun = false;
     bool ok = false;
     void run(FileOps &ops);
 };

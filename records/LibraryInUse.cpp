@@ -153,7 +153,9 @@ namespace {
 // A change outside this program, as far as one can know.
 const QString kOutside = QStringLiteral(
     "zum Beispiel von Hand durch eine andere Datei ersetzt oder von einer früheren Version des "
-    "Programms gespeichert, oder ein Speichern wurde durch einen Stromausfall unterbrochen");
+    "Programms gespeichert, oder ein Speichern wurde durch einen Absturz des Programms oder des "
+    "Computers oder durch einen Stromausfall unterbrochen, oder der Verlauf der Buchdatei konnte "
+    "nach dem Speichern nicht geschrieben werden (etwa weil der Datenträger voll war)");
 
 QString newLineText(const WentBack &why) {
     using Began = LibraryHistory::Began;
@@ -202,6 +204,21 @@ QString WentBackText(const QString &standard, const QStringList &copies, const W
     case WentBack::Kind::NewLine:
         what = newLineText(why);
         break;
+    case WentBack::Kind::PutBack:
+        what = QStringLiteral("enthält den neuesten Stand ihres Verlaufs, aber der Verlauf kennt "
+                              "den Stand nicht, den dieses Programm in die folgende "
+                              "Sicherungskopie geschrieben hat: Buchdatei und Verlauf wurden "
+                              "danach auf einen früheren Stand zurückgesetzt, zum Beispiel aus "
+                              "einer Sicherung.");
+        break;
+    case WentBack::Kind::EarlierVersion:
+        what = QStringLiteral("wurde seit dem Stand der folgenden Sicherungskopie von einer "
+                              "früheren Version des Programms gespeichert, die den Verlauf der "
+                              "Buchdatei ohne seine Liste der früheren Stände schreibt, oder sie "
+                              "wurde mit einem so geschriebenen Verlauf auf einen früheren Stand "
+                              "zurückgesetzt. Ob die Sicherungskopie einen früheren oder einen "
+                              "neueren Stand enthält, lässt sich deshalb nicht feststellen.");
+        break;
     }
     const QString written = why.kind == WentBack::Kind::NewLine
                                 ? QStringLiteral(", die dieses Programm vorher geschrieben hat,\r")
@@ -224,6 +241,8 @@ QString WentBackText(const QString &standard, const QStringList &copies, const W
 }
 QString WentBackCaption(const WentBack &why) {
     using Began = LibraryHistory::Began;
+    if (why.kind == WentBack::Kind::EarlierVersion)
+        return QStringLiteral("Buchdatei von einer früheren Version gespeichert");
     const Began began = why.kind == WentBack::Kind::ChangedOutside ? Began::ChangedOutside
                         : why.kind == WentBack::Kind::NewLine      ? why.began
                                                                    : Began::Restored;

@@ -70,6 +70,13 @@ struct WentBack {
         // Its history began a new line since the copies were written
         // (`began`, on `computer` at `when`).
         NewLine,
+        // It holds the newest state of its history, whose list does not
+        // know the state of the copies written on its line: both were put
+        // back since.
+        PutBack,
+        // Its history was written by an earlier version since, which keeps
+        // no list: whether the copies are earlier states cannot be told.
+        EarlierVersion,
     };
     Kind kind = Kind::ByBackups;
     LibraryHistory::Began began = LibraryHistory::Began::NoHistory;

@@ -15,6 +15,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -224,6 +225,8 @@ struct School {
     Installation y{"PC-BUECHEREI", QString()};
     QDateTime now = kFirstDay;
     QSet<int> confirmed; // every loan the program confirmed
+    const QString history = data.filePath("Biblioth.verlauf");
+    QMap<QString, QByteArray> kept; // the library and its history, as kept by the school
 
     explicit School(bool withLibrary = true) {
         if (withLibrary)
@@ -287,9 +290,11 @@ struct School {
         return QString();
     }
     // Plays the steps of a school's days: "stick A", "stick B", "stick out",
-    // "next day", "library lost", and for X or Y "starts" (default
+    // "next day", "library lost", those of folderStep, "Y as the earlier
+    // version lends N" (a turn of Y on the version before the lists), and
+    // for X or Y "starts" (default
     // answers), "starts: Nein" (the first question answered "Nein"),
-    // "lends N", "saves", "saves unchanged" (nothing booked, as the book-set
+    // "lends N", "returns N", "saves", "saves unchanged" (nothing booked, as the book-set
     // dialog's OK), "crashes", "closes".
     void play(const QStringList &steps) {
         std::map<QChar, std::unique_ptr<Session>> runs;
@@ -311,6 +316,18 @@ struct School {
                     loseLibrary();
                 continue;
             }
+            if (step.startsWith("folder ") || step.startsWith("history ")) {
+                folderStep(step);
+                if (::testing::Test::HasFatalFailure())
+                    return;
+                continue;
+            }
+            if (step.startsWith("Y as the earlier version lends ")) {
+                earlierVersionTurn(step.mid(31).toInt());
+                if (::testing::Test::HasFatalFailure())
+                    return;
+                continue;
+            }
             const QChar who = step[0];
             std::unique_ptr<Session> &r = runs[who];
             const QString what = step.mid(2);
@@ -328,6 +345,10 @@ struct School {
                 const int nr = what.mid(6).toInt();
                 r->book(nr);
                 confirmed << nr;
+            } else if (what.startsWith("returns ")) {
+                const int nr = what.mid(8).toInt();
+                r->book(nr);
+                confirmed.remove(nr);
             } else if (what.startsWith("saves")) {
                 EXPECT_TRUE(r->save());
             } else if (what == "crashes") {
@@ -342,6 +363,74 @@ struct School {
             if (::testing::Test::HasFatalFailure())
                 return;
         }
+    }
+    // "folder kept": the school's nightly backup takes the library and its
+    // history; "folder put back": both are put back from it (what was only
+    // in the library is lost with it); "history deleted", "history cut
+    // short", "history cut at an entry's end".
+    void folderStep(const QString &step) {
+        if (step == "folder kept") {
+            kept = {{library, ReadBytes(library)}, {history, ReadBytes(history)}};
+        } else if (step == "folder put back") {
+            ASSERT_FALSE(kept.isEmpty());
+            for (auto f = kept.begin(); f != kept.end(); ++f) {
+                QFile::remove(f.key());
+                ASSERT_TRUE(WriteBytes(f.key(), f.value()));
+            }
+            QSet<int> anywhere;
+            for (const QString &f : AllFiles({data.path(), sticks.dir.path()}))
+                anywhere += Lent(f);
+            confirmed &= anywhere;
+        } else if (step == "history deleted") {
+            ASSERT_TRUE(QFile::remove(history));
+        } else {
+            QByteArray bytes = ReadBytes(history);
+            ASSERT_TRUE(bytes.endsWith('\n'));
+            if (step == "history cut short")
+                bytes.truncate(bytes.size() / 2);
+            else if (step == "history cut at an entry's end")
+                bytes.truncate(bytes.lastIndexOf("\nPruefsumme=") + 1);
+            else
+                FAIL() << "unknown step";
+            ASSERT_TRUE(WriteBytes(history, bytes));
+        }
+    }
+    // Y runs the version before the lists: it lends copy `nr` and closes,
+    // and its save rewrote the history as that version does. It reads one
+    // of at most 4096 bytes whose checksum fits, and goes on on its line
+    // naming the newest state only; any other it cannot read, and begins a
+    // new line.
+    void earlierVersionTurn(int nr) {
+        const QByteArray before = ReadBytes(history);
+        {
+            auto r = run(y);
+            r->start();
+            ASSERT_TRUE(r->opened);
+            r->book(nr);
+            confirmed << nr;
+            ASSERT_TRUE(r->close());
+        }
+        const qsizetype sum = before.lastIndexOf("Pruefsumme=");
+        const bool readable =
+            before.size() <= 4096 && sum > 0 &&
+            before.mid(sum) ==
+                "Pruefsumme=" + QByteArray::number(ContentHash(before.left(sum)), 16) + '\n';
+        QByteArray body = "LQT-Verlauf 1\n";
+        if (readable) {
+            for (const QByteArray &line : before.left(sum).split('\n'))
+                for (const char *key : {"Linie=", "Beginn=", "Computer=", "Zeit="})
+                    if (line.startsWith(key))
+                        body += line + '\n';
+        } else {
+            body += "Linie=1e1e1e" + QByteArray::number(nr) +
+                    "\nBeginn=begonnen\nComputer=" + y.computer.toUtf8() +
+                    "\nZeit=" + now.toString("yyyy-MM-ddThh:mm:ss").toUtf8() + '\n';
+        }
+        const ContentStamp held = ReadStamp(DefaultFileOps(), library);
+        body += "Stand=" + QByteArray::number(held.size) + ':' + QByteArray::number(held.hash, 16) +
+                '\n';
+        ASSERT_TRUE(WriteBytes(
+            history, body + "Pruefsumme=" + QByteArray::number(ContentHash(body), 16) + '\n'));
     }
     // Every confirmed loan is in the library or in a file shown by its path.
     void expectNothingLost() const {
@@ -833,6 +922,198 @@ TEST(StickCopy, ACopyFromBeforeTheUpdateGoesOnOnTheLine) {
         afternoon << "Y lends " + QString::number(nr) << "Y saves";
     s.play(QStringList{"stick A"} + Turn('X', 3) + afternoon +
            QStringList{"Y closes", "stick B"} + Turn('X', 4));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ExpectNothingSaidOrKept(s);
+    EXPECT_EQ(Lent(s.library), s.confirmed);
+}
+
+namespace {
+// The first thing said to X, with what its note says of the library.
+QString FirstSaid(const School &s) {
+    const QStringList said = s.x.said.filter(QRegularExpression("."));
+    return said.isEmpty() ? QString() : said[0];
+}
+} // namespace
+
+// X (with its stick) saves the second day's loans; the library and the
+// stick copy hold them, no backup does. The school's backup of the night
+// before, the library with its history, is put back. Before X comes back
+// with its stick, the line may go on: Y saves, once or twice, or not at
+// all. X's stick copy is kept under a name of its own with its loans and
+// shown; the note claims only that the two files were put back.
+TEST(StickCopy, ALibraryPutBackWithItsHistoryKeepsTheStickCopy) {
+    struct Case {
+        const char *what;
+        QStringList between; // after the put-back, before X's next start
+    };
+    const Case cases[] = {
+        {"X comes back first", {}},
+        {"Y saves once before", Turn('Y', 20)},
+        {"Y saves three times before",
+         Turn('Y', 20) +
+             QStringList{"Y starts", "Y lends 21", "Y saves", "Y lends 22", "Y closes"}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        School s;
+        s.sticks.plug('A');
+        s.play(Turn('X', 1) + Turn('X', 2) + QStringList{"folder kept", "next day"} + Turn('X', 3) +
+               QStringList{"X starts", "X lends 4", "X saves", "X lends 5", "X closes"} +
+               QStringList{"folder put back", "next day"} + k.between + Turn('X', 6));
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        s.expectNothingLost();
+        const QString kept = QDir(s.sticks.drive).filePath("Biblioth_gefunden.bd");
+        EXPECT_EQ(Lent(kept), (QSet<int>{1, 2, 3, 4, 5}));
+        EXPECT_EQ(s.namedHolding(5, s.x.said, {s.sticks.drive}), QStringList{kept});
+        EXPECT_TRUE(FirstSaid(s).startsWith(
+            "Die Standard-Buchdatei\r" + QDir::toNativeSeparators(s.library) +
+            "\renthält den neuesten Stand ihres Verlaufs, aber der Verlauf kennt den Stand nicht, "
+            "den dieses Programm in die folgende Sicherungskopie geschrieben hat: Buchdatei und "
+            "Verlauf wurden danach auf einen früheren Stand zurückgesetzt, zum Beispiel aus einer "
+            "Sicherung.\r\rDie zusätzliche Sicherungskopie, die dieses Programm geschrieben "
+            "hat,\r"))
+            << FirstSaid(s).toStdString();
+        EXPECT_TRUE(s.y.said.join("").isEmpty());
+    }
+}
+
+// The history is lost between two turns: deleted, cut short, or cut at
+// the end of an entry. Y writes copies to a stick of its own, X to two in
+// turn. Whoever saves next goes on on the line it knows where the library
+// holds the state it last saved, or begins one from the state it holds:
+// either way nothing is kept and nothing is said, and every loan is in the
+// library.
+TEST(StickCopy, ALostHistorySaysNothingAboutCopiesOfTheLineThisInstallationKnows) {
+    for (const char *loss :
+         {"history deleted", "history cut short", "history cut at an entry's end"})
+        for (const QChar next : {QChar('X'), QChar('Y')}) {
+            SCOPED_TRACE(QString("%1, then %2").arg(loss).arg(next).toStdString());
+            School s;
+            QTemporaryDir yStick;
+            s.y.stick = yStick.path();
+            s.sticks.plug('A');
+            const QChar other = next == 'X' ? 'Y' : 'X';
+            s.play(Turn('Y', 1) + Turn('X', 2) + QStringList{"stick B"} + Turn('Y', 3) +
+                   Turn('X', 4) + QStringList{loss} + Turn(next, 5) + Turn(other, 6) +
+                   QStringList{"stick A"} + Turn(next, 7) + Turn(other, 8) +
+                   QStringList{"stick B"} + Turn('X', 9) + Turn('Y', 10) + Turn('X', 11));
+            ASSERT_FALSE(::testing::Test::HasFatalFailure());
+            ExpectNothingSaidOrKept(s);
+            EXPECT_EQ(Lent(s.library), s.confirmed);
+        }
+}
+
+// The library and its history of two weeks ago are put back, after X went
+// on on a line begun since (the history was lost, and Y began one), and
+// after X went on on the old line. The copies of the later line, and those
+// the old list does not know, are kept with their loans.
+TEST(StickCopy, AHistoryPutBackFromLongAgoKeepsTheCopiesOfLaterLines) {
+    for (const bool lostBetween : {false, true}) {
+        SCOPED_TRACE(lostBetween ? "a line begun since" : "the same line");
+        School s;
+        s.sticks.plug('A');
+        QStringList steps = Turn('X', 1) + Turn('Y', 2) + QStringList{"folder kept"};
+        for (int day = 0; day < 14; ++day)
+            steps << "next day" << Turn(day % 2 ? 'X' : 'Y', 10 + day);
+        if (lostBetween)
+            steps << "history deleted" << Turn('Y', 30) << Turn('X', 31);
+        steps << "X starts"
+              << "X lends 32"
+              << "X closes"
+              << "folder put back"
+              << "next day";
+        s.play(steps + Turn('Y', 40) + Turn('X', 41));
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        s.expectNothingLost();
+        EXPECT_EQ(s.namedHolding(32, s.x.said, {s.sticks.drive}),
+                  QStringList{QDir(s.sticks.drive).filePath("Biblioth_gefunden.bd")});
+    }
+}
+
+// Y still runs the version before the lists, which rewrites the history
+// in its own form: X and Y take turns, while that version reads the list
+// (quiet: it keeps the newest entry it went on from) and after it has grown
+// past what that version reads; the library and its history of the night
+// are put back between. Every loan stays in the library or in a kept copy
+// shown by its path.
+TEST(StickCopy, TheEarlierVersionsRewriteOfTheHistoryLosesNothing) {
+    for (const bool longList : {false, true}) {
+        SCOPED_TRACE(longList ? "a long list" : "a short list");
+        School s;
+        s.sticks.plug('A');
+        QStringList steps{"X starts"};
+        for (int save = 0; longList && save < 160; ++save)
+            steps << (save % 2 ? "X returns 50" : "X lends 50") << "X saves";
+        steps << "X closes";
+        steps += Turn('X', 1) + QStringList{"Y as the earlier version lends 2"} + Turn('X', 3) +
+                 QStringList{"Y as the earlier version lends 4", "folder kept", "next day"} +
+                 Turn('X', 5);
+        s.play(steps);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        // (while that version reads the list, the turns are quiet)
+        if (!longList)
+            ExpectNothingSaidOrKept(s);
+        s.play(QStringList{"folder put back", "next day"} + Turn('X', 6));
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        s.expectNothingLost();
+        EXPECT_FALSE(s.namedHolding(5, s.x.said, {s.sticks.drive}).isEmpty());
+        EXPECT_TRUE(s.y.said.join("").isEmpty());
+    }
+}
+
+namespace {
+// The history and the settings as the version before the lists left them:
+// the history names the newest state only, the copies their line only, and
+// no place is kept beside the state.
+void AsTheVersionBeforeTheListsLeftIt(School &s) {
+    const QByteArray bytes = ReadBytes(s.history);
+    QByteArray body;
+    for (const QByteArray &line : bytes.split('\n'))
+        if (!line.isEmpty() && !line.startsWith("Pruefsumme=") && !line.startsWith("Nr=") &&
+            !line.startsWith("Vorher=") && !(line.at(0) >= '0' && line.at(0) <= '9'))
+            body += line + '\n'; // (not the list's entries)
+    ASSERT_TRUE(body.contains("Stand="));
+    ASSERT_TRUE(WriteBytes(
+        s.history, body + "Pruefsumme=" + QByteArray::number(ContentHash(body), 16) + '\n'));
+    for (Installation *in : {&s.x, &s.y}) {
+        RegKey key;
+        if (!RegOpenKeyRead(key, in->settings, RegKeyPath()))
+            continue;
+        QStringList lines = RegReadString(key, "SichrgKopien", QString()).split('\n');
+        RegCloseKey(key);
+        for (QString &line : lines) {
+            QStringList entries = line.split('\t');
+            entries.removeIf([](const QString &e) { return e.startsWith("p:"); });
+            for (QString &e : entries)
+                if (e.startsWith("l:") && e.count(':') == 2)
+                    e.truncate(e.lastIndexOf(':'));
+            line = entries.join('\t');
+        }
+        ASSERT_TRUE(RegCreateKeyWrite(key, in->settings, RegKeyPath()));
+        ASSERT_TRUE(RegWriteString(key, "SichrgKopien", lines.join('\n')));
+        RegCloseKey(key);
+    }
+}
+} // namespace
+
+// The first start after the update, on files the version before the lists
+// wrote: X and Y, each with a stick of its own, took turns. After the update
+// they take turns again, one of them saving four times in an afternoon:
+// nothing is kept, nothing is said.
+TEST(StickCopy, TheFirstStartAfterTheListsIsQuiet) {
+    School s;
+    QTemporaryDir yStick;
+    s.y.stick = yStick.path();
+    s.sticks.plug('A');
+    s.play(Turn('X', 1) + Turn('Y', 2) + Turn('X', 3) + Turn('Y', 4));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ASSERT_NO_FATAL_FAILURE(AsTheVersionBeforeTheListsLeftIt(s));
+    ASSERT_FALSE(ReadBytes(s.history).contains("Nr="));
+    QStringList afternoon{"Y starts"};
+    for (int nr = 10; nr < 14; ++nr)
+        afternoon << "Y lends " + QString::number(nr) << "Y saves";
+    s.play(QStringList{"next day"} + Turn('X', 5) + afternoon + QStringList{"Y closes"} +
+           Turn('X', 6) + Turn('Y', 7) + Turn('X', 8));
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     ExpectNothingSaidOrKept(s);
     EXPECT_EQ(Lent(s.library), s.confirmed);

@@ -492,7 +492,10 @@ TEST(WhoseFile, ALibraryPutBackByHandKeepsTheNewerCopy) {
                           "gespeichert hat: Sie wurde seitdem außerhalb des Programms verändert, "
                           "zum Beispiel von Hand durch eine andere Datei ersetzt oder von einer "
                           "früheren Version des Programms gespeichert, oder ein Speichern wurde "
-                          "durch einen Stromausfall unterbrochen." +
+                          "durch einen Absturz des Programms oder des Computers oder durch einen "
+                          "Stromausfall unterbrochen, oder der Verlauf der Buchdatei konnte nach "
+                          "dem Speichern nicht geschrieben werden (etwa weil der Datenträger voll "
+                          "war)." +
                           copies);
         } else {
             EXPECT_EQ(r.prompts.shown[0].caption, "Buchdatei auf einem früheren Stand");

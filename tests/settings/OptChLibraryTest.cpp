@@ -421,3 +421,36 @@ TEST_F(OptChLibrary, ANameWhoseBaseBackupsHaveIsRefusedNamingThemBackups) {
     EXPECT_FALSE(QFile::exists(chosen));
     EXPECT_EQ(h.g.Buchliste[0]->Titel, "Schule");
 }
+
+// A new library whose first save fails, however it fails: the history of
+// the library it would have been stays as it was (none where there was
+// none, an old one's as it lay), and no working file stays behind.
+TEST(OptChLibraryNew, AFirstSaveThatFailsLeavesNoHistoryNorWorkingFile) {
+    using Fault = FaultyFileOps::Fault;
+    for (const bool oldHistory : {false, true})
+        for (const Fault fault : {Fault::Create, Fault::Write, Fault::Flush, Fault::Rename}) {
+            SCOPED_TRACE(int(fault));
+            SCOPED_TRACE(oldHistory ? "an old history lies there" : "no history");
+            Options h;
+            QTemporaryDir elsewhere;
+            h.g.DataFilePath = h.g.StandardFilePath();
+            ASSERT_TRUE(h.controller.SaveWithBackups());
+            const QString history = elsewhere.filePath("Neu1.verlauf");
+            const QByteArray old = "LQT-Verlauf 1\nLinie=alt\n";
+            if (oldHistory) {
+                ASSERT_TRUE(WriteBytes(history, old));
+            }
+            h.ops.fault = fault;
+            h.ops.onlyPathPart = "Neu1.bd"; // (its history could be written)
+            h.ops.fromThenOn = true;
+            EXPECT_EQ(Choose(h, elsewhere.filePath("Neu1.bd"), true), OptChOk::Close);
+            h.controller.ReleaseLibrary();
+            h.ops.fault = Fault::None;
+            EXPECT_EQ(h.g.StandardFilePath(), h.path("Biblioth.bd"));
+            EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden),
+                      oldHistory ? QStringList{"Neu1.verlauf"} : QStringList());
+            if (oldHistory) {
+                EXPECT_EQ(ReadBytes(history), old);
+            }
+        }
+}
