@@ -149,6 +149,10 @@ PrinterCheck QtPrintTarget::checkPrinter() {
     const QString before = m_current;
     const PrinterCheck c = JudgePrinter(q, m_current, m_printers.timeLimitSeconds());
     m_names = q.names();
+    if (q.answer == PrinterQuery::Answer::Ok)
+        m_answered.start();
+    else
+        m_answered.invalidate();
     const bool toPdf = c.state == PrinterCheck::State::Gone || !m_names.contains(m_current);
     if (toPdf != m_toPdf || before != m_current)
         m_printer.reset();
@@ -160,7 +164,16 @@ bool QtPrintTarget::hasDeviceData() const {
     return !toPdf();
 }
 
+void QtPrintTarget::readServiceFirst() {
+    // Qt's printing asks the service about the printer without a time limit:
+    // unless the service has just answered, it is read first with one, and a
+    // printer that does not answer gives a PDF document.
+    if (!m_printer && !toPdf() && !(m_answered.isValid() && m_answered.elapsed() < 2000))
+        checkPrinter();
+}
+
 QPrinter &QtPrintTarget::printer() {
+    readServiceFirst();
     if (!m_printer) {
         if (toPdf()) {
             m_printer = PdfPrinter(PdfLayout());
@@ -204,6 +217,7 @@ DeviceCaps QtPrintTarget::CapsOf(QPrinter &p) {
 }
 
 std::optional<DeviceCaps> QtPrintTarget::caps() {
+    readServiceFirst();
     if (toPdf())
         return PrintDevice::PdfCaps();
     QPrinter &p = printer();

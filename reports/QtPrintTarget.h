@@ -5,6 +5,7 @@
 
 #include "reports/PrintDevice.h"
 
+#include <QElapsedTimer>
 #include <QPageLayout>
 
 #include <functional>
@@ -51,6 +52,7 @@ public:
     std::function<bool(QPrinter &printer)> pageSetupDialog;
 
 private:
+    void readServiceFirst();
     QPrinter &printer();
     bool toPdf() const { return m_toPdf; }
     void takeNames(const QStringList &names);
@@ -62,6 +64,7 @@ private:
     QString m_current;   // the printer chosen (kept while it is gone, to be found again)
     QStringList m_names; // the service's printers as last read
     bool m_toPdf = true; // the next job goes to a PDF file
+    QElapsedTimer m_answered; // since the service last answered (invalid: it did not)
     QString m_jobWords;  // said first when a job's end fails
     QString m_spoolFile; // the document of the running job, until handed over
     QString m_jobTitle;

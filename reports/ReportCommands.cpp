@@ -279,6 +279,15 @@ void SLK1Click(ReportEnv &env, const QList<const TSchueler *> &personen,
 }
 
 void S1r1Click(ReportEnv &env, SettingsStore &settings) {
+    // The service is read first, within its time limit: a printer that has
+    // gone is said, and only the margins are set up. Without the service
+    // there is no page setup: Qt's would ask it again, without a limit.
+    const PrinterCheck c = env.target.checkPrinter();
+    if (c.state == PrinterCheck::State::Gone) {
+        env.prompts.info(c.text, QString(), MsgIcon::Warning);
+        if (env.target.printerNames().isEmpty())
+            return;
+    }
     PrintDevice &dev = env.dev;
     dev.ExecPageSetupDialog(env.target, env.prompts, 0);
     SeitenraenderSpeichern(dev, settings);

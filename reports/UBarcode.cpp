@@ -108,6 +108,8 @@ void TFBarcode::SpeedButton2Click() {
 
 void TFBarcode::BitBtn2Click() {
     m_logic.Drucken();
+    // The printer was read again: the window names the one the print went to.
+    m_ui->Label1->setText(m_target.currentPrinter());
 }
 
 void TFBarcode::BitBtn4Click() {

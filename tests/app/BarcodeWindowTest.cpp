@@ -28,8 +28,20 @@ QString S(const char16_t *s) {
     return QString::fromUtf16(s);
 }
 
+// A printer that the print service can lose: then it is read as gone and
+// named no longer, as the real one.
+struct LosablePrinter : RecordingPrintTarget {
+    bool gone = false;
+    PrinterCheck checkPrinter() override {
+        if (!gone)
+            return {};
+        current.clear();
+        return {PrinterCheck::State::Gone, QStringLiteral("Der Drucker ist fort.")};
+    }
+};
+
 struct BarcodeWindow : ::testing::Test {
-    RecordingPrintTarget printer;
+    LosablePrinter printer;
     GuiHarness h;
     Ui::TFMain *ui = nullptr;
     QStringList presets;
@@ -125,6 +137,25 @@ TEST_F(BarcodeWindow, ChooseARangePrintAndKeepItForTheNextShowing) {
     });
     ASSERT_EQ(printer.jobs.size(), 2u);
     EXPECT_NE(printer.jobs[1].canvas->findText(QStringLiteral("EN 000005 - 0002")), nullptr);
+}
+
+// The window names the printer as it was read at the last print.
+TEST_F(BarcodeWindow, ThePrinterNamedIsTheOneReadAtThePrint) {
+    inWindow([&](TFBarcode *d) {
+        EXPECT_EQ(d->ui()->Label1->text(), QStringLiteral("Testdrucker"));
+        h.onModal<TFAuswahl>([](TFAuswahl *a) {
+            a->ui()->Edit2->setFocus();
+            a->ui()->Edit2->setText(QStringLiteral("1"));
+            QTest::keyClick(a->ui()->Edit2, Qt::Key_Return);
+        });
+        d->ui()->BitBtn1->click();
+        printer.gone = true;
+        h.prompts.expect(S(u"Druckerproblem\r\rDer Drucker ist fort.\r\rDer Ausdruck kann "
+                           u"stattdessen als PDF-Datei gespeichert werden."));
+        d->ui()->BitBtn2->click();
+        EXPECT_EQ(printer.jobs.size(), 1u);
+        EXPECT_EQ(d->ui()->Label1->text(), QString());
+    });
 }
 
 TEST_F(BarcodeWindow, PageSetupWithMarginsInMillimetres) {

@@ -4,6 +4,7 @@
 
 #include "platform/CupsPrinters.h"
 #include "platform/SettingsStore.h"
+#include "reports/BarcodeEtiketten.h"
 #include "reports/QtPrintTarget.h"
 #include "reports/ReportCommands.h"
 #include "reports/UDruckenAusleihe.h"
@@ -204,6 +205,34 @@ TEST_F(CupsPrint, AServiceThatDoesNotAnswerIsSaidWithinTheLimit) {
     cups.resume();
     ASSERT_TRUE(drucken());
     EXPECT_TRUE(reached(QStringLiteral("Buero"))) << cups.log().toStdString();
+}
+
+// Nor do "Seite einrichten ..." and the label window wait for a service that
+// holds: the page setup says it and opens no dialog, the label window opens
+// without the printer.
+TEST_F(CupsPrint, AServiceThatDoesNotAnswerHoldsNoSetup) {
+    ASSERT_TRUE(up());
+    ASSERT_TRUE(drucken());
+    QtPrintTarget labels(*service, r.prompts);
+    cups.hold();
+    target->pageSetupDialog = [](QPrinter &) {
+        ADD_FAILURE() << "no page setup without the service";
+        return false;
+    };
+    r.prompts.expect(S(u"Der Druckdienst hat nicht innerhalb von 2 Sekunden geantwortet: der "
+                       u"Drucker \"Buero\" ist nicht erreichbar."));
+    MemorySettingsStore store;
+    QElapsedTimer t;
+    t.start();
+    S1r1Click(*env, store);
+    EXPECT_LT(t.elapsed(), 8000);
+
+    BarcodeEtiketten etiketten{BarcodeEnv{*r.w.g, r.dev, labels, store, r.prompts}};
+    t.restart();
+    etiketten.FormShow();
+    EXPECT_LT(t.elapsed(), 8000);
+    EXPECT_EQ(labels.currentPrinter(), QString());
+    cups.resume();
 }
 
 // Started while the service was down, the program finds the printer once the
