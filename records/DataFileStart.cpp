@@ -184,6 +184,13 @@ bool DataFileController::offerCandidatesAtStart() {
 }
 
 bool DataFileController::restoreAtStart(const QString &candidate) {
+    // Whether the file goes on from the library's line is told by the
+    // library's history alone (a file's name or time says nothing: this
+    // installation's own copy on a shared stick is named "_von_" too).
+    const std::optional<LibraryHistory> history = ReadLibraryHistory(m_ops, HistoryFile(g));
+    const ContentStamp restored = ReadStamp(m_ops, candidate);
+    const bool onLine = history && restored.exists && restored.size >= 0 &&
+                        history->holdsState(restored.size, restored.hash);
     const QString target = FollowLinks(g.StandardFilePath());
     const QString neu = target + NewFileSuffix();
     bool placed = true;
@@ -219,11 +226,20 @@ bool DataFileController::restoreAtStart(const QString &candidate) {
         return false;
     }
     // The library went back to that file's state: a copy written since
-    // holds its newest data.
-    // Its history starts a new line.
+    // holds its newest data. Its history starts a new line.
+    // A file of the library's line goes on from the states its backups
+    // hold; any other file may lack what they hold: they are set aside
+    // before anything rotates them, and every copy this installation wrote
+    // holds newer data.
     if (m_safe.seen) {
-        libraryWentBack(*m_safe.seen, true, LibraryHistory::Began::Restored);
+        libraryWentBack(*m_safe.seen, onLine ? WentBackFrom::LineAndBackups : WentBackFrom::Nothing,
+                        LibraryHistory::Began::Restored);
         recordHistory(*m_safe.seen, std::nullopt);
+    }
+    if (!onLine) {
+        m_safe.restoredOffLine = candidate;
+        m_safe.restoredBesideHistory = history.has_value();
+        setFoundFilesAside(); // (when that fails, the guard tries again before any write)
     }
     if (!flushed)
         m_prompts.message({QStringLiteral("Die Datei ") + candidate +

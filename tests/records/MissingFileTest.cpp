@@ -59,7 +59,16 @@ struct CutOffWorld : ControllerWorld {
 TEST(MissingStandardFile, TheNewestCompleteFileIsRestoredAndOpenedAsTheStandardFile) {
     CutOffWorld x;
     x.prompts.expectFull({x.found(), MsgButton::Yes, kCaption, MsgButtons::YesNo, MsgButton::Yes});
+    // Without a history nothing tells which states the new file goes on
+    // from: the backups are set aside and named.
+    const QString found = x.path("Biblioth_gefunden_2026-12-12_10-00-00");
+    x.prompts.expect(RestoredOffLineText(
+        QDir::toNativeSeparators(x.path("Biblioth.bd.neu")), false, QDir::toNativeSeparators(found),
+        {"Biblioth.~ B vom 12.12.2026, 09:55:00", "Biblioth.~ C vom 12.12.2026, 08:00:00",
+         "Biblioth.~05 vom 11.12.2026, 10:00:00"}));
     ASSERT_TRUE(x.c.OpenStandardFileAtStart());
+    EXPECT_EQ(Marker(QDir(found).filePath("Biblioth.~ C")), "frueh");
+    EXPECT_EQ(Marker(QDir(found).filePath("Biblioth.~05")), "gestern");
     EXPECT_EQ(Marker(x.std()), "neu");
     EXPECT_FALSE(QFile::exists(x.path("Biblioth.bd.neu")));
     EXPECT_EQ(x.g.Buchliste[0]->Titel, "neu");
