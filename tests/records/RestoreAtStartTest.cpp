@@ -13,6 +13,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,17 @@ TEST(RestoreAtStart, AConflictCopyRestoredKeepsTheBackupsWithTheOtherProgramsLoa
     EXPECT_TRUE(next.prompts.shown[0].text.contains(
         "Soll die neueste, Biblioth_von_PC-BUECHEREI_2026-12-14_08-31-00.bd vom"));
     EXPECT_EQ(LentIn(school.standard), QList<int>{3});
+    // What it did with the backups is said, each named.
+    const QString found = QDir(shared).filePath("Biblioth_gefunden_2026-12-14_09-00-00");
+    QStringList listed;
+    for (const QFileInfo &f : QDir(found).entryInfoList(QDir::Files, QDir::Name))
+        listed << f.fileName() + " vom " + FileStamp(WholeSeconds(f.lastModified()));
+    EXPECT_EQ(listed.size(), 2);
+    ASSERT_EQ(next.prompts.shown.size(), 2u);
+    EXPECT_EQ(next.prompts.shown[1].caption, FoundFilesCaption());
+    EXPECT_EQ(next.prompts.shown[1].text,
+              RestoredOffLineText(QDir::toNativeSeparators(conflict), true,
+                                  QDir::toNativeSeparators(found), listed));
     for (int n = 0; n < 4; ++n)
         next.save(QStringLiteral("Speichern %1").arg(n));
     next.c.ReleaseLibrary();
@@ -94,4 +106,52 @@ TEST(RestoreAtStart, AConflictCopyRestoredKeepsTheBackupsWithTheOtherProgramsLoa
             kept = kept || f == school.standard || Named(next.prompts, f);
         EXPECT_TRUE(kept);
     }
+}
+
+// Two libraries of one name share a stick folder: the one saved there
+// second writes its copy as "Biblioth_von_<Computer>_<Zeit>.bd". When that
+// library is lost, its start restores this copy of its own, the newest
+// file: its history knows the copy's state, so the backups stay in their
+// chains and nothing more is said, whatever the copy's name.
+TEST(RestoreAtStart, AnOwnCopyNamedLikeAConflictCopyIsOfTheLibrarysLine) {
+    QTemporaryDir dataA, dataB, stick;
+    WriteSchoolLibrary(dataA.filePath("Biblioth.bd"));
+    WriteSchoolLibrary(dataB.filePath("Biblioth.bd"));
+    MemorySettingsStore settingsA;
+    int minute = 0;
+    const auto run = [&](const QTemporaryDir &data, const char *computer, int nr) {
+        Computer c(data.path(), computer);
+        c.w.clock.set(kMorning.addSecs(60 * (minute += 10)));
+        if (data.path() == dataA.path())
+            c.settings = settingsA;
+        c.g.SichrgPfad = TGlobals::AddBackslash(stick.path());
+        c.start();
+        ASSERT_TRUE(c.opened);
+        c.lend(nr);
+        EXPECT_TRUE(c.close());
+        if (data.path() == dataA.path())
+            settingsA = c.settings;
+    };
+    run(dataB, "PC-BUECHEREI", 1); // the stick's "Biblioth.bd" is the other library's
+    run(dataA, "PC-AUSGABE", 2);
+    run(dataA, "PC-AUSGABE", 3);
+    const QStringList own = QDir(stick.path()).entryList({"Biblioth_von_PC-AUSGABE_*"});
+    ASSERT_EQ(own.size(), 1);
+    const QStringList backups = QDir(dataA.path()).entryList({"Biblioth.~*"});
+    ASSERT_FALSE(backups.isEmpty());
+    ASSERT_TRUE(QFile::remove(dataA.filePath("Biblioth.bd")));
+
+    Computer a(dataA.path(), "PC-AUSGABE");
+    a.w.clock.set(kMorning.addDays(1));
+    a.settings = settingsA;
+    a.g.SichrgPfad = TGlobals::AddBackslash(stick.path());
+    a.start({MsgButton::Yes}); // the question's default
+    ASSERT_TRUE(a.opened);
+    ASSERT_EQ(a.prompts.shown.size(), 1u);
+    EXPECT_TRUE(a.prompts.shown[0].text.contains("Soll die neueste, " +
+                                                 QDir::toNativeSeparators(stick.filePath(own[0]))));
+    EXPECT_EQ(LentIn(dataA.filePath("Biblioth.bd")), (QList<int>{2, 3}));
+    EXPECT_EQ(QDir(dataA.path()).entryList({"Biblioth.~*"}), backups);
+    EXPECT_TRUE(QDir(dataA.path()).entryList({"Biblioth_gefunden_*"}, QDir::Dirs).isEmpty());
+    a.c.ReleaseLibrary();
 }
