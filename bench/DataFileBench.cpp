@@ -8,6 +8,7 @@
 #include "platform/SettingsStore.h"
 #include "records/DataFile.h"
 #include "records/DataFileController.h"
+#include "records/LibraryHistory.h"
 #include "records/TempFiles.h"
 
 #include <QFile>
@@ -110,8 +111,7 @@ BENCHMARK(BM_SaveWithBackups)->Unit(benchmark::kMillisecond);
 // The same save after a change, as after every booking: the bytes differ
 // from the file's, so whatever the save keeps beside the library is written
 // anew as well.
-static void BM_SaveWithBackupsChanged(benchmark::State &state) {
-    DataFolder f;
+static void SaveChanged(benchmark::State &state, DataFolder &f) {
     const QString title = f.g->Buchliste[0]->Titel;
     int failed = 0, n = 0;
     for (auto _ : state) {
@@ -123,7 +123,55 @@ static void BM_SaveWithBackupsChanged(benchmark::State &state) {
     state.counters["failed"] = failed;
     state.counters["messages"] = f.prompts.count;
 }
+static void BM_SaveWithBackupsChanged(benchmark::State &state) {
+    DataFolder f;
+    SaveChanged(state, f);
+}
 BENCHMARK(BM_SaveWithBackupsChanged)->Unit(benchmark::kMillisecond);
+
+// A history of a school year at a busy desk: the last 10,000 states of its
+// line, the newest `newest`.
+static LibraryHistory FullHistory(const ContentStamp &newest) {
+    LibraryHistory h;
+    h.line = LibraryHistory::newLine();
+    h.computer = QStringLiteral("PC-AUSGABE");
+    h.when = QDateTime(QDate(2026, 9, 1), QTime(8, 0));
+    for (qint64 n = 1; n < LibraryHistory::kMaxEntries; ++n)
+        h.entries << LibraryHistory::Entry{n, newest.size + n % 977, newest.hash * quint64(n)};
+    h.entries << LibraryHistory::Entry{LibraryHistory::kMaxEntries, newest.size, newest.hash};
+    h.size = newest.size;
+    h.hash = newest.hash;
+    return h;
+}
+
+// The changed save with such a history beside the library: one state goes
+// on after its list, the oldest goes.
+static void BM_SaveWithBackupsChangedLongHistory(benchmark::State &state) {
+    DataFolder f;
+    const QString history = HistoryFile(*f.g);
+    WriteLibraryHistory(DefaultFileOps(), history,
+                        FullHistory(ReadStamp(DefaultFileOps(), f.g->DataFilePath)));
+    f.c.MIOpenClick(OpenSender::Form);
+    SaveChanged(state, f);
+    f.c.ReleaseLibrary();
+    const std::optional<LibraryHistory> h = ReadLibraryHistory(DefaultFileOps(), history);
+    state.counters["history_bytes"] = double(QFile(history).size());
+    state.counters["history_entries"] = h ? double(h->entries.size()) : 0.0;
+}
+BENCHMARK(BM_SaveWithBackupsChangedLongHistory)->Unit(benchmark::kMillisecond);
+
+// Reading and checking such a history, as each start does.
+static void BM_LongHistoryRead(benchmark::State &state) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Biblioth.verlauf"));
+    ContentStamp newest;
+    newest.size = 888488;
+    newest.hash = 0x9e3779b97f4a7c15ULL;
+    WriteLibraryHistory(DefaultFileOps(), path, FullHistory(newest));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReadLibraryHistory(DefaultFileOps(), path));
+}
+BENCHMARK(BM_LongHistoryRead)->Unit(benchmark::kMillisecond);
 
 // For comparison: a plain copy of a file of the same size, flushed to disk.
 static void BM_PlainCopyWithFsync(benchmark::State &state) {

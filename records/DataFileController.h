@@ -486,7 +486,7 @@ private:
     struct HistoryState {
         std::optional<LibraryHistory::Began> startLine;
         bool reline = false; // ... and the copies not marked go on on it
-        HistoryPlace place; // kUnknownLine: the history does not name it
+        HistoryPlace place;  // kUnknownLine: the history does not name it
         std::optional<ContentStamp> state;
     } m_history;
     HistoryWrite m_historyWrite;   // the last write of the history ...
@@ -648,7 +648,7 @@ private:
         // and where on the library's history (none: not known).
         std::optional<ContentStamp> state;
         HistoryPlace statePlace;
-        bool stateStored = true; // ... and the copies' marks are in the settings
+        bool stateStored = true;         // ... and the copies' marks are in the settings
         std::optional<WrittenCopy> last; // what this run last wrote (at `path`)
         std::optional<WrittenCopy> held; // ... and what the file it writes over holds
         bool failSaid = false;           // the failed write was said (until one works)

@@ -371,11 +371,14 @@ void DataFileController::secondCopyWritten(const ContentStamp &written) {
     m_second.seen = written;
     // The copy written over is gone from its medium; this one is remembered
     // for the next runs, whichever medium the next one finds.
-    WrittenCopy copy{written.size, written.seenAs.modifiedNs, written.hash, false,
-                     QDir::toNativeSeparators(m_second.path)};
     const HistoryPlace place = placeOf(written);
-    copy.line = place.line;
-    copy.number = place.number;
+    WrittenCopy copy{written.size,
+                     written.seenAs.modifiedNs,
+                     written.hash,
+                     false,
+                     QDir::toNativeSeparators(m_second.path),
+                     place.line,
+                     place.number};
     QList<WrittenCopy> &copies = writtenCopies();
     copies.removeIf([&](const WrittenCopy &c) {
         return c.sameFile(copy) || (m_second.held && c.sameFile(*m_second.held));

@@ -293,15 +293,14 @@ void DataFileController::settleHistory() {
     const HistoryWrite &w = m_historyWrite;
     // What this run writes when it could not be written counts on no line;
     // a way back of this run starts its line at the next write.
-    m_history.place = w.ok ? HistoryPlace{w.next.line, w.next.newestNumber()}
-                           : HistoryPlace{kUnknownLine, 0};
+    m_history.place =
+        w.ok ? HistoryPlace{w.next.line, w.next.newestNumber()} : HistoryPlace{kUnknownLine, 0};
     if (!w.ok)
         return;
     m_history.startLine.reset();
     // The settings keep where the state this installation saved is.
     writtenCopies();
-    if (m_second.state && *m_second.state == w.written &&
-        m_second.statePlace != m_history.place) {
+    if (m_second.state && *m_second.state == w.written && m_second.statePlace != m_history.place) {
         m_second.statePlace = m_history.place;
         if (m_second.stateStored)
             storeWrittenCopies();
@@ -312,8 +311,7 @@ void DataFileController::settleHistory() {
     // earlier states of what it saved since. Both go on on the line.
     // So do the copies this run's read judged earlier states when it found
     // no history and a save of it began a new line.
-    const bool begun = w.next.began == LibraryHistory::Began::NoHistory &&
-                       w.next.entries.size() == 1 && w.next.from;
+    const bool begun = w.begun;
     const bool wentBack = std::exchange(m_history.reline, false);
     const bool read = m_safe.start == LibraryAtStart::Read;
     bool relined = false;
@@ -411,8 +409,9 @@ void DataFileController::noteLibraryRead(const ContentStamp &read) {
         return;
     // Where the library's state is on its history: kept with it while the
     // library holds it (a history lost since leaves it known).
-    const HistoryPlace place =
-        onLine ? m_history.place : m_second.state == read ? m_second.statePlace : HistoryPlace();
+    const HistoryPlace place = onLine                   ? m_history.place
+                               : m_second.state == read ? m_second.statePlace
+                                                        : HistoryPlace();
     // A line begun where no history was found, from the state this
     // installation last saved or read: its copies up to that state are
     // earlier states.
@@ -445,8 +444,15 @@ void DataFileController::noteLibraryRead(const ContentStamp &read) {
                 if (c.line.isEmpty() || c.newer || holds(read, c))
                     continue;
                 const LibraryHistory::Told t = told(c);
-                if (onLine && t == LibraryHistory::Told::Earlier)
+                if (onLine && t == LibraryHistory::Told::Earlier) {
+                    // (one from before a line begun from it goes on on it)
+                    if (c.line != history->line) {
+                        c.line = history->line;
+                        c.number = 0;
+                        changed = true;
+                    }
                     continue;
+                }
                 c.newer = true;
                 marked << c;
                 reason = std::max(reason, t);
@@ -550,8 +556,7 @@ DataFileController::whoseCopy(const QString &path, const std::optional<ContentSt
     const bool fits = copyOf(copies, id.size) != copies.end() ||
                       copyOf(others, id.size) != others.end() ||
                       (library && library->exists && library->size == id.size);
-    const QStringList backups =
-        read && m_safe.chainsOwn() ? backupsOfSize(id.size) : QStringList();
+    const QStringList backups = read && m_safe.chainsOwn() ? backupsOfSize(id.size) : QStringList();
     if (!fits && backups.isEmpty())
         return {};
     const ContentStamp bytes = ReadStamp(m_ops, path);

@@ -3,9 +3,9 @@
 #include "records/Globals.h"
 
 #include <QRandomGenerator>
+#include <QStringList>
 
 #include <algorithm>
-#include <QStringList>
 
 namespace {
 // The file, as text:
@@ -52,19 +52,31 @@ QByteArray body(const LibraryHistory &h) {
     if (h.from)
         b += "Vorher=" + QByteArray::number(h.from->first) + ':' +
              QByteArray::number(h.from->second, 16) + '\n';
-    if (h.entries.isEmpty())
-        return b;
-    b += "Nr=" + QByteArray::number(h.newestNumber()) + '\n';
-    b.reserve(b.size() + h.entries.size() * 36 + 40);
-    for (const LibraryHistory::Entry &e : h.entries) {
-        b += QByteArray::number(e.number);
-        b += '=';
-        b += QByteArray::number(e.size);
-        b += ':';
-        b += QByteArray::number(e.hash, 16);
-        b += '\n';
-    }
     return b;
+}
+
+QByteArray entryLine(const LibraryHistory::Entry &e) {
+    return QByteArray::number(e.number) + '=' + QByteArray::number(e.size) + ':' +
+           QByteArray::number(e.hash, 16) + '\n';
+}
+
+QByteArray listText(const QList<LibraryHistory::Entry> &entries) {
+    QByteArray list;
+    list.reserve(entries.size() * 36);
+    for (const LibraryHistory::Entry &e : entries)
+        list += entryLine(e);
+    return list;
+}
+
+// The whole file: `list` holds the list's lines (none: an earlier version's form).
+QByteArray fileText(const LibraryHistory &h, const QByteArray &list) {
+    QByteArray b = body(h);
+    if (!list.isEmpty()) {
+        b.reserve(b.size() + list.size() + 64);
+        b += "Nr=" + QByteArray::number(h.newestNumber()) + '\n';
+        b += list;
+    }
+    return b + "Pruefsumme=" + QByteArray::number(ContentHash(b), 16) + '\n';
 }
 
 // "<number>=<size>:<hash>"
@@ -81,6 +93,36 @@ bool parseEntry(QByteArrayView line, LibraryHistory::Entry &e) {
 
 QByteArray checksum(const QByteArray &body) {
     return "Pruefsumme=" + QByteArray::number(ContentHash(body), 16) + '\n';
+}
+
+// A history as read, with its list's lines as they are.
+struct HistoryRead {
+    LibraryHistory history;
+    QByteArray list;
+};
+
+// Reads and checks it. `wholeList`: every entry of the list is parsed;
+// else the first and the newest only (a save that only adds one, the list
+// being whole by its checksum).
+std::optional<HistoryRead> readHistory(FileOps &ops, const QString &path, bool wholeList);
+
+// Written and flushed beside it, then renamed over it: it is the old or the
+// new one, whole, at every instant. The folder is not flushed once more (the
+// library's save just did): a power cut that loses the rename leaves the
+// history before, which names a state the library does not hold, the safe
+// side.
+bool writeHistory(FileOps &ops, const QString &path, const QByteArray &text) {
+    if (path.isEmpty())
+        return false;
+    const QString target = FollowLinks(path);
+    const QString neu = target + QStringLiteral(".neu");
+    if (!WriteWorkingFile(ops, neu, text, 250))
+        return false;
+    ops.copyIdentity(target, neu);
+    if (ops.replace(neu, target))
+        return true;
+    ops.remove(neu);
+    return false;
 }
 } // namespace
 
@@ -101,9 +143,8 @@ QString HistoryFile(const TGlobals &g) {
 bool LibraryHistory::holdsState(qint64 stateSize, quint64 stateHash) const {
     if (size == stateSize && hash == stateHash)
         return true;
-    return std::any_of(entries.begin(), entries.end(), [&](const Entry &e) {
-        return e.size == stateSize && e.hash == stateHash;
-    });
+    return std::any_of(entries.begin(), entries.end(),
+                       [&](const Entry &e) { return e.size == stateSize && e.hash == stateHash; });
 }
 
 LibraryHistory::Told LibraryHistory::tell(const HistoryPlace &place, qint64 stateSize,
@@ -123,6 +164,14 @@ LibraryHistory::Told LibraryHistory::tell(const HistoryPlace &place, qint64 stat
 }
 
 std::optional<LibraryHistory> ReadLibraryHistory(FileOps &ops, const QString &path) {
+    std::optional<HistoryRead> read = readHistory(ops, path, true);
+    if (!read)
+        return std::nullopt;
+    return std::move(read->history);
+}
+
+namespace {
+std::optional<HistoryRead> readHistory(FileOps &ops, const QString &path, bool wholeList) {
     if (path.isEmpty())
         return std::nullopt;
     const std::optional<QByteArray> bytes = ops.readAll(path);
@@ -171,32 +220,49 @@ std::optional<LibraryHistory> ReadLibraryHistory(FileOps &ops, const QString &pa
     if (h.line.isEmpty() || !began || !size || !hash || !h.when.isValid())
         return std::nullopt;
     if (headEnd == last)
-        return h; // an earlier version's
+        return HistoryRead{h, QByteArray()}; // an earlier version's
     // ... and the list: numbered on by one, up to "Nr=", the newest last.
-    QByteArrayView rest = QByteArrayView(*bytes).sliced(headEnd, last - headEnd);
-    qsizetype eol = rest.indexOf('\n');
+    const QByteArrayView nr = QByteArrayView(*bytes).sliced(headEnd, last - headEnd);
+    const qsizetype entriesAt = nr.indexOf('\n') + 1;
     bool ok = false;
-    const qint64 newest = rest.first(eol).sliced(3).toLongLong(&ok);
-    if (!ok)
+    const qint64 newest = nr.first(entriesAt - 1).sliced(3).toLongLong(&ok);
+    QByteArrayView rest = nr.sliced(entriesAt);
+    if (!ok || rest.isEmpty())
         return std::nullopt;
-    h.entries.reserve(qMin<qsizetype>(rest.size() / 20 + 1, LibraryHistory::kMaxEntries + 1));
-    for (rest = rest.sliced(eol + 1); !rest.isEmpty(); rest = rest.sliced(eol + 1)) {
-        eol = rest.indexOf('\n');
-        LibraryHistory::Entry e;
-        if (eol < 0 || !parseEntry(rest.first(eol), e) ||
-            (!h.entries.isEmpty() && e.number != h.entries.last().number + 1))
+    if (wholeList) {
+        h.entries.reserve(qMin<qsizetype>(rest.size() / 20 + 1, LibraryHistory::kMaxEntries + 1));
+        for (qsizetype eol = 0; !rest.isEmpty(); rest = rest.sliced(eol + 1)) {
+            eol = rest.indexOf('\n');
+            LibraryHistory::Entry e;
+            if (eol < 0 || !parseEntry(rest.first(eol), e) ||
+                (!h.entries.isEmpty() && e.number != h.entries.last().number + 1))
+                return std::nullopt;
+            h.entries << e;
+        }
+    } else {
+        // The first and the newest entry, and as many lines as they span.
+        LibraryHistory::Entry oldest, newestEntry;
+        const qsizetype newestAt = rest.first(rest.size() - 1).lastIndexOf('\n') + 1;
+        if (!parseEntry(rest.first(rest.indexOf('\n')), oldest) ||
+            !parseEntry(rest.sliced(newestAt, rest.size() - newestAt - 1), newestEntry) ||
+            rest.count('\n') != newestEntry.number - oldest.number + 1)
             return std::nullopt;
-        h.entries << e;
+        h.entries << oldest;
+        if (newestEntry.number != oldest.number)
+            h.entries << newestEntry;
     }
-    if (h.entries.isEmpty() || h.entries.last().number != newest ||
-        h.entries.last().size != h.size || h.entries.last().hash != h.hash)
+    if (h.entries.last().number != newest || h.entries.last().size != h.size ||
+        h.entries.last().hash != h.hash)
         return std::nullopt;
-    return h;
+    return HistoryRead{h, nr.sliced(entriesAt).toByteArray()};
 }
+} // namespace
 
 void HistoryWrite::run(FileOps &ops) {
     using Began = LibraryHistory::Began;
-    const std::optional<LibraryHistory> was = ReadLibraryHistory(ops, file);
+    // (its list as it lies: the new state goes on after it)
+    const std::optional<HistoryRead> read = readHistory(ops, file, false);
+    const LibraryHistory *was = read ? &read->history : nullptr;
     std::optional<Began> why = began;
     if (!why && !(before && before->exists))
         why = Began::NewLibrary;
@@ -208,6 +274,8 @@ void HistoryWrite::run(FileOps &ops) {
     // library holds the state it last saved or read there.
     const bool goesOn = why == Began::NoHistory && !began && known && knownPlace.number > 0 &&
                         !knownPlace.line.isEmpty() && *before == *known;
+    begun = why == Began::NoHistory && !goesOn;
+    QByteArray list;
     if (why) {
         next = LibraryHistory();
         next.line = goesOn ? knownPlace.line : LibraryHistory::newLine();
@@ -216,45 +284,40 @@ void HistoryWrite::run(FileOps &ops) {
         next.when = when;
         if (goesOn)
             next.entries << LibraryHistory::Entry{knownPlace.number, known->size, known->hash};
-        else if (why == Began::NoHistory)
+        else if (begun)
             next.from = {before->size, before->hash};
     } else {
         next = *was;
+        list = read->list;
         // An earlier version's: its state becomes the list's first entry.
         if (next.entries.isEmpty())
             next.entries << LibraryHistory::Entry{knownNumbers.value(next.line, 0) + 1, next.size,
                                                   next.hash};
+        // (a save that changed nothing leaves it as it is)
+        else if (was->heldBy(written)) {
+            ok = true;
+            return;
+        }
     }
-    // (a save that changed nothing leaves it as it is)
-    if (!why && !was->earlierForm() && was->heldBy(written)) {
-        ok = true;
-        return;
+    if (list.isEmpty())
+        list = listText(next.entries);
+    if (next.entries.isEmpty() || !next.heldBy(written)) {
+        const LibraryHistory::Entry added{next.newestNumber() + 1, written.size, written.hash};
+        list += entryLine(added);
+        next.entries = next.entries.isEmpty() ? QList{added} : QList{next.entries.first(), added};
     }
-    if (next.entries.isEmpty() || !next.heldBy(written))
-        next.entries << LibraryHistory::Entry{next.newestNumber() + 1, written.size, written.hash};
-    while (next.entries.size() > LibraryHistory::kMaxEntries)
-        next.entries.removeFirst();
+    // The oldest go where the list is full.
+    qint64 first = next.entries.first().number;
+    qsizetype cut = 0;
+    for (; next.newestNumber() - first + 1 > LibraryHistory::kMaxEntries; ++first)
+        cut = list.indexOf('\n', cut) + 1;
+    list.remove(0, cut);
+    next.entries = {next.entries.last()}; // (what it wrote: its newest state)
     next.size = written.size;
     next.hash = written.hash;
-    ok = WriteLibraryHistory(ops, file, next);
+    ok = writeHistory(ops, file, fileText(next, list));
 }
 
 bool WriteLibraryHistory(FileOps &ops, const QString &path, const LibraryHistory &h) {
-    if (path.isEmpty())
-        return false;
-    const QByteArray b = body(h);
-    // Written and flushed beside it, then renamed over it: it is the old or
-    // the new one, whole, at every instant. The folder is not flushed once
-    // more (the library's save just did): a power cut that loses the rename
-    // leaves the history before, which names a state the library does not
-    // hold, the safe side.
-    const QString target = FollowLinks(path);
-    const QString neu = target + QStringLiteral(".neu");
-    if (!WriteWorkingFile(ops, neu, b + checksum(b), 250))
-        return false;
-    ops.copyIdentity(target, neu);
-    if (ops.replace(neu, target))
-        return true;
-    ops.remove(neu);
-    return false;
+    return writeHistory(ops, path, fileText(h, listText(h.entries)));
 }

@@ -52,7 +52,7 @@ struct LibraryHistory {
     QString line;
     Began began = Began::NoHistory;
     QString computer;
-    QDateTime when; // local time, whole seconds
+    QDateTime when;  // local time, whole seconds
     qint64 size = 0; // the newest state
     quint64 hash = 0;
     struct Entry {
@@ -80,10 +80,10 @@ struct LibraryHistory {
     bool holdsState(qint64 stateSize, quint64 stateHash) const;
     // What the history tells of a state written at `place`:
     enum class Told {
-        Earlier,     // on this line, and the list holds it or reaches back no further
-        OtherLine,   // another line
-        NotKnown,    // on this line, but the list ends before it or holds another state there
-        CannotTell,  // a numbered state on a line an earlier version wrote on since
+        Earlier,    // on this line, and the list holds it or reaches back no further
+        OtherLine,  // another line
+        NotKnown,   // on this line, but the list ends before it or holds another state there
+        CannotTell, // a numbered state on a line an earlier version wrote on since
     };
     Told tell(const HistoryPlace &place, qint64 stateSize, quint64 stateHash) const;
     // A line id nobody had before.
@@ -111,8 +111,11 @@ struct HistoryWrite {
     std::optional<ContentStamp> known;
     HistoryPlace knownPlace;
     QHash<QString, qint64> knownNumbers;
-    // What it wrote (or found there already), and whether that worked.
+    // What it wrote (or found there already; its list: the newest state
+    // only), whether it began the line where it found no history, and
+    // whether that worked.
     LibraryHistory next;
+    bool begun = false;
     bool ok = false;
     void run(FileOps &ops);
 };

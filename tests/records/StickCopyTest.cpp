@@ -413,7 +413,8 @@ struct School {
         const qsizetype sum = before.lastIndexOf("Pruefsumme=");
         const bool readable =
             before.size() <= 4096 && sum > 0 &&
-            before.mid(sum) == "Pruefsumme=" + QByteArray::number(ContentHash(before.left(sum)), 16) + '\n';
+            before.mid(sum) ==
+                "Pruefsumme=" + QByteArray::number(ContentHash(before.left(sum)), 16) + '\n';
         QByteArray body = "LQT-Verlauf 1\n";
         if (readable) {
             for (const QByteArray &line : before.left(sum).split('\n'))
@@ -421,13 +422,15 @@ struct School {
                     if (line.startsWith(key))
                         body += line + '\n';
         } else {
-            body += "Linie=1e1e1e" + QByteArray::number(nr) + "\nBeginn=begonnen\nComputer=" +
-                    y.computer.toUtf8() + "\nZeit=" +
-                    now.toString("yyyy-MM-ddThh:mm:ss").toUtf8() + '\n';
+            body += "Linie=1e1e1e" + QByteArray::number(nr) +
+                    "\nBeginn=begonnen\nComputer=" + y.computer.toUtf8() +
+                    "\nZeit=" + now.toString("yyyy-MM-ddThh:mm:ss").toUtf8() + '\n';
         }
         const ContentStamp held = ReadStamp(DefaultFileOps(), library);
-        body += "Stand=" + QByteArray::number(held.size) + ':' + QByteArray::number(held.hash, 16) + '\n';
-        ASSERT_TRUE(WriteBytes(history, body + "Pruefsumme=" + QByteArray::number(ContentHash(body), 16) + '\n'));
+        body += "Stand=" + QByteArray::number(held.size) + ':' + QByteArray::number(held.hash, 16) +
+                '\n';
+        ASSERT_TRUE(WriteBytes(
+            history, body + "Pruefsumme=" + QByteArray::number(ContentHash(body), 16) + '\n'));
     }
     // Every confirmed loan is in the library or in a file shown by its path.
     void expectNothingLost() const {
@@ -947,7 +950,8 @@ TEST(StickCopy, ALibraryPutBackWithItsHistoryKeepsTheStickCopy) {
         {"X comes back first", {}},
         {"Y saves once before", Turn('Y', 20)},
         {"Y saves three times before",
-         Turn('Y', 20) + QStringList{"Y starts", "Y lends 21", "Y saves", "Y lends 22", "Y closes"}},
+         Turn('Y', 20) +
+             QStringList{"Y starts", "Y lends 21", "Y saves", "Y lends 22", "Y closes"}},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
@@ -974,12 +978,14 @@ TEST(StickCopy, ALibraryPutBackWithItsHistoryKeepsTheStickCopy) {
 }
 
 // The history is lost between two turns: deleted, cut short, or cut at
-// the end of an entry. X and Y each write copies to a stick of their own.
-// Whoever saves next goes on on the line it knows where the library holds
-// the state it last saved, or begins one from the state it holds: either
-// way nothing is kept and nothing is said, and every loan is in the library.
+// the end of an entry. Y writes copies to a stick of its own, X to two in
+// turn. Whoever saves next goes on on the line it knows where the library
+// holds the state it last saved, or begins one from the state it holds:
+// either way nothing is kept and nothing is said, and every loan is in the
+// library.
 TEST(StickCopy, ALostHistorySaysNothingAboutCopiesOfTheLineThisInstallationKnows) {
-    for (const char *loss : {"history deleted", "history cut short", "history cut at an entry's end"})
+    for (const char *loss :
+         {"history deleted", "history cut short", "history cut at an entry's end"})
         for (const QChar next : {QChar('X'), QChar('Y')}) {
             SCOPED_TRACE(QString("%1, then %2").arg(loss).arg(next).toStdString());
             School s;
@@ -987,8 +993,10 @@ TEST(StickCopy, ALostHistorySaysNothingAboutCopiesOfTheLineThisInstallationKnows
             s.y.stick = yStick.path();
             s.sticks.plug('A');
             const QChar other = next == 'X' ? 'Y' : 'X';
-            s.play(Turn('Y', 1) + Turn('X', 2) + Turn('Y', 3) + Turn('X', 4) + QStringList{loss} +
-                   Turn(next, 5) + Turn(other, 6) + Turn(next, 7) + Turn(other, 8));
+            s.play(Turn('Y', 1) + Turn('X', 2) + QStringList{"stick B"} + Turn('Y', 3) +
+                   Turn('X', 4) + QStringList{loss} + Turn(next, 5) + Turn(other, 6) +
+                   QStringList{"stick A"} + Turn(next, 7) + Turn(other, 8) +
+                   QStringList{"stick B"} + Turn('X', 9) + Turn('Y', 10) + Turn('X', 11));
             ASSERT_FALSE(::testing::Test::HasFatalFailure());
             ExpectNothingSaidOrKept(s);
             EXPECT_EQ(Lent(s.library), s.confirmed);
@@ -1009,7 +1017,11 @@ TEST(StickCopy, AHistoryPutBackFromLongAgoKeepsTheCopiesOfLaterLines) {
             steps << "next day" << Turn(day % 2 ? 'X' : 'Y', 10 + day);
         if (lostBetween)
             steps << "history deleted" << Turn('Y', 30) << Turn('X', 31);
-        steps << "X starts" << "X lends 32" << "X closes" << "folder put back" << "next day";
+        steps << "X starts"
+              << "X lends 32"
+              << "X closes"
+              << "folder put back"
+              << "next day";
         s.play(steps + Turn('Y', 40) + Turn('X', 41));
         ASSERT_FALSE(::testing::Test::HasFatalFailure());
         s.expectNothingLost();
@@ -1055,8 +1067,8 @@ void AsTheVersionBeforeTheListsLeftIt(School &s) {
             !line.startsWith("Vorher=") && !(line.at(0) >= '0' && line.at(0) <= '9'))
             body += line + '\n'; // (not the list's entries)
     ASSERT_TRUE(body.contains("Stand="));
-    ASSERT_TRUE(WriteBytes(s.history, body + "Pruefsumme=" +
-                                          QByteArray::number(ContentHash(body), 16) + '\n'));
+    ASSERT_TRUE(WriteBytes(
+        s.history, body + "Pruefsumme=" + QByteArray::number(ContentHash(body), 16) + '\n'));
     for (Installation *in : {&s.x, &s.y}) {
         RegKey key;
         if (!RegOpenKeyRead(key, in->settings, RegKeyPath()))

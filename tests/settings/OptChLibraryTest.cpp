@@ -426,31 +426,31 @@ TEST_F(OptChLibrary, ANameWhoseBaseBackupsHaveIsRefusedNamingThemBackups) {
 // the library it would have been stays as it was (none where there was
 // none, an old one's as it lay), and no working file stays behind.
 TEST(OptChLibraryNew, AFirstSaveThatFailsLeavesNoHistoryNorWorkingFile) {
-    const FaultyFileOps::Fault faults[] = {FaultyFileOps::Fault::Create,
-                                           FaultyFileOps::Fault::Write, FaultyFileOps::Fault::Flush,
-                                           FaultyFileOps::Fault::Rename,
-                                           FaultyFileOps::Fault::SyncFolder};
+    using Fault = FaultyFileOps::Fault;
     for (const bool oldHistory : {false, true})
-        for (const FaultyFileOps::Fault fault : faults) {
-            SCOPED_TRACE(QString("fault %1, %2").arg(int(fault)).arg(oldHistory ? "old history" : "none").toStdString());
+        for (const Fault fault : {Fault::Create, Fault::Write, Fault::Flush, Fault::Rename}) {
+            SCOPED_TRACE(int(fault));
+            SCOPED_TRACE(oldHistory ? "an old history lies there" : "no history");
             Options h;
             QTemporaryDir elsewhere;
             h.g.DataFilePath = h.g.StandardFilePath();
             ASSERT_TRUE(h.controller.SaveWithBackups());
             const QString history = elsewhere.filePath("Neu1.verlauf");
-            if (oldHistory)
-                ASSERT_TRUE(WriteBytes(history, "LQT-Verlauf 1\nLinie=alt\n"));
+            const QByteArray old = "LQT-Verlauf 1\nLinie=alt\n";
+            if (oldHistory) {
+                ASSERT_TRUE(WriteBytes(history, old));
+            }
             h.ops.fault = fault;
             h.ops.onlyPathPart = "Neu1.bd"; // (its history could be written)
             h.ops.fromThenOn = true;
-            Choose(h, elsewhere.filePath("Neu1.bd"), true);
+            EXPECT_EQ(Choose(h, elsewhere.filePath("Neu1.bd"), true), OptChOk::Close);
             h.controller.ReleaseLibrary();
-            h.ops.fault = FaultyFileOps::Fault::None;
-            if (QFile::exists(elsewhere.filePath("Neu1.bd")))
-                continue; // (in place all the same: the new library is there)
+            h.ops.fault = Fault::None;
+            EXPECT_EQ(h.g.StandardFilePath(), h.path("Biblioth.bd"));
             EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden),
                       oldHistory ? QStringList{"Neu1.verlauf"} : QStringList());
-            if (oldHistory)
-                EXPECT_EQ(ReadBytes(history), "LQT-Verlauf 1\nLinie=alt\n");
+            if (oldHistory) {
+                EXPECT_EQ(ReadBytes(history), old);
+            }
         }
 }
