@@ -536,6 +536,10 @@ private:
     // complete file beside it, or says that the program starts empty.
     bool offerAfterUnreadable();
     bool restoreAtStart(const QString &candidate);
+    // The library's history knows the state of `file`, and none of the
+    // library's backups holds a later state of its line: a restore of the
+    // file goes on from the states the backups hold.
+    bool backupsBefore(const LibraryHistory &history, const QString &file);
     // The files that may hold this library when its standard file is
     // missing or unreadable (FindDataFileCandidates).
     DataFileFindings findCandidates();

@@ -183,14 +183,46 @@ bool DataFileController::offerCandidatesAtStart() {
     return false;
 }
 
-bool DataFileController::restoreAtStart(const QString &candidate) {
+namespace {
+// The newest number at which the history's list holds `state` (the newest
+// state: its number); 0: nowhere, or a history without a list.
+qint64 NumberOf(const LibraryHistory &history, const ContentStamp &state) {
+    if (history.heldBy(state))
+        return history.newestNumber();
+    qint64 number = 0;
+    for (const LibraryHistory::Entry &e : history.entries)
+        if (e.size == state.size && e.hash == state.hash)
+            number = e.number;
+    return number;
+}
+} // namespace
+
+bool DataFileController::backupsBefore(const LibraryHistory &history, const QString &file) {
     // Whether the file goes on from the library's line is told by the
     // library's history alone (a file's name or time says nothing: this
-    // installation's own copy on a shared stick is named "_von_" too).
+    // installation's own copy on a shared stick is named "_von_" too). Its
+    // state may be an earlier one of the line than a backup holds (another
+    // program's conflict copy may hold the same bytes as a state the line
+    // went through): the backups then hold what it lacks.
+    const ContentStamp state = ReadStamp(m_ops, file);
+    if (!state.exists || state.size < 0 || !history.holdsState(state.size, state.hash))
+        return false;
+    if (history.earlierForm()) // (its newest state)
+        return true;
+    const qint64 at = NumberOf(history, state);
+    for (const QString &backup : OldLibraryFiles(g, m_ops)) {
+        if (KindOfLibraryFile(g, backup) != LibraryFile::Backup)
+            continue;
+        const ContentStamp held = ReadStamp(m_ops, backup);
+        if (!(held == state) && NumberOf(history, held) > at)
+            return false;
+    }
+    return true;
+}
+
+bool DataFileController::restoreAtStart(const QString &candidate) {
     const std::optional<LibraryHistory> history = ReadLibraryHistory(m_ops, HistoryFile(g));
-    const ContentStamp restored = ReadStamp(m_ops, candidate);
-    const bool onLine = history && restored.exists && restored.size >= 0 &&
-                        history->holdsState(restored.size, restored.hash);
+    const bool onLine = history && backupsBefore(*history, candidate);
     const QString target = FollowLinks(g.StandardFilePath());
     const QString neu = target + NewFileSuffix();
     bool placed = true;
@@ -342,8 +374,8 @@ void DataFileController::offerTempFiles() {
     // nothing: ticked, it would replace this library's set with it. It is
     // offered without a tick, so that "OK" sets it aside.
     for (TempFileEntry &r : rows)
-        r.checked = !names.withoutLibrary.contains(QFileInfo(r.path).fileName()) &&
-                    (r.checked || unsaved);
+        r.checked =
+            !names.withoutLibrary.contains(QFileInfo(r.path).fileName()) && (r.checked || unsaved);
     // One that holds what the library just read holds for it is on disk
     // already: this run's from now on. Any other one holds data found
     // nowhere else and goes only once the library holds them.

@@ -108,6 +108,48 @@ TEST(RestoreAtStart, AConflictCopyRestoredKeepsTheBackupsWithTheOtherProgramsLoa
     }
 }
 
+// Another program's conflict copy may hold the very bytes of an earlier
+// state of the library's line (both made the same book set, say). Restored
+// as the newest file, it goes on from that state, not from the later ones
+// the backups hold: they are set aside and named, and the loans only they
+// hold outlive the saves that follow.
+TEST(RestoreAtStart, AFileOfAnEarlierStateOfTheLineKeepsTheBackupsWithLaterStates) {
+    const SchoolFolder school;
+    const QString shared = school.shared.path();
+    const QString conflict =
+        QDir(shared).filePath("Biblioth_von_PC-BUECHEREI_2026-12-14_08-59-00.bd");
+    {
+        Computer a(shared, "PC-AUSGABE");
+        a.start();
+        ASSERT_TRUE(a.opened);
+        a.lend(1);
+        ASSERT_TRUE(a.c.SaveWithBackups());
+        ASSERT_TRUE(QFile::copy(school.standard, conflict));
+        for (const int nr : {2, 3}) {
+            a.lend(nr);
+            ASSERT_TRUE(a.c.SaveWithBackups());
+        }
+        ASSERT_TRUE(a.close());
+    }
+    SetFileTime(conflict, QDateTime::currentDateTime().addSecs(60)); // (the newest file)
+    ASSERT_TRUE(QFile::remove(school.standard));
+
+    Computer next(shared, "PC-AUSGABE");
+    next.w.clock.set(kMorning.addSecs(3600));
+    next.start({MsgButton::Yes}); // the question's default
+    ASSERT_TRUE(next.opened);
+    EXPECT_EQ(LentIn(school.standard), QList<int>{1});
+    ASSERT_EQ(next.prompts.shown.size(), 2u);
+    EXPECT_EQ(next.prompts.shown[1].caption, FoundFilesCaption());
+    for (int n = 0; n < 4; ++n)
+        next.save(QStringLiteral("Speichern %1").arg(n));
+    next.c.ReleaseLibrary();
+    bool kept = false;
+    for (const QString &f : FilesLending(shared, 2))
+        kept = kept || Named(next.prompts, f);
+    EXPECT_TRUE(kept);
+}
+
 // Two libraries of one name share a stick folder: the one saved there
 // second writes its copy as "Biblioth_von_<Computer>_<Zeit>.bd". When that
 // library is lost, its start restores this copy of its own, the newest
