@@ -68,15 +68,18 @@ QByteArray listText(const QList<LibraryHistory::Entry> &entries) {
     return list;
 }
 
-// The whole file: `list` holds the list's lines (none: an earlier version's form).
-QByteArray fileText(const LibraryHistory &h, const QByteArray &list) {
+// The whole file: the list's lines are `list` and then `added` (none: an
+// earlier version's form).
+QByteArray fileText(const LibraryHistory &h, QByteArrayView list, QByteArrayView added = {}) {
     QByteArray b = body(h);
-    if (!list.isEmpty()) {
-        b.reserve(b.size() + list.size() + 64);
+    if (!list.isEmpty() || !added.isEmpty()) {
+        b.reserve(b.size() + list.size() + added.size() + 64);
         b += "Nr=" + QByteArray::number(h.newestNumber()) + '\n';
         b += list;
+        b += added;
     }
-    return b + "Pruefsumme=" + QByteArray::number(ContentHash(b), 16) + '\n';
+    const quint64 sum = ContentHash(b);
+    return b += "Pruefsumme=" + QByteArray::number(sum, 16) + '\n';
 }
 
 // "<number>=<size>:<hash>"
@@ -98,7 +101,8 @@ QByteArray checksum(const QByteArray &body) {
 // A history as read, with its list's lines as they are.
 struct HistoryRead {
     LibraryHistory history;
-    QByteArray list;
+    QByteArray bytes;
+    QByteArrayView list; // (in `bytes`)
 };
 
 // Reads and checks it. `wholeList`: every entry of the list is parsed;
@@ -178,7 +182,8 @@ std::optional<HistoryRead> readHistory(FileOps &ops, const QString &path, bool w
     if (!bytes || bytes->size() > kLargest || !bytes->startsWith(kHead))
         return std::nullopt;
     const qsizetype last = bytes->lastIndexOf("\nPruefsumme=") + 1;
-    if (last <= 0 || bytes->mid(last) != checksum(bytes->left(last)))
+    if (last <= 0 || QByteArrayView(*bytes).sliced(last) !=
+                         checksum(QByteArray::fromRawData(bytes->constData(), last)))
         return std::nullopt;
     LibraryHistory h;
     bool began = false, size = false, hash = false;
@@ -220,7 +225,7 @@ std::optional<HistoryRead> readHistory(FileOps &ops, const QString &path, bool w
     if (h.line.isEmpty() || !began || !size || !hash || !h.when.isValid())
         return std::nullopt;
     if (headEnd == last)
-        return HistoryRead{h, QByteArray()}; // an earlier version's
+        return HistoryRead{h, QByteArray(), {}}; // an earlier version's
     // ... and the list: numbered on by one, up to "Nr=", the newest last.
     const QByteArrayView nr = QByteArrayView(*bytes).sliced(headEnd, last - headEnd);
     const qsizetype entriesAt = nr.indexOf('\n') + 1;
@@ -254,7 +259,7 @@ std::optional<HistoryRead> readHistory(FileOps &ops, const QString &path, bool w
     if (h.entries.last().number != newest || h.entries.last().size != h.size ||
         h.entries.last().hash != h.hash)
         return std::nullopt;
-    return HistoryRead{h, nr.sliced(entriesAt).toByteArray()};
+    return HistoryRead{h, *bytes, nr.sliced(entriesAt)};
 }
 } // namespace
 
@@ -275,7 +280,8 @@ void HistoryWrite::run(FileOps &ops) {
     const bool goesOn = why == Began::NoHistory && !began && known && knownPlace.number > 0 &&
                         !knownPlace.line.isEmpty() && *before == *known;
     begun = why == Began::NoHistory && !goesOn;
-    QByteArray list;
+    QByteArrayView list;
+    QByteArray made; // (a list made here)
     if (why) {
         next = LibraryHistory();
         next.line = goesOn ? knownPlace.line : LibraryHistory::newLine();
@@ -300,22 +306,23 @@ void HistoryWrite::run(FileOps &ops) {
         }
     }
     if (list.isEmpty())
-        list = listText(next.entries);
+        list = made = listText(next.entries);
+    QByteArray added;
     if (next.entries.isEmpty() || !next.heldBy(written)) {
-        const LibraryHistory::Entry added{next.newestNumber() + 1, written.size, written.hash};
-        list += entryLine(added);
-        next.entries = next.entries.isEmpty() ? QList{added} : QList{next.entries.first(), added};
+        const LibraryHistory::Entry entry{next.newestNumber() + 1, written.size, written.hash};
+        added = entryLine(entry);
+        next.entries = next.entries.isEmpty() ? QList{entry} : QList{next.entries.first(), entry};
     }
     // The oldest go where the list is full.
     qint64 first = next.entries.first().number;
     qsizetype cut = 0;
     for (; next.newestNumber() - first + 1 > LibraryHistory::kMaxEntries; ++first)
         cut = list.indexOf('\n', cut) + 1;
-    list.remove(0, cut);
+    list = list.sliced(cut);
     next.entries = {next.entries.last()}; // (what it wrote: its newest state)
     next.size = written.size;
     next.hash = written.hash;
-    ok = writeHistory(ops, file, fileText(next, list));
+    ok = writeHistory(ops, file, fileText(next, list, added));
 }
 
 bool WriteLibraryHistory(FileOps &ops, const QString &path, const LibraryHistory &h) {

@@ -328,3 +328,66 @@ TEST(LibraryHistory, ABookingOfAnUnmarkedRunAfterAnotherProgramSavedIsKeptApart)
     EXPECT_EQ(LentIn(standard), QList<int>{1});
     c.c.ReleaseLibrary();
 }
+
+// The list of a line that has seen 10,000 saves: the next save adds its
+// state as number 10,001, and the oldest goes, so the list keeps the last
+// 10,000. A copy written at the first number then lies before the list (an
+// earlier state); one at a number the list holds with another state, or
+// past its end, is not known. The file cut short anywhere, also at the end
+// of an entry, reads as none.
+TEST(LibraryHistory, TheListKeepsTheLast10000StatesAndACutFileReadsAsNone) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Biblioth.verlauf");
+    const auto stamp = [](qint64 n) {
+        ContentStamp s;
+        s.exists = true;
+        s.size = 1000 + n;
+        s.hash = 0x9e3779b97f4a7c15ULL * quint64(n);
+        return s;
+    };
+    LibraryHistory full;
+    full.line = "abc";
+    full.when = QDateTime(QDate(2026, 9, 1), QTime(8, 0));
+    for (qint64 n = 1; n <= LibraryHistory::kMaxEntries; ++n)
+        full.entries << LibraryHistory::Entry{n, stamp(n).size, stamp(n).hash};
+    full.size = stamp(LibraryHistory::kMaxEntries).size;
+    full.hash = stamp(LibraryHistory::kMaxEntries).hash;
+    ASSERT_TRUE(WriteLibraryHistory(DefaultFileOps(), path, full));
+
+    HistoryWrite w;
+    w.file = path;
+    w.before = stamp(LibraryHistory::kMaxEntries);
+    w.written = stamp(LibraryHistory::kMaxEntries + 1);
+    w.when = full.when;
+    w.run(DefaultFileOps());
+    ASSERT_TRUE(w.ok);
+    const std::optional<LibraryHistory> h = ReadLibraryHistory(DefaultFileOps(), path);
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->line, "abc");
+    ASSERT_EQ(h->entries.size(), LibraryHistory::kMaxEntries);
+    EXPECT_EQ(h->entries.first().number, 2);
+    EXPECT_EQ(h->newestNumber(), LibraryHistory::kMaxEntries + 1);
+    EXPECT_TRUE(h->heldBy(w.written));
+    using Told = LibraryHistory::Told;
+    const struct {
+        HistoryPlace place;
+        ContentStamp state;
+        Told told;
+    } copies[] = {
+        {{"abc", 1}, stamp(999), Told::Earlier},
+        {{"abc", 5000}, stamp(5000), Told::Earlier},
+        {{"abc", 5000}, stamp(5001), Told::NotKnown},
+        {{"abc", LibraryHistory::kMaxEntries + 2}, stamp(7), Told::NotKnown},
+        {{"abc", 0}, stamp(7), Told::Earlier},
+        {{"xyz", 5000}, stamp(5000), Told::OtherLine},
+    };
+    for (const auto &c : copies)
+        EXPECT_EQ(h->tell(c.place, c.state.size, c.state.hash), c.told) << c.place.number;
+
+    const QByteArray bytes = ReadBytes(path);
+    const qsizetype entryEnd = bytes.lastIndexOf("\nPruefsumme=") + 1;
+    for (const qsizetype cut : {qsizetype(40), bytes.size() / 2, entryEnd, bytes.size() - 1}) {
+        ASSERT_TRUE(WriteBytes(path, bytes.left(cut)));
+        EXPECT_FALSE(ReadLibraryHistory(DefaultFileOps(), path)) << cut;
+    }
+}
