@@ -437,6 +437,7 @@ void DataFileController::noteLibraryRead(const ContentStamp &read) {
     // (libraryWentBack).
     QList<WrittenCopy> marked;
     WentBack why;
+    why.withoutHistory = !history;
     if (!m_restoring) {
         if (history) {
             LibraryHistory::Told reason = LibraryHistory::Told::Earlier;

@@ -42,10 +42,11 @@
 // from outside (a restore, another file made the library, a new library
 // made in the place of an earlier one, a library lost, a backup copied over
 // it, a library put back with its history, a save of the earlier version,
-// settings lost, a save cut off or its files cut by a power cut), no
-// message may say that a library went back or was replaced, nor keep a copy
-// for that reason. A history deleted or cut short is none of them: the
-// installations go on on the line they know.
+// a history deleted or cut short, settings lost, a save cut off or its
+// files cut by a power cut), no message may say that a library went back
+// or was replaced, nor keep a copy for that reason. (A lost history is
+// among them: an installation that comes back after the backups rotated
+// past the state it knows cannot tell whether the library went on from it.)
 //
 // LQT_SEQ_COUNT=N runs N sequences (50 by default) from seed LQT_SEQ_FIRST
 // (1), LQT_SEQ_SEED=S replays one, LQT_SEQ_STEPS=N gives each N steps (40),
@@ -957,6 +958,10 @@ void Sequence::loseHistory() {
         ASSERT_TRUE(WriteBytes(historyOf(k), bytes.left(keep)));
         SetFileTime(historyOf(k), t);
     }
+    // (an installation that comes back after the backups rotated past the
+    // state it knows cannot tell then whether the library went on from it:
+    // a note may come, a loss may not)
+    wayBack(QStringLiteral("Verlauf verloren"));
     note(QStringLiteral("Verlauf von %1 %2")
              .arg(name(lib(k)), how == 0   ? "gelöscht"
                                 : how == 1 ? "gekürzt"
