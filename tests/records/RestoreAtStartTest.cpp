@@ -7,6 +7,7 @@
 #include "records/DataFile.h"
 #include "records/DataFileCandidates.h"
 #include "records/LibraryInUse.h"
+#include "records/TempFiles.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -148,6 +149,55 @@ TEST(RestoreAtStart, AFileOfAnEarlierStateOfTheLineKeepsTheBackupsWithLaterState
     for (const QString &f : FilesLending(shared, 2))
         kept = kept || Named(next.prompts, f);
     EXPECT_TRUE(kept);
+}
+
+// A program ended with a loan only in its temporary file; then the library
+// is lost, and the start restores a file the history does not know. The
+// temporary file holds its book set as the lost library's line had it:
+// taken over, it would replace the restored file's set, loans and all. It
+// is offered without a tick, and "OK" sets it aside and says what it holds.
+TEST(RestoreAtStart, TheTemporaryFilesFoundBesideARestoredConflictCopyAreOfferedWithoutATick) {
+    const SchoolFolder school;
+    const QString shared = school.shared.path();
+    const QString conflict =
+        QDir(shared).filePath("Biblioth_von_PC-BUECHEREI_2026-12-14_08-59-00.bd");
+    {
+        Computer a(shared, "PC-AUSGABE");
+        a.start();
+        ASSERT_TRUE(a.opened);
+        a.lend(1);
+        ASSERT_TRUE(a.c.SaveWithBackups());
+        a.lend(2); // (only in its temporary file)
+        a.crash();
+    }
+    {
+        TestWorld other; // what another program saved beside it
+        LoadDataFile(*other.g, school.standard, DefaultFileOps());
+        other.g->Buchliste.FindBySignatur("MA000001")
+            ->FindExemplar(5)
+            ->Ausleihen(1, Day(2026, 12, 14));
+        ASSERT_TRUE(SaveDataFile(*other.g, conflict, DefaultFileOps(), nullptr));
+        SetFileTime(conflict, QDateTime::currentDateTime().addSecs(60)); // (the newest file)
+    }
+    // (the loan came after that save)
+    SetFileTime(QDir(shared).filePath("~MA000001.tmp"), QDateTime::currentDateTime().addSecs(120));
+    ASSERT_TRUE(QFile::remove(school.standard));
+
+    Computer next(shared, "PC-AUSGABE");
+    next.w.clock.set(kMorning.addSecs(3600));
+    next.start({MsgButton::Yes}); // the question's default, then "OK"
+    ASSERT_TRUE(next.opened);
+    ASSERT_EQ(next.host.tempRows.size(), 1);
+    EXPECT_FALSE(next.host.tempRows[0].checked);
+    EXPECT_EQ(LentIn(school.standard), (QList<int>{1, 5}));
+    next.save("danach");
+    EXPECT_EQ(LentIn(school.standard), (QList<int>{1, 5}));
+    bool kept = false;
+    for (const QString &f : QDir(shared).entryList({"Biblioth_gefunden_*"}, QDir::Dirs))
+        kept = kept || QFile::exists(QDir(shared).filePath(f + "/~MA000001.tmp"));
+    EXPECT_TRUE(kept);
+    EXPECT_GE(next.prompts.count(FoundFilesCaption()), 2);
+    next.c.ReleaseLibrary();
 }
 
 // Two libraries of one name share a stick folder: the one saved there
