@@ -38,9 +38,18 @@ constexpr BeganName kBegan[] = {
     {LibraryHistory::Began::NoHistory, "begonnen"},
 };
 
+// "<number>=<size>:<hash>"
+QByteArray entryText(const LibraryHistory::Entry &e) {
+    return QByteArray::number(e.number) + '=' + QByteArray::number(e.size) + ':' +
+           QByteArray::number(e.hash, 16);
+}
+
 QByteArray body(const LibraryHistory &h) {
     QString computer = h.computer;
-    computer.remove(u'\n').remove(u'\r');
+    computer.remove(u'\n').remove(u'\r').remove(u'\t');
+    // (the newest entry after the name: see wentOnFrom)
+    if (!h.entries.isEmpty())
+        computer += u'\t' + QString::fromLatin1(entryText(h.entries.last()));
     QByteArray b = kHead;
     b += "Linie=" + h.line.toUtf8() + '\n';
     for (const BeganName &n : kBegan)
@@ -56,8 +65,7 @@ QByteArray body(const LibraryHistory &h) {
 }
 
 QByteArray entryLine(const LibraryHistory::Entry &e) {
-    return QByteArray::number(e.number) + '=' + QByteArray::number(e.size) + ':' +
-           QByteArray::number(e.hash, 16) + '\n';
+    return entryText(e) + '\n';
 }
 
 QByteArray listText(const QList<LibraryHistory::Entry> &entries) {
@@ -157,8 +165,15 @@ LibraryHistory::Told LibraryHistory::tell(const HistoryPlace &place, qint64 stat
         return Told::OtherLine;
     if (place.number <= 0) // written before the line's list
         return Told::Earlier;
-    if (entries.isEmpty())
-        return size == stateSize && hash == stateHash ? Told::Earlier : Told::CannotTell;
+    if (entries.isEmpty()) {
+        // An earlier version's: it went on from `wentOnFrom`, if known.
+        if (size == stateSize && hash == stateHash)
+            return Told::Earlier;
+        return wentOnFrom && place.number == wentOnFrom->number && wentOnFrom->size == stateSize &&
+                       wentOnFrom->hash == stateHash
+                   ? Told::Earlier
+                   : Told::CannotTell;
+    }
     if (place.number < entries.first().number)
         return Told::Earlier;
     if (place.number > entries.last().number)
@@ -197,9 +212,11 @@ std::optional<HistoryRead> readHistory(FileOps &ops, const QString &path, bool w
         const QString key = l.left(eq), value = l.mid(eq + 1);
         if (key == QLatin1String("Linie"))
             h.line = value;
-        else if (key == QLatin1String("Computer"))
-            h.computer = value;
-        else if (key == QLatin1String("Zeit"))
+        else if (key == QLatin1String("Computer")) {
+            h.computer = value.section(u'\t', 0, 0);
+            if (LibraryHistory::Entry e; parseEntry(value.section(u'\t', 1).toUtf8(), e))
+                h.wentOnFrom = e;
+        } else if (key == QLatin1String("Zeit"))
             h.when = QDateTime::fromString(value, kTime);
         else if (key == QLatin1String("Beginn")) {
             for (const BeganName &n : kBegan)
@@ -295,15 +312,18 @@ void HistoryWrite::run(FileOps &ops) {
     } else {
         next = *was;
         list = read->list;
-        // An earlier version's: its state becomes the list's first entry.
+        // An earlier version's: its state becomes the list's first entry,
+        // after the one it went on from.
         if (next.entries.isEmpty())
-            next.entries << LibraryHistory::Entry{knownNumbers.value(next.line, 0) + 1, next.size,
-                                                  next.hash};
+            next.entries << LibraryHistory::Entry{
+                (next.wentOnFrom ? next.wentOnFrom->number : knownNumbers.value(next.line, 0)) + 1,
+                next.size, next.hash};
         // (a save that changed nothing leaves it as it is)
         else if (was->heldBy(written)) {
             ok = true;
             return;
         }
+        next.wentOnFrom.reset();
     }
     if (list.isEmpty())
         list = made = listText(next.entries);

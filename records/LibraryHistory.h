@@ -19,13 +19,15 @@
 //
 // An earlier version of the program wrote the newest state only (and rewrites
 // a history it can read so): such a history has no list (`entries` empty).
+// It keeps the line's computer as it finds it, so the newest entry of the
+// list it went on from stays there, after a tab.
 
 #include "platform/FileOps.h"
 
 #include <QDateTime>
-#include <QString>
-
 #include <QHash>
+#include <QList>
+#include <QString>
 
 #include <optional>
 
@@ -67,6 +69,9 @@ struct LibraryHistory {
     // The states of the line, the oldest first, numbered on by one; the
     // last is the newest state. Empty: written by an earlier version.
     QList<Entry> entries;
+    // Written by an earlier version that went on on the line from this
+    // entry of a list (the newest then; none: not known).
+    std::optional<Entry> wentOnFrom;
     static constexpr qsizetype kMaxEntries = 10000;
 
     // The library holds the newest state of the line.
@@ -99,8 +104,9 @@ struct LibraryHistory {
 // Where it finds no readable history, the line goes on from `known` (the
 // state this installation last saved or read, at its place), when `before`
 // is that state. A history of an earlier version (no list) goes on as one
-// entry numbered after the highest number this installation knows on its
-// line (`knownNumbers`).
+// entry numbered after the entry it went on from, or where that is not
+// known, after the highest number this installation knows on its line
+// (`knownNumbers`).
 struct HistoryWrite {
     QString file;
     std::optional<LibraryHistory::Began> began;

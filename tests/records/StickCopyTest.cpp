@@ -1032,9 +1032,10 @@ TEST(StickCopy, AHistoryPutBackFromLongAgoKeepsTheCopiesOfLaterLines) {
 
 // Y still runs the version before the lists, which rewrites the history
 // in its own form: X and Y take turns, while that version reads the list
-// and after it has grown past what that version reads; the library and its
-// history of the night are put back between. Every loan stays in the
-// library or in a kept copy shown by its path.
+// (quiet: it keeps the newest entry it went on from) and after it has grown
+// past what that version reads; the library and its history of the night
+// are put back between. Every loan stays in the library or in a kept copy
+// shown by its path.
 TEST(StickCopy, TheEarlierVersionsRewriteOfTheHistoryLosesNothing) {
     for (const bool longList : {false, true}) {
         SCOPED_TRACE(longList ? "a long list" : "a short list");
@@ -1046,8 +1047,13 @@ TEST(StickCopy, TheEarlierVersionsRewriteOfTheHistoryLosesNothing) {
         steps << "X closes";
         steps += Turn('X', 1) + QStringList{"Y as the earlier version lends 2"} + Turn('X', 3) +
                  QStringList{"Y as the earlier version lends 4", "folder kept", "next day"} +
-                 Turn('X', 5) + QStringList{"folder put back", "next day"} + Turn('X', 6);
+                 Turn('X', 5);
         s.play(steps);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        // (while that version reads the list, the turns are quiet)
+        if (!longList)
+            ExpectNothingSaidOrKept(s);
+        s.play(QStringList{"folder put back", "next day"} + Turn('X', 6));
         ASSERT_FALSE(::testing::Test::HasFatalFailure());
         s.expectNothingLost();
         EXPECT_FALSE(s.namedHolding(5, s.x.said, {s.sticks.drive}).isEmpty());
