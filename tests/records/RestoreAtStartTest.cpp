@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 namespace {
 // The files below `folder` that lend copy `nr`.
 QStringList FilesLending(const QString &folder, int nr) {
@@ -109,45 +112,60 @@ TEST(RestoreAtStart, AConflictCopyRestoredKeepsTheBackupsWithTheOtherProgramsLoa
     }
 }
 
+namespace {
+// The school's library, and beside it a conflict copy of another program,
+// the newest file once the library is lost.
+struct ConflictCopyBeside : SchoolFolder {
+    const QString folder = shared.path();
+    const QString conflict =
+        QDir(folder).filePath("Biblioth_von_PC-BUECHEREI_2026-12-14_08-59-00.bd");
+    // A run of the library: it lends copy 1 and saves, then `goOn`.
+    void run(const std::function<void(Computer &)> &goOn) {
+        Computer a(folder, "PC-AUSGABE");
+        a.start();
+        ASSERT_TRUE(a.opened);
+        a.lend(1);
+        ASSERT_TRUE(a.c.SaveWithBackups());
+        goOn(a);
+    }
+    // The library is lost; the next start answers as the questions propose.
+    std::unique_ptr<Computer> startAfterLoss() {
+        SetFileTime(conflict, QDateTime::currentDateTime().addSecs(60));
+        EXPECT_TRUE(QFile::remove(standard));
+        auto next = std::make_unique<Computer>(folder, "PC-AUSGABE");
+        next->w.clock.set(kMorning.addSecs(3600));
+        next->start({MsgButton::Yes});
+        return next;
+    }
+};
+} // namespace
+
 // Another program's conflict copy may hold the very bytes of an earlier
 // state of the library's line (both made the same book set, say). Restored
 // as the newest file, it goes on from that state, not from the later ones
 // the backups hold: they are set aside and named, and the loans only they
 // hold outlive the saves that follow.
 TEST(RestoreAtStart, AFileOfAnEarlierStateOfTheLineKeepsTheBackupsWithLaterStates) {
-    const SchoolFolder school;
-    const QString shared = school.shared.path();
-    const QString conflict =
-        QDir(shared).filePath("Biblioth_von_PC-BUECHEREI_2026-12-14_08-59-00.bd");
-    {
-        Computer a(shared, "PC-AUSGABE");
-        a.start();
-        ASSERT_TRUE(a.opened);
-        a.lend(1);
-        ASSERT_TRUE(a.c.SaveWithBackups());
-        ASSERT_TRUE(QFile::copy(school.standard, conflict));
+    ConflictCopyBeside school;
+    school.run([&](Computer &a) {
+        ASSERT_TRUE(QFile::copy(school.standard, school.conflict));
         for (const int nr : {2, 3}) {
             a.lend(nr);
             ASSERT_TRUE(a.c.SaveWithBackups());
         }
         ASSERT_TRUE(a.close());
-    }
-    SetFileTime(conflict, QDateTime::currentDateTime().addSecs(60)); // (the newest file)
-    ASSERT_TRUE(QFile::remove(school.standard));
-
-    Computer next(shared, "PC-AUSGABE");
-    next.w.clock.set(kMorning.addSecs(3600));
-    next.start({MsgButton::Yes}); // the question's default
-    ASSERT_TRUE(next.opened);
+    });
+    const std::unique_ptr<Computer> next = school.startAfterLoss();
+    ASSERT_TRUE(next->opened);
     EXPECT_EQ(LentIn(school.standard), QList<int>{1});
-    ASSERT_EQ(next.prompts.shown.size(), 2u);
-    EXPECT_EQ(next.prompts.shown[1].caption, FoundFilesCaption());
+    ASSERT_EQ(next->prompts.shown.size(), 2u);
+    EXPECT_EQ(next->prompts.shown[1].caption, FoundFilesCaption());
     for (int n = 0; n < 4; ++n)
-        next.save(QStringLiteral("Speichern %1").arg(n));
-    next.c.ReleaseLibrary();
+        next->save(QStringLiteral("Speichern %1").arg(n));
+    next->c.ReleaseLibrary();
     bool kept = false;
-    for (const QString &f : FilesLending(shared, 2))
-        kept = kept || Named(next.prompts, f);
+    for (const QString &f : FilesLending(school.folder, 2))
+        kept = kept || Named(next->prompts, f);
     EXPECT_TRUE(kept);
 }
 
@@ -157,47 +175,32 @@ TEST(RestoreAtStart, AFileOfAnEarlierStateOfTheLineKeepsTheBackupsWithLaterState
 // taken over, it would replace the restored file's set, loans and all. It
 // is offered without a tick, and "OK" sets it aside and says what it holds.
 TEST(RestoreAtStart, TheTemporaryFilesFoundBesideARestoredConflictCopyAreOfferedWithoutATick) {
-    const SchoolFolder school;
-    const QString shared = school.shared.path();
-    const QString conflict =
-        QDir(shared).filePath("Biblioth_von_PC-BUECHEREI_2026-12-14_08-59-00.bd");
-    {
-        Computer a(shared, "PC-AUSGABE");
-        a.start();
-        ASSERT_TRUE(a.opened);
-        a.lend(1);
-        ASSERT_TRUE(a.c.SaveWithBackups());
-        a.lend(2); // (only in its temporary file)
-        a.crash();
-    }
-    {
+    ConflictCopyBeside school;
+    school.run([&](Computer &a) {
         TestWorld other; // what another program saved beside it
         LoadDataFile(*other.g, school.standard, DefaultFileOps());
         other.g->Buchliste.FindBySignatur("MA000001")
             ->FindExemplar(5)
             ->Ausleihen(1, Day(2026, 12, 14));
-        ASSERT_TRUE(SaveDataFile(*other.g, conflict, DefaultFileOps(), nullptr));
-        SetFileTime(conflict, QDateTime::currentDateTime().addSecs(60)); // (the newest file)
-    }
-    // (the loan came after that save)
-    SetFileTime(QDir(shared).filePath("~MA000001.tmp"), QDateTime::currentDateTime().addSecs(120));
-    ASSERT_TRUE(QFile::remove(school.standard));
-
-    Computer next(shared, "PC-AUSGABE");
-    next.w.clock.set(kMorning.addSecs(3600));
-    next.start({MsgButton::Yes}); // the question's default, then "OK"
-    ASSERT_TRUE(next.opened);
-    ASSERT_EQ(next.host.tempRows.size(), 1);
-    EXPECT_FALSE(next.host.tempRows[0].checked);
+        ASSERT_TRUE(SaveDataFile(*other.g, school.conflict, DefaultFileOps(), nullptr));
+        a.lend(2); // (only in its temporary file, after that save)
+        a.crash();
+    });
+    SetFileTime(QDir(school.folder).filePath("~MA000001.tmp"),
+                QDateTime::currentDateTime().addSecs(120));
+    const std::unique_ptr<Computer> next = school.startAfterLoss(); // "Ja", then "OK"
+    ASSERT_TRUE(next->opened);
+    ASSERT_EQ(next->host.tempRows.size(), 1);
+    EXPECT_FALSE(next->host.tempRows[0].checked);
     EXPECT_EQ(LentIn(school.standard), (QList<int>{1, 5}));
-    next.save("danach");
+    next->save("danach");
     EXPECT_EQ(LentIn(school.standard), (QList<int>{1, 5}));
     bool kept = false;
-    for (const QString &f : QDir(shared).entryList({"Biblioth_gefunden_*"}, QDir::Dirs))
-        kept = kept || QFile::exists(QDir(shared).filePath(f + "/~MA000001.tmp"));
+    for (const QString &f : QDir(school.folder).entryList({"Biblioth_gefunden_*"}, QDir::Dirs))
+        kept = kept || QFile::exists(QDir(school.folder).filePath(f + "/~MA000001.tmp"));
     EXPECT_TRUE(kept);
-    EXPECT_GE(next.prompts.count(FoundFilesCaption()), 2);
-    next.c.ReleaseLibrary();
+    EXPECT_GE(next->prompts.count(FoundFilesCaption()), 2);
+    next->c.ReleaseLibrary();
 }
 
 // Two libraries of one name share a stick folder: the one saved there
