@@ -64,10 +64,10 @@ struct DataFileSafety {
     // folder before anything rotates them.
     QString restoredOffLine;
     bool restoredBesideHistory = false; // ... and a history could be read then
-    // This run's start restored such a file: the temporary files found then
-    // hold sets of the states it may not go on from (taken over, one would
-    // replace what the restored file holds of its set).
-    bool offLineRestore = false;
+    // This run's start restored a file: the temporary files found then hold
+    // sets of states nothing tells the restored file goes on from (taken
+    // over, one would replace what the restored file holds of its set).
+    bool restoredAtStart = false;
 
     // What was set aside: the folder, whether it still has to be flushed,
     // and what the user has not been told yet.

@@ -268,8 +268,8 @@ bool DataFileController::restoreAtStart(const QString &candidate) {
                         LibraryHistory::Began::Restored);
         recordHistory(*m_safe.seen, std::nullopt);
     }
+    m_safe.restoredAtStart = true;
     if (!onLine) {
-        m_safe.offLineRestore = true;
         m_safe.restoredOffLine = candidate;
         m_safe.restoredBesideHistory = history.has_value();
         setFoundFilesAside(); // (when that fails, the guard tries again before any write)
@@ -372,13 +372,17 @@ void DataFileController::offerTempFiles() {
     // they could replace: they are its only data.
     const bool unsaved = m_safe.start == LibraryAtStart::New && !m_ops.exists(g.StandardFilePath());
     // One written by a run that had no library holds a book set made from
-    // nothing: ticked, it would replace this library's set with it. So does
-    // one found by a start that restored a file the library's history does
-    // not know: its set is of a state that file may not go on from. Such a
-    // file is offered without a tick, so that "OK" sets it aside.
+    // nothing: ticked, it would replace this library's set with it. So may
+    // one found by a start that restored a file: it holds its set as the
+    // lost library had it when it was written, which the restored file may
+    // have gone past (a stick's copy of a later save, a conflict copy, a
+    // file of another line); unless it holds every booking the restored
+    // file has of its set. Such a file is offered without a tick, so that
+    // "OK" sets it aside and says what it holds.
     for (TempFileEntry &r : rows)
         r.checked = !names.withoutLibrary.contains(QFileInfo(r.path).fileName()) &&
-                    !m_safe.offLineRestore && (r.checked || unsaved);
+                    (!m_safe.restoredAtStart || TempFileHoldsAllOf(g, r.path, m_ops)) &&
+                    (r.checked || unsaved);
     // One that holds what the library just read holds for it is on disk
     // already: this run's from now on. Any other one holds data found
     // nowhere else and goes only once the library holds them.

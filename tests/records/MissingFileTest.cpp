@@ -77,15 +77,11 @@ TEST(MissingStandardFile, TheNewestCompleteFileIsRestoredAndOpenedAsTheStandardF
     EXPECT_FALSE(x.c.NoDataReadAtStart());
     EXPECT_EQ(x.host.title, "Folianthal - Biblioth.bd (vom 12.12.2026, 09:50:00)");
 
-    // The booking made after it is offered, without a tick (nothing tells
-    // whether its set is of a state the new file goes on from); ticked by
-    // the user, it is taken over and saved.
-    x.host.editTempRows = [](QList<TempFileEntry> &rows) {
-        EXPECT_FALSE(rows[0].checked);
-        rows[0].checked = true;
-    };
+    // The booking made after it is offered ticked, as after any crash, and
+    // saved (it holds every booking the restored file has of its set).
     x.c.ScanTempFilesAtStart();
     ASSERT_EQ(x.host.tempRows.size(), 1);
+    EXPECT_TRUE(x.host.tempRows[0].checked);
     EXPECT_TRUE(x.host.tempLabel1.endsWith(
         "Dateien ohne Häkchen werden nicht verworfen, denn ihr Inhalt fehlt in den geladenen "
         "Daten:\rsie werden unverändert in einen eigenen Ordner Biblioth_gefunden_... im "
