@@ -253,6 +253,7 @@ private:
     std::array<std::unique_ptr<Run>, 2> m_runs;
     QHash<Item, int> m_ledger;                  // confirmed bookings and their library
     QList<Shown> m_saidTo[3];                   // what users of each library were shown
+    QList<Shown> m_saidBy[2];                   // ... and what each installation showed
     QSet<QString> m_cutNames[3];                // temporary files a power cut took from its marker
     QSet<QString> m_used;                       // copies lent in this sequence ("sig/nr")
     QHash<QString, QByteArray> m_declinedFiles; // temporary files declined, as they were
@@ -595,6 +596,7 @@ void Sequence::endRun(int i) {
     for (int k : r.libs)
         if (k >= 0)
             m_saidTo[k] += r.said;
+    m_saidBy[i] += r.said;
     Installation &in = m_inst[i];
     in.settings = r.settings;
     in.datenPfad = r.g.DatenPfad;
@@ -1263,7 +1265,13 @@ bool Sequence::namedTo(const QString &path, int k) const {
     // im Ordner ..." (one of a library's own folders is not).
     const QString folder = QFileInfo(asNamed).absolutePath();
     const bool found = QFileInfo(folder).fileName().contains("_gefunden");
-    for (const Shown &s : m_saidTo[k])
+    // A copy on an installation's stick is named to its user also by a run
+    // on another library (a library of the same name whose copy it set
+    // aside there).
+    QList<Shown> said = m_saidTo[k];
+    if (const int by = stickOf(path); by >= 0)
+        said += m_saidBy[by];
+    for (const Shown &s : said)
         if ((s.text.contains(asNamed) ||
              (found && s.text.contains(QDir::toNativeSeparators(folder)))) &&
             !s.text.contains("konnte nicht geschrieben werden"))
