@@ -484,6 +484,33 @@ QString FoundFilesAsideText(const QString &folder, const QString &second, const 
     return t;
 }
 
+QString RestoredOffLineText(const QString &restored, bool history, const QString &folder,
+                            const QStringList &backups) {
+    QString t = QStringLiteral("Die Standard-Buchdatei wurde aus der Datei\r") + restored +
+                (history ? QStringLiteral("\rwiederhergestellt. Den Stand dieser Datei kennt der "
+                                          "Verlauf der Buchdatei nicht (zum Beispiel, weil ein "
+                                          "anderes Programm sie gespeichert hat, während die "
+                                          "Buchdatei auf zwei Computern geöffnet war, oder "
+                                          "weil ein Speichern abgebrochen wurde, bevor der "
+                                          "Verlauf sie aufnahm).")
+                         : QStringLiteral("\rwiederhergestellt. Die Datei, in der das Programm "
+                                          "den Verlauf der Buchdatei festhält, fehlt oder ist "
+                                          "nicht lesbar.")) +
+                QStringLiteral(" Welche früheren Stände der Buchdatei die wiederhergestellte "
+                               "Datei enthält, lässt sich deshalb nicht feststellen.\r\rDamit "
+                               "nichts verloren geht, wurden die Backup-Dateien der Buchdatei "
+                               "unverändert in den Ordner\r") +
+                folder +
+                QStringLiteral("\rgelegt; dort bleiben sie erhalten. Sie können Ausleihen, "
+                               "Rückgaben und andere Änderungen enthalten, die in der "
+                               "wiederhergestellten Datei fehlen:\r");
+    for (const QString &b : backups)
+        t += u'\r' + b;
+    return t + QStringLiteral("\r\rSie können sie mit \"Öffnen ...\" ansehen; fehlende "
+                              "Buchungen tragen Sie auf der Registerkarte \"Person & Buch\" "
+                              "nach.");
+}
+
 namespace {
 // A file listed lies in the backup-copy folder (the second copy, or one set aside there).
 bool inBackupCopyFolder(const TGlobals &g, const DataFileCandidate &c) {

@@ -193,6 +193,12 @@ enum class FoundWhen {
 };
 QString FoundFilesAsideText(const QString &folder, const QString &second,
                             const QString &neu = QString(), FoundWhen when = FoundWhen::AtStart);
+// Said when the start restored the file `restored`, whose state the
+// library's history does not know (`history`: there is one that can be
+// read), and therefore moved the library's backups (`backups`: each
+// "<name> vom <time>") into the found folder `folder`.
+QString RestoredOffLineText(const QString &restored, bool history, const QString &folder,
+                            const QStringList &backups);
 
 // Said once when the door into the library kept what a save or a booking
 // cut off by a crash had written in full: `library` the new file of the

@@ -672,7 +672,8 @@ bool DataFileController::makeViewedFileStandard(KeptStandard kept) {
         setReplacedTempFilesAside();
         // The library holds the viewed file's state from now on: a copy of
         // the old one written since holds data it lacks.
-        libraryWentBack(ReadStamp(m_ops, viewed), false, LibraryHistory::Began::OtherFile);
+        libraryWentBack(ReadStamp(m_ops, viewed), WentBackFrom::Library,
+                        LibraryHistory::Began::OtherFile);
     }
     m_allowNested = true;
     const bool saved = SaveWithBackups();

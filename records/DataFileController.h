@@ -398,11 +398,15 @@ private:
     // The library went back to `now` by this run's own doing (a restore,
     // another file made the standard file): the remembered copies written
     // since the newest state it still shows hold its newest data from now
-    // on. `backupsOlder`: its backups hold older states only (a restore
-    // takes the newest file), so they show states too. Its history starts a
-    // new line (`began`) when it is next written, and the copies not marked
-    // go on on it: they are earlier states of what the library holds now.
-    void libraryWentBack(const ContentStamp &now, bool backupsOlder, LibraryHistory::Began began);
+    // on. What shows a state (`from`): the library itself; or its backups
+    // too, which hold older states only (a restore of a file of the
+    // library's line takes the newest file); or nothing, where nothing
+    // tells which states `now` goes on from (every copy that does not hold
+    // it holds newer data). Its history starts a new line (`began`) when it
+    // is next written, and the copies not marked go on on it: they are
+    // earlier states of what the library holds now.
+    enum class WentBackFrom { Library, LineAndBackups, Nothing };
+    void libraryWentBack(const ContentStamp &now, WentBackFrom from, LibraryHistory::Began began);
     // The library holds `written` now (`before`: what it held before this
     // run put it in place; none: a restore): its history names it, on the
     // line it goes on or a new one. When the history cannot be written the
@@ -532,6 +536,10 @@ private:
     // complete file beside it, or says that the program starts empty.
     bool offerAfterUnreadable();
     bool restoreAtStart(const QString &candidate);
+    // The library's history knows the state of `file`, and none of the
+    // library's backups holds a later state of its line: a restore of the
+    // file goes on from the states the backups hold.
+    bool backupsBefore(const LibraryHistory &history, const QString &file);
     // The files that may hold this library when its standard file is
     // missing or unreadable (FindDataFileCandidates).
     DataFileFindings findCandidates();

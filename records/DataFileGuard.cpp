@@ -161,6 +161,27 @@ bool DataFileController::setFoundFilesAside() {
     }
     QString notMoved;
     bool moved = false;
+    if (!s.restoredOffLine.isEmpty()) {
+        // The backups, each named with its time: they may hold what the
+        // restored file lacks (the one restored holds what the library
+        // goes on from).
+        QStringList backups = OldLibraryFiles(g, m_ops), listed;
+        backups.removeIf([&](const QString &f) {
+            return KindOfLibraryFile(g, f) != LibraryFile::Backup ||
+                   SameOnDisk(m_ops, f, s.restoredOffLine);
+        });
+        for (const QString &f : backups)
+            listed << QFileInfo(f).fileName() + QStringLiteral(" vom ") +
+                          FileStamp(WholeSeconds(m_ops.lastModified(f)));
+        if (!moveToFoundFolder(backups, notMoved, moved))
+            return failed(QDir::toNativeSeparators(notMoved));
+        if (moved)
+            sayKept(RestoredOffLineText(QDir::toNativeSeparators(s.restoredOffLine),
+                                        s.restoredBesideHistory,
+                                        QDir::toNativeSeparators(s.foundFolder), listed));
+        s.restoredOffLine.clear();
+        moved = false;
+    }
     QStringList old = s.backupsPending ? OldLibraryFiles(g, m_ops) : QStringList();
     // Temporary files of another library in this folder stay where its
     // program looks for them.

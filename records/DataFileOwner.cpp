@@ -222,10 +222,18 @@ QList<DataFileController::WrittenCopy> DataFileController::markCopiesSince(const
     });
 }
 
-void DataFileController::libraryWentBack(const ContentStamp &now, bool backupsOlder,
+void DataFileController::libraryWentBack(const ContentStamp &now, WentBackFrom from,
                                          LibraryHistory::Began began) {
     settleHistory();
-    if (!markCopiesSince(now, backupsOlder).isEmpty())
+    bool marked = false;
+    if (from == WentBackFrom::Nothing) {
+        for (WrittenCopy &c : writtenCopies())
+            if (!c.newer && !holds(now, c))
+                marked = c.newer = true;
+    } else {
+        marked = !markCopiesSince(now, from == WentBackFrom::LineAndBackups).isEmpty();
+    }
+    if (marked)
         storeWrittenCopies();
     m_history.startLine = began;
     m_history.reline = true;
@@ -429,6 +437,7 @@ void DataFileController::noteLibraryRead(const ContentStamp &read) {
     // (libraryWentBack).
     QList<WrittenCopy> marked;
     WentBack why;
+    why.withoutHistory = !history;
     if (!m_restoring) {
         if (history) {
             LibraryHistory::Told reason = LibraryHistory::Told::Earlier;

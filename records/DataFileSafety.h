@@ -58,6 +58,16 @@ struct DataFileSafety {
     bool backupsPending = false;    // both backup chains and the temporary files
     bool secondPending = false;     // the second copy in the backup-copy folder
     bool foundByNewLibrary = false; // ... found by a new library made in the options, not the start
+    // The start restored this file, whose state the library's history does
+    // not know: nothing tells which states it goes on from, so the backups
+    // of the library (which may hold what it lacks) go into the found
+    // folder before anything rotates them.
+    QString restoredOffLine;
+    bool restoredBesideHistory = false; // ... and a history could be read then
+    // This run's start restored a file: the temporary files found then hold
+    // sets of states nothing tells the restored file goes on from (taken
+    // over, one would replace what the restored file holds of its set).
+    bool restoredAtStart = false;
 
     // What was set aside: the folder, whether it still has to be flushed,
     // and what the user has not been told yet.
@@ -101,12 +111,14 @@ struct DataFileSafety {
     // The backup chains beside the standard file are of the library this
     // run has: it read it, or it made a new one and what the start found of
     // the old one is set aside (backupsPending is set whenever no library
-    // was read, and cleared only then); and no other program uses them.
-    bool chainsOwn() const { return !backupsPending && !readOnly; }
+    // was read, and cleared only then), and no backups of a restore wait to
+    // be set aside; and no other program uses them.
+    bool chainsOwn() const { return !backupsPending && restoredOffLine.isEmpty() && !readOnly; }
     // Something found at start still waits to be set aside or said.
     bool asidePending() const {
-        return backupsPending || secondPending || !neu.isEmpty() || folderUnsynced ||
-               !folderToSay.isEmpty() || !secondToSay.isEmpty() || !neuToSay.isEmpty();
+        return backupsPending || secondPending || !restoredOffLine.isEmpty() || !neu.isEmpty() ||
+               folderUnsynced || !folderToSay.isEmpty() || !secondToSay.isEmpty() ||
+               !neuToSay.isEmpty();
     }
 
     // A new library: nothing was found of it, and nothing lies under its name.

@@ -183,7 +183,46 @@ bool DataFileController::offerCandidatesAtStart() {
     return false;
 }
 
+namespace {
+// The newest number at which the history's list holds `state` (the newest
+// state: its number); 0: nowhere, or a history without a list.
+qint64 NumberOf(const LibraryHistory &history, const ContentStamp &state) {
+    if (history.heldBy(state))
+        return history.newestNumber();
+    qint64 number = 0;
+    for (const LibraryHistory::Entry &e : history.entries)
+        if (e.size == state.size && e.hash == state.hash)
+            number = e.number;
+    return number;
+}
+} // namespace
+
+bool DataFileController::backupsBefore(const LibraryHistory &history, const QString &file) {
+    // Whether the file goes on from the library's line is told by the
+    // library's history alone (a file's name or time says nothing: this
+    // installation's own copy on a shared stick is named "_von_" too). Its
+    // state may be an earlier one of the line than a backup holds (another
+    // program's conflict copy may hold the same bytes as a state the line
+    // went through): the backups then hold what it lacks.
+    const ContentStamp state = ReadStamp(m_ops, file);
+    if (!state.exists || state.size < 0 || !history.holdsState(state.size, state.hash))
+        return false;
+    if (history.earlierForm()) // (its newest state)
+        return true;
+    const qint64 at = NumberOf(history, state);
+    for (const QString &backup : OldLibraryFiles(g, m_ops)) {
+        if (KindOfLibraryFile(g, backup) != LibraryFile::Backup)
+            continue;
+        const ContentStamp held = ReadStamp(m_ops, backup);
+        if (!(held == state) && NumberOf(history, held) > at)
+            return false;
+    }
+    return true;
+}
+
 bool DataFileController::restoreAtStart(const QString &candidate) {
+    const std::optional<LibraryHistory> history = ReadLibraryHistory(m_ops, HistoryFile(g));
+    const bool onLine = history && backupsBefore(*history, candidate);
     const QString target = FollowLinks(g.StandardFilePath());
     const QString neu = target + NewFileSuffix();
     bool placed = true;
@@ -219,11 +258,21 @@ bool DataFileController::restoreAtStart(const QString &candidate) {
         return false;
     }
     // The library went back to that file's state: a copy written since
-    // holds its newest data.
-    // Its history starts a new line.
+    // holds its newest data. Its history starts a new line.
+    // A file of the library's line goes on from the states its backups
+    // hold; any other file may lack what they hold: they are set aside
+    // before anything rotates them, and every copy this installation wrote
+    // holds newer data.
     if (m_safe.seen) {
-        libraryWentBack(*m_safe.seen, true, LibraryHistory::Began::Restored);
+        libraryWentBack(*m_safe.seen, onLine ? WentBackFrom::LineAndBackups : WentBackFrom::Nothing,
+                        LibraryHistory::Began::Restored);
         recordHistory(*m_safe.seen, std::nullopt);
+    }
+    m_safe.restoredAtStart = true;
+    if (!onLine) {
+        m_safe.restoredOffLine = candidate;
+        m_safe.restoredBesideHistory = history.has_value();
+        setFoundFilesAside(); // (when that fails, the guard tries again before any write)
     }
     if (!flushed)
         m_prompts.message({QStringLiteral("Die Datei ") + candidate +
@@ -323,10 +372,16 @@ void DataFileController::offerTempFiles() {
     // they could replace: they are its only data.
     const bool unsaved = m_safe.start == LibraryAtStart::New && !m_ops.exists(g.StandardFilePath());
     // One written by a run that had no library holds a book set made from
-    // nothing: ticked, it would replace this library's set with it. It is
-    // offered without a tick, so that "OK" sets it aside.
+    // nothing: ticked, it would replace this library's set with it. So may
+    // one found by a start that restored a file: it holds its set as the
+    // lost library had it when it was written, which the restored file may
+    // have gone past (a stick's copy of a later save, a conflict copy, a
+    // file of another line); unless it holds every booking the restored
+    // file has of its set. Such a file is offered without a tick, so that
+    // "OK" sets it aside and says what it holds.
     for (TempFileEntry &r : rows)
         r.checked = !names.withoutLibrary.contains(QFileInfo(r.path).fileName()) &&
+                    (!m_safe.restoredAtStart || TempFileHoldsAllOf(g, r.path, m_ops)) &&
                     (r.checked || unsaved);
     // One that holds what the library just read holds for it is on disk
     // already: this run's from now on. Any other one holds data found

@@ -189,11 +189,20 @@ QString WentBackText(const QString &standard, const QStringList &copies, const W
     QString what;
     switch (why.kind) {
     case WentBack::Kind::ByBackups:
-        what = QStringLiteral("enthält nicht mehr den Stand, den dieses Programm zuletzt "
-                              "gespeichert oder gelesen hat, und auch keine ihrer Backup-Dateien "
-                              "enthält ihn: Sie wurde inzwischen durch eine andere Datei ersetzt "
-                              "oder auf einen früheren Stand zurückgesetzt, während dieses "
-                              "Programm nicht lief.");
+        what = why.withoutHistory
+                   ? QStringLiteral("enthält nicht mehr den Stand, den dieses Programm zuletzt "
+                                    "gespeichert oder gelesen hat, und auch keine ihrer "
+                                    "Backup-Dateien enthält ihn. Die Datei, in der das Programm "
+                                    "den Verlauf der Buchdatei festhält, fehlt oder ist nicht "
+                                    "lesbar: Ob die Buchdatei seitdem auf einem anderen Computer "
+                                    "weitergeführt, durch eine andere Datei ersetzt oder auf "
+                                    "einen früheren Stand zurückgesetzt wurde, lässt sich deshalb "
+                                    "nicht feststellen.")
+                   : QStringLiteral("enthält nicht mehr den Stand, den dieses Programm zuletzt "
+                                    "gespeichert oder gelesen hat, und auch keine ihrer "
+                                    "Backup-Dateien enthält ihn: Sie wurde inzwischen durch eine "
+                                    "andere Datei ersetzt oder auf einen früheren Stand "
+                                    "zurückgesetzt, während dieses Programm nicht lief.");
         break;
     case WentBack::Kind::ChangedOutside:
         what = QStringLiteral("enthält nicht den Stand, mit dem dieses Programm sie zuletzt "
@@ -243,6 +252,8 @@ QString WentBackCaption(const WentBack &why) {
     using Began = LibraryHistory::Began;
     if (why.kind == WentBack::Kind::EarlierVersion)
         return QStringLiteral("Buchdatei von einer früheren Version gespeichert");
+    if (why.kind == WentBack::Kind::ByBackups && why.withoutHistory)
+        return QStringLiteral("Verlauf der Buchdatei unbekannt");
     const Began began = why.kind == WentBack::Kind::ChangedOutside ? Began::ChangedOutside
                         : why.kind == WentBack::Kind::NewLine      ? why.began
                                                                    : Began::Restored;

@@ -79,6 +79,7 @@ struct WentBack {
         EarlierVersion,
     };
     Kind kind = Kind::ByBackups;
+    bool withoutHistory = false; // ... and no history could be read beside it
     LibraryHistory::Began began = LibraryHistory::Began::NoHistory;
     QString computer, when;
 };

@@ -329,6 +329,46 @@ QStringList sonderLacks(const TGlobals &g, const TSoListe &file) {
 }
 } // namespace
 
+bool TempFileHoldsAllOf(const TGlobals &g, const QString &path, FileOps &ops) {
+    try {
+        const std::optional<QByteArray> bytes = ops.readAll(path);
+        if (!bytes)
+            return false;
+        const TempFileContent c = ReadTempImage(path, *bytes);
+        if (c.sonder) {
+            for (const auto &e : g.Sonderliste) {
+                const TSoEintrag *has = c.sonder->FindById(e->Id);
+                if (!has || entryImage(*has) != entryImage(*e))
+                    return false;
+            }
+            return true;
+        }
+        const TBuchSatz *library = g.Buchliste.FindBySignatur(c.set->Signatur);
+        for (int i = 0; library && i < library->Exemplare.Count(); ++i) {
+            const TExemplar *e = library->Exemplare[i];
+            const TExemplar *has = c.set->FindExemplar(e->Nummer);
+            // Nothing booked on it, or the same booking, or its loan given
+            // back since by the same borrower.
+            const bool booked = e->IsAusgeliehen() || (e->Zurueck && e->Rueckgabedatum != 0);
+            if (!booked)
+                continue;
+            if (!has || has->Schueler != e->Schueler)
+                return false;
+            const bool same = has->Zurueck == e->Zurueck &&
+                              DateDay(has->Ausleihdatum) == DateDay(e->Ausleihdatum) &&
+                              DateDay(has->Rueckgabedatum) == DateDay(e->Rueckgabedatum);
+            const bool returnedSince = e->IsAusgeliehen() && has->Zurueck &&
+                                       has->Rueckgabedatum != 0 &&
+                                       DateDay(has->Rueckgabedatum) >= DateDay(e->Ausleihdatum);
+            if (!same && !returnedSince)
+                return false;
+        }
+        return true;
+    } catch (const LqtError &) {
+        return false;
+    }
+}
+
 TempFileNote DescribeTempFile(const TGlobals &g, const QString &path, const QString &name,
                               FileOps &ops) {
     TempFileNote n;

@@ -85,6 +85,11 @@ struct TempFileNote {
 };
 TempFileNote DescribeTempFile(const TGlobals &g, const QString &path, const QString &name,
                               FileOps &ops);
+// Taken over, the temporary file `path` would lose nothing the library in
+// memory holds of its set or list: each booking there is in the file too
+// (a loan maybe given back since), each special entry as it is. False for
+// a file that cannot be read.
+bool TempFileHoldsAllOf(const TGlobals &g, const QString &path, FileOps &ops);
 // "<name> (<what>) vom <stamp>", with `content` what it holds that the
 // library lacks (`lackedIn`: "in Jahr2.bd"; none: the library loaded), one
 // line each.

@@ -166,6 +166,11 @@ TEST(SaveKilled, AMissingDataFileIsOfferedForRestoringAndRestoredWithTheLaterBoo
     GuiHarness h;
     LeaveCutOffSave(h);
     h.prompts.expectFull(MissingFileQuestion(h, MsgButton::Yes));
+    // (without a history nothing tells which states the new file goes on
+    // from: the backup is set aside and named)
+    h.prompts.expect(RestoredOffLineText(h.dataFile() + S(u".neu"), false,
+                                         h.dir() + S(u"Biblioth_gefunden_2026-12-12_10-00-00"),
+                                         {S(u"Biblioth.~05 vom 11.12.2026, 10:00:00")}));
     h.dialogs.onTempFiles = [](QList<TempFileEntry> &rows, const QString &) {
         EXPECT_TRUE(rows.value(0).checked); // newer than the restored file
         return true;
@@ -238,6 +243,10 @@ TEST(SaveKilled, DecliningTheRestoreLosesNoFileAndTheNextStartOffersTheLibraryAg
                u"erhalten."),
          MsgButton::Yes, S(u"Standard-Buchdatei nicht gefunden"), MsgButtons::YesNo,
          MsgButton::Yes});
+    again.prompts.expect(RestoredOffLineText(
+        again.dir() + S(u"Biblioth_gefunden.bd"), false,
+        again.dir() + S(u"Biblioth_gefunden_2026-12-12_10-00-00"),
+        {S(u"Biblioth.~05 vom 11.12.2026, 10:00:00")}));
     again.dialogs.onTempFiles = [](QList<TempFileEntry> &rows, const QString &) {
         EXPECT_TRUE(rows.value(0).checked); // newer than the restored file
         return true;

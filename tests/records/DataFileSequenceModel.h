@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <functional>
@@ -42,6 +43,10 @@ struct Cut {}; // the process ends here
 class SequenceOps : public FaultyFileOps {
 public:
     int cutIn = 0; // 0: never
+    // The process ends as it begins to write a library's history: the
+    // library has taken its new state, the history still names the one
+    // before (once; `cutHistory` says whether it came).
+    bool cutAtHistory = false, cutHistory = false;
     const QDateTime *now = nullptr;
     int acting = -1; // the installation whose program runs now
     struct Unflushed {
@@ -54,6 +59,14 @@ public:
     void step() {
         if (cutIn > 0 && --cutIn == 0)
             throw Cut{};
+    }
+    void beginWrite(const QString &p) {
+        step();
+        if (cutAtHistory && p.contains(QStringLiteral(".verlauf"))) {
+            cutAtHistory = false;
+            cutHistory = true;
+            throw Cut{};
+        }
     }
     void fill(const QString &part) {
         fault = Fault::Write;
@@ -129,11 +142,11 @@ public:
         return std::make_unique<Counting>(*this, std::move(w), p);
     }
     std::unique_ptr<FileWriter> create(const QString &p) override {
-        step();
+        beginWrite(p);
         return counted(FaultyFileOps::create(p), p);
     }
     std::unique_ptr<FileWriter> createNew(const QString &p) override {
-        step();
+        beginWrite(p);
         return counted(FaultyFileOps::createNew(p), p);
     }
     // What is not on the disk yet goes with the file to its new name.
@@ -221,6 +234,52 @@ public:
         return cut;
     }
 };
+
+// The library's history as the version before the numbered list wrote it
+// after its save of a library (`before`: what the library held before,
+// `written`: what it holds now): one state in seven lines, read only up to
+// 4096 bytes. It goes on on the line while the history it reads names
+// `before`; a history it cannot read begins a line ("begonnen"), one that
+// names another state one "veraendert".
+inline QByteArray LandedHistoryAfterSave(const std::optional<QByteArray> &was,
+                                         const ContentStamp &before, const ContentStamp &written,
+                                         const QString &computer, const QDateTime &when) {
+    const QByteArray head = "LQT-Verlauf 1\n";
+    const auto sum = [](const QByteArray &body) {
+        return "Pruefsumme=" + QByteArray::number(ContentHash(body), 16) + '\n';
+    };
+    QHash<QByteArray, QByteArray> old;
+    if (was && was->size() <= 4096 && was->startsWith(head)) {
+        const qsizetype last = was->lastIndexOf("Pruefsumme=");
+        if (last >= 0 && was->mid(last) == sum(was->left(last)))
+            for (const QByteArray &line : was->left(last).mid(head.size()).split('\n'))
+                if (const qsizetype eq = line.indexOf('='); eq > 0)
+                    old.insert(line.left(eq), line.mid(eq + 1));
+    }
+    const QList<QByteArray> stand = old.value("Stand").split(':');
+    bool sizeOk = false, hashOk = false;
+    const qint64 size = stand.size() == 2 ? stand[0].toLongLong(&sizeOk) : 0;
+    const quint64 hash = stand.size() == 2 ? stand[1].toULongLong(&hashOk, 16) : 0;
+    static const QList<QByteArray> began = {"wiederhergestellt", "ersetzt", "neu", "veraendert",
+                                            "begonnen"};
+    const bool readable =
+        !old.value("Linie").isEmpty() && began.contains(old.value("Beginn")) && sizeOk && hashOk &&
+        QDateTime::fromString(QString::fromUtf8(old.value("Zeit")), "yyyy-MM-ddThh:mm:ss")
+            .isValid();
+    QByteArray body = head;
+    if (readable && before.exists && before.size == size && before.hash == hash) {
+        for (const char *key : {"Linie", "Beginn", "Computer", "Zeit"})
+            body += QByteArray(key) + '=' + old.value(key) + '\n';
+    } else {
+        body += "Linie=" + QByteArray::number(quint64(qHash(when.toMSecsSinceEpoch())), 16) + '\n';
+        body += QByteArray("Beginn=") + (readable ? "veraendert" : "begonnen") + '\n';
+        body += "Computer=" + computer.toUtf8() + '\n';
+        body += "Zeit=" + when.toString("yyyy-MM-ddThh:mm:ss").toUtf8() + '\n';
+    }
+    body += "Stand=" + QByteArray::number(written.size) + ':' +
+            QByteArray::number(written.hash, 16) + '\n';
+    return body + sum(body);
+}
 
 // What the school books, as a file shows it. A copy is lent at most once in
 // a sequence, and given back on a later day than it was lent (a return on
@@ -449,7 +508,11 @@ public:
             a.refusedRestore();
         if (r.caption == MissingStandardFileCaption() && r.buttons == MsgButtons::YesNo &&
             answer == MsgButton::Yes && a.wentBack)
-            a.wentBack(QStringLiteral("Wiederherstellung beim Start"));
+            a.wentBack(QRegularExpression(QStringLiteral("Soll die (neueste, |Datei )\\S+_von_"))
+                               .match(r.text)
+                               .hasMatch()
+                           ? QStringLiteral("Wiederherstellung einer Konfliktkopie")
+                           : QStringLiteral("Wiederherstellung beim Start"));
         static const char *names[] = {"-",           "OK",         "Abbrechen", "Abbruch",
                                       "Wiederholen", "Ignorieren", "Ja",        "Nein"};
         *a.log << QStringLiteral("      \"%1\" -> %2")

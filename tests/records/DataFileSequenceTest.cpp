@@ -10,8 +10,15 @@
 // another library of the same installation; the backup-copy folder on
 // sticks that come and go, and now and then a stick of its own on the
 // second computer. Three in five sequences also have what comes from
-// outside the programs: saves cut off, a library file lost between runs or
-// a backup copied over it, settings lost with a new computer. Every
+// outside the programs: saves cut off (also just between the library and
+// its history), a library file lost between runs or a backup copied over
+// it, settings lost with a new computer, a library put back together with
+// its history from the school's nightly backup of a day or a week before, a
+// save by the earlier version of the program (which leaves the history as
+// it was or rewrites it in its own form), a history deleted or cut short,
+// and two programs on one library whose marker cannot be written (the
+// second save keeps a conflict copy, and the library is often lost after
+// it, so that a start may restore that copy). Every
 // sequence ends with each installation starting, booking and saving once
 // with each stick in and once with none.
 //
@@ -34,13 +41,17 @@
 // A second ledger keeps false alarms: until the first way back or change
 // from outside (a restore, another file made the library, a new library
 // made in the place of an earlier one, a library lost, a backup copied over
-// it, settings lost, a save cut off or its files cut by a power cut), no
-// message may say that a library went back or was replaced, nor keep a copy
-// for that reason.
+// it, a library put back with its history, a save of the earlier version,
+// a history deleted or cut short, settings lost, a save cut off or its
+// files cut by a power cut), no message may say that a library went back
+// or was replaced, nor keep a copy for that reason. (A lost history is
+// among them: an installation that comes back after the backups rotated
+// past the state it knows cannot tell whether the library went on from it.)
 //
 // LQT_SEQ_COUNT=N runs N sequences (50 by default) from seed LQT_SEQ_FIRST
 // (1), LQT_SEQ_SEED=S replays one, LQT_SEQ_STEPS=N gives each N steps (40),
-// LQT_SEQ_LOG=1 prints the steps of every sequence.
+// LQT_SEQ_LOG=1 prints the steps of every sequence. At the end it says how
+// often the sequences reached each of the paths from outside named above.
 // A failing sequence prints its seed, what is missing where, and its steps.
 
 #include "DataFileSequenceModel.h"
@@ -88,6 +99,11 @@ public:
     // Runs the sequence; empty when every confirmed booking was found.
     QStringList run(int steps);
     QStringList log;
+    // (a path the sequence reached, counted over all sequences of the run)
+    static QMap<QString, int> &reached() {
+        static QMap<QString, int> r;
+        return r;
+    }
 
 private:
     int pick(int n) { return int(m_rng() % unsigned(n)); }
@@ -157,6 +173,19 @@ private:
     void loseLibrary();
     void copyBackupOver();
     void loseSettings();
+    // The next morning; the school's nightly backup has kept each library
+    // with its history as the day left them.
+    void nextDay();
+    // What else comes from outside the programs: a library put back with
+    // its history from the nightly backup, a save by the earlier version of
+    // the program, a history deleted or cut short, two programs on one
+    // library without its marker.
+    void historyEvent();
+    void putBack();
+    void earlierVersionSave();
+    void loseHistory();
+    void twoWithoutMarker();
+    QString historyOf(int k) const { return lib(k).chopped(3) + QStringLiteral(".verlauf"); }
     // A way back, or a change from outside the programs: from now on the
     // sequence may rightly say that a library went back.
     void wayBack(const QString &why);
@@ -224,9 +253,18 @@ private:
     std::array<std::unique_ptr<Run>, 2> m_runs;
     QHash<Item, int> m_ledger;                  // confirmed bookings and their library
     QList<Shown> m_saidTo[3];                   // what users of each library were shown
+    QList<Shown> m_saidBy[2];                   // ... and what each installation showed
     QSet<QString> m_cutNames[3];                // temporary files a power cut took from its marker
     QSet<QString> m_used;                       // copies lent in this sequence ("sig/nr")
     QHash<QString, QByteArray> m_declinedFiles; // temporary files declined, as they were
+    struct Nightly {
+        QDate day;
+        int k = 0;
+        QString file, history; // (empty: there was none)
+        QDateTime fileTime, historyTime;
+    };
+    QList<Nightly> m_nightly;
+    QTemporaryDir m_nightlyDir;
     int m_nextBorrower[3] = {0, 0, 0}, m_nextSpecial[3] = {0, 0, 0};
 };
 
@@ -458,15 +496,23 @@ void Sequence::written(int i, int k, const Item &item, const QString &what, bool
 void Sequence::save(int i, bool cut) {
     Run &r = *m_runs[i];
     m_ops.acting = i;
-    if (cut)
+    // (a cut now and then just after the library took its new state,
+    // before its history names it)
+    if (cut && chance(25))
+        m_ops.cutAtHistory = true;
+    else if (cut)
         m_ops.cutIn = 1 + pick(24);
     const QString what = say(i) + (r.g.Modified ? QStringLiteral(" speichert")
                                                 : QStringLiteral(" speichert unverändert"));
     bool saved = false;
     try {
         saved = r.c->SaveWithBackups();
+        m_ops.cutAtHistory = false;
     } catch (const Cut &) {
         m_ops.cutIn = 0;
+        m_ops.cutAtHistory = false;
+        if (std::exchange(m_ops.cutHistory, false))
+            ++reached()["ein Speichern zwischen Buchdatei und Verlauf abgebrochen"];
         note(what + QStringLiteral(": abgebrochen"));
         wayBack(QStringLiteral("Speichern abgebrochen"));
         crash(i, chance(50));
@@ -514,8 +560,7 @@ void Sequence::away(int away) {
     for (int d = 0; d < days; ++d) {
         if (m_runs[o])
             close(o);
-        m_now = QDateTime(m_now.date().addDays(1), QTime(8, 0));
-        note("nächster Tag");
+        nextDay();
         start(o, true);
         if (m_runs[o])
             work(o, 1 + pick(2));
@@ -525,6 +570,8 @@ void Sequence::away(int away) {
 }
 
 void Sequence::wayBack(const QString &why) {
+    if (why.contains(QStringLiteral("Konfliktkopie")))
+        ++reached()["eine Konfliktkopie beim Start wiederhergestellt"];
     if (!m_wayBack.contains(why))
         m_wayBack << why;
 }
@@ -549,6 +596,7 @@ void Sequence::endRun(int i) {
     for (int k : r.libs)
         if (k >= 0)
             m_saidTo[k] += r.said;
+    m_saidBy[i] += r.said;
     Installation &in = m_inst[i];
     in.settings = r.settings;
     in.datenPfad = r.g.DatenPfad;
@@ -682,7 +730,7 @@ void Sequence::forgetOnlyIn(int k, const QString &replacement) {
     const QMap<QString, Holding> all = AllItems({m_root.path()});
     for (auto it = all.cbegin(); it != all.cend(); ++it) {
         const QFileInfo f(it.key());
-        if (f.absoluteFilePath() == QFileInfo(lib(k)).absoluteFilePath())
+        if (f.absoluteFilePath() == QFileInfo(lib(k)).absoluteFilePath() && replacement != lib(k))
             continue;
         // (a temporary file set aside into a found folder is given back by
         // nothing, nor is a copy on a stick out of its installation's reach:
@@ -762,6 +810,200 @@ void Sequence::copyBackupOver() {
     ASSERT_TRUE(QFile::copy(from, lib(k)));
     QFile(lib(k)).setPermissions(QFile(from).permissions() | QFileDevice::WriteOwner);
     SetFileTime(lib(k), m_now);
+}
+
+void Sequence::nextDay() {
+    for (int k = 0; k < 3; ++k) {
+        if (!QFile::exists(lib(k)))
+            continue;
+        Nightly n;
+        n.day = m_now.date();
+        n.k = k;
+        const QString base = QDir(m_nightlyDir.path()).filePath(QString::number(m_nightly.size()));
+        n.file = base + QStringLiteral(".bd");
+        n.fileTime = QFileInfo(lib(k)).lastModified();
+        if (!QFile::copy(lib(k), n.file))
+            continue;
+        if (QFile::exists(historyOf(k)) && QFile::copy(historyOf(k), base + ".verlauf")) {
+            n.history = base + QStringLiteral(".verlauf");
+            n.historyTime = QFileInfo(historyOf(k)).lastModified();
+        }
+        m_nightly << n;
+    }
+    m_now = QDateTime(m_now.date().addDays(1), QTime(8, 0));
+    note("nächster Tag");
+}
+
+void Sequence::historyEvent() {
+    switch (pick(4)) {
+    case 0:
+        putBack();
+        break;
+    case 1:
+        earlierVersionSave();
+        break;
+    case 2:
+        loseHistory();
+        break;
+    default:
+        twoWithoutMarker();
+        break;
+    }
+}
+
+// The data folder is restored from the school's nightly backup of a day or
+// a week before: the library and its history as they were then. What only
+// the library held since is lost with it, beyond the copies on the sticks
+// and the temporary files.
+void Sequence::putBack() {
+    const QList<int> can = closedStandardLibraries();
+    QList<Nightly> choice;
+    for (const Nightly &n : m_nightly)
+        if (can.contains(n.k) && n.day.daysTo(m_now.date()) <= 8)
+            choice << n;
+    if (choice.isEmpty())
+        return;
+    const Nightly n = choice[pick(int(choice.size()))];
+    note(QStringLiteral("%1 und Verlauf aus der Nachtsicherung vom %2 zurückgeholt%3")
+             .arg(name(lib(n.k)), n.day.toString("dd.MM."),
+                  n.history.isEmpty() ? " (ohne Verlauf)" : ""));
+    wayBack(QStringLiteral("Buchdatei mit Verlauf zurückgeholt"));
+    ++reached()["Buchdatei mit Verlauf aus einer Sicherung zurückgeholt"];
+    const auto put = [](const QString &from, const QString &to, const QDateTime &t) {
+        QFile::remove(to);
+        EXPECT_TRUE(QFile::copy(from, to));
+        QFile(to).setPermissions(QFile(from).permissions() | QFileDevice::WriteOwner);
+        SetFileTime(to, t);
+    };
+    put(n.file, lib(n.k), n.fileTime);
+    if (!n.history.isEmpty())
+        put(n.history, historyOf(n.k), n.historyTime);
+    forgetOnlyIn(n.k, lib(n.k));
+}
+
+// The version of the program before this one saves a library on a third
+// computer without a stick: a loan, saved at once. It leaves the history as
+// it was, or rewrites it in its own form. Nothing of what the library held
+// is lost by it.
+void Sequence::earlierVersionSave() {
+    const QList<int> can = closedStandardLibraries();
+    if (can.isEmpty())
+        return;
+    const int k = can[pick(int(can.size()))];
+    // (a booking left in a temporary file would be offered over its loan)
+    const QDir folder(QFileInfo(lib(k)).absolutePath());
+    for (const QString &f : folder.entryList(QDir::Files | QDir::Hidden))
+        if (IsTempName(f))
+            return;
+    TestWorld t;
+    try {
+        LoadDataFile(*t.g, lib(k), DefaultFileOps());
+    } catch (...) {
+        return;
+    }
+    const QString sig = kSets[pick(int(kSets.size()))];
+    TBuchSatz *set = t.g->Buchliste.FindBySignatur(sig);
+    TExemplar *e = nullptr;
+    for (int nr = k * kRange + 1; set && !e && nr <= (k + 1) * kRange; ++nr)
+        if (TExemplar *x = set->FindExemplar(nr);
+            x && x->Zurueck && !m_used.contains(sig + '/' + QString::number(nr)))
+            e = x;
+    if (!e)
+        return;
+    QtFileOps ops;
+    const ContentStamp before = ReadStamp(ops, lib(k));
+    m_used.insert(sig + '/' + QString::number(e->Nummer));
+    e->Ausleihen(k + 1, today());
+    if (!SaveDataFile(*t.g, lib(k), ops, nullptr))
+        return;
+    SetFileTime(lib(k), m_now);
+    m_ledger.insert({Item::Loan, sig, e->Nummer, k + 1}, k);
+    const bool rewrites = chance(50);
+    if (rewrites) {
+        const std::optional<QByteArray> was = ops.readAll(historyOf(k));
+        EXPECT_TRUE(
+            WriteBytes(historyOf(k), LandedHistoryAfterSave(was, before, ReadStamp(ops, lib(k)),
+                                                            "PC-ALT", WholeSeconds(m_now))));
+    }
+    note(QStringLiteral("die frühere Version leiht %1-%2 aus in %3 und speichert%4")
+             .arg(sig)
+             .arg(e->Nummer)
+             .arg(name(lib(k)), rewrites ? " (schreibt den Verlauf neu)" : ""));
+    wayBack(QStringLiteral("frühere Version hat gespeichert"));
+    ++reached()[rewrites ? "die frühere Version schreibt den Verlauf neu"
+                         : "die frühere Version lässt den Verlauf, wie er war"];
+}
+
+// A library's history is deleted or cut short (by hand, a clean-up tool, a
+// broken copy), also just at the end of one of its lines.
+void Sequence::loseHistory() {
+    QList<int> can;
+    for (int k : closedStandardLibraries())
+        if (QFile::exists(historyOf(k)))
+            can << k;
+    if (can.isEmpty())
+        return;
+    const int k = can[pick(int(can.size()))];
+    const QByteArray bytes = ReadBytes(historyOf(k));
+    QList<qsizetype> ends;
+    for (qsizetype p = bytes.indexOf('\n'); p >= 0 && p + 1 < bytes.size();
+         p = bytes.indexOf('\n', p + 1))
+        ends << p + 1;
+    const int how = pick(3);
+    const QDateTime t = QFileInfo(historyOf(k)).lastModified();
+    if (how == 0 || bytes.size() < 2) {
+        ASSERT_TRUE(QFile::remove(historyOf(k)));
+    } else {
+        const qsizetype keep = how == 1 || ends.isEmpty()
+                                   ? 1 + qsizetype(m_rng() % quint64(bytes.size() - 1))
+                                   : ends[pick(int(ends.size()))];
+        ASSERT_TRUE(WriteBytes(historyOf(k), bytes.left(keep)));
+        SetFileTime(historyOf(k), t);
+    }
+    // (an installation that comes back after the backups rotated past the
+    // state it knows cannot tell then whether the library went on from it:
+    // a note may come, a loss may not)
+    wayBack(QStringLiteral("Verlauf verloren"));
+    note(QStringLiteral("Verlauf von %1 %2")
+             .arg(name(lib(k)), how == 0   ? "gelöscht"
+                                : how == 1 ? "gekürzt"
+                                           : "am Ende einer Zeile gekürzt"));
+    ++reached()["Verlauf gelöscht oder gekürzt"];
+}
+
+// Both installations open one library while its marker cannot be written
+// (only that file: a quota, a broken share), each books and saves: the
+// second save keeps its data in a conflict copy of its own. Then, as often
+// as not, the library is lost: the next start offers the conflict copy,
+// the newest file, first.
+void Sequence::twoWithoutMarker() {
+    const int k = libOf(TGlobals::JoinPath(m_inst[0].datenPfad, m_inst[0].defName));
+    if (m_runs[0] || m_runs[1] || k < 0 ||
+        k != libOf(TGlobals::JoinPath(m_inst[1].datenPfad, m_inst[1].defName)) ||
+        !QFile::exists(lib(k)))
+        return;
+    note("Kennzeichnung nicht schreibbar");
+    m_ops.fill(QStringLiteral("~$"));
+    const int first = pick(2);
+    for (int i : {first, 1 - first}) {
+        tick();
+        start(i, true);
+    }
+    for (int i : {first, 1 - first}) {
+        tick();
+        if (m_runs[i])
+            book(i, false);
+        if (m_runs[i] && m_runs[i]->g.Modified)
+            save(i, false);
+    }
+    m_ops.free();
+    for (int i : {0, 1})
+        if (m_runs[i])
+            close(i);
+    if (chance(50)) {
+        tick();
+        loseLibrary();
+    }
 }
 
 // A new computer in the place of the old one: its settings are gone, the
@@ -867,7 +1109,9 @@ QStringList Sequence::run(int steps) {
         const int i = pick(2);
         const bool running = bool(m_runs[i]);
         const int what = pick(100);
-        if (!running) {
+        if (!running && m_outside && chance(8)) {
+            historyEvent();
+        } else if (!running) {
             if (what < 50)
                 start(i, chance(shared ? 70 : 50));
             else if (what < 60)
@@ -885,8 +1129,7 @@ QStringList Sequence::run(int steps) {
             else if (what < 60 + outside)
                 loseSettings();
             else if (what < 85) {
-                m_now = QDateTime(m_now.date().addDays(1), QTime(8, 0));
-                note("nächster Tag");
+                nextDay();
             } else if (what < 87) {
                 away(i);
             } else {
@@ -1022,7 +1265,13 @@ bool Sequence::namedTo(const QString &path, int k) const {
     // im Ordner ..." (one of a library's own folders is not).
     const QString folder = QFileInfo(asNamed).absolutePath();
     const bool found = QFileInfo(folder).fileName().contains("_gefunden");
-    for (const Shown &s : m_saidTo[k])
+    // A copy on an installation's stick is named to its user also by a run
+    // on another library (a library of the same name whose copy it set
+    // aside there).
+    QList<Shown> said = m_saidTo[k];
+    if (const int by = stickOf(path); by >= 0)
+        said += m_saidBy[by];
+    for (const Shown &s : said)
         if ((s.text.contains(asNamed) ||
              (found && s.text.contains(QDir::toNativeSeparators(folder)))) &&
             !s.text.contains("konnte nicht geschrieben werden"))
@@ -1116,4 +1365,6 @@ TEST(DataFileSequence, EveryConfirmedBookingStaysInItsLibrary) {
     std::printf("%d sequences in %lld ms; failing seeds: %s\n", only ? 1 : count,
                 qint64(timer.elapsed()),
                 seeds.isEmpty() ? "none" : seeds.join(' ').toStdString().c_str());
+    for (auto it = Sequence::reached().cbegin(); it != Sequence::reached().cend(); ++it)
+        std::printf("  reached %d times: %s\n", it.value(), it.key().toUtf8().constData());
 }

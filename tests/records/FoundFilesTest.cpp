@@ -169,6 +169,8 @@ TEST(FoundFiles, AfterDecliningANewFileTheNextStartOffersItAgain) {
         if (!withBackup) {
             QFile::remove(dir.filePath("Biblioth.~05"));
             QFile::remove(dir.filePath("Biblioth.bd"));
+            for (const QString &d : QDir(dir.path()).entryList({"Biblioth_gefunden_*"}, QDir::Dirs))
+                ASSERT_TRUE(QDir(dir.filePath(d)).removeRecursively()); // (the backup set aside)
             ASSERT_TRUE(QFile::rename(dir.filePath("Biblioth_gefunden.bd"),
                                       dir.filePath("Biblioth.bd.neu")));
         }
@@ -180,7 +182,10 @@ TEST(FoundFiles, AfterDecliningANewFileTheNextStartOffersItAgain) {
         ProgramRun r(dir.path(), t.addSecs(600));
         r.start(MsgButton::Yes);
         ASSERT_TRUE(r.opened);
-        ASSERT_EQ(r.prompts.shown.size(), 1u);
+        // (without a history the backup is set aside, and said)
+        ASSERT_EQ(r.prompts.shown.size(), withBackup ? 2u : 1u);
+        if (withBackup)
+            EXPECT_TRUE(r.prompts.shown[1].text.contains("Biblioth.~05 vom 19.12.2026, 10:00:00"));
         EXPECT_TRUE(r.prompts.shown[0].text.contains(
             withBackup
                 ? QStringLiteral("Soll die neueste, Biblioth_gefunden.bd vom 20.12.2026, 09:50:00,")
@@ -258,7 +263,15 @@ TEST(FoundFiles, AnUnreadableStandardFileOffersTheNewestCompleteFileBesideIt) {
                             "bestätigen, und die gefundenen Dateien bleiben erhalten."),
          MsgButton::Yes, QStringLiteral("Standard-Buchdatei nicht lesbar"), MsgButtons::YesNo,
          MsgButton::Yes});
+    // Without a history nothing tells which states it goes on from: the
+    // other backups are set aside and named.
+    const QString found = old.path("Biblioth_gefunden_2026-12-20_10-00-00");
+    exact.expect(RestoredOffLineText(
+        QDir::toNativeSeparators(old.path("Biblioth.~ C")), false, QDir::toNativeSeparators(found),
+        {"Biblioth.~ A vom 20.12.2026, 07:00:00", "Biblioth.~ B vom 20.12.2026, 08:00:00",
+         "Biblioth.~04 vom 18.12.2026, 10:00:00", "Biblioth.~05 vom 19.12.2026, 10:00:00"}));
     ASSERT_TRUE(c.OpenStandardFileAtStart());
+    EXPECT_EQ(Marker(QDir(found).filePath("Biblioth.~ B")), "Biblioth.~ B");
     EXPECT_FALSE(c.StandardFileUnreadable());
     EXPECT_FALSE(c.NoDataReadAtStart());
     EXPECT_EQ(r.g.Buchliste[0]->Titel, "Biblioth.~ C");

@@ -59,7 +59,16 @@ struct CutOffWorld : ControllerWorld {
 TEST(MissingStandardFile, TheNewestCompleteFileIsRestoredAndOpenedAsTheStandardFile) {
     CutOffWorld x;
     x.prompts.expectFull({x.found(), MsgButton::Yes, kCaption, MsgButtons::YesNo, MsgButton::Yes});
+    // Without a history nothing tells which states the new file goes on
+    // from: the backups are set aside and named.
+    const QString found = x.path("Biblioth_gefunden_2026-12-12_10-00-00");
+    x.prompts.expect(RestoredOffLineText(
+        QDir::toNativeSeparators(x.path("Biblioth.bd.neu")), false, QDir::toNativeSeparators(found),
+        {"Biblioth.~ B vom 12.12.2026, 09:55:00", "Biblioth.~ C vom 12.12.2026, 08:00:00",
+         "Biblioth.~05 vom 11.12.2026, 10:00:00"}));
     ASSERT_TRUE(x.c.OpenStandardFileAtStart());
+    EXPECT_EQ(Marker(QDir(found).filePath("Biblioth.~ C")), "frueh");
+    EXPECT_EQ(Marker(QDir(found).filePath("Biblioth.~05")), "gestern");
     EXPECT_EQ(Marker(x.std()), "neu");
     EXPECT_FALSE(QFile::exists(x.path("Biblioth.bd.neu")));
     EXPECT_EQ(x.g.Buchliste[0]->Titel, "neu");
@@ -68,7 +77,8 @@ TEST(MissingStandardFile, TheNewestCompleteFileIsRestoredAndOpenedAsTheStandardF
     EXPECT_FALSE(x.c.NoDataReadAtStart());
     EXPECT_EQ(x.host.title, "Folianthal - Biblioth.bd (vom 12.12.2026, 09:50:00)");
 
-    // The booking made after it is offered ticked, as after any crash, and saved.
+    // The booking made after it is offered ticked, as after any crash, and
+    // saved (it holds every booking the restored file has of its set).
     x.c.ScanTempFilesAtStart();
     ASSERT_EQ(x.host.tempRows.size(), 1);
     EXPECT_TRUE(x.host.tempRows[0].checked);

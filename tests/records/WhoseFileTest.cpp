@@ -498,14 +498,17 @@ TEST(WhoseFile, ALibraryPutBackByHandKeepsTheNewerCopy) {
                           "war)." +
                           copies);
         } else {
-            EXPECT_EQ(r.prompts.shown[0].caption, "Buchdatei auf einem früheren Stand");
+            // (without its history nothing tells how it left that state)
+            EXPECT_EQ(r.prompts.shown[0].caption, "Verlauf der Buchdatei unbekannt");
             EXPECT_EQ(r.prompts.shown[0].text,
                       "Die Standard-Buchdatei\r" + QDir::toNativeSeparators(standard) +
                           "\renthält nicht mehr den Stand, den dieses Programm zuletzt "
                           "gespeichert oder gelesen hat, und auch keine ihrer Backup-Dateien "
-                          "enthält ihn: Sie wurde inzwischen durch eine andere Datei ersetzt oder "
-                          "auf einen früheren Stand zurückgesetzt, während dieses Programm nicht "
-                          "lief." +
+                          "enthält ihn. Die Datei, in der das Programm den Verlauf der Buchdatei "
+                          "festhält, fehlt oder ist nicht lesbar: Ob die Buchdatei seitdem auf "
+                          "einem anderen Computer weitergeführt, durch eine andere Datei ersetzt "
+                          "oder auf einen früheren Stand zurückgesetzt wurde, lässt sich deshalb "
+                          "nicht feststellen." +
                           copies);
         }
         r.save("Tag 2");
