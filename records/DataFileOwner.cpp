@@ -429,9 +429,12 @@ void DataFileController::noteLibraryRead(const ContentStamp &read) {
         return t;
     };
     // A copy of what the library holds now is no newer (a file opened and
-    // made the standard file, say), nor one the library goes on from.
+    // made the standard file, say), nor one whose state the library's line
+    // lists at its number. Nothing less unmarks a copy found newer: a list
+    // that merely begins after it (begun where the history was lost, or put
+    // back since) cannot tell, and the copy stays kept.
     for (WrittenCopy &c : copies)
-        if (c.newer && (holds(read, c) || (onLine && told(c) == LibraryHistory::Told::Earlier)))
+        if (c.newer && (holds(read, c) || (onLine && history->listsAt(c.place(), c.size, c.hash))))
             c.newer = !(changed = true);
     // The program's own restore marks the copies itself once it is done
     // (libraryWentBack).

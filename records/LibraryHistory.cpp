@@ -159,6 +159,19 @@ bool LibraryHistory::holdsState(qint64 stateSize, quint64 stateHash) const {
                        [&](const Entry &e) { return e.size == stateSize && e.hash == stateHash; });
 }
 
+bool LibraryHistory::listsAt(const HistoryPlace &place, qint64 stateSize,
+                             quint64 stateHash) const {
+    if (place.line != line || place.number <= 0)
+        return false;
+    const auto at = [&](const Entry &e) {
+        return e.number == place.number && e.size == stateSize && e.hash == stateHash;
+    };
+    if (entries.isEmpty())
+        return (size == stateSize && hash == stateHash) || (wentOnFrom && at(*wentOnFrom));
+    const qint64 i = place.number - entries.first().number;
+    return i >= 0 && i < entries.size() && at(entries[i]);
+}
+
 LibraryHistory::Told LibraryHistory::tell(const HistoryPlace &place, qint64 stateSize,
                                           quint64 stateHash) const {
     if (place.line != line)

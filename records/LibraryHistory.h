@@ -83,6 +83,11 @@ struct LibraryHistory {
     // The line and its list hold this state (the newest one of a history
     // without a list).
     bool holdsState(qint64 stateSize, quint64 stateHash) const;
+    // The line holds this state at `place` itself: its list's entry there
+    // (or, written by an earlier version, its newest state or the entry it
+    // went on from). A number before the list tells nothing here: a list
+    // begun where the history was lost, or put back, starts anywhere.
+    bool listsAt(const HistoryPlace &place, qint64 stateSize, quint64 stateHash) const;
     // What the history tells of a state written at `place`:
     enum class Told {
         Earlier,    // on this line, and the list holds it or reaches back no further

@@ -977,6 +977,28 @@ TEST(StickCopy, ALibraryPutBackWithItsHistoryKeepsTheStickCopy) {
     }
 }
 
+// The library is put back with its history while stick A holds X's newer
+// copy; X, on stick B, is told and keeps going on the line past the copy's
+// number. Then the history is lost, and the line goes on from the state X
+// knows: its list now begins after the copy's number and cannot tell. The
+// copy found newer stays kept; when stick A comes back, its loan is kept.
+TEST(StickCopy, ACopyFoundNewerStaysKeptWhenALostHistoryGoesOnAfterIt) {
+    for (const char *loss :
+         {"history deleted", "history cut short", "history cut at an entry's end"}) {
+        SCOPED_TRACE(loss);
+        School s;
+        s.sticks.plug('A');
+        s.play(Turn('X', 1) + Turn('X', 2) + QStringList{"folder kept", "next day"} +
+               Turn('X', 3) + QStringList{"folder put back", "stick B"} + Turn('X', 4) +
+               Turn('X', 5) + Turn('X', 6) + QStringList{loss} + Turn('X', 7) + Turn('X', 8) +
+               QStringList{"stick A"} + Turn('X', 9) + Turn('X', 10));
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        s.expectNothingLost();
+        EXPECT_EQ(s.namedHolding(3, s.x.said, {s.sticks.drive}),
+                  QStringList{QDir(s.sticks.drive).filePath("Biblioth_gefunden.bd")});
+    }
+}
+
 // The history is lost between two turns: deleted, cut short, or cut at
 // the end of an entry. Y writes copies to a stick of its own, X to two in
 // turn. Whoever saves next goes on on the line it knows where the library
