@@ -999,6 +999,30 @@ TEST(StickCopy, ACopyFoundNewerStaysKeptWhenALostHistoryGoesOnAfterIt) {
     }
 }
 
+// X saves its stick copy with loan 5; the library and its history are put
+// back from the night before, and X stays away. Y goes on on the line past
+// the copy's number, then the history is lost and Y saves once more: the
+// list now begins after the copy's number. When X comes back with the
+// stick, its copy is kept under a name of its own and shown by its path.
+// Disabled: today the copy is written over unannounced and loan 5 is lost.
+TEST(StickCopy, DISABLED_ACopyPastAPutBackStaysKeptWhenAnotherGoesOnAndTheHistoryIsLost) {
+    for (const char *loss : {"history deleted", "history cut short"}) {
+        SCOPED_TRACE(loss);
+        School s;
+        s.sticks.plug('A');
+        s.play(Turn('X', 1) + Turn('X', 2) + QStringList{"folder kept", "next day"} + Turn('X', 3) +
+               QStringList{"X starts", "X lends 4", "X saves", "X lends 5", "X closes"} +
+               QStringList{"folder put back", "next day"} + Turn('Y', 20) + Turn('Y', 21) +
+               Turn('Y', 22) + Turn('Y', 23) + Turn('Y', 24) + QStringList{loss} +
+               Turn('Y', 25) + QStringList{"next day"} + Turn('X', 6) + Turn('X', 7));
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        s.expectNothingLost();
+        const QString kept = QDir(s.sticks.drive).filePath("Biblioth_gefunden.bd");
+        EXPECT_EQ(Lent(kept), (QSet<int>{1, 2, 3, 4, 5}));
+        EXPECT_EQ(s.namedHolding(5, s.x.said, {s.sticks.drive}), QStringList{kept});
+    }
+}
+
 // The history is lost between two turns: deleted, cut short, or cut at
 // the end of an entry. Y writes copies to a stick of its own, X to two in
 // turn. Whoever saves next goes on on the line it knows where the library
