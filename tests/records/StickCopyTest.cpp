@@ -1013,8 +1013,8 @@ TEST(StickCopy, DISABLED_ACopyPastAPutBackStaysKeptWhenAnotherGoesOnAndTheHistor
         s.play(Turn('X', 1) + Turn('X', 2) + QStringList{"folder kept", "next day"} + Turn('X', 3) +
                QStringList{"X starts", "X lends 4", "X saves", "X lends 5", "X closes"} +
                QStringList{"folder put back", "next day"} + Turn('Y', 20) + Turn('Y', 21) +
-               Turn('Y', 22) + Turn('Y', 23) + Turn('Y', 24) + QStringList{loss} +
-               Turn('Y', 25) + QStringList{"next day"} + Turn('X', 6) + Turn('X', 7));
+               Turn('Y', 22) + Turn('Y', 23) + Turn('Y', 24) + QStringList{loss} + Turn('Y', 25) +
+               QStringList{"next day"} + Turn('X', 6) + Turn('X', 7));
         ASSERT_FALSE(::testing::Test::HasFatalFailure());
         s.expectNothingLost();
         const QString kept = QDir(s.sticks.drive).filePath("Biblioth_gefunden.bd");
