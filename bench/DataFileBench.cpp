@@ -5,6 +5,7 @@
 
 #include "bench/BenchLibrary.h"
 #include "platform/FileOps.h"
+#include "platform/QSettingsStore.h"
 #include "platform/SettingsStore.h"
 #include "records/DataFile.h"
 #include "records/DataFileController.h"
@@ -23,13 +24,26 @@
 namespace {
 // A data folder holding the school's standard file and full backup chains
 // (".~01" to ".~05", ".~ A" to ".~ C", each a copy of the data file).
+// Settings in memory; the files the installation keeps beside them on the
+// disk, as the program writes them.
+struct OwnFilesOnDisk : MemorySettingsStore {
+    QTemporaryDir dir;
+    QSettingsStore disk{dir.filePath(QStringLiteral("LQT.conf"))};
+    std::optional<QByteArray> ownFile(const QString &name) const override {
+        return disk.ownFile(name);
+    }
+    bool setOwnFile(const QString &name, const QByteArray &bytes) override {
+        return disk.setOwnFile(name, bytes);
+    }
+};
+
 struct DataFolder {
     FixedClock clock;
     std::unique_ptr<TGlobals> g = BuildSchool(&clock);
     QTemporaryDir dir;
     QuietDataFileHost host;
     BenchPrompts prompts;
-    MemorySettingsStore settings;
+    OwnFilesOnDisk settings;
     DataFileController c{*g, prompts, settings, host};
 
     DataFolder() {

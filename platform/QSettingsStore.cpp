@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <filesystem>
 
 #ifdef Q_OS_WIN
 #include <qt_windows.h>
@@ -293,4 +294,69 @@ bool QSettingsStore::removeValue(const QString &subkey, const QString &name) {
     const bool ok = s.status() == QSettings::NoError;
     restrictFile();
     return ok;
+}
+
+QString QSettingsStore::ownFolder() const {
+    if (useRegistry()) {
+        const QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+        return data.isEmpty() ? QString() : data + QStringLiteral("/Eigene Dateien");
+    }
+    const QFileInfo conf(m_path);
+    return conf.absolutePath() + u'/' + conf.completeBaseName() + QStringLiteral("-Dateien");
+}
+
+namespace {
+bool usableFileName(const QString &name) {
+    return !name.isEmpty() && !name.startsWith(u'.') &&
+           std::all_of(name.begin(), name.end(), [](QChar c) {
+               return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
+                      (c >= u'0' && c <= u'9') || c == u'_' || c == u'.';
+           });
+}
+} // namespace
+
+std::optional<QByteArray> QSettingsStore::ownFile(const QString &name) const {
+    const QString folder = ownFolder();
+    if (folder.isEmpty() || !usableFileName(name))
+        return std::nullopt;
+    QFile f(folder + u'/' + name);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return f.readAll();
+}
+
+bool QSettingsStore::setOwnFile(const QString &name, const QByteArray &bytes) {
+    const QString folder = ownFolder();
+    if (folder.isEmpty() || !usableFileName(name))
+        return false;
+    if (!QFileInfo(folder).isDir()) {
+        if (!QDir().mkpath(folder))
+            return false;
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner);
+    }
+    // Written beside it and renamed over it: the old or the new one, whole.
+    const QString target = folder + u'/' + name;
+    const QString neu = target + QStringLiteral(".neu");
+    QFile f(neu);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate,
+                QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        f.write(bytes) != bytes.size() || !f.flush()) {
+        f.close();
+        QFile::remove(neu);
+        return false;
+    }
+    f.close();
+    std::error_code error;
+    const auto path = [](const QString &file) {
+#ifdef Q_OS_WIN
+        return std::filesystem::path(file.toStdWString());
+#else
+        return std::filesystem::path(QFile::encodeName(file).toStdString());
+#endif
+    };
+    std::filesystem::rename(path(neu), path(target), error);
+    if (error)
+        QFile::remove(neu);
+    return !error;
 }

@@ -34,12 +34,17 @@ public:
     std::optional<RegValue> value(const QString &subkey, const QString &name) const override;
     bool setValue(const QString &subkey, const QString &name, const RegValue &v) override;
     bool removeValue(const QString &subkey, const QString &name) override;
+    // Beside the INI file, or in the program's local data folder where the
+    // registry is used: in a folder "Eigene Dateien" readable by the owner only.
+    std::optional<QByteArray> ownFile(const QString &name) const override;
+    bool setOwnFile(const QString &name, const QByteArray &bytes) override;
 
     // Text form of a value in the INI file, and back (nullopt: not a valid entry).
     static QString encode(const RegValue &v);
     static std::optional<RegValue> decode(const QString &text);
 
 private:
+    QString ownFolder() const;
     bool useRegistry() const { return m_registry; }
     bool prepareFile() const;
     void restrictFile() const;

@@ -27,12 +27,27 @@ public:
     virtual std::optional<RegValue> value(const QString &subkey, const QString &name) const = 0;
     virtual bool setValue(const QString &subkey, const QString &name, const RegValue &v) = 0;
     virtual bool removeValue(const QString &subkey, const QString &name) = 0;
+    // Files the installation keeps for itself beside its settings, by name
+    // (letters, digits, '_' and '.'): nothing where there is none or it
+    // keeps none. A write leaves the old or the new file, never half of one;
+    // it is not flushed to the disk (what is kept here may be lost).
+    virtual std::optional<QByteArray> ownFile(const QString &name) const {
+        Q_UNUSED(name);
+        return std::nullopt;
+    }
+    virtual bool setOwnFile(const QString &name, const QByteArray &bytes) {
+        Q_UNUSED(name);
+        Q_UNUSED(bytes);
+        return false;
+    }
 };
 
 // Settings held in memory: for tests and for runs that must not touch the user's settings.
 class MemorySettingsStore : public SettingsStore {
 public:
-    bool keyExists(const QString &subkey = QString()) const override { return m_keys.contains(subkey); }
+    bool keyExists(const QString &subkey = QString()) const override {
+        return m_keys.contains(subkey);
+    }
     bool createKey(const QString &subkey = QString()) override {
         if (failWrites)
             return false;
@@ -58,8 +73,21 @@ public:
         auto k = m_keys.find(subkey);
         return k != m_keys.end() && k->remove(name) > 0;
     }
+    std::optional<QByteArray> ownFile(const QString &name) const override {
+        if (!m_files.contains(name))
+            return std::nullopt;
+        return m_files.value(name);
+    }
+    bool setOwnFile(const QString &name, const QByteArray &bytes) override {
+        if (failWrites)
+            return false;
+        m_files[name] = bytes;
+        return true;
+    }
+    void loseOwnFiles() { m_files.clear(); }
     bool failWrites = false;
 
 private:
     QMap<QString, QMap<QString, RegValue>> m_keys;
+    QMap<QString, QByteArray> m_files;
 };

@@ -416,6 +416,15 @@ private:
     HistoryPlace placeOf(const ContentStamp &bytes);
     // Waits for the history's write that runs, and takes what it did.
     void settleHistory();
+    // The history as this installation last saw it (read or written), kept
+    // beside its settings for each library: a lost history goes on with its
+    // whole list from there.
+    struct HistoryMemory {
+        QString name;
+        QByteArray bytes;
+    } m_historyMemory;
+    const QByteArray &historyMemory();
+    void rememberHistory(const QByteArray &text);
     // The remembered copies without a line, as far as the library's
     // backups tell (no history, or copies from before it): marked as newer
     // data, the newest first, when the library neither holds the state this

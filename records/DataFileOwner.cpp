@@ -215,7 +215,7 @@ DataFileController::markCopiesNewer(const std::function<bool(const WrittenCopy &
 }
 
 QList<DataFileController::WrittenCopy> DataFileController::markCopiesSince(const ContentStamp &now,
-                                                                         bool backupsOlder) {
+                                                                           bool backupsOlder) {
     QHash<QString, ContentStamp> read;
     return markCopiesNewer([&](const WrittenCopy &c) {
         return holds(now, c) || (backupsOlder && backupHolds(c.size, c.hash, read));
@@ -262,6 +262,7 @@ void DataFileController::recordHistory(const ContentStamp &written,
     writtenCopies();
     w.known = m_second.state;
     w.knownPlace = m_second.statePlace;
+    w.memory = historyMemory();
     for (const WrittenCopy &c : m_second.copies)
         if (c.number > w.knownNumbers.value(c.line, 0))
             w.knownNumbers.insert(c.line, c.number);
@@ -297,6 +298,7 @@ void DataFileController::settleHistory() {
         w.ok ? HistoryPlace{w.next.line, w.next.newestNumber()} : HistoryPlace{kUnknownLine, 0};
     if (!w.ok)
         return;
+    rememberHistory(w.text);
     m_history.startLine.reset();
     // The settings keep where the state this installation saved is.
     writtenCopies();
@@ -324,6 +326,25 @@ void DataFileController::settleHistory() {
         }
     if (relined)
         storeWrittenCopies();
+}
+
+const QByteArray &DataFileController::historyMemory() {
+    const QString name =
+        QStringLiteral("Verlauf_") +
+        QString::number(ContentHash(copiesKey(m_self.computer, g.StandardFilePath()).toUtf8()),
+                        16) +
+        HistorySuffix();
+    if (m_historyMemory.name != name)
+        m_historyMemory = {name, m_settings.ownFile(name).value_or(QByteArray())};
+    return m_historyMemory.bytes;
+}
+
+void DataFileController::rememberHistory(const QByteArray &text) {
+    if (text.isEmpty() || historyMemory() == text)
+        return;
+    m_historyMemory.bytes = text;
+    // (not kept: a lost history then goes on from the library's state alone)
+    m_settings.setOwnFile(m_historyMemory.name, text);
 }
 
 bool DataFileController::holds(const ContentStamp &state, const WrittenCopy &copy) {
@@ -354,8 +375,8 @@ bool DataFileController::backupHolds(qint64 size, quint64 hash,
     return false;
 }
 
-QList<DataFileController::WrittenCopy>
-DataFileController::markedByBackups(const ContentStamp &read, bool all) {
+QList<DataFileController::WrittenCopy> DataFileController::markedByBackups(const ContentStamp &read,
+                                                                           bool all) {
     // Without a state remembered (settings of an earlier version) nothing
     // tells where the library came from: nothing is marked.
     if (!m_second.state || *m_second.state == read)
@@ -397,12 +418,15 @@ void DataFileController::noteLibraryRead(const ContentStamp &read) {
     // copies from before there was one, the library's backups tell what they
     // can.
     settleHistory();
-    const std::optional<LibraryHistory> history = ReadLibraryHistory(m_ops, HistoryFile(g));
+    QByteArray historyText;
+    const std::optional<LibraryHistory> history =
+        ReadLibraryHistory(m_ops, HistoryFile(g), &historyText);
     const bool onLine = history && history->heldBy(read);
     m_history = HistoryState();
     if (onLine) {
         m_history.place = {history->line, history->newestNumber()};
         m_history.state = read;
+        rememberHistory(historyText);
     }
     QList<WrittenCopy> &copies = writtenCopies();
     if (!read.exists || read.size < 0)
@@ -420,10 +444,19 @@ void DataFileController::noteLibraryRead(const ContentStamp &read) {
                                 history->from->second == m_second.state->hash &&
                                 !m_second.statePlace.line.isEmpty();
     const HistoryPlace known = m_second.statePlace;
+    // The copies this installation has not found newer are earlier states
+    // of the state it last saved or read: where the line lists that one,
+    // they are earlier states of the library, also before a list that went
+    // on where the history was lost.
+    const bool knownListed = history && m_second.state &&
+                             history->listsAt(known, m_second.state->size, m_second.state->hash);
     bool changed = m_second.state != read || m_second.statePlace != place;
     const auto told = [&](const WrittenCopy &c) {
         const LibraryHistory::Told t = history->tell(c.place(), c.size, c.hash);
         if (t == LibraryHistory::Told::OtherLine && begunFromKnown && c.line == known.line &&
+            c.number <= known.number)
+            return LibraryHistory::Told::Earlier;
+        if (t == LibraryHistory::Told::Lost && knownListed && c.line == known.line &&
             c.number <= known.number)
             return LibraryHistory::Told::Earlier;
         return t;
@@ -467,7 +500,8 @@ void DataFileController::noteLibraryRead(const ContentStamp &read) {
                 why.kind = WentBack::Kind::PutBack;
             else if (reason == LibraryHistory::Told::CannotTell)
                 why.kind = WentBack::Kind::EarlierVersion;
-            else if (reason == LibraryHistory::Told::OtherLine) {
+            else if (reason == LibraryHistory::Told::OtherLine ||
+                     reason == LibraryHistory::Told::Lost) {
                 why.kind = WentBack::Kind::NewLine;
                 why.began = history->began;
                 why.computer = history->computer;

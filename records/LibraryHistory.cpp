@@ -117,6 +117,7 @@ struct HistoryRead {
 // else the first and the newest only (a save that only adds one, the list
 // being whole by its checksum).
 std::optional<HistoryRead> readHistory(FileOps &ops, const QString &path, bool wholeList);
+std::optional<HistoryRead> parseHistory(QByteArray bytes, bool wholeList);
 
 // Written and flushed beside it, then renamed over it: it is the old or the
 // new one, whole, at every instant. The folder is not flushed once more (the
@@ -159,8 +160,7 @@ bool LibraryHistory::holdsState(qint64 stateSize, quint64 stateHash) const {
                        [&](const Entry &e) { return e.size == stateSize && e.hash == stateHash; });
 }
 
-bool LibraryHistory::listsAt(const HistoryPlace &place, qint64 stateSize,
-                             quint64 stateHash) const {
+bool LibraryHistory::listsAt(const HistoryPlace &place, qint64 stateSize, quint64 stateHash) const {
     if (place.line != line || place.number <= 0)
         return false;
     const auto at = [&](const Entry &e) {
@@ -187,18 +187,23 @@ LibraryHistory::Told LibraryHistory::tell(const HistoryPlace &place, qint64 stat
                    ? Told::Earlier
                    : Told::CannotTell;
     }
+    // (a list that went on from a state alone, where the history was lost,
+    // does not know what lay before it)
     if (place.number < entries.first().number)
-        return Told::Earlier;
+        return began == Began::NoHistory && !from ? Told::Lost : Told::Earlier;
     if (place.number > entries.last().number)
         return Told::NotKnown;
     const Entry &e = entries[place.number - entries.first().number];
     return e.size == stateSize && e.hash == stateHash ? Told::Earlier : Told::NotKnown;
 }
 
-std::optional<LibraryHistory> ReadLibraryHistory(FileOps &ops, const QString &path) {
+std::optional<LibraryHistory> ReadLibraryHistory(FileOps &ops, const QString &path,
+                                                 QByteArray *bytes) {
     std::optional<HistoryRead> read = readHistory(ops, path, true);
     if (!read)
         return std::nullopt;
+    if (bytes)
+        *bytes = read->bytes;
     return std::move(read->history);
 }
 
@@ -206,8 +211,15 @@ namespace {
 std::optional<HistoryRead> readHistory(FileOps &ops, const QString &path, bool wholeList) {
     if (path.isEmpty())
         return std::nullopt;
-    const std::optional<QByteArray> bytes = ops.readAll(path);
-    if (!bytes || bytes->size() > kLargest || !bytes->startsWith(kHead))
+    std::optional<QByteArray> bytes = ops.readAll(path);
+    if (!bytes)
+        return std::nullopt;
+    return parseHistory(std::move(*bytes), wholeList);
+}
+
+std::optional<HistoryRead> parseHistory(QByteArray whole, bool wholeList) {
+    const QByteArray *bytes = &whole;
+    if (bytes->size() > kLargest || !bytes->startsWith(kHead))
         return std::nullopt;
     const qsizetype last = bytes->lastIndexOf("\nPruefsumme=") + 1;
     if (last <= 0 || QByteArrayView(*bytes).sliced(last) !=
@@ -255,7 +267,7 @@ std::optional<HistoryRead> readHistory(FileOps &ops, const QString &path, bool w
     if (h.line.isEmpty() || !began || !size || !hash || !h.when.isValid())
         return std::nullopt;
     if (headEnd == last)
-        return HistoryRead{h, QByteArray(), {}}; // an earlier version's
+        return HistoryRead{h, whole, {}}; // an earlier version's
     // ... and the list: numbered on by one, up to "Nr=", the newest last.
     const QByteArrayView nr = QByteArrayView(*bytes).sliced(headEnd, last - headEnd);
     const qsizetype entriesAt = nr.indexOf('\n') + 1;
@@ -289,26 +301,42 @@ std::optional<HistoryRead> readHistory(FileOps &ops, const QString &path, bool w
     if (h.entries.last().number != newest || h.entries.last().size != h.size ||
         h.entries.last().hash != h.hash)
         return std::nullopt;
-    return HistoryRead{h, *bytes, nr.sliced(entriesAt)};
+    HistoryRead read{h, whole, {}};
+    // (the list's lines, in the copy it holds)
+    read.list = QByteArrayView(read.bytes).sliced(headEnd + entriesAt, last - headEnd - entriesAt);
+    return read;
 }
 } // namespace
 
 void HistoryWrite::run(FileOps &ops) {
     using Began = LibraryHistory::Began;
     // (its list as it lies: the new state goes on after it)
-    const std::optional<HistoryRead> read = readHistory(ops, file, false);
-    const LibraryHistory *was = read ? &read->history : nullptr;
+    std::optional<HistoryRead> read = readHistory(ops, file, false);
     std::optional<Began> why = began;
     if (!why && !(before && before->exists))
         why = Began::NewLibrary;
-    else if (!why && !was)
+    else if (!why && !read)
         why = Began::NoHistory;
-    else if (!why && !was->heldBy(*before))
+    else if (!why && !read->history.heldBy(*before))
         why = Began::ChangedOutside;
     // A lost history goes on on the line this installation knows, while the
-    // library holds the state it last saved or read there.
-    const bool goesOn = why == Began::NoHistory && !began && known && knownPlace.number > 0 &&
-                        !knownPlace.line.isEmpty() && *before == *known;
+    // library holds the state it last saved or read there: as this
+    // installation last saw it, where that ends there.
+    bool goesOn = why == Began::NoHistory && !began && known && knownPlace.number > 0 &&
+                  !knownPlace.line.isEmpty() && *before == *known;
+    bool fromMemory = false;
+    if (goesOn && !memory.isEmpty()) {
+        read = parseHistory(memory, false);
+        fromMemory = read && read->history.line == knownPlace.line &&
+                     read->history.newestNumber() == knownPlace.number &&
+                     read->history.heldBy(*known);
+        if (fromMemory)
+            why.reset();
+        else
+            read.reset();
+    }
+    const LibraryHistory *was = read ? &read->history : nullptr;
+    goesOn = goesOn && !fromMemory;
     begun = why == Began::NoHistory && !goesOn;
     QByteArrayView list;
     QByteArray made; // (a list made here)
@@ -332,7 +360,8 @@ void HistoryWrite::run(FileOps &ops) {
                 (next.wentOnFrom ? next.wentOnFrom->number : knownNumbers.value(next.line, 0)) + 1,
                 next.size, next.hash};
         // (a save that changed nothing leaves it as it is)
-        else if (was->heldBy(written)) {
+        else if (was->heldBy(written) && !fromMemory) {
+            text = read->bytes;
             ok = true;
             return;
         }
@@ -355,7 +384,10 @@ void HistoryWrite::run(FileOps &ops) {
     next.entries = {next.entries.last()}; // (what it wrote: its newest state)
     next.size = written.size;
     next.hash = written.hash;
-    ok = writeHistory(ops, file, fileText(next, list, added));
+    text = fileText(next, list, added);
+    ok = writeHistory(ops, file, text);
+    if (!ok)
+        text.clear();
 }
 
 bool WriteLibraryHistory(FileOps &ops, const QString &path, const LibraryHistory &h) {

@@ -92,6 +92,8 @@ struct LibraryHistory {
     enum class Told {
         Earlier,    // on this line, and the list holds it or reaches back no further
         OtherLine,  // another line
+        Lost,       // on this line, before a list that went on where the history was lost
+                    // and its earlier entries were not known
         NotKnown,   // on this line, but the list ends before it or holds another state there
         CannotTell, // a numbered state on a line an earlier version wrote on since
     };
@@ -108,9 +110,11 @@ struct LibraryHistory {
 //
 // Where it finds no readable history, the line goes on from `known` (the
 // state this installation last saved or read, at its place), when `before`
-// is that state. A history of an earlier version (no list) goes on as one
-// entry numbered after the entry it went on from, or where that is not
-// known, after the highest number this installation knows on its line
+// is that state: with the whole list of `memory` (the history as this
+// installation last saw it) where that ends there, else from that state
+// alone (a list whose earlier entries are not known). A history of an earlier version (no list)
+// goes on as one entry numbered after the entry it went on from, or where that is not known, after
+// the highest number this installation knows on its line
 // (`knownNumbers`).
 struct HistoryWrite {
     QString file;
@@ -122,6 +126,10 @@ struct HistoryWrite {
     std::optional<ContentStamp> known;
     HistoryPlace knownPlace;
     QHash<QString, qint64> knownNumbers;
+    QByteArray memory;
+    // The history as it lies now, whole (when `ok`): what this installation
+    // keeps as the history it last saw.
+    QByteArray text;
     // What it wrote (or found there already; its list: the newest state
     // only), whether it began the line where it found no history, and
     // whether that worked.
@@ -138,6 +146,7 @@ QString HistorySuffix();
 // itself.
 QString HistoryFile(const TGlobals &g);
 // Nothing when there is none, or it cannot be read or is damaged.
-std::optional<LibraryHistory> ReadLibraryHistory(FileOps &ops, const QString &path);
+std::optional<LibraryHistory> ReadLibraryHistory(FileOps &ops, const QString &path,
+                                                 QByteArray *bytes = nullptr);
 // Rewrites it whole (never half-written); false when that failed.
 bool WriteLibraryHistory(FileOps &ops, const QString &path, const LibraryHistory &h);

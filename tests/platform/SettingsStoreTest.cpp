@@ -147,6 +147,25 @@ TEST_F(StoreFile, MalformedEntriesReadAsMissing) {
         EXPECT_FALSE(s.value(QString(), QString::fromLatin1(n)).has_value()) << n;
 }
 
+// The files the installation keeps for itself lie beside the settings,
+// readable by their owner only, and survive a new store on the same file;
+// a name that could leave the folder is refused.
+TEST_F(StoreFile, OwnFilesBesideTheSettings) {
+    {
+        QSettingsStore s(path());
+        EXPECT_FALSE(s.ownFile(QStringLiteral("Verlauf_1.verlauf")).has_value());
+        ASSERT_TRUE(s.setOwnFile(QStringLiteral("Verlauf_1.verlauf"), "erst"));
+        ASSERT_TRUE(s.setOwnFile(QStringLiteral("Verlauf_1.verlauf"), "dann"));
+        for (const char *bad : {"../x", "a/b", "", ".verlauf", "a\\b"})
+            EXPECT_FALSE(s.setOwnFile(QString::fromLatin1(bad), "x")) << bad;
+    }
+    QSettingsStore again(path());
+    EXPECT_EQ(again.ownFile(QStringLiteral("Verlauf_1.verlauf")), QByteArray("dann"));
+    const QString folder = QFileInfo(path()).absolutePath() + QStringLiteral("/LQT-Dateien");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"Verlauf_1.verlauf"});
+    EXPECT_EQ(QFile::permissions(folder + QStringLiteral("/Verlauf_1.verlauf")) & 0x0077, 0);
+}
+
 TEST(SettingsStoreCodec, RejectsWhatTheFileCannotHold) {
     QTemporaryDir dir;
     QSettingsStore s(dir.filePath(QStringLiteral("LQT.conf")));

@@ -969,6 +969,13 @@ void Sequence::loseHistory() {
                                 : how == 1 ? "gekürzt"
                                            : "am Ende einer Zeile gekürzt"));
     ++reached()["Verlauf gelöscht oder gekürzt"];
+    // (and, as on the first loss after the update, the copy of the history
+    // an installation keeps beside its settings)
+    if (const int i = pick(2); chance(33) && !m_runs[i]) {
+        m_inst[i].settings.loseOwnFiles();
+        note(say(i) + QStringLiteral(": eigene Kopie des Verlaufs verloren"));
+        ++reached()["eigene Kopie des Verlaufs verloren"];
+    }
 }
 
 // Both installations open one library while its marker cannot be written

@@ -347,6 +347,7 @@ TEST(LibraryHistory, TheListKeepsTheLast10000StatesAndACutFileReadsAsNone) {
     };
     LibraryHistory full;
     full.line = "abc";
+    full.began = LibraryHistory::Began::NewLibrary;
     full.when = QDateTime(QDate(2026, 9, 1), QTime(8, 0));
     for (qint64 n = 1; n <= LibraryHistory::kMaxEntries; ++n)
         full.entries << LibraryHistory::Entry{n, stamp(n).size, stamp(n).hash};

@@ -290,7 +290,8 @@ struct School {
         return QString();
     }
     // Plays the steps of a school's days: "stick A", "stick B", "stick out",
-    // "next day", "library lost", those of folderStep, "Y as the earlier
+    // "next day", "library lost", "X's own files lost" (what the installation
+    // keeps beside its settings, as after the update), those of folderStep, "Y as the earlier
     // version lends N" (a turn of Y on the version before the lists), and
     // for X or Y "starts" (default
     // answers), "starts: Nein" (the first question answered "Nein"),
@@ -309,6 +310,10 @@ struct School {
             }
             if (step == "next day") {
                 nextDay();
+                continue;
+            }
+            if (step.endsWith("'s own files lost")) {
+                (step[0] == 'X' ? x : y).settings.loseOwnFiles();
                 continue;
             }
             if (step == "library lost") {
@@ -920,8 +925,8 @@ TEST(StickCopy, ACopyFromBeforeTheUpdateGoesOnOnTheLine) {
     QStringList afternoon{"Y starts"};
     for (int nr = 10; nr < 14; ++nr)
         afternoon << "Y lends " + QString::number(nr) << "Y saves";
-    s.play(QStringList{"stick A"} + Turn('X', 3) + afternoon +
-           QStringList{"Y closes", "stick B"} + Turn('X', 4));
+    s.play(QStringList{"stick A"} + Turn('X', 3) + afternoon + QStringList{"Y closes", "stick B"} +
+           Turn('X', 4));
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     ExpectNothingSaidOrKept(s);
     EXPECT_EQ(Lent(s.library), s.confirmed);
@@ -988,9 +993,9 @@ TEST(StickCopy, ACopyFoundNewerStaysKeptWhenALostHistoryGoesOnAfterIt) {
         SCOPED_TRACE(loss);
         School s;
         s.sticks.plug('A');
-        s.play(Turn('X', 1) + Turn('X', 2) + QStringList{"folder kept", "next day"} +
-               Turn('X', 3) + QStringList{"folder put back", "stick B"} + Turn('X', 4) +
-               Turn('X', 5) + Turn('X', 6) + QStringList{loss} + Turn('X', 7) + Turn('X', 8) +
+        s.play(Turn('X', 1) + Turn('X', 2) + QStringList{"folder kept", "next day"} + Turn('X', 3) +
+               QStringList{"folder put back", "stick B"} + Turn('X', 4) + Turn('X', 5) +
+               Turn('X', 6) + QStringList{loss} + Turn('X', 7) + Turn('X', 8) +
                QStringList{"stick A"} + Turn('X', 9) + Turn('X', 10));
         ASSERT_FALSE(::testing::Test::HasFatalFailure());
         s.expectNothingLost();
@@ -1003,17 +1008,20 @@ TEST(StickCopy, ACopyFoundNewerStaysKeptWhenALostHistoryGoesOnAfterIt) {
 // back from the night before, and X stays away. Y goes on on the line past
 // the copy's number, then the history is lost and Y saves once more: the
 // list now begins after the copy's number. When X comes back with the
-// stick, its copy is kept under a name of its own and shown by its path.
-// Disabled: today the copy is written over unannounced and loan 5 is lost.
-TEST(StickCopy, DISABLED_ACopyPastAPutBackStaysKeptWhenAnotherGoesOnAndTheHistoryIsLost) {
-    for (const char *loss : {"history deleted", "history cut short"}) {
-        SCOPED_TRACE(loss);
+// stick, its copy is kept under a name of its own and shown by its path:
+// Y went on with the list it last saw, or, where it kept none (its files
+// beside the settings lost, as after the update), from its state alone.
+TEST(StickCopy, ACopyPastAPutBackStaysKeptWhenAnotherGoesOnAndTheHistoryIsLost) {
+    for (const QStringList loss : {QStringList{"history deleted"},
+                                   {"history cut short"},
+                                   {"history deleted", "Y's own files lost"}}) {
+        SCOPED_TRACE(loss.join(", ").toStdString());
         School s;
         s.sticks.plug('A');
         s.play(Turn('X', 1) + Turn('X', 2) + QStringList{"folder kept", "next day"} + Turn('X', 3) +
                QStringList{"X starts", "X lends 4", "X saves", "X lends 5", "X closes"} +
                QStringList{"folder put back", "next day"} + Turn('Y', 20) + Turn('Y', 21) +
-               Turn('Y', 22) + Turn('Y', 23) + Turn('Y', 24) + QStringList{loss} + Turn('Y', 25) +
+               Turn('Y', 22) + Turn('Y', 23) + Turn('Y', 24) + loss + Turn('Y', 25) +
                QStringList{"next day"} + Turn('X', 6) + Turn('X', 7));
         ASSERT_FALSE(::testing::Test::HasFatalFailure());
         s.expectNothingLost();
@@ -1047,6 +1055,42 @@ TEST(StickCopy, ALostHistorySaysNothingAboutCopiesOfTheLineThisInstallationKnows
             ExpectNothingSaidOrKept(s);
             EXPECT_EQ(Lent(s.library), s.confirmed);
         }
+}
+
+// The history is lost where X, which saves next, kept no list of it (its
+// files beside the settings lost, as on the first loss after the update): X
+// goes on from the state it last saved alone. X's own copies stay earlier
+// states; Y's copy, written before the list X went on with, cannot be told
+// and is kept, and Y is told that the history was lost, no more.
+TEST(StickCopy, ALostHistoryWithoutTheListKeptKeepsAnotherInstallationsCopy) {
+    School s;
+    QTemporaryDir yStick;
+    s.y.stick = yStick.path();
+    s.sticks.plug('A');
+    s.play(Turn('Y', 1) + Turn('X', 2) + QStringList{"stick B"} + Turn('Y', 3) + Turn('X', 4) +
+           QStringList{"history deleted", "X's own files lost"} + Turn('X', 5) + Turn('Y', 6) +
+           QStringList{"stick A"} + Turn('X', 7) + Turn('Y', 8));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    s.expectNothingLost();
+    EXPECT_EQ(Lent(s.library), s.confirmed);
+    for (const QString &t : s.x.said)
+        EXPECT_TRUE(t.isEmpty()) << t.toStdString();
+    const QStringList toldY = s.y.said.filter(QRegularExpression("."));
+    // (at the start; the save that keeps the copy says where)
+    ASSERT_EQ(toldY.size(), 2) << toldY.join("\n").toStdString();
+    EXPECT_TRUE(toldY[0].startsWith("Die Standard-Buchdatei\r" +
+                                    QDir::toNativeSeparators(s.library) + "\rwurde am "))
+        << toldY[0].toStdString();
+    EXPECT_TRUE(toldY[0].contains(
+        " auf dem Computer PC-AUSGABE gespeichert, als die Datei fehlte oder nicht lesbar war, in "
+        "der das Programm den Verlauf der Buchdatei festhält. Ob die Buchdatei vorher verändert "
+        "wurde, lässt sich deshalb nicht feststellen.\r\rDie zusätzliche Sicherungskopie, die "
+        "dieses Programm vorher geschrieben hat,\r" +
+        QDir::toNativeSeparators(QDir(yStick.path()).filePath("Biblioth.bd"))))
+        << toldY[0].toStdString();
+    const QString kept = QDir(yStick.path()).filePath("Biblioth_gefunden.bd");
+    EXPECT_EQ(Lent(kept), (QSet<int>{1, 2, 3}));
+    EXPECT_TRUE(s.namedHolding(3, s.y.said, {yStick.path()}).contains(kept));
 }
 
 // The library and its history of two weeks ago are put back, after X went
