@@ -180,12 +180,12 @@ private:
 
     MarkerSelf m_self;
     QString m_path;
-    QByteArray m_text;     // what this object wrote into the held marker
-    QByteArray m_replaced; // what the marker it took over held (empty: it made a new one)
-    QByteArray m_head;     // ... its first lines: who holds it, since when
-    QStringList m_temps;   // the temporary files named in it
+    QByteArray m_text;            // what this object wrote into the held marker
+    QByteArray m_replaced;        // what the marker it took over held (empty: it made a new one)
+    QByteArray m_head;            // ... its first lines: who holds it, since when
+    QStringList m_temps;          // the temporary files named in it
     QStringList m_withoutLibrary; // ... written by a run that had no library
-    QStringList m_aside;   // what its run set aside and did not say yet
-    qintptr m_handle = -1; // file descriptor, or HANDLE on Windows
+    QStringList m_aside;          // what its run set aside and did not say yet
+    qintptr m_handle = -1;        // file descriptor, or HANDLE on Windows
     bool m_locked = false;
 };

@@ -11,13 +11,22 @@
 enum class MsgIcon { None, Information, Warning, Error, Question };
 
 // Button ids as the program's dialogs know them.
-enum class MsgButton { None = 0, Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+enum class MsgButton {
+    None = 0,
+    Ok = 1,
+    Cancel = 2,
+    Abort = 3,
+    Retry = 4,
+    Ignore = 5,
+    Yes = 6,
+    No = 7
+};
 
 enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
 
 struct MessageRequest {
     QString text;
-    QString caption;             // empty: the application's title
+    QString caption; // empty: the application's title
     MsgIcon icon = MsgIcon::None;
     MsgButtons buttons = MsgButtons::Ok;
     MsgButton defaultButton = MsgButton::None; // None: the first button
@@ -53,7 +62,8 @@ public:
     virtual std::optional<QString> password(const QString &caption, const QString &prompt) = 0;
 
     // Conveniences over message().
-    void info(const QString &text, const QString &caption = QString(), MsgIcon icon = MsgIcon::None) {
+    void info(const QString &text, const QString &caption = QString(),
+              MsgIcon icon = MsgIcon::None) {
         message({text, caption, icon, MsgButtons::Ok, MsgButton::None});
     }
     MsgButton ask(const QString &text, const QString &caption, MsgButtons buttons,

@@ -7,7 +7,6 @@
 #include <QStandardPaths>
 
 #include <algorithm>
-#include <filesystem>
 
 #ifdef Q_OS_WIN
 #include <qt_windows.h>
@@ -335,28 +334,14 @@ bool QSettingsStore::setOwnFile(const QString &name, const QByteArray &bytes) {
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                           QFileDevice::ExeOwner);
     }
-    // Written beside it and renamed over it: the old or the new one, whole.
-    const QString target = folder + u'/' + name;
-    const QString neu = target + QStringLiteral(".neu");
-    QFile f(neu);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate,
-                QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-        f.write(bytes) != bytes.size() || !f.flush()) {
-        f.close();
-        QFile::remove(neu);
+    // Written over in place, not renamed over nor cut to nothing first: ext4
+    // and others start writing a file replaced so to the disk at once, and
+    // that would hold up the program's next save. A write cut off by a crash
+    // leaves a damaged file, which its reader finds by its checksum.
+    QFile f(folder + u'/' + name);
+    if (!f.open(QIODevice::ReadWrite, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return false;
-    }
+    const bool ok = f.write(bytes) == bytes.size() && f.resize(bytes.size()) && f.flush();
     f.close();
-    std::error_code error;
-    const auto path = [](const QString &file) {
-#ifdef Q_OS_WIN
-        return std::filesystem::path(file.toStdWString());
-#else
-        return std::filesystem::path(QFile::encodeName(file).toStdString());
-#endif
-    };
-    std::filesystem::rename(path(neu), path(target), error);
-    if (error)
-        QFile::remove(neu);
-    return !error;
+    return ok;
 }

@@ -87,7 +87,10 @@ public:
 // Records what was asked of it; used by tests and headless runs.
 class RecordingSound : public Sound {
 public:
-    struct Event { int frequency; int durationMs; }; // frequency 0: system beep
+    struct Event {
+        int frequency;
+        int durationMs;
+    }; // frequency 0: system beep
     void tone(int f, int d) override { events.push_back({f, d}); }
     void beep() override { events.push_back({0, 0}); }
     std::vector<Event> events;

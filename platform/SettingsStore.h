@@ -29,8 +29,8 @@ public:
     virtual bool removeValue(const QString &subkey, const QString &name) = 0;
     // Files the installation keeps for itself beside its settings, by name
     // (letters, digits, '_' and '.'): nothing where there is none or it
-    // keeps none. A write leaves the old or the new file, never half of one;
-    // it is not flushed to the disk (what is kept here may be lost).
+    // keeps none. A write is not flushed to the disk, and one cut off by a
+    // crash may leave a damaged file: what is kept here must check itself.
     virtual std::optional<QByteArray> ownFile(const QString &name) const {
         Q_UNUSED(name);
         return std::nullopt;

@@ -263,6 +263,8 @@ void DataFileController::recordHistory(const ContentStamp &written,
     w.known = m_second.state;
     w.knownPlace = m_second.statePlace;
     w.memory = historyMemory();
+    w.keep = &m_settings;
+    w.keepName = m_historyMemory.name;
     for (const WrittenCopy &c : m_second.copies)
         if (c.number > w.knownNumbers.value(c.line, 0))
             w.knownNumbers.insert(c.line, c.number);
@@ -298,7 +300,7 @@ void DataFileController::settleHistory() {
         w.ok ? HistoryPlace{w.next.line, w.next.newestNumber()} : HistoryPlace{kUnknownLine, 0};
     if (!w.ok)
         return;
-    rememberHistory(w.text);
+    m_historyMemory.bytes = w.text; // (kept by the write)
     m_history.startLine.reset();
     // The settings keep where the state this installation saved is.
     writtenCopies();

@@ -1,5 +1,6 @@
 #include "records/LibraryHistory.h"
 
+#include "platform/SettingsStore.h"
 #include "records/Globals.h"
 
 #include <QRandomGenerator>
@@ -363,6 +364,7 @@ void HistoryWrite::run(FileOps &ops) {
         else if (was->heldBy(written) && !fromMemory) {
             text = read->bytes;
             ok = true;
+            keepText();
             return;
         }
         next.wentOnFrom.reset();
@@ -388,6 +390,14 @@ void HistoryWrite::run(FileOps &ops) {
     ok = writeHistory(ops, file, text);
     if (!ok)
         text.clear();
+    else
+        keepText();
+}
+
+void HistoryWrite::keepText() {
+    // (not kept: a lost history then goes on from the library's state alone)
+    if (keep && text != memory)
+        keep->setOwnFile(keepName, text);
 }
 
 bool WriteLibraryHistory(FileOps &ops, const QString &path, const LibraryHistory &h) {

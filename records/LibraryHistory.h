@@ -31,6 +31,7 @@
 
 #include <optional>
 
+class SettingsStore;
 class TGlobals;
 
 // Where on a library's history a state was written: its line and number
@@ -106,7 +107,7 @@ struct LibraryHistory {
 // (`before`: what it held before; none: a restore): the line goes on while
 // the history names `before`, else a new one begins (`began`, when given:
 // a way back of this run; else why it was found to). Only `ops` is used, so
-// it may run beside the program's work.
+// it may run beside the program's work (and `keep`'s own file).
 //
 // Where it finds no readable history, the line goes on from `known` (the
 // state this installation last saved or read, at its place), when `before`
@@ -127,9 +128,11 @@ struct HistoryWrite {
     HistoryPlace knownPlace;
     QHash<QString, qint64> knownNumbers;
     QByteArray memory;
-    // The history as it lies now, whole (when `ok`): what this installation
-    // keeps as the history it last saw.
+    // The history as it lies now, whole (when `ok`): kept by this
+    // installation as `keepName` in `keep`, where it differs from `memory`.
     QByteArray text;
+    SettingsStore *keep = nullptr;
+    QString keepName;
     // What it wrote (or found there already; its list: the newest state
     // only), whether it began the line where it found no history, and
     // whether that worked.
@@ -137,6 +140,9 @@ struct HistoryWrite {
     bool begun = false;
     bool ok = false;
     void run(FileOps &ops);
+
+private:
+    void keepText();
 };
 
 // The file's name ends so; apart from it, the library's base name.
