@@ -222,6 +222,10 @@ QString DataFileController::secondCopyBase() {
     // Another library of this installation writes its own copy, also when
     // the name in the backup-copy folder is the same.
     if (m_second.base != base || m_second.standard != g.StandardFilePath()) {
+        // (the state just saved is stored with its place on the history
+        // before it is read back from the settings)
+        if (!m_second.stateStored)
+            settleHistory();
         storeLibraryState();
         m_second = SecondCopyState();
         m_second.base = base;

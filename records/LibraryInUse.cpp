@@ -274,9 +274,9 @@ QString NewerCopyKeptText(const QString &second, const QString &aside, const QSt
     return QStringLiteral("Die zusätzliche Sicherungskopie\r") + second + QStringLiteral("\rvom ") +
            written +
            QStringLiteral(" enthält einen Stand dieser Buchdatei, den die Buchdatei selbst "
-                          "möglicherweise nicht mehr enthält: Die Buchdatei wurde seitdem auf "
-                          "einen früheren Stand zurückgesetzt, durch eine andere Datei ersetzt "
-                          "oder außerhalb dieses Programms verändert. Damit dieser Stand "
+                          "möglicherweise nicht mehr enthält: Dass die Buchdatei von diesem "
+                          "Stand aus weitergeführt wurde, lässt sich nicht feststellen. Damit "
+                          "dieser Stand "
                           "nicht verloren geht, wurde die Sicherungskopie unter dem Namen\r") +
            aside +
            QStringLiteral("\raufbewahrt. Die aufbewahrte Datei kann Ausleihen und Änderungen "

@@ -520,9 +520,9 @@ TEST(WhoseFile, ALibraryPutBackByHandKeepsTheNewerCopy) {
                   "Die zusätzliche Sicherungskopie\r" + QDir::toNativeSeparators(copy) + "\rvom " +
                       stamp +
                       " enthält einen Stand dieser Buchdatei, den die Buchdatei selbst "
-                      "möglicherweise nicht mehr enthält: Die Buchdatei wurde seitdem auf "
-                      "einen früheren Stand zurückgesetzt, durch eine andere Datei ersetzt "
-                      "oder außerhalb dieses Programms verändert. Damit dieser Stand "
+                      "möglicherweise nicht mehr enthält: Dass die Buchdatei von diesem "
+                      "Stand aus weitergeführt wurde, lässt sich nicht feststellen. Damit "
+                      "dieser Stand "
                       "nicht verloren geht, wurde die Sicherungskopie unter dem Namen\r" +
                       QDir::toNativeSeparators(kept) +
                       "\raufbewahrt. Die aufbewahrte Datei kann Ausleihen und Änderungen "
