@@ -89,6 +89,39 @@ TEST(LibraryHistory, AnEndOnAFullDiskLeavesTheTemporaryFilesNamed) {
     }
 }
 
+// A folder where another library was in use. X starts while no marker can
+// be written (a full disk) and lends a copy; once there is room again its
+// next loan of that set takes the marker, and the marker names the set's
+// temporary file although X wrote it before. X crashes: the next start
+// offers the file ticked and both loans come into the library.
+TEST(LibraryHistory, ATemporaryFileWrittenBeforeTheMarkerCouldBeTakenIsNamedInIt) {
+    SchoolFolder school;
+    const QString shared = school.shared.path();
+    WriteSchoolLibrary(QDir(shared).filePath("Jahr2.bd"));
+    WriteSchoolLibrary(QDir(shared).filePath("Jahr2.~01"));
+    const QString marker = LibraryMarker::markerPath(school.standard);
+    {
+        Computer x(shared, "PC-AUSGABE", "mueller");
+        {
+            FullDiskForMarkers full(shared, true);
+            x.start();
+            ASSERT_TRUE(x.opened);
+            x.lend(3);
+            EXPECT_FALSE(QFile::exists(marker));
+        }
+        x.lend(4);
+        EXPECT_TRUE(LibraryMarker::tempFilesNamedIn(marker).contains("~MA000001.tmp"));
+        x.crash();
+    }
+    Computer y(shared, "PC-AUSGABE", "mueller");
+    y.start();
+    ASSERT_TRUE(y.opened);
+    ASSERT_EQ(y.host.tempRows.size(), 1);
+    EXPECT_TRUE(y.host.tempRows[0].checked);
+    EXPECT_TRUE(y.close());
+    EXPECT_EQ(LentIn(school.standard), (QList<int>{3, 4}));
+}
+
 // The program keeps a newer copy on the stick under a name of its own and
 // ends while it says so. At the next start the stick is out: where the kept
 // file lies is said all the same, once.
