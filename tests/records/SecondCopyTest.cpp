@@ -255,6 +255,31 @@ TEST(SecondCopy, TheOtherLibrarysCopyIsNamedAfterAChangeOfLibrary) {
     r.c.ReleaseLibrary();
 }
 
+// The options make another library the standard file, and back again;
+// meanwhile an old file was copied over the first library by hand. The
+// note names this run's own copy on the stick as holding what the library
+// lacks, and the next save keeps it under a name of its own instead of
+// writing over it.
+TEST(SecondCopy, ThisRunsCopyOfALibraryChangedOutsideSinceIsKept) {
+    const QDateTime start(QDate(2026, 12, 14), QTime(8, 0));
+    QTemporaryDir x, y, backups;
+    const QString library = x.filePath("Biblioth.bd");
+    WriteLibrary(library, "X 0", start.addDays(-1));
+    WriteLibrary(y.filePath("Biblioth.bd"), "Y 0", start.addDays(-1));
+    ProgramRun r(x.path(), start, TGlobals::AddBackslash(backups.path()));
+    r.start(MsgButton::No);
+    ASSERT_TRUE(r.opened);
+    r.save("X 1");
+    ASSERT_TRUE(r.c.OpenAsStandard(y.filePath("Biblioth.bd")));
+    WriteLibrary(library, "X alt", start.addSecs(300));
+    ASSERT_TRUE(r.c.OpenAsStandard(library));
+    EXPECT_EQ(r.prompts.count(QStringLiteral("Buchdatei außerhalb des Programms verändert")), 1);
+    r.save("X 2");
+    EXPECT_EQ(Marker(backups.filePath("Biblioth_gefunden.bd")), "X 1");
+    EXPECT_EQ(Marker(backups.filePath("Biblioth.bd")), "X 2");
+    r.c.ReleaseLibrary();
+}
+
 // The library moved to a folder of its own, or its drive lost: the program
 // ended, `Biblioth.bd` copied into the new folder (from the old data folder
 // or from the stick), the new folder set as the data folder. The next start
