@@ -6,6 +6,7 @@
 #include "TwoProgramsSupport.h"
 
 #include "records/LibraryInUse.h"
+#include "records/USonder.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,35 +92,47 @@ TEST(LibraryHistory, AnEndOnAFullDiskLeavesTheTemporaryFilesNamed) {
 
 // A folder where another library was in use. X starts while no marker can
 // be written (a full disk) and lends a copy; once there is room again its
-// next loan of that set takes the marker, and the marker names the set's
-// temporary file although X wrote it before. X crashes: the next start
-// offers the file ticked and both loans come into the library.
+// next booking takes the marker, which then names the set's temporary file
+// although X wrote it before: whether that booking is of the same set or a
+// special entry. X crashes: the next start offers the files ticked, and the
+// loans come into the library.
 TEST(LibraryHistory, ATemporaryFileWrittenBeforeTheMarkerCouldBeTakenIsNamedInIt) {
-    SchoolFolder school;
-    const QString shared = school.shared.path();
-    WriteSchoolLibrary(QDir(shared).filePath("Jahr2.bd"));
-    WriteSchoolLibrary(QDir(shared).filePath("Jahr2.~01"));
-    const QString marker = LibraryMarker::markerPath(school.standard);
-    {
-        Computer x(shared, "PC-AUSGABE", "mueller");
+    for (const bool sameSet : {true, false}) {
+        SCOPED_TRACE(sameSet ? "a loan of the same set" : "a special entry");
+        SchoolFolder school;
+        const QString shared = school.shared.path();
+        WriteSchoolLibrary(QDir(shared).filePath("Jahr2.bd"));
+        WriteSchoolLibrary(QDir(shared).filePath("Jahr2.~01"));
+        const QString marker = LibraryMarker::markerPath(school.standard);
         {
-            FullDiskForMarkers full(shared, true);
-            x.start();
-            ASSERT_TRUE(x.opened);
-            x.lend(3);
-            EXPECT_FALSE(QFile::exists(marker));
+            Computer x(shared, "PC-AUSGABE", "mueller");
+            {
+                FullDiskForMarkers full(shared, true);
+                x.start();
+                ASSERT_TRUE(x.opened);
+                x.lend(3);
+                EXPECT_FALSE(QFile::exists(marker));
+            }
+            if (sameSet) {
+                x.lend(4);
+            } else {
+                x.g.Sonderliste.Add(std::make_unique<TSoEintrag>(
+                    "MA000001", 5, x.g.Sonderliste.NextFreeId(), 0, Day(2026, 12, 14), 1,
+                    kKeinSchueler2, "Einband beschädigt", 1, 1));
+                ASSERT_EQ(x.c.SaveSonderTempFile(), DataFileController::TempWrite::Written);
+            }
+            EXPECT_TRUE(LibraryMarker::tempFilesNamedIn(marker).contains("~MA000001.tmp"));
+            x.crash();
         }
-        x.lend(4);
-        EXPECT_TRUE(LibraryMarker::tempFilesNamedIn(marker).contains("~MA000001.tmp"));
-        x.crash();
+        Computer y(shared, "PC-AUSGABE", "mueller");
+        y.start();
+        ASSERT_TRUE(y.opened);
+        ASSERT_EQ(y.host.tempRows.size(), sameSet ? 1 : 2);
+        for (const TempFileEntry &r : y.host.tempRows)
+            EXPECT_TRUE(r.checked) << r.path.toStdString();
+        EXPECT_TRUE(y.close());
+        EXPECT_EQ(LentIn(school.standard), (sameSet ? QList<int>{3, 4} : QList<int>{3}));
     }
-    Computer y(shared, "PC-AUSGABE", "mueller");
-    y.start();
-    ASSERT_TRUE(y.opened);
-    ASSERT_EQ(y.host.tempRows.size(), 1);
-    EXPECT_TRUE(y.host.tempRows[0].checked);
-    EXPECT_TRUE(y.close());
-    EXPECT_EQ(LentIn(school.standard), (QList<int>{3, 4}));
 }
 
 // The program keeps a newer copy on the stick under a name of its own and
