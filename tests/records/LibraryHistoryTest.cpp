@@ -40,6 +40,16 @@ DataFileController::TempWrite Lend(ProgramRun &r, int nr) {
     return r.c.SaveTempFile(*set);
 }
 
+// The school's folder, where another library was in use ("Jahr2.bd" left
+// its backups).
+struct FolderWithAnotherLibrary : SchoolFolder {
+    const QString folder = shared.path();
+    FolderWithAnotherLibrary() {
+        WriteSchoolLibrary(QDir(folder).filePath("Jahr2.bd"));
+        WriteSchoolLibrary(QDir(folder).filePath("Jahr2.~01"));
+    }
+};
+
 QStringList Texts(const AnsweringPrompts &p) {
     QStringList t;
     for (const MessageRequest &r : p.shown)
@@ -58,10 +68,8 @@ QStringList Texts(const AnsweringPrompts &p) {
 TEST(LibraryHistory, AnEndOnAFullDiskLeavesTheTemporaryFilesNamed) {
     for (const bool inPlace : {false, true}) {
         SCOPED_TRACE(inPlace ? "nothing can be written" : "the marker can be written over");
-        SchoolFolder school;
-        const QString shared = school.shared.path();
-        WriteSchoolLibrary(QDir(shared).filePath("Jahr2.bd"));
-        WriteSchoolLibrary(QDir(shared).filePath("Jahr2.~01"));
+        FolderWithAnotherLibrary school;
+        const QString &shared = school.folder;
         {
             FaultyFileOps disk;
             Computer x(shared, "PC-AUSGABE", "mueller", &disk);
@@ -99,10 +107,8 @@ TEST(LibraryHistory, AnEndOnAFullDiskLeavesTheTemporaryFilesNamed) {
 TEST(LibraryHistory, ATemporaryFileWrittenBeforeTheMarkerCouldBeTakenIsNamedInIt) {
     for (const bool sameSet : {true, false}) {
         SCOPED_TRACE(sameSet ? "a loan of the same set" : "a special entry");
-        SchoolFolder school;
-        const QString shared = school.shared.path();
-        WriteSchoolLibrary(QDir(shared).filePath("Jahr2.bd"));
-        WriteSchoolLibrary(QDir(shared).filePath("Jahr2.~01"));
+        FolderWithAnotherLibrary school;
+        const QString &shared = school.folder;
         const QString marker = LibraryMarker::markerPath(school.standard);
         {
             Computer x(shared, "PC-AUSGABE", "mueller");
