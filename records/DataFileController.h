@@ -322,7 +322,8 @@ private:
     void setInUse(bool readOnly, const MarkerHolder &holder);
     // A run that writes the standard file without its marker (its folder
     // was out of reach at start, another library was made the standard
-    // file) marks it; false (said) when another program holds it.
+    // file) marks it, naming the temporary files it wrote or took over
+    // meanwhile; false (said) when another program holds it.
     bool markLibrary();
     // This run holds the standard file's marker.
     bool holdsMarker() const;

@@ -87,7 +87,17 @@ void DataFileController::setInUse(bool readOnly, const MarkerHolder &holder) {
 }
 
 bool DataFileController::markLibrary() {
-    return holdsMarker() || claimAnother();
+    if (holdsMarker())
+        return true;
+    if (!claimAnother())
+        return false;
+    // The temporary files this run wrote or took over while it had no
+    // marker are named in the one it holds now: a crash leaves them to this
+    // library's next start.
+    for (auto it = m_safe.ownTemp.cbegin(); it != m_safe.ownTemp.cend(); ++it)
+        if (m_ops.exists(it.key()))
+            recordTempFile(it.key(), true);
+    return true;
 }
 
 void DataFileController::sayUnmarked() {

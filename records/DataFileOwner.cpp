@@ -561,12 +561,22 @@ DataFileController::whoseCopy(const QString &path, const std::optional<ContentSt
     const FileIdentity id = m_ops.identity(path);
     if (!id.exists)
         return {};
-    if (path == m_second.path && m_second.seen && StillHolds(m_ops, path, *m_second.seen))
-        return {FileOwner::ThisRun, m_second.last, QString()};
-    // After a start that read no library, the copies written earlier are
-    // that library's: found files, not this run's to write over.
     const bool read = m_safe.libraryRead();
     const QList<WrittenCopy> &copies = writtenCopies();
+    // This run's own copy, unless the library went back from it since (read
+    // again after it was changed outside the program, say): then it holds
+    // newer data.
+    if (path == m_second.path && m_second.seen && StillHolds(m_ops, path, *m_second.seen)) {
+        const ContentStamp &seen = *m_second.seen;
+        const auto own = std::find_if(copies.begin(), copies.end(), [&](const WrittenCopy &c) {
+            return holds(seen, c) && c.modifiedNs == seen.seenAs.modifiedNs;
+        });
+        if (read && own != copies.end() && own->newer)
+            return {FileOwner::NewerState, *own, QString()};
+        return {FileOwner::ThisRun, m_second.last, QString()};
+    }
+    // After a start that read no library, the copies written earlier are
+    // that library's: found files, not this run's to write over.
     auto mine = [&](const WrittenCopy &c) -> CopyOwner {
         if (!read)
             return {FileOwner::OtherLibrary, c, QString()};

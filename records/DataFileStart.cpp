@@ -533,8 +533,12 @@ DataFileController::TempWrite DataFileController::writeTemp(const QString &path,
     // Named in the library's marker before it is written: a crash leaves
     // it to this library's next start, never to another one's. A name
     // another library's marker holds (its file, or the working file of its
-    // booking cut off, lies there) stays that library's.
-    if (!m_safe.ownTemp.contains(path)) {
+    // booking cut off, lies there) stays that library's. This run's own
+    // file is named already, unless the run took the marker since (none
+    // could be written before): then it is named now.
+    const LibraryMarker *held = heldStandardMarker();
+    if (!m_safe.ownTemp.contains(path) ||
+        (held && !held->tempFiles().contains(QFileInfo(path).fileName()))) {
         if (namedByAnotherLibrary(QFileInfo(path).fileName()))
             return TempWrite::Failed;
         recordTempFile(path, true);

@@ -282,9 +282,10 @@ inline QByteArray LandedHistoryAfterSave(const std::optional<QByteArray> &was,
 }
 
 // What the school books, as a file shows it. A copy is lent at most once in
-// a sequence, and given back on a later day than it was lent (a return on
-// the lending day undoes the loan), so each copy's state in a file tells
-// what of it the file holds:
+// a sequence, and given back at most once, on a later day than it was lent
+// (a return on the lending day undoes the loan; a copy whose return a way
+// back undid stays lent), so each copy's state in a file tells what of it
+// the file holds:
 // - never lent (in stock, no return date): nothing;
 // - lent (not in stock, a borrower): its loan;
 // - in stock with a return date: its loan and its return.

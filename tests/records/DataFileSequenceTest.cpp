@@ -256,6 +256,7 @@ private:
     QList<Shown> m_saidBy[2];                   // ... and what each installation showed
     QSet<QString> m_cutNames[3];                // temporary files a power cut took from its marker
     QSet<QString> m_used;                       // copies lent in this sequence ("sig/nr")
+    QSet<QString> m_returned;                   // ... and given back
     QHash<QString, QByteArray> m_declinedFiles; // temporary files declined, as they were
     struct Nightly {
         QDate day;
@@ -400,11 +401,13 @@ void Sequence::giveBack(int i, int k, bool cut) {
     QList<TExemplar *> lent;
     for (int nr = k * kRange + 1; nr <= (k + 1) * kRange; ++nr)
         if (TExemplar *e = set->FindExemplar(nr);
-            e && e->IsAusgeliehen() && DateDay(e->Ausleihdatum) < DateDay(today()))
+            e && e->IsAusgeliehen() && DateDay(e->Ausleihdatum) < DateDay(today()) &&
+            !m_returned.contains(sig + '/' + QString::number(nr)))
             lent << e;
     if (lent.isEmpty())
         return;
     TExemplar *e = lent[pick(int(lent.size()))];
+    m_returned.insert(sig + '/' + QString::number(e->Nummer));
     const Item back{Item::Return, sig, e->Nummer, e->Schueler};
     const TDateTime lentOn = e->Ausleihdatum, before = e->Rueckgabedatum;
     e->Zurueckgeben(today());

@@ -6,6 +6,7 @@
 #include "TwoProgramsSupport.h"
 
 #include "records/LibraryInUse.h"
+#include "records/USonder.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,6 +40,16 @@ DataFileController::TempWrite Lend(ProgramRun &r, int nr) {
     return r.c.SaveTempFile(*set);
 }
 
+// The school's folder, where another library was in use ("Jahr2.bd" left
+// its backups).
+struct FolderWithAnotherLibrary : SchoolFolder {
+    const QString folder = shared.path();
+    FolderWithAnotherLibrary() {
+        WriteSchoolLibrary(QDir(folder).filePath("Jahr2.bd"));
+        WriteSchoolLibrary(QDir(folder).filePath("Jahr2.~01"));
+    }
+};
+
 QStringList Texts(const AnsweringPrompts &p) {
     QStringList t;
     for (const MessageRequest &r : p.shown)
@@ -57,10 +68,8 @@ QStringList Texts(const AnsweringPrompts &p) {
 TEST(LibraryHistory, AnEndOnAFullDiskLeavesTheTemporaryFilesNamed) {
     for (const bool inPlace : {false, true}) {
         SCOPED_TRACE(inPlace ? "nothing can be written" : "the marker can be written over");
-        SchoolFolder school;
-        const QString shared = school.shared.path();
-        WriteSchoolLibrary(QDir(shared).filePath("Jahr2.bd"));
-        WriteSchoolLibrary(QDir(shared).filePath("Jahr2.~01"));
+        FolderWithAnotherLibrary school;
+        const QString &shared = school.folder;
         {
             FaultyFileOps disk;
             Computer x(shared, "PC-AUSGABE", "mueller", &disk);
@@ -86,6 +95,49 @@ TEST(LibraryHistory, AnEndOnAFullDiskLeavesTheTemporaryFilesNamed) {
         Computer again(shared, "PC-AUSGABE", "mueller");
         again.startQuietlyAndLend(4);
         EXPECT_EQ(LentIn(school.standard), (QList<int>{3, 4}));
+    }
+}
+
+// A folder where another library was in use. X starts while no marker can
+// be written (a full disk) and lends a copy; once there is room again its
+// next booking takes the marker, which then names the set's temporary file
+// although X wrote it before: whether that booking is of the same set or a
+// special entry. X crashes: the next start offers the files ticked, and the
+// loans come into the library.
+TEST(LibraryHistory, ATemporaryFileWrittenBeforeTheMarkerCouldBeTakenIsNamedInIt) {
+    for (const bool sameSet : {true, false}) {
+        SCOPED_TRACE(sameSet ? "a loan of the same set" : "a special entry");
+        FolderWithAnotherLibrary school;
+        const QString &shared = school.folder;
+        const QString marker = LibraryMarker::markerPath(school.standard);
+        {
+            Computer x(shared, "PC-AUSGABE", "mueller");
+            {
+                FullDiskForMarkers full(shared, true);
+                x.start();
+                ASSERT_TRUE(x.opened);
+                x.lend(3);
+                EXPECT_FALSE(QFile::exists(marker));
+            }
+            if (sameSet) {
+                x.lend(4);
+            } else {
+                x.g.Sonderliste.Add(std::make_unique<TSoEintrag>(
+                    "MA000001", 5, x.g.Sonderliste.NextFreeId(), 0, Day(2026, 12, 14), 1,
+                    kKeinSchueler2, "Einband beschädigt", 1, 1));
+                ASSERT_EQ(x.c.SaveSonderTempFile(), DataFileController::TempWrite::Written);
+            }
+            EXPECT_TRUE(LibraryMarker::tempFilesNamedIn(marker).contains("~MA000001.tmp"));
+            x.crash();
+        }
+        Computer y(shared, "PC-AUSGABE", "mueller");
+        y.start();
+        ASSERT_TRUE(y.opened);
+        ASSERT_EQ(y.host.tempRows.size(), sameSet ? 1 : 2);
+        for (const TempFileEntry &r : y.host.tempRows)
+            EXPECT_TRUE(r.checked) << r.path.toStdString();
+        EXPECT_TRUE(y.close());
+        EXPECT_EQ(LentIn(school.standard), (sameSet ? QList<int>{3, 4} : QList<int>{3}));
     }
 }
 

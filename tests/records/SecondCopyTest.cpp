@@ -222,22 +222,35 @@ TEST(SecondCopy, TwoLibrariesOfOneInstallationKeepOneCopyEach) {
     r.c.ReleaseLibrary();
 }
 
-// One installation, two libraries in two folders, one backup-copy folder:
-// after a change of library in the options, the first save finds the other
+namespace {
+// One installation, two libraries in two folders, one backup-copy folder.
+struct TwoLibraries {
+    const QDateTime start{QDate(2026, 12, 14), QTime(8, 0)};
+    QTemporaryDir x, y, backups;
+    const QString library = x.filePath("Biblioth.bd");
+    ProgramRun r{x.path(), start, TGlobals::AddBackslash(backups.path())};
+    // A run on the first saves "X 1"; then the options make the other one
+    // the standard file.
+    void saveAndChange() {
+        WriteLibrary(library, "X 0", start.addDays(-1));
+        WriteLibrary(y.filePath("Biblioth.bd"), "Y 0", start.addDays(-1));
+        r.start(MsgButton::No);
+        ASSERT_TRUE(r.opened);
+        r.save("X 1");
+        ASSERT_TRUE(r.c.OpenAsStandard(y.filePath("Biblioth.bd")));
+    }
+};
+} // namespace
+
+// After a change of library in the options, the first save finds the other
 // library's copy under the usual name. The message says whose copy it is
 // (this installation wrote it) and where this library's copy goes.
 TEST(SecondCopy, TheOtherLibrarysCopyIsNamedAfterAChangeOfLibrary) {
-    const QDateTime start(QDate(2026, 12, 14), QTime(8, 0));
-    QTemporaryDir x, y, backups;
-    WriteLibrary(x.filePath("Biblioth.bd"), "X 0", start.addDays(-1));
-    WriteLibrary(y.filePath("Biblioth.bd"), "Y 0", start.addDays(-1));
-    ProgramRun r(x.path(), start, TGlobals::AddBackslash(backups.path()));
-    r.start(MsgButton::No);
-    ASSERT_TRUE(r.opened);
-    r.save("X 1");
-    ASSERT_TRUE(r.c.OpenAsStandard(y.filePath("Biblioth.bd")));
+    TwoLibraries t;
+    ASSERT_NO_FATAL_FAILURE(t.saveAndChange());
+    ProgramRun &r = t.r;
     r.save("Y 1");
-    const QStringList own = QDir(backups.path()).entryList({"Biblioth_von_*"}, QDir::Files);
+    const QStringList own = QDir(t.backups.path()).entryList({"Biblioth_von_*"}, QDir::Files);
     ASSERT_EQ(own.size(), 1);
     ASSERT_EQ(r.prompts.shown.size(), 1u);
     EXPECT_EQ(r.prompts.shown[0].text,
@@ -245,14 +258,31 @@ TEST(SecondCopy, TheOtherLibrarysCopyIsNamedAfterAChangeOfLibrary) {
                   TGlobals::JoinPath(r.g.SichrgPfad, "Biblioth.bd") +
                   QStringLiteral("\rgehört zu einer anderen Buchdatei, deren Sicherungskopie "
                                  "dieses Programm ebenfalls in diesen Ordner schreibt:\r") +
-                  QDir::toNativeSeparators(x.filePath("Biblioth.bd")) +
+                  QDir::toNativeSeparators(t.library) +
                   QStringLiteral("\rDamit diese Sicherungskopie nicht überschrieben wird, "
                                  "schreibt dieses Programm die Sicherungskopie der aktuellen "
                                  "Buchdatei von jetzt an in die Datei\r") +
-                  backups.filePath(own[0]) + u'\r');
-    EXPECT_EQ(Marker(backups.filePath("Biblioth.bd")), "X 1");
-    EXPECT_EQ(Marker(backups.filePath(own[0])), "Y 1");
+                  t.backups.filePath(own[0]) + u'\r');
+    EXPECT_EQ(Marker(t.backups.filePath("Biblioth.bd")), "X 1");
+    EXPECT_EQ(Marker(t.backups.filePath(own[0])), "Y 1");
     r.c.ReleaseLibrary();
+}
+
+// The options make another library the standard file, and back again;
+// meanwhile an old file was copied over the first library by hand. The
+// note names this run's own copy on the stick as holding what the library
+// lacks, and the next save keeps it under a name of its own instead of
+// writing over it.
+TEST(SecondCopy, ThisRunsCopyOfALibraryChangedOutsideSinceIsKept) {
+    TwoLibraries t;
+    ASSERT_NO_FATAL_FAILURE(t.saveAndChange());
+    WriteLibrary(t.library, "X alt", t.start.addSecs(300));
+    ASSERT_TRUE(t.r.c.OpenAsStandard(t.library));
+    EXPECT_EQ(t.r.prompts.count(QStringLiteral("Buchdatei außerhalb des Programms verändert")), 1);
+    t.r.save("X 2");
+    EXPECT_EQ(Marker(t.backups.filePath("Biblioth_gefunden.bd")), "X 1");
+    EXPECT_EQ(Marker(t.backups.filePath("Biblioth.bd")), "X 2");
+    t.r.c.ReleaseLibrary();
 }
 
 // The library moved to a folder of its own, or its drive lost: the program
