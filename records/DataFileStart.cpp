@@ -97,12 +97,10 @@ DataFileFindings DataFileController::findCandidates() {
         librarysTemp());
     // The newest copy this installation wrote may lie on a medium that is
     // not there now (two sticks used in turn): the question says where and
-    // when it was written.
+    // when it was written. (Also beside a file offered that is newer by its
+    // time: a conflict copy another program wrote later does not hold it.)
     const std::optional<WrittenCopy> newest = newestRememberedCopy();
     if (!newest)
-        return f;
-    if (!f.complete.isEmpty() &&
-        m_ops.identity(f.complete.first().path).modifiedNs >= newest->modifiedNs)
         return f;
     const bool offered = std::any_of(f.complete.begin(), f.complete.end(), [&](const auto &c) {
         const FileIdentity id = m_ops.identity(c.path);

@@ -171,8 +171,9 @@ QString newLineText(const WentBack &why) {
     case Began::NewLibrary:
         return what + QStringLiteral("durch eine neu angelegte Buchdatei ersetzt.");
     case Began::ChangedOutside:
-        return what + QStringLiteral("gespeichert, nachdem sie außerhalb dieses Programms "
-                                     "verändert worden war (") +
+        return what +
+               QStringLiteral("gespeichert, nachdem sie außerhalb dieses Programms "
+                              "verändert worden war (") +
                kOutside + QStringLiteral(").");
     case Began::NoHistory:
         break;

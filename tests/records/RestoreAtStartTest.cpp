@@ -250,3 +250,49 @@ TEST(RestoreAtStart, AnOwnCopyNamedLikeAConflictCopyIsOfTheLibrarysLine) {
     EXPECT_TRUE(QDir(dataA.path()).entryList({"Biblioth_gefunden_*"}, QDir::Dirs).isEmpty());
     a.c.ReleaseLibrary();
 }
+
+// As above, but A writes its copy to a stick at each save, and the stick is
+// out when the library is lost. A's second loan is then on that stick only
+// (no backup holds it), and the conflict copy, written later, is the newest
+// file. The question must say when and to which path A's newest copy was
+// written, so that the stick can be plugged in before anything is restored.
+TEST(RestoreAtStart, TheQuestionNamesTheNewestOwnCopyOnAStickThatIsOut) {
+    const NoFileLocks noLocks;
+    const SchoolFolder school;
+    const QString shared = school.shared.path();
+    QTemporaryDir sticks;
+    const QString drive = sticks.filePath("E");
+    ASSERT_TRUE(QDir().mkpath(drive));
+    Computer a(shared, "PC-AUSGABE");
+    a.g.SichrgPfad = TGlobals::AddBackslash(drive);
+    a.start();
+    ASSERT_TRUE(a.opened);
+    Computer b(shared, "PC-BUECHEREI");
+    b.start({MsgButton::No}); // "Nein": open it anyway
+    ASSERT_TRUE(b.opened);
+    for (const int nr : {1, 2}) {
+        a.lend(nr);
+        ASSERT_TRUE(a.c.SaveWithBackups());
+    }
+    const QString copy = QDir(drive).filePath("Biblioth.bd");
+    ASSERT_EQ(LentIn(copy), (QList<int>{1, 2}));
+    b.w.clock.set(kMorning.addSecs(1800));
+    b.lend(3);
+    ASSERT_TRUE(b.close());
+    ASSERT_TRUE(a.close());
+    for (const QString &f : QDir(shared).entryList({"Biblioth.~*"}, QDir::Files))
+        ASSERT_FALSE(LentIn(QDir(shared).filePath(f)).contains(2)) << f.toStdString();
+    ASSERT_TRUE(QDir().rename(drive, sticks.filePath("drawer"))); // the stick is out
+    ASSERT_TRUE(QFile::remove(school.standard));
+
+    Computer next(shared, "PC-AUSGABE");
+    next.settings = a.settings;
+    next.g.SichrgPfad = TGlobals::AddBackslash(drive);
+    next.w.clock.set(kMorning.addSecs(3600));
+    next.start({MsgButton::Yes}); // the question's default
+    ASSERT_FALSE(next.prompts.shown.empty());
+    EXPECT_EQ(next.prompts.shown[0].caption, MissingStandardFileCaption());
+    EXPECT_TRUE(next.prompts.shown[0].text.contains(QDir::toNativeSeparators(copy)))
+        << next.prompts.shown[0].text.toStdString();
+    next.c.ReleaseLibrary();
+}

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -128,6 +129,9 @@ struct Installation {
     quint16 bkC = 5, bkH = 3; // as a new installation has them
     MemorySettingsStore settings;
     QStringList said; // every text its user was shown
+    // Its runs use the program's own file access, with which the history is
+    // written beside the rest of the save (no faults can be set then).
+    bool programsFileAccess = false;
 };
 
 // One run of an installation's program on the school's data folder.
@@ -139,7 +143,9 @@ struct Session {
     MemorySettingsStore settings;
     RecordingHost host;
     FaultyFileOps ops;
-    DataFileController c{g, prompts, settings, host, &ops};
+    QtFileOps programsOps;
+    DataFileController c{g, prompts, settings, host,
+                         in.programsFileAccess ? static_cast<FileOps *>(&programsOps) : &ops};
     bool opened = false;
     bool ended = false;
 
@@ -1031,13 +1037,15 @@ TEST(StickCopy, ACopyPastAPutBackStaysKeptWhenAnotherGoesOnAndTheHistoryIsLost) 
     }
 }
 
-// The history is lost between two turns: deleted, cut short, or cut at
-// the end of an entry. Y writes copies to a stick of its own, X to two in
-// turn. Whoever saves next goes on on the line it knows where the library
-// holds the state it last saved, or begins one from the state it holds:
-// either way nothing is kept and nothing is said, and every loan is in the
-// library.
-TEST(StickCopy, ALostHistorySaysNothingAboutCopiesOfTheLineThisInstallationKnows) {
+namespace {
+// For each way the history is lost (deleted, cut short, cut at the end of an
+// entry) and each computer saving first after it (`next`, then `other`):
+// the steps `turns` gives are played with Y's stick of its own and X's stick
+// A in the drive, with the program's own file access or not. Nothing is kept
+// or said, and every loan is in the library.
+void ExpectEveryLostHistoryQuiet(
+    bool programsFileAccess,
+    const std::function<QStringList(const QString &loss, QChar next, QChar other)> &turns) {
     for (const char *loss :
          {"history deleted", "history cut short", "history cut at an entry's end"})
         for (const QChar next : {QChar('X'), QChar('Y')}) {
@@ -1045,16 +1053,71 @@ TEST(StickCopy, ALostHistorySaysNothingAboutCopiesOfTheLineThisInstallationKnows
             School s;
             QTemporaryDir yStick;
             s.y.stick = yStick.path();
+            s.x.programsFileAccess = s.y.programsFileAccess = programsFileAccess;
             s.sticks.plug('A');
-            const QChar other = next == 'X' ? 'Y' : 'X';
-            s.play(Turn('Y', 1) + Turn('X', 2) + QStringList{"stick B"} + Turn('Y', 3) +
-                   Turn('X', 4) + QStringList{loss} + Turn(next, 5) + Turn(other, 6) +
-                   QStringList{"stick A"} + Turn(next, 7) + Turn(other, 8) +
-                   QStringList{"stick B"} + Turn('X', 9) + Turn('Y', 10) + Turn('X', 11));
+            s.play(turns(loss, next, next == 'X' ? 'Y' : 'X'));
             ASSERT_FALSE(::testing::Test::HasFatalFailure());
             ExpectNothingSaidOrKept(s);
+            EXPECT_FALSE(QFile::exists(QDir(yStick.path()).filePath("Biblioth_gefunden.bd")));
             EXPECT_EQ(Lent(s.library), s.confirmed);
         }
+}
+} // namespace
+
+// The history is lost between two turns: deleted, cut short, or cut at
+// the end of an entry. Y writes copies to a stick of its own, X to two in
+// turn. Whoever saves next goes on on the line it knows where the library
+// holds the state it last saved, or begins one from the state it holds:
+// either way nothing is kept and nothing is said, and every loan is in the
+// library.
+TEST(StickCopy, ALostHistorySaysNothingAboutCopiesOfTheLineThisInstallationKnows) {
+    ExpectEveryLostHistoryQuiet(false, [](const QString &loss, QChar next, QChar other) {
+        return Turn('Y', 1) + Turn('X', 2) + QStringList{"stick B"} + Turn('Y', 3) + Turn('X', 4) +
+               QStringList{loss} + Turn(next, 5) + Turn(other, 6) + QStringList{"stick A"} +
+               Turn(next, 7) + Turn(other, 8) + QStringList{"stick B"} + Turn('X', 9) +
+               Turn('Y', 10) + Turn('X', 11);
+    });
+}
+
+// Y's first run with a stick of its own reads what X saved, lends and
+// closes: that one save is its first copy, with the program's own file
+// access (the history written beside the save). The history is then lost,
+// and X or Y saves first. Whoever starts next must take its copy as the
+// earlier state it is: nothing kept, nothing said.
+TEST(StickCopy, ALostHistoryAfterAFirstRunWithAStickSaysNothing) {
+    ExpectEveryLostHistoryQuiet(true, [](const QString &loss, QChar next, QChar other) {
+        return Turn('X', 1) + Turn('Y', 2) + QStringList{loss} + Turn(next, 3) + Turn(other, 4) +
+               Turn(next, 5);
+    });
+}
+
+// Three computers: Y saved once long ago, X with its stick and then Z
+// without one save after it. The history is lost, and Y saves first: it
+// knows no state the library holds, so it begins a line, and X's copy is
+// kept and said at X's next turn. Nothing but the history was changed: the
+// words that keep the copy must not say that the library was put back,
+// replaced or changed outside the program.
+TEST(StickCopy, ACopyKeptAfterALostHistoryClaimsNoChangeOfTheLibrary) {
+    School s;
+    s.sticks.plug('A');
+    Installation z{"PC-LEHRER", QString()};
+    s.play(Turn('Y', 1) + Turn('X', 2));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    {
+        auto r = s.run(z);
+        r->start();
+        ASSERT_TRUE(r->opened);
+        r->book(3);
+        s.confirmed << 3;
+        ASSERT_TRUE(r->close());
+    }
+    s.play(QStringList{"history deleted"} + Turn('Y', 4) + Turn('X', 5) + Turn('X', 6));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    s.expectNothingLost();
+    const QString kept = QDir(s.sticks.drive).filePath("Biblioth_gefunden.bd");
+    ASSERT_EQ(Lent(kept), (QSet<int>{1, 2}));
+    for (const QString &t : s.x.said.filter("aufbewahrt"))
+        EXPECT_FALSE(t.contains("Die Buchdatei wurde seitdem")) << t.toStdString();
 }
 
 // The history is lost where X, which saves next, kept no list of it (its
