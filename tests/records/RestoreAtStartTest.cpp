@@ -37,6 +37,19 @@ QStringList FilesLending(const QString &folder, int nr) {
     return files;
 }
 
+// The files that are not there as they were, by name.
+QStringList Changed(const QMap<QString, QByteArray> &before,
+                    const QMap<QString, QByteArray> &now) {
+    QStringList changed;
+    for (auto it = before.begin(); it != before.end(); ++it)
+        if (now.value(it.key()) != it.value())
+            changed << it.key();
+    for (auto it = now.begin(); it != now.end(); ++it)
+        if (!before.contains(it.key()))
+            changed << it.key();
+    return changed;
+}
+
 // A message names the file: its path, or the found folder it lies in.
 bool Named(const AnsweringPrompts &prompts, const QString &file) {
     const QString folder = QDir::toNativeSeparators(QFileInfo(file).absolutePath());
@@ -258,9 +271,11 @@ TEST(RestoreAtStart, AnOwnCopyNamedLikeAConflictCopyIsOfTheLibrarysLine) {
 namespace {
 // Copy 1's loan is in the backups only when the library is lost; another
 // program's conflict copy, the newest file, has copy 5 lent. The start
-// restores it (the default answer), and its backups cannot be moved: every
-// rename of one fails until the fault is cleared.
+// restores it (the default answer), and its backups cannot be set aside
+// until the fault is cleared: a backup cannot be renamed, the found folder
+// cannot be made, or it cannot be flushed.
 struct BackupsThatCannotMove : ConflictCopyBeside {
+    FaultyFileOps::Fault fault = FaultyFileOps::Fault::Rename;
     std::unique_ptr<Computer> next;
     QString marker() const { return LibraryMarker::markerPath(standard); }
     void startStuck() {
@@ -277,23 +292,25 @@ struct BackupsThatCannotMove : ConflictCopyBeside {
             ASSERT_TRUE(a.close());
         });
         ASSERT_EQ(LentIn(conflict), QList<int>{5});
-        next = startAfterLoss([](Computer &c) {
-            c.ops.fault = FaultyFileOps::Fault::Rename;
-            c.ops.onlyPathPart = QStringLiteral("Biblioth.~");
+        const QString part = fault == FaultyFileOps::Fault::Rename
+                                 ? QStringLiteral("Biblioth.~")
+                                 : QStringLiteral("Biblioth_gefunden_");
+        next = startAfterLoss([&](Computer &c) {
+            c.ops.fault = fault;
+            c.ops.onlyPathPart = part;
             c.ops.fromThenOn = true;
         });
         ASSERT_TRUE(next->opened);
         ASSERT_EQ(LentIn(standard), QList<int>{5});
         ASSERT_EQ(next->prompts.shown.size(), 2u);
-        // (it names the backup it could not move)
+        // (it names the backup or the folder it failed at)
         const QString said = next->prompts.shown[1].text;
         const QString named = said.section('(', 1).section(')', 0, 0);
         EXPECT_EQ(said, QStringLiteral("Die Dateien der bisherigen Buchdatei konnten nicht "
                                        "beiseitegelegt werden (") +
                             named + QStringLiteral("). Es wurde nichts gespeichert."));
-        EXPECT_TRUE(named.startsWith(QDir::toNativeSeparators(QDir(folder).filePath("Biblioth.~"))))
+        EXPECT_TRUE(named.startsWith(QDir::toNativeSeparators(QDir(folder).filePath(part))))
             << named.toStdString();
-        EXPECT_EQ(LentIn(QDir::fromNativeSeparators(named)), QList<int>{1});
         next->prompts.shown.clear();
     }
     // A file that lends copy `nr` lies in a found folder that a message of
@@ -314,51 +331,64 @@ struct BackupsThatCannotMove : ConflictCopyBeside {
 // aside, says where, and then saves the booking; what only the backups held
 // outlives the saves that follow.
 TEST(RestoreAtStart, BackupsThatCannotBeSetAsideAreSetAsideBeforeAnySaveOfThisRunOrTheNext) {
-    for (const bool nextStart : {false, true}) {
-        SCOPED_TRACE(nextStart ? "der nächste Start" : "das nächste Speichern");
-        BackupsThatCannotMove school;
-        school.startStuck();
-        Computer &r = *school.next;
-        r.lend(3); // its temporary file is written
-        const QMap<QString, QByteArray> before = FilesBelow(school.folder);
-        const QString title = r.host.title;
-        EXPECT_FALSE(r.c.SaveWithBackups());
-        EXPECT_TRUE(r.g.Modified);
-        EXPECT_EQ(FilesBelow(school.folder), before);
-        EXPECT_EQ(r.host.title, title);
-        EXPECT_EQ(r.g.StandardFilePath(), school.standard);
-        EXPECT_FALSE(r.c.NoDataReadAtStart());
-        ASSERT_EQ(r.prompts.shown.size(), 1u);
-        EXPECT_TRUE(r.prompts.shown[0].text.startsWith(
-            "Die Dateien der bisherigen Buchdatei konnten nicht beiseitegelegt werden ("));
+    using Fault = FaultyFileOps::Fault;
+    for (const Fault fault : {Fault::Rename, Fault::MakeFolder, Fault::SyncFolder})
+        for (const bool nextStart : {false, true}) {
+            SCOPED_TRACE(int(fault));
+            SCOPED_TRACE(nextStart ? "der nächste Start" : "das nächste Speichern");
+            BackupsThatCannotMove school;
+            school.fault = fault;
+            school.startStuck();
+            Computer &r = *school.next;
+            r.lend(3); // its temporary file is written
+            const QMap<QString, QByteArray> before = FilesBelow(school.folder);
+            const QString title = r.host.title;
+            EXPECT_FALSE(r.c.SaveWithBackups());
+            EXPECT_TRUE(r.g.Modified);
+            // The marker is this run's as before (it may note where the run
+            // meant to set them aside).
+            const QString marker = QFileInfo(school.marker()).fileName();
+            const auto holder = [](const QByteArray &text) {
+                return text.split('\n').mid(0, 5);
+            };
+            EXPECT_EQ(holder(ReadBytes(school.marker())), holder(before.value(marker)));
+            QStringList changed = Changed(before, FilesBelow(school.folder));
+            changed.removeAll(marker);
+            EXPECT_EQ(changed.join(' '), "");
+            EXPECT_EQ(r.host.title, title);
+            EXPECT_EQ(r.g.StandardFilePath(), school.standard);
+            EXPECT_FALSE(r.c.NoDataReadAtStart());
+            ASSERT_EQ(r.prompts.shown.size(), 1u);
+            EXPECT_TRUE(r.prompts.shown[0].text.startsWith(
+                "Die Dateien der bisherigen Buchdatei konnten nicht beiseitegelegt werden ("));
 
-        Computer *saving = &r;
-        std::unique_ptr<Computer> again;
-        if (nextStart) {
-            EXPECT_FALSE(r.close()); // "nicht gespeichert": the booking stays in its file
-            const QString booking = QDir(school.folder).filePath("~MA000001.tmp");
-            ASSERT_TRUE(QFile::exists(booking));
-            // (written after the restored file, whose time the test set ahead)
-            SetFileTime(booking, QDateTime::currentDateTime().addSecs(120));
-            again = std::make_unique<Computer>(school.folder, "PC-AUSGABE");
-            again->w.clock.set(kMorning.addSecs(7200));
-            again->start();
-            ASSERT_TRUE(again->opened);
-            ASSERT_EQ(again->host.tempRows.size(), 1);
-            saving = again.get();
-        } else {
-            r.ops.fault = FaultyFileOps::Fault::None;
-            EXPECT_TRUE(r.c.SaveWithBackups());
+            Computer *saving = &r;
+            std::unique_ptr<Computer> again;
+            if (nextStart) {
+                EXPECT_FALSE(r.close()); // "nicht gespeichert": the booking stays in its file
+                const QString booking = QDir(school.folder).filePath("~MA000001.tmp");
+                ASSERT_TRUE(QFile::exists(booking));
+                // (written after the restored file, whose time the test set ahead)
+                SetFileTime(booking, QDateTime::currentDateTime().addSecs(120));
+                again = std::make_unique<Computer>(school.folder, "PC-AUSGABE");
+                again->w.clock.set(kMorning.addSecs(7200));
+                again->start();
+                ASSERT_TRUE(again->opened);
+                ASSERT_EQ(again->host.tempRows.size(), 1);
+                saving = again.get();
+            } else {
+                r.ops.fault = FaultyFileOps::Fault::None;
+                EXPECT_TRUE(r.c.SaveWithBackups());
+            }
+            EXPECT_EQ(LentIn(school.standard), (QList<int>{3, 5}));
+            EXPECT_EQ(saving->prompts.count(FoundFilesCaption()), 1);
+            for (int n = 0; n < 4; ++n)
+                saving->save(QStringLiteral("Speichern %1").arg(n));
+            EXPECT_EQ(LentIn(school.standard), (QList<int>{3, 5}));
+            EXPECT_TRUE(school.keptApart(saving->prompts, 1));
+            saving->c.ReleaseLibrary();
+            EXPECT_FALSE(QFile::exists(school.marker()));
         }
-        EXPECT_EQ(LentIn(school.standard), (QList<int>{3, 5}));
-        EXPECT_EQ(saving->prompts.count(FoundFilesCaption()), 1);
-        for (int n = 0; n < 4; ++n)
-            saving->save(QStringLiteral("Speichern %1").arg(n));
-        EXPECT_EQ(LentIn(school.standard), (QList<int>{3, 5}));
-        EXPECT_TRUE(school.keptApart(saving->prompts, 1));
-        saving->c.ReleaseLibrary();
-        EXPECT_FALSE(QFile::exists(school.marker()));
-    }
 }
 
 // Every way back to the restored library before its backups were set aside
@@ -431,4 +461,25 @@ TEST(RestoreAtStart, EveryWayBackToTheLibraryKeepsItsBackupsWaitingToBeSetAside)
         EXPECT_TRUE(school.keptApart(r.prompts, 1));
         r.c.ReleaseLibrary();
     }
+}
+
+// Where no marker can be written beside the library (a full disk), the run
+// itself still knows that its backups wait, also when it reads the library
+// again.
+TEST(RestoreAtStart, WithoutAMarkerTheRunItselfKeepsItsBackupsWaiting) {
+    BackupsThatCannotMove school;
+    const QString folder = school.folder;
+    LibraryMarker::setWriteFault(
+        [folder](LibraryMarker::Write, const QString &p) { return p.startsWith(folder); });
+    school.startStuck();
+    Computer &r = *school.next;
+    r.ops.fault = FaultyFileOps::Fault::None;
+    r.prompts.fileAnswers.push_back(school.standard);
+    ASSERT_TRUE(r.c.MIOpenClick(OpenSender::MIOpen));
+    for (int n = 0; n < 4; ++n)
+        r.save(QStringLiteral("Speichern %1").arg(n));
+    LibraryMarker::setWriteFault({});
+    EXPECT_FALSE(QFile::exists(school.marker()));
+    EXPECT_TRUE(school.keptApart(r.prompts, 1));
+    r.c.ReleaseLibrary();
 }
