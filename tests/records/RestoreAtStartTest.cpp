@@ -38,8 +38,7 @@ QStringList FilesLending(const QString &folder, int nr) {
 }
 
 // The files that are not there as they were, by name.
-QStringList Changed(const QMap<QString, QByteArray> &before,
-                    const QMap<QString, QByteArray> &now) {
+QStringList Changed(const QMap<QString, QByteArray> &before, const QMap<QString, QByteArray> &now) {
     QStringList changed;
     for (auto it = before.begin(); it != before.end(); ++it)
         if (now.value(it.key()) != it.value())
@@ -348,9 +347,7 @@ TEST(RestoreAtStart, BackupsThatCannotBeSetAsideAreSetAsideBeforeAnySaveOfThisRu
             // The marker is this run's as before (it may note where the run
             // meant to set them aside).
             const QString marker = QFileInfo(school.marker()).fileName();
-            const auto holder = [](const QByteArray &text) {
-                return text.split('\n').mid(0, 5);
-            };
+            const auto holder = [](const QByteArray &text) { return text.split('\n').mid(0, 5); };
             EXPECT_EQ(holder(ReadBytes(school.marker())), holder(before.value(marker)));
             QStringList changed = Changed(before, FilesBelow(school.folder));
             changed.removeAll(marker);
