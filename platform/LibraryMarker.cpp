@@ -44,6 +44,11 @@ const QString kAsideKey = QStringLiteral("Beiseitegelegt");
 // data and saved none yet): its book set was made from nothing, so it never
 // replaces the set of a library read later by itself.
 const QString kWithoutLibraryKey = QStringLiteral("OhneBuchdatei");
+// The library was restored from a file its history did not know, and its
+// backups wait to be set aside: the file's path, under the first key where
+// a history could be read then.
+const QString kRestoredKey = QStringLiteral("Wiederhergestellt");
+const QString kRestoredNoHistoryKey = QStringLiteral("WiederhergestelltOhneVerlauf");
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd'T'HH:mm:ss");
 // How often a lock is tried: a program that only looks holds it for an
 // instant, so a lock is taken for a holder's only when it stays (the waits add
@@ -117,6 +122,22 @@ QStringList parseLines(const QByteArray &text, const QString &key = kTempKey) {
             names << name;
     }
     return names;
+}
+
+std::optional<LibraryMarker::BackupsWaiting> parseWaiting(const QByteArray &text) {
+    for (const bool history : {true, false})
+        if (const QStringList restored =
+                parseLines(text, history ? kRestoredKey : kRestoredNoHistoryKey);
+            !restored.isEmpty())
+            return LibraryMarker::BackupsWaiting{restored.first(), history};
+    return std::nullopt;
+}
+
+QByteArray waitingLines(const std::optional<LibraryMarker::BackupsWaiting> &waiting) {
+    if (!waiting)
+        return {};
+    return keyLine(waiting->besideHistory ? kRestoredKey : kRestoredNoHistoryKey,
+                   waiting->restored);
 }
 
 // Unknown lines are skipped; a cut-off marker gives what it has.
@@ -704,10 +725,13 @@ LibraryMarker::Acquire LibraryMarker::acquire(const QString &dataFile, const QDa
     const QStringList withoutLibrary =
         seen.state == State::Free ? QStringList()
                                   : among(parseLines(seen.content, kWithoutLibraryKey), temps);
+    // ... and the backups that wait to be set aside.
+    const std::optional<BackupsWaiting> waiting =
+        seen.state == State::Free ? std::nullopt : parseWaiting(seen.content);
     const QByteArray head = markerHead(m_self, now);
     const QByteArray text = head + linesOf(kTempKey, temps) +
                             linesOf(kWithoutLibraryKey, withoutLibrary) +
-                            linesOf(kAsideKey, aside);
+                            linesOf(kAsideKey, aside) + waitingLines(waiting);
     Outcome got =
         seen.state == State::Free ? createMarker(path, text) : takeOver(path, seen.content, text);
     // Where no locks keep others out, one may have put its own in its place.
@@ -726,6 +750,7 @@ LibraryMarker::Acquire LibraryMarker::acquire(const QString &dataFile, const QDa
     m_temps = temps;
     m_withoutLibrary = withoutLibrary;
     m_aside = aside;
+    m_waiting = waiting;
     m_replaced = got.took ? seen.content : QByteArray();
     m_locked = got.locked;
     return Acquire::Ok;
@@ -748,13 +773,15 @@ void LibraryMarker::release() {
     if (held() && readMarker(m_path) == m_text) {
         const QStringList keep = tempFilesThere();
         // Temporary files of the library stay: the marker stays to name
-        // them, held by nobody. Where no new file can be written (a full
-        // disk), it is rewritten where it lies; where even that fails, it
-        // stays as it is: another program then asks whether this one still
-        // runs, which is better than a temporary file nobody names.
-        if (keep.isEmpty())
+        // them, held by nobody (and so do backups that wait to be set
+        // aside). Where no new file can be written (a full disk), it is
+        // rewritten where it lies; where even that fails, it stays as it
+        // is: another program then asks whether this one still runs, which
+        // is better than a temporary file nobody names.
+        if (keep.isEmpty() && !m_waiting)
             removeFile(m_path);
-        else if (const QByteArray left = leftText(keep, among(m_withoutLibrary, keep));
+        else if (const QByteArray left =
+                     leftText(keep, among(m_withoutLibrary, keep)) + waitingLines(m_waiting);
                  !replaceText(left, false))
             rewriteInPlace(left);
     }
@@ -812,6 +839,28 @@ bool LibraryMarker::asideSaid() {
     return true;
 }
 
+bool LibraryMarker::recordBackupsWaiting(const BackupsWaiting &waiting) {
+    if (!held())
+        return false;
+    if (m_waiting == waiting)
+        return true;
+    const std::optional<BackupsWaiting> before = std::exchange(m_waiting, waiting);
+    if (replaceText(textWith(m_temps, m_aside), true))
+        return true;
+    m_waiting = before;
+    return false;
+}
+
+bool LibraryMarker::backupsSetAside() {
+    if (!held() || !m_waiting)
+        return true;
+    const std::optional<BackupsWaiting> before = std::exchange(m_waiting, std::nullopt);
+    if (replaceText(textWith(m_temps, m_aside), true))
+        return true;
+    m_waiting = before;
+    return false;
+}
+
 QStringList LibraryMarker::tempFilesNamedIn(const QString &marker) {
     return parseLines(readMarker(marker));
 }
@@ -834,7 +883,8 @@ bool LibraryMarker::setTempFiles(const QStringList &names) {
 
 QByteArray LibraryMarker::textWith(const QStringList &temps, const QStringList &aside) const {
     return m_head + linesOf(kTempKey, temps) +
-           linesOf(kWithoutLibraryKey, among(m_withoutLibrary, temps)) + linesOf(kAsideKey, aside);
+           linesOf(kWithoutLibraryKey, among(m_withoutLibrary, temps)) + linesOf(kAsideKey, aside) +
+           waitingLines(m_waiting);
 }
 
 bool LibraryMarker::replaceText(const QByteArray &text, bool keepHeld) {
@@ -878,6 +928,7 @@ void LibraryMarker::abandon() {
     m_temps.clear();
     m_withoutLibrary.clear();
     m_aside.clear();
+    m_waiting.reset();
     m_replaced.clear();
     m_locked = false;
 }

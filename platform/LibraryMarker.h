@@ -26,6 +26,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 // What a marker file says.
 struct MarkerHolder {
@@ -136,6 +137,19 @@ public:
     bool asideSaid();
     // What the run whose marker this one took over set aside and did not say.
     QStringList asideByRunTakenOver() const;
+    // The library was restored from the file `restored`, whose state its
+    // history did not know (`besideHistory`: a history could be read then),
+    // and its backups wait to be set aside. Noted in the held marker until
+    // backupsSetAside(); a marker left at an ordinary end keeps it, held by
+    // nobody, and the next run that takes the marker over notes it on.
+    struct BackupsWaiting {
+        QString restored;
+        bool besideHistory = false;
+        bool operator==(const BackupsWaiting &) const = default;
+    };
+    bool recordBackupsWaiting(const BackupsWaiting &waiting);
+    bool backupsSetAside();
+    const std::optional<BackupsWaiting> &backupsWaiting() const { return m_waiting; }
     // The temporary files the marker file `marker` names (read only, no lock).
     static QStringList tempFilesNamedIn(const QString &marker);
     // Undoes the acquire: a marker this object took over from another
@@ -186,6 +200,7 @@ private:
     QStringList m_temps;          // the temporary files named in it
     QStringList m_withoutLibrary; // ... written by a run that had no library
     QStringList m_aside;          // what its run set aside and did not say yet
-    qintptr m_handle = -1;        // file descriptor, or HANDLE on Windows
+    std::optional<BackupsWaiting> m_waiting; // the library's backups wait to be set aside
+    qintptr m_handle = -1;                   // file descriptor, or HANDLE on Windows
     bool m_locked = false;
 };

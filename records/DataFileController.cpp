@@ -242,7 +242,9 @@ bool DataFileController::MIOpenClick(OpenSender sender) {
         // belongs to the library read, and the temporary files follow the
         // usual rules again.
         if (standard) {
+            const DataFileSafety before = m_safe;
             m_safe.readStandard(read);
+            resumeBackupsWaiting(before);
             noteLibraryRead(read);
             setInUse(readOnly, holder);
             if (!readOnly && holdsMarker())

@@ -546,6 +546,15 @@ private:
     // complete file beside it, or says that the program starts empty.
     bool offerAfterUnreadable();
     bool restoreAtStart(const QString &candidate);
+    // The library's backups wait to be set aside: the restore took
+    // `restored`, a file off the library's line. Noted in the safety state
+    // and in the library's marker, so that every later read of the library,
+    // in this run or the next, keeps them waiting until the guard has set
+    // them aside.
+    void keepBackupsWaiting(const QString &restored, bool besideHistory);
+    // The standard file was read (`before`: the safety state until then):
+    // backups that wait to be set aside keep waiting.
+    void resumeBackupsWaiting(const DataFileSafety &before);
     // The library's history knows the state of `file`, and none of the
     // library's backups holds a later state of its line: a restore of the
     // file goes on from the states the backups hold.

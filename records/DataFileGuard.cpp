@@ -6,6 +6,7 @@
 #include "records/DataFileController.h"
 
 #include "platform/FileOps.h"
+#include "platform/LibraryMarker.h"
 #include "platform/Prompts.h"
 #include "records/DataFile.h"
 #include "records/DataFileCandidates.h"
@@ -36,6 +37,15 @@ bool DataFileController::guardWrite(WriteKind kind, bool toStandard) {
             return false;
         if (kind != WriteKind::TempFile && !mayReplaceUnreadable())
             return false;
+    }
+    // A booking's temporary file moves no backup: while nothing but the
+    // backups of a restore waits to be set aside, the booking is kept in it,
+    // and the save that follows sets them aside first (or says why not).
+    if (kind == WriteKind::TempFile && !m_safe.restoredOffLine.isEmpty()) {
+        DataFileSafety rest = m_safe;
+        rest.restoredOffLine.clear();
+        if (!rest.asidePending())
+            return true;
     }
     return setFoundFilesAside();
 }
@@ -180,6 +190,7 @@ bool DataFileController::setFoundFilesAside() {
                                         s.restoredBesideHistory,
                                         QDir::toNativeSeparators(s.foundFolder), listed));
         s.restoredOffLine.clear();
+        s.restoredInto.clear();
         moved = false;
     }
     QStringList old = s.backupsPending ? OldLibraryFiles(g, m_ops) : QStringList();
@@ -199,6 +210,12 @@ bool DataFileController::setFoundFilesAside() {
     if (!allMoved)
         return failed(QDir::toNativeSeparators(notMoved));
     s.backupsPending = false;
+    // No backup of another state is left beside the library (also where a
+    // new library in its place took them with the rest): none waits any
+    // more. (Where the marker cannot say so, the next read sets aside what
+    // the chains hold then: kept, not lost.)
+    if (LibraryMarker *marker = heldStandardMarker())
+        marker->backupsSetAside();
     // The second copy: a medium that is not there now may come back later in the run.
     const QString second = secondCopyBase();
     if (s.secondPending &&

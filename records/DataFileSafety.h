@@ -64,6 +64,7 @@ struct DataFileSafety {
     // folder before anything rotates them.
     QString restoredOffLine;
     bool restoredBesideHistory = false; // ... and a history could be read then
+    QString restoredInto;               // ... and the standard file it became
     // This run's start restored a file: the temporary files found then hold
     // sets of states nothing tells the restored file goes on from (taken
     // over, one would replace what the restored file holds of its set).
@@ -134,7 +135,8 @@ struct DataFileSafety {
         secondPending = true;
         seen = ContentStamp();
     }
-    // The standard file was read: what lies beside it is its own.
+    // The standard file was read: what lies beside it is its own (the
+    // controller notes again the backups a restore left waiting).
     void readStandard(const ContentStamp &id) {
         DataFileSafety read;
         read.start = LibraryAtStart::Read;

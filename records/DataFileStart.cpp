@@ -268,8 +268,7 @@ bool DataFileController::restoreAtStart(const QString &candidate) {
     }
     m_safe.restoredAtStart = true;
     if (!onLine) {
-        m_safe.restoredOffLine = candidate;
-        m_safe.restoredBesideHistory = history.has_value();
+        keepBackupsWaiting(candidate, history.has_value());
         setFoundFilesAside(); // (when that fails, the guard tries again before any write)
     }
     if (!flushed)
@@ -281,6 +280,31 @@ bool DataFileController::restoreAtStart(const QString &candidate) {
                                               "Speichern."),
                            QString(), MsgIcon::Warning, MsgButtons::Ok, MsgButton::None});
     return true;
+}
+
+void DataFileController::keepBackupsWaiting(const QString &restored, bool besideHistory) {
+    m_safe.restoredOffLine = restored;
+    m_safe.restoredBesideHistory = besideHistory;
+    m_safe.restoredInto = g.StandardFilePath();
+    if (LibraryMarker *marker = heldStandardMarker())
+        marker->recordBackupsWaiting({QDir::toNativeSeparators(restored), besideHistory});
+}
+
+void DataFileController::resumeBackupsWaiting(const DataFileSafety &before) {
+    // The library's marker says so, also when this run took it over from
+    // one that ended; without a marker (none could be written) this run
+    // still knows it of the library it restored.
+    if (const LibraryMarker *marker = heldStandardMarker(); marker && marker->backupsWaiting()) {
+        m_safe.restoredOffLine = QDir::fromNativeSeparators(marker->backupsWaiting()->restored);
+        m_safe.restoredBesideHistory = marker->backupsWaiting()->besideHistory;
+    } else if (!before.restoredOffLine.isEmpty() &&
+               SameOnDisk(m_ops, before.restoredInto, g.StandardFilePath())) {
+        m_safe.restoredOffLine = before.restoredOffLine;
+        m_safe.restoredBesideHistory = before.restoredBesideHistory;
+    } else {
+        return;
+    }
+    m_safe.restoredInto = g.StandardFilePath();
 }
 
 bool DataFileController::offerAfterUnreadable() {

@@ -110,7 +110,7 @@ inline QString Marker(const QString &path) {
 // The real file system, with single steps made to fail on command.
 class FaultyFileOps : public QtFileOps {
 public:
-    enum class Fault { None, Create, Write, Flush, Rename, SyncFolder };
+    enum class Fault { None, Create, Write, Flush, Rename, SyncFolder, MakeFolder };
     Fault fault = Fault::None;
     int failAt = 1;          // which call of the faulty kind fails (1 = the first)
     bool fromThenOn = false; // ... and every later one too (a full disk)
@@ -180,6 +180,9 @@ public:
             return false;
         log << QStringLiteral("link ") + to;
         return QtFileOps::link(from, to);
+    }
+    bool makeFolder(const QString &path) override {
+        return !hit(Fault::MakeFolder, path) && QtFileOps::makeFolder(path);
     }
     bool syncFolder(const QString &path) override {
         if (hit(Fault::SyncFolder, path))

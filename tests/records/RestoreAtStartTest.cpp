@@ -4,6 +4,7 @@
 
 #include "TwoProgramsSupport.h"
 
+#include "platform/LibraryMarker.h"
 #include "records/DataFile.h"
 #include "records/DataFileCandidates.h"
 #include "records/LibraryInUse.h"
@@ -34,6 +35,18 @@ QStringList FilesLending(const QString &folder, int nr) {
             files << path;
     }
     return files;
+}
+
+// The files that are not there as they were, by name.
+QStringList Changed(const QMap<QString, QByteArray> &before, const QMap<QString, QByteArray> &now) {
+    QStringList changed;
+    for (auto it = before.begin(); it != before.end(); ++it)
+        if (now.value(it.key()) != it.value())
+            changed << it.key();
+    for (auto it = now.begin(); it != now.end(); ++it)
+        if (!before.contains(it.key()))
+            changed << it.key();
+    return changed;
 }
 
 // A message names the file: its path, or the found folder it lies in.
@@ -128,12 +141,15 @@ struct ConflictCopyBeside : SchoolFolder {
         ASSERT_TRUE(a.c.SaveWithBackups());
         goOn(a);
     }
-    // The library is lost; the next start answers as the questions propose.
-    std::unique_ptr<Computer> startAfterLoss() {
+    // The library is lost; the next start answers as the questions propose
+    // (`before`: what happens to that computer first).
+    std::unique_ptr<Computer> startAfterLoss(const std::function<void(Computer &)> &before = {}) {
         SetFileTime(conflict, QDateTime::currentDateTime().addSecs(60));
         EXPECT_TRUE(QFile::remove(standard));
         auto next = std::make_unique<Computer>(folder, "PC-AUSGABE");
         next->w.clock.set(kMorning.addSecs(3600));
+        if (before)
+            before(*next);
         next->start({MsgButton::Yes});
         return next;
     }
@@ -295,4 +311,218 @@ TEST(RestoreAtStart, TheQuestionNamesTheNewestOwnCopyOnAStickThatIsOut) {
     EXPECT_TRUE(next.prompts.shown[0].text.contains(QDir::toNativeSeparators(copy)))
         << next.prompts.shown[0].text.toStdString();
     next.c.ReleaseLibrary();
+}
+
+namespace {
+// Copy 1's loan is in the backups only when the library is lost; another
+// program's conflict copy, the newest file, has copy 5 lent. The start
+// restores it (the default answer), and its backups cannot be set aside
+// until the fault is cleared: a backup cannot be renamed, the found folder
+// cannot be made, or it cannot be flushed.
+struct BackupsThatCannotMove : ConflictCopyBeside {
+    FaultyFileOps::Fault fault = FaultyFileOps::Fault::Rename;
+    std::unique_ptr<Computer> next;
+    QString marker() const { return LibraryMarker::markerPath(standard); }
+    void startStuck() {
+        run([&](Computer &a) {
+            TestWorld other;
+            LoadDataFile(*other.g, standard, DefaultFileOps());
+            other.g->Buchliste.FindBySignatur("MA000001")->FindExemplar(1)->Zurueck = true;
+            other.g->Buchliste.FindBySignatur("MA000001")
+                ->FindExemplar(5)
+                ->Ausleihen(1, Day(2026, 12, 14));
+            ASSERT_TRUE(SaveDataFile(*other.g, conflict, DefaultFileOps(), nullptr));
+            a.lend(2);
+            ASSERT_TRUE(a.c.SaveWithBackups());
+            ASSERT_TRUE(a.close());
+        });
+        ASSERT_EQ(LentIn(conflict), QList<int>{5});
+        const QString part = fault == FaultyFileOps::Fault::Rename
+                                 ? QStringLiteral("Biblioth.~")
+                                 : QStringLiteral("Biblioth_gefunden_");
+        next = startAfterLoss([&](Computer &c) {
+            c.ops.fault = fault;
+            c.ops.onlyPathPart = part;
+            c.ops.fromThenOn = true;
+        });
+        ASSERT_TRUE(next->opened);
+        ASSERT_EQ(LentIn(standard), QList<int>{5});
+        ASSERT_EQ(next->prompts.shown.size(), 2u);
+        // (it names the backup or the folder it failed at)
+        const QString said = next->prompts.shown[1].text;
+        const QString named = said.section('(', 1).section(')', 0, 0);
+        EXPECT_EQ(said, QStringLiteral("Die Dateien der bisherigen Buchdatei konnten nicht "
+                                       "beiseitegelegt werden (") +
+                            named + QStringLiteral("). Es wurde nichts gespeichert."));
+        EXPECT_TRUE(named.startsWith(QDir::toNativeSeparators(QDir(folder).filePath(part))))
+            << named.toStdString();
+        next->prompts.shown.clear();
+    }
+    // A file that lends copy `nr` lies in a found folder that a message of
+    // `prompts` names, the backups set aside once they could be.
+    bool keptApart(const AnsweringPrompts &prompts, int nr) const {
+        for (const QString &f : FilesLending(folder, nr))
+            if (QFileInfo(f).absolutePath().contains("Biblioth_gefunden_") && Named(prompts, f))
+                return true;
+        return false;
+    }
+};
+} // namespace
+
+// While the backups of a restored conflict copy cannot be set aside, no
+// save writes: the data folder, the marker and the title stay as they
+// were, and a booking waits in its temporary file. Once the backups can be
+// moved, the next save (or, after the run ended, the next start) sets them
+// aside, says where, and then saves the booking; what only the backups held
+// outlives the saves that follow.
+TEST(RestoreAtStart, BackupsThatCannotBeSetAsideAreSetAsideBeforeAnySaveOfThisRunOrTheNext) {
+    using Fault = FaultyFileOps::Fault;
+    for (const Fault fault : {Fault::Rename, Fault::MakeFolder, Fault::SyncFolder})
+        for (const bool nextStart : {false, true}) {
+            SCOPED_TRACE(int(fault));
+            SCOPED_TRACE(nextStart ? "der nächste Start" : "das nächste Speichern");
+            BackupsThatCannotMove school;
+            school.fault = fault;
+            school.startStuck();
+            Computer &r = *school.next;
+            r.lend(3); // its temporary file is written
+            const QMap<QString, QByteArray> before = FilesBelow(school.folder);
+            const QString title = r.host.title;
+            EXPECT_FALSE(r.c.SaveWithBackups());
+            EXPECT_TRUE(r.g.Modified);
+            // The marker is this run's as before (it may note where the run
+            // meant to set them aside).
+            const QString marker = QFileInfo(school.marker()).fileName();
+            const auto holder = [](const QByteArray &text) { return text.split('\n').mid(0, 5); };
+            EXPECT_EQ(holder(ReadBytes(school.marker())), holder(before.value(marker)));
+            QStringList changed = Changed(before, FilesBelow(school.folder));
+            changed.removeAll(marker);
+            EXPECT_EQ(changed.join(' '), "");
+            EXPECT_EQ(r.host.title, title);
+            EXPECT_EQ(r.g.StandardFilePath(), school.standard);
+            EXPECT_FALSE(r.c.NoDataReadAtStart());
+            ASSERT_EQ(r.prompts.shown.size(), 1u);
+            EXPECT_TRUE(r.prompts.shown[0].text.startsWith(
+                "Die Dateien der bisherigen Buchdatei konnten nicht beiseitegelegt werden ("));
+
+            Computer *saving = &r;
+            std::unique_ptr<Computer> again;
+            if (nextStart) {
+                EXPECT_FALSE(r.close()); // "nicht gespeichert": the booking stays in its file
+                const QString booking = QDir(school.folder).filePath("~MA000001.tmp");
+                ASSERT_TRUE(QFile::exists(booking));
+                // (written after the restored file, whose time the test set ahead)
+                SetFileTime(booking, QDateTime::currentDateTime().addSecs(120));
+                again = std::make_unique<Computer>(school.folder, "PC-AUSGABE");
+                again->w.clock.set(kMorning.addSecs(7200));
+                again->start();
+                ASSERT_TRUE(again->opened);
+                ASSERT_EQ(again->host.tempRows.size(), 1);
+                saving = again.get();
+            } else {
+                r.ops.fault = FaultyFileOps::Fault::None;
+                EXPECT_TRUE(r.c.SaveWithBackups());
+            }
+            EXPECT_EQ(LentIn(school.standard), (QList<int>{3, 5}));
+            EXPECT_EQ(saving->prompts.count(FoundFilesCaption()), 1);
+            for (int n = 0; n < 4; ++n)
+                saving->save(QStringLiteral("Speichern %1").arg(n));
+            EXPECT_EQ(LentIn(school.standard), (QList<int>{3, 5}));
+            EXPECT_TRUE(school.keptApart(saving->prompts, 1));
+            saving->c.ReleaseLibrary();
+            EXPECT_FALSE(QFile::exists(school.marker()));
+        }
+}
+
+// Every way back to the restored library before its backups were set aside
+// keeps them waiting: reading the library again (after another file was
+// viewed, by "Öffnen ...", or chosen in the options, also after another
+// library), a new library in its place, and the next start. The first save
+// sets them aside, and what only they held outlives the saves that follow.
+TEST(RestoreAtStart, EveryWayBackToTheLibraryKeepsItsBackupsWaitingToBeSetAside) {
+    QTemporaryDir elsewhere;
+    const QString other = elsewhere.filePath("Anders.bd");
+    WriteSchoolLibrary(other);
+    const struct {
+        const char *way;
+        std::function<void(BackupsThatCannotMove &, Computer &)> go;
+    } ways[] = {
+        {"Standard-Buchdatei öffnen",
+         [](BackupsThatCannotMove &s, Computer &r) {
+             r.prompts.fileAnswers.push_back(s.conflict);
+             ASSERT_TRUE(r.c.MIOpenClick(OpenSender::MIOpen));
+             ASSERT_TRUE(r.g.ReadOnlyFile);
+             r.c.WH1Click();
+         }},
+        {"Öffnen ...",
+         [](BackupsThatCannotMove &s, Computer &r) {
+             r.prompts.fileAnswers.push_back(s.standard);
+             ASSERT_TRUE(r.c.MIOpenClick(OpenSender::MIOpen));
+         }},
+        {"in den Optionen gewählt",
+         [](BackupsThatCannotMove &s, Computer &r) {
+             ASSERT_TRUE(r.c.OpenAsStandard(s.standard));
+         }},
+        {"eine andere Buchdatei und zurück",
+         [&](BackupsThatCannotMove &s, Computer &r) {
+             ASSERT_TRUE(r.c.OpenAsStandard(other));
+             ASSERT_TRUE(r.c.OpenAsStandard(s.standard));
+         }},
+        {"Datei als Standard-Buchdatei einrichten",
+         [](BackupsThatCannotMove &s, Computer &r) {
+             r.prompts.fileAnswers.push_back(s.conflict);
+             ASSERT_TRUE(r.c.MIOpenClick(OpenSender::MIOpen));
+             r.host.frage1Answer = Frage1Result::Ok;
+             ASSERT_TRUE(r.c.EnsureStandardFile());
+         }},
+        {"kürzere Backup-Ketten in den Optionen",
+         [](BackupsThatCannotMove &s, Computer &r) {
+             // (the older of two lettered backups holds the loan)
+             const QDir d(s.folder);
+             ASSERT_TRUE(QFile::rename(d.filePath("Biblioth.~ B"), d.filePath("Biblioth.~ A")));
+             ASSERT_EQ(LentIn(d.filePath("Biblioth.~ A")), QList<int>{1});
+             ASSERT_TRUE(QFile::copy(s.conflict, d.filePath("Biblioth.~ B")));
+             ASSERT_TRUE(r.c.ResizeBackupChains(2, 1));
+         }},
+        {"eine neue Buchdatei an ihrer Stelle",
+         [](BackupsThatCannotMove &s, Computer &r) {
+             ASSERT_TRUE(QFile::remove(s.standard)); // (the options make none over a file)
+             ASSERT_EQ(r.c.MakeNewLibrary(s.standard), DataFileController::NewLibrary::Made);
+         }},
+    };
+    for (const auto &w : ways) {
+        SCOPED_TRACE(w.way);
+        BackupsThatCannotMove school;
+        school.startStuck();
+        Computer &r = *school.next;
+        r.ops.fault = FaultyFileOps::Fault::None;
+        w.go(school, r);
+        ASSERT_EQ(r.g.StandardFilePath(), school.standard);
+        ASSERT_FALSE(r.g.ReadOnlyFile);
+        for (int n = 0; n < 4; ++n)
+            r.save(QStringLiteral("Speichern %1").arg(n));
+        EXPECT_TRUE(school.keptApart(r.prompts, 1));
+        r.c.ReleaseLibrary();
+    }
+}
+
+// Where no marker can be written beside the library (a full disk), the run
+// itself still knows that its backups wait, also when it reads the library
+// again.
+TEST(RestoreAtStart, WithoutAMarkerTheRunItselfKeepsItsBackupsWaiting) {
+    BackupsThatCannotMove school;
+    const QString folder = school.folder;
+    LibraryMarker::setWriteFault(
+        [folder](LibraryMarker::Write, const QString &p) { return p.startsWith(folder); });
+    school.startStuck();
+    Computer &r = *school.next;
+    r.ops.fault = FaultyFileOps::Fault::None;
+    r.prompts.fileAnswers.push_back(school.standard);
+    ASSERT_TRUE(r.c.MIOpenClick(OpenSender::MIOpen));
+    for (int n = 0; n < 4; ++n)
+        r.save(QStringLiteral("Speichern %1").arg(n));
+    LibraryMarker::setWriteFault({});
+    EXPECT_FALSE(QFile::exists(school.marker()));
+    EXPECT_TRUE(school.keptApart(r.prompts, 1));
+    r.c.ReleaseLibrary();
 }

@@ -986,7 +986,9 @@ TEST(TwoPrograms, AChangeToAnotherLibraryLeavesAnotherProgramsBookingToItsOwn) {
 
         Computer next(school.shared.path(), "PC-AUSGABE", "mueller");
         next.w.clock.set(kMorning.addSecs(1200));
-        next.start();
+        // (ticked: it is older than B's save, which a tick goes by only
+        // within the same second)
+        next.ProgramRun::start(MsgButton::No, true);
         EXPECT_TRUE(next.opened);
         EXPECT_EQ(next.host.tempRows.size(), 1u);
         EXPECT_TRUE(next.close());
