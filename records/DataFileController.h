@@ -425,6 +425,9 @@ private:
         QByteArray bytes;
     } m_historyMemory;
     const QByteArray &historyMemory();
+    // That history, where the library holds its newest state or, `earlier`,
+    // an earlier one of its list (the list then ends there).
+    std::optional<LibraryHistory> keptHistoryHolding(const ContentStamp &read, bool &earlier);
     void rememberHistory(const QByteArray &text);
     // The remembered copies without a line, as far as the library's
     // backups tell (no history, or copies from before it): marked as newer

@@ -349,6 +349,32 @@ void DataFileController::rememberHistory(const QByteArray &text) {
     m_settings.setOwnFile(m_historyMemory.name, text);
 }
 
+std::optional<LibraryHistory> DataFileController::keptHistoryHolding(const ContentStamp &read,
+                                                                     bool &earlier) {
+    earlier = false;
+    writtenCopies();
+    const HistoryPlace &known = m_second.statePlace;
+    const QByteArray &kept = historyMemory();
+    if (kept.isEmpty() || !m_second.state || known.line.isEmpty() || known.number <= 0)
+        return std::nullopt;
+    std::optional<LibraryHistory> h = ParseLibraryHistory(kept);
+    if (!h || h->line != known.line || h->newestNumber() != known.number ||
+        !h->heldBy(*m_second.state))
+        return std::nullopt;
+    if (h->heldBy(read))
+        return h;
+    // (the newest entry of that state: a state can come back)
+    for (qsizetype i = h->entries.size() - 1; i >= 0; --i)
+        if (h->entries[i].size == read.size && h->entries[i].hash == read.hash) {
+            h->entries.resize(i + 1);
+            h->size = read.size;
+            h->hash = read.hash;
+            earlier = true;
+            return h;
+        }
+    return std::nullopt;
+}
+
 bool DataFileController::holds(const ContentStamp &state, const WrittenCopy &copy) {
     return state.exists && state.size == copy.size && state.hash == copy.hash;
 }
@@ -421,11 +447,17 @@ void DataFileController::noteLibraryRead(const ContentStamp &read) {
     // can.
     settleHistory();
     QByteArray historyText;
-    const std::optional<LibraryHistory> history =
-        ReadLibraryHistory(m_ops, HistoryFile(g), &historyText);
+    std::optional<LibraryHistory> history = ReadLibraryHistory(m_ops, HistoryFile(g), &historyText);
+    // Without a readable history, the one this installation last saw tells
+    // what it lists: where the library holds its newest state, or an
+    // earlier one of its list (put back since, say).
+    const bool lost = !history;
+    bool earlierOfKept = false;
+    if (lost && read.exists)
+        history = keptHistoryHolding(read, earlierOfKept);
     const bool onLine = history && history->heldBy(read);
     m_history = HistoryState();
-    if (onLine) {
+    if (onLine && !lost) {
         m_history.place = {history->line, history->newestNumber()};
         m_history.state = read;
         rememberHistory(historyText);
@@ -435,7 +467,7 @@ void DataFileController::noteLibraryRead(const ContentStamp &read) {
         return;
     // Where the library's state is on its history: kept with it while the
     // library holds it (a history lost since leaves it known).
-    const HistoryPlace place = onLine                   ? m_history.place
+    const HistoryPlace place = onLine ? HistoryPlace{history->line, history->newestNumber()}
                                : m_second.state == read ? m_second.statePlace
                                                         : HistoryPlace();
     // A line begun where no history was found, from the state this
@@ -498,6 +530,8 @@ void DataFileController::noteLibraryRead(const ContentStamp &read) {
             }
             if (!onLine && !marked.isEmpty())
                 why.kind = WentBack::Kind::ChangedOutside;
+            else if (earlierOfKept && !marked.isEmpty())
+                why.kind = WentBack::Kind::EarlierOfKept;
             else if (reason == LibraryHistory::Told::NotKnown)
                 why.kind = WentBack::Kind::PutBack;
             else if (reason == LibraryHistory::Told::CannotTell)
@@ -510,7 +544,8 @@ void DataFileController::noteLibraryRead(const ContentStamp &read) {
                 why.when = FileStamp(history->when);
             }
         }
-        marked += markedByBackups(read, !history);
+        if (!lost || !history)
+            marked += markedByBackups(read, !history);
     }
     m_second.state = read;
     m_second.statePlace = place;

@@ -208,6 +208,13 @@ std::optional<LibraryHistory> ReadLibraryHistory(FileOps &ops, const QString &pa
     return std::move(read->history);
 }
 
+std::optional<LibraryHistory> ParseLibraryHistory(const QByteArray &bytes) {
+    std::optional<HistoryRead> read = parseHistory(bytes, true);
+    if (!read)
+        return std::nullopt;
+    return std::move(read->history);
+}
+
 namespace {
 std::optional<HistoryRead> readHistory(FileOps &ops, const QString &path, bool wholeList) {
     if (path.isEmpty())

@@ -154,5 +154,7 @@ QString HistoryFile(const TGlobals &g);
 // Nothing when there is none, or it cannot be read or is damaged.
 std::optional<LibraryHistory> ReadLibraryHistory(FileOps &ops, const QString &path,
                                                  QByteArray *bytes = nullptr);
+// The same from a history's bytes (as this installation keeps them).
+std::optional<LibraryHistory> ParseLibraryHistory(const QByteArray &bytes);
 // Rewrites it whole (never half-written); false when that failed.
 bool WriteLibraryHistory(FileOps &ops, const QString &path, const LibraryHistory &h);

@@ -221,6 +221,14 @@ QString WentBackText(const QString &standard, const QStringList &copies, const W
                               "danach auf einen früheren Stand zurückgesetzt, zum Beispiel aus "
                               "einer Sicherung.");
         break;
+    case WentBack::Kind::EarlierOfKept:
+        what = QStringLiteral("enthält nicht mehr den Stand, den dieses Programm zuletzt "
+                              "gespeichert oder gelesen hat, sondern einen früheren Stand ihres "
+                              "Verlaufs: Sie wurde danach auf einen früheren Stand zurückgesetzt, "
+                              "zum Beispiel aus einer Sicherung, oder ein früherer Stand wurde "
+                              "erneut gespeichert. Die Datei, in der das Programm den Verlauf der "
+                              "Buchdatei festhält, fehlt oder ist nicht lesbar.");
+        break;
     case WentBack::Kind::EarlierVersion:
         what = QStringLiteral("wurde seit dem Stand der folgenden Sicherungskopie von einer "
                               "früheren Version des Programms gespeichert, die den Verlauf der "

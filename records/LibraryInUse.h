@@ -77,6 +77,9 @@ struct WentBack {
         // Its history was written by an earlier version since, which keeps
         // no list: whether the copies are earlier states cannot be told.
         EarlierVersion,
+        // No history is beside it, and it holds an earlier state of the one
+        // this installation last saw than the newest.
+        EarlierOfKept,
     };
     Kind kind = Kind::ByBackups;
     bool withoutHistory = false; // ... and no history could be read beside it

@@ -50,7 +50,8 @@
 //
 // LQT_SEQ_COUNT=N runs N sequences (50 by default) from seed LQT_SEQ_FIRST
 // (1), LQT_SEQ_SEED=S replays one, LQT_SEQ_STEPS=N gives each N steps (40),
-// LQT_SEQ_LOG=1 prints the steps of every sequence. At the end it says how
+// LQT_SEQ_LOG=1 prints the steps of every sequence, LQT_SEQ_TRACE="loan
+// EN000005-20" after each step the files that hold that booking. At the end it says how
 // often the sequences reached each of the paths from outside named above.
 // A failing sequence prints its seed, what is missing where, and its steps.
 
@@ -1189,6 +1190,15 @@ QStringList Sequence::run(int steps) {
         }
         if (::testing::Test::HasFatalFailure())
             return {"fatal failure in the test itself"};
+        if (const QString t = qEnvironmentVariable("LQT_SEQ_TRACE"); !t.isEmpty()) {
+            QStringList where;
+            const QMap<QString, Holding> all = AllItems({m_root.path()});
+            for (auto f = all.cbegin(); f != all.cend(); ++f)
+                for (const Item &item : f.value().items)
+                    if (Describe(item) == t)
+                        where << name(f.key()) + (namedTo(f.key(), 0) ? "*" : "");
+            note("   TRACE " + where.join(", "));
+        }
     }
 
     // The end: every program closes, the disk has room again, and each

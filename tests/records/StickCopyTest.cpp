@@ -1120,6 +1120,35 @@ TEST(StickCopy, ACopyKeptAfterALostHistoryClaimsNoChangeOfTheLibrary) {
         EXPECT_FALSE(t.contains("Die Buchdatei wurde seitdem")) << t.toStdString();
 }
 
+// The library and its history are put back from the school's backup of a
+// week before, and the history is lost as well, after Y saved on X's stick
+// copy: the backups hold X's state, not the one put back. X's start reads
+// no history; the one X keeps beside its settings lists the state put
+// back before its own: the copy is kept with its loan and said.
+TEST(StickCopy, ALibraryPutBackAndItsHistoryLostKeepsTheStickCopyByTheHistoryKept) {
+    School s;
+    s.sticks.plug('A');
+    QStringList steps = Turn('X', 1) + QStringList{"folder kept"};
+    for (int day = 0; day < 7; ++day)
+        steps << "next day" << Turn('Y', 10 + day);
+    s.play(steps + Turn('X', 20) + Turn('Y', 21) +
+           QStringList{"folder put back", "history deleted", "next day"} + Turn('X', 22) +
+           Turn('X', 23) + Turn('X', 24) + Turn('X', 25));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    s.expectNothingLost();
+    const QString kept = QDir(s.sticks.drive).filePath("Biblioth_gefunden.bd");
+    EXPECT_TRUE(Lent(kept).contains(20));
+    EXPECT_EQ(s.namedHolding(20, s.x.said, {s.sticks.drive}), QStringList{kept});
+    EXPECT_TRUE(FirstSaid(s).startsWith(
+        "Die Standard-Buchdatei\r" + QDir::toNativeSeparators(s.library) +
+        "\renthält nicht mehr den Stand, den dieses Programm zuletzt gespeichert oder gelesen "
+        "hat, sondern einen früheren Stand ihres Verlaufs: Sie wurde danach auf einen früheren "
+        "Stand zurückgesetzt, zum Beispiel aus einer Sicherung, oder ein früherer Stand wurde "
+        "erneut gespeichert. Die Datei, in der das Programm den Verlauf der Buchdatei festhält, "
+        "fehlt oder ist nicht lesbar.\r\r"))
+        << FirstSaid(s).toStdString();
+}
+
 // The history is lost where X, which saves next, kept no list of it (its
 // files beside the settings lost, as on the first loss after the update): X
 // goes on from the state it last saved alone. X's own copies stay earlier

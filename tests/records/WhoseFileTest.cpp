@@ -498,17 +498,17 @@ TEST(WhoseFile, ALibraryPutBackByHandKeepsTheNewerCopy) {
                           "war)." +
                           copies);
         } else {
-            // (without its history nothing tells how it left that state)
-            EXPECT_EQ(r.prompts.shown[0].caption, "Verlauf der Buchdatei unbekannt");
+            // (without its history, the one this installation keeps lists the
+            // state put back as an earlier one; how it came back it cannot tell)
+            EXPECT_EQ(r.prompts.shown[0].caption, "Buchdatei auf einem früheren Stand");
             EXPECT_EQ(r.prompts.shown[0].text,
                       "Die Standard-Buchdatei\r" + QDir::toNativeSeparators(standard) +
                           "\renthält nicht mehr den Stand, den dieses Programm zuletzt "
-                          "gespeichert oder gelesen hat, und auch keine ihrer Backup-Dateien "
-                          "enthält ihn. Die Datei, in der das Programm den Verlauf der Buchdatei "
-                          "festhält, fehlt oder ist nicht lesbar: Ob die Buchdatei seitdem auf "
-                          "einem anderen Computer weitergeführt, durch eine andere Datei ersetzt "
-                          "oder auf einen früheren Stand zurückgesetzt wurde, lässt sich deshalb "
-                          "nicht feststellen." +
+                          "gespeichert oder gelesen hat, sondern einen früheren Stand ihres "
+                          "Verlaufs: Sie wurde danach auf einen früheren Stand zurückgesetzt, "
+                          "zum Beispiel aus einer Sicherung, oder ein früherer Stand wurde "
+                          "erneut gespeichert. Die Datei, in der das Programm den Verlauf der "
+                          "Buchdatei festhält, fehlt oder ist nicht lesbar." +
                           copies);
         }
         r.save("Tag 2");
