@@ -176,6 +176,36 @@ TEST(SecondCopy, ACutOffNewFileInTheBackupFolderIsKeptAndSaidWithItsNewName) {
     EXPECT_EQ(r.prompts.shown[0].caption, FoundFilesCaption());
 }
 
+// A copy under a name of its own cut off on a stick, and the next copy there
+// goes under another name (here the usual one, the other library's copy is
+// gone): the new file left is kept under a name of its own and said.
+// Another computer's is not this installation's to touch.
+TEST(SecondCopy, ACutOffCopyOfItsOwnIsKeptWhateverNameTheNextCopyHas) {
+    const QDateTime now(QDate(2026, 12, 14), QTime(8, 0));
+    QTemporaryDir data, stick;
+    WriteLibrary(data.filePath("Biblioth.bd"), "Tag 0", now.addDays(-1));
+    const QString own = stick.filePath("Biblioth_von_PC-BIB_2026-12-13_08-11-00.bd.neu");
+    const QString other = stick.filePath("Biblioth_von_PC-ANDERS_2026-12-13_09-00-00.bd.neu");
+    ASSERT_TRUE(WriteBytes(own, "abgebrochen"));
+    ASSERT_TRUE(WriteBytes(other, "anderer"));
+    ProgramRun r(data.path(), now, TGlobals::AddBackslash(stick.path()));
+    r.c.SetWorkplace({QStringLiteral("PC-BIB"), QStringLiteral("lehrer"), 4242});
+    r.start(MsgButton::No);
+    ASSERT_TRUE(r.opened);
+    r.save("Tag 1a");
+    r.save("Tag 1b");
+    const QString kept = stick.filePath("Biblioth_von_PC-BIB_2026-12-13_08-11-00_gefunden.bd");
+    EXPECT_EQ(ReadBytes(kept), "abgebrochen");
+    EXPECT_EQ(ReadBytes(other), "anderer");
+    EXPECT_EQ(Marker(stick.filePath("Biblioth.bd")), "Tag 1b");
+    EXPECT_EQ(QDir(stick.path()).entryList(QDir::Files).size(), 3);
+    ASSERT_EQ(r.prompts.shown.size(), 1u);
+    EXPECT_EQ(r.prompts.shown[0].text, SecondCopyNewFileKeptText(QDir::toNativeSeparators(own),
+                                                                 QDir::toNativeSeparators(kept)));
+    EXPECT_EQ(r.prompts.shown[0].caption, FoundFilesCaption());
+    r.c.ReleaseLibrary();
+}
+
 // One installation with two libraries (two data folders) and one backup-copy
 // folder, used in turn over four runs, then both in one run: each keeps one
 // copy there, the first the usual name, the second a name of its own (said
