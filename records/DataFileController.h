@@ -361,6 +361,10 @@ private:
     QString ownCopyBeside(const QString &base);
     // Writes the second copy of a save; says what could not be done, once.
     void writeSecondCopy(const std::optional<ContentStamp> &library);
+    // Keeps under a name of its own, and says so, the new file of a copy of
+    // its own that this installation's save left cut off in the folder of
+    // the second copy `second` (other than that of `second` itself).
+    void keepCutOwnCopies(const QString &second);
     void secondCopyWritten(const ContentStamp &written);
     // A copy this installation wrote of a library (the settings keep them
     // for the next runs): what it held, where it was written, whether the

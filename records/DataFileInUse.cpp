@@ -349,6 +349,7 @@ void DataFileController::writeSecondCopy(const std::optional<ContentStamp> &libr
         storeLibraryState();
         return;
     }
+    keepCutOwnCopies(second);
     SaveNotes notes;
     const bool written = SaveDataFile(g, second, m_ops, nullptr, nullptr, {}, &notes);
     if (!notes.keptAside.isEmpty())
@@ -372,6 +373,26 @@ void DataFileController::writeSecondCopy(const std::optional<ContentStamp> &libr
                            QStringLiteral(" konnte nicht geschrieben werden.\r"
                                           "Die Daten selbst wurden gespeichert."),
                        QString(), MsgIcon::Warning, MsgButtons::Ok, MsgButton::None});
+}
+
+void DataFileController::keepCutOwnCopies(const QString &second) {
+    // The copy goes on under whichever name this medium calls for now (a
+    // stick used in turn may hold another library's copy under the usual
+    // name), so the new file of an earlier copy of its own cut off there is
+    // found by this installation's name, not by the one written now. The
+    // copy's own new file is the save's to keep.
+    const QString target = FollowLinks(second);
+    const QString folder = QFileInfo(target).absolutePath();
+    for (const QString &name : m_ops.listFiles(folder)) {
+        const QString cut = TGlobals::JoinPath(folder, name);
+        if (cut == target + NewFileSuffix() || !IsCutOwnCopyOf(m_second.base, m_self.computer, cut))
+            continue;
+        const QString aside = FreeAsideName(m_ops, cut, QStringLiteral("gefunden"));
+        noteAside(aside);
+        if (renameFlushed(cut, aside))
+            sayKept(SecondCopyNewFileKeptText(QDir::toNativeSeparators(cut),
+                                              QDir::toNativeSeparators(aside)));
+    }
 }
 
 bool DataFileController::secondCopyMayGo(const QString &path) {

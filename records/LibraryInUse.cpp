@@ -1,6 +1,7 @@
 #include "records/LibraryInUse.h"
 
 #include "platform/FileOps.h"
+#include "records/DataFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -92,22 +93,37 @@ QString BackupsInUseText(const MarkerHolder &holder) {
                           "wenn die Buchdatei hier zum Bearbeiten geöffnet ist.");
 }
 
-QString OwnCopyName(FileOps &ops, const QString &file, const QString &computer,
-                    const QDateTime &now) {
-    const QFileInfo fi(file);
-    // Only letters, digits and dashes of the computer's name go into the file name.
+namespace {
+// "Biblioth_von_PC-BIB1_": only letters, digits and dashes of the computer's
+// name go into the file name.
+QString OwnCopyStart(const QFileInfo &fi, const QString &computer) {
     QString who = computer;
     who.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9-]+")), QStringLiteral("-"));
     if (who.isEmpty())
         who = QStringLiteral("Computer");
-    const QString base =
-        fi.dir().filePath(fi.completeBaseName() + QStringLiteral("_von_") + who + u'_' +
-                          now.toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss")));
+    return fi.completeBaseName() + QStringLiteral("_von_") + who + u'_';
+}
+} // namespace
+
+QString OwnCopyName(FileOps &ops, const QString &file, const QString &computer,
+                    const QDateTime &now) {
+    const QFileInfo fi(file);
+    const QString base = fi.dir().filePath(OwnCopyStart(fi, computer) +
+                                           now.toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss")));
     const QString ext = fi.suffix().isEmpty() ? QString() : u'.' + fi.suffix();
     QString name = base + ext;
     for (int n = 2; (ops.exists(name) || ops.isDir(name)) && n < 1000; ++n)
         name = base + u'_' + QString::number(n) + ext;
     return name;
+}
+
+bool IsCutOwnCopyOf(const QString &standard, const QString &computer, const QString &file) {
+    const QFileInfo s(standard);
+    const QString ext = s.suffix().isEmpty() ? QString() : u'.' + s.suffix();
+    const QString end = ext + NewFileSuffix();
+    const QString name = QFileInfo(file).fileName();
+    const QString start = OwnCopyStart(s, computer);
+    return name.size() > start.size() + end.size() && name.startsWith(start) && name.endsWith(end);
 }
 
 bool IsOwnCopyOf(const QString &standard, const QString &file) {

@@ -43,6 +43,9 @@ QString OwnCopyName(FileOps &ops, const QString &file, const QString &computer,
 
 // `file` is a file of that kind beside `standard` ("Biblioth_von_....bd").
 bool IsOwnCopyOf(const QString &standard, const QString &file);
+// `file` is the new file of a save of such a file that `computer` names,
+// left there when the save was cut off ("Biblioth_von_PC-BIB1_....bd.neu").
+bool IsCutOwnCopyOf(const QString &standard, const QString &computer, const QString &file);
 
 // Said when a save found the standard file written by another program and
 // kept its data in `ownCopy` instead.

@@ -154,26 +154,44 @@ TEST(SecondCopy, AStickMissedForADayOrTwoSticksInTurnKeepTheirCopyCurrent) {
 }
 
 // The new file of a copy's save cut off in the backup-copy folder is kept
-// under a name of its own, and the save that finds it says that name, once.
+// under a name of its own, and the save that finds it says that name, once:
+// also that of a copy under a name of its own, when the next copy goes under
+// another name (here the usual one: the other library's copy is gone).
+// Another computer's is not this installation's to touch.
 TEST(SecondCopy, ACutOffNewFileInTheBackupFolderIsKeptAndSaidWithItsNewName) {
+    struct Case {
+        const char *what, *neu, *kept;
+    };
+    const Case cases[] = {{"the usual name's", "Biblioth.bd.neu", "Biblioth_gefunden.bd"},
+                          {"a copy of its own", "Biblioth_von_PC-BIB_2026-12-13_08-11-00.bd.neu",
+                           "Biblioth_von_PC-BIB_2026-12-13_08-11-00_gefunden.bd"}};
     const QDateTime now(QDate(2026, 12, 14), QTime(8, 0));
-    QTemporaryDir data, backups;
-    WriteLibrary(data.filePath("Biblioth.bd"), "Tag 0", now.addDays(-1));
-    const QString neu = backups.filePath("Biblioth.bd.neu");
-    ASSERT_TRUE(WriteBytes(neu, "abgebrochen"));
-    ProgramRun r(data.path(), now, TGlobals::AddBackslash(backups.path()));
-    r.start(MsgButton::No);
-    ASSERT_TRUE(r.opened);
-    r.save("Tag 1a");
-    r.save("Tag 1b");
-    const QString kept = backups.filePath("Biblioth_gefunden.bd");
-    EXPECT_EQ(ReadBytes(kept), "abgebrochen");
-    EXPECT_EQ(Marker(backups.filePath("Biblioth.bd")), "Tag 1b");
-    EXPECT_EQ(QDir(backups.path()).entryList(QDir::Files).size(), 2);
-    ASSERT_EQ(r.prompts.shown.size(), 1u);
-    EXPECT_EQ(r.prompts.shown[0].text, SecondCopyNewFileKeptText(QDir::toNativeSeparators(neu),
-                                                                 QDir::toNativeSeparators(kept)));
-    EXPECT_EQ(r.prompts.shown[0].caption, FoundFilesCaption());
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        QTemporaryDir data, backups;
+        WriteLibrary(data.filePath("Biblioth.bd"), "Tag 0", now.addDays(-1));
+        const QString neu = backups.filePath(k.neu);
+        const QString other = backups.filePath("Biblioth_von_PC-ANDERS_2026-12-13_09-00-00.bd.neu");
+        ASSERT_TRUE(WriteBytes(neu, "abgebrochen"));
+        ASSERT_TRUE(WriteBytes(other, "anderer"));
+        ProgramRun r(data.path(), now, TGlobals::AddBackslash(backups.path()));
+        r.c.SetWorkplace({QStringLiteral("PC-BIB"), QStringLiteral("lehrer"), 4242});
+        r.start(MsgButton::No);
+        ASSERT_TRUE(r.opened);
+        r.save("Tag 1a");
+        r.save("Tag 1b");
+        const QString kept = backups.filePath(k.kept);
+        EXPECT_EQ(ReadBytes(kept), "abgebrochen");
+        EXPECT_EQ(ReadBytes(other), "anderer");
+        EXPECT_EQ(Marker(backups.filePath("Biblioth.bd")), "Tag 1b");
+        EXPECT_EQ(QDir(backups.path()).entryList(QDir::Files).size(), 3);
+        ASSERT_EQ(r.prompts.shown.size(), 1u);
+        EXPECT_EQ(r.prompts.shown[0].text,
+                  SecondCopyNewFileKeptText(QDir::toNativeSeparators(neu),
+                                            QDir::toNativeSeparators(kept)));
+        EXPECT_EQ(r.prompts.shown[0].caption, FoundFilesCaption());
+        r.c.ReleaseLibrary();
+    }
 }
 
 // One installation with two libraries (two data folders) and one backup-copy
