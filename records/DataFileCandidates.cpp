@@ -283,16 +283,28 @@ DataFileFindings FindDataFileCandidates(const TGlobals &g, FileOps &ops, int max
         }
     }
 
-    QList<DataFileCandidate> all;
-    for (const QString &p : paths)
-        all.append({p, ops.lastModified(p)});
-    std::sort(all.begin(), all.end(), [](const DataFileCandidate &a, const DataFileCandidate &b) {
-        if (a.time != b.time)
-            return a.time > b.time;
-        const int ra = chainRank(a.path), rb = chainRank(b.path);
-        return ra != rb ? ra < rb : a.path < b.path;
+    // A time shown to the millisecond is not yet equal: two files written
+    // within one millisecond (a folder in memory) are told apart by the file
+    // system's own fraction before their places in the chains decide.
+    struct Timed {
+        DataFileCandidate c;
+        qint64 ns = 0;
+    };
+    QList<Timed> all;
+    for (const QString &p : paths) {
+        const FileIdentity id = ops.identity(p);
+        all.append({{p, ops.lastModified(p)}, id.exists ? id.modifiedNs : 0});
+    }
+    std::sort(all.begin(), all.end(), [](const Timed &a, const Timed &b) {
+        if (a.c.time != b.c.time)
+            return a.c.time > b.c.time;
+        if (a.ns != b.ns)
+            return a.ns > b.ns;
+        const int ra = chainRank(a.c.path), rb = chainRank(b.c.path);
+        return ra != rb ? ra < rb : a.c.path < b.c.path;
     });
-    for (const DataFileCandidate &c : all) {
+    for (const Timed &t : all) {
+        const DataFileCandidate &c = t.c;
         if (f.complete.size() >= max)
             break;
         const std::optional<QByteArray> image = ops.readAll(c.path);

@@ -13,6 +13,9 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -283,7 +286,9 @@ TEST(FoundFiles, EveryStartWithoutAStandardFileOffersTheNewestCompleteFileWherev
     const QDateTime t(QDate(2026, 12, 20), QTime(10, 0));
     struct Case {
         const char *what;
-        QStringList files; // name and seconds before t, pairs; "2:" in the second copy's folder
+        // name and seconds before t (to the microsecond), pairs; "2:" in the
+        // second copy's folder
+        QStringList files;
         QStringList expected;
     };
     const Case cases[] = {
@@ -307,6 +312,11 @@ TEST(FoundFiles, EveryStartWithoutAStandardFileOffersTheNewestCompleteFileWherev
          {"Biblioth.~04", "2", "Biblioth.~05", "2", "Biblioth.~ A", "2", "Biblioth.~ B", "2",
           "Biblioth.bd.neu", "2"},
          {"Biblioth.bd.neu", "Biblioth.~ B", "Biblioth.~ A", "Biblioth.~05", "Biblioth.~04"}},
+        // Times within one millisecond, apart on the file system (a folder in
+        // memory): the newer first, wherever it stands in the chains.
+        {"times within one millisecond",
+         {"Biblioth.~ B", "2", "Biblioth_von_PC-BUECHEREI_2026-12-20_09-59-58.bd", "1.9996"},
+         {"Biblioth_von_PC-BUECHEREI_2026-12-20_09-59-58.bd", "Biblioth.~ B"}},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
@@ -315,8 +325,16 @@ TEST(FoundFiles, EveryStartWithoutAStandardFileOffersTheNewestCompleteFileWherev
             return name.startsWith("2:") ? second.filePath(name.mid(2)) : dir.filePath(name);
         };
         for (qsizetype i = 0; i < k.files.size(); i += 2) {
-            QDir().mkpath(QFileInfo(where(k.files[i])).path());
-            WriteLibrary(where(k.files[i]), k.files[i], t.addSecs(-k.files[i + 1].toInt()));
+            const QString file = where(k.files[i]);
+            QDir().mkpath(QFileInfo(file).path());
+            const double before = k.files[i + 1].toDouble();
+            const qint64 whole = qint64(std::ceil(before));
+            WriteLibrary(file, k.files[i], t.addSecs(-whole));
+            // (the fraction past the millisecond as the file system keeps it)
+            const std::filesystem::path p(QFile::encodeName(file).toStdString());
+            std::filesystem::last_write_time(
+                p, std::filesystem::last_write_time(p) +
+                       std::chrono::microseconds(std::llround((double(whole) - before) * 1e6)));
         }
         ProgramRun r(dir.path(), t, second.path());
         const DataFileFindings f = FindDataFileCandidates(r.g, r.ops);

@@ -947,10 +947,12 @@ TEST(TwoPrograms, AFileMadeStandardSetsAsideTheTemporaryFilesOfTheLibraryItRepla
 
 // Two users of one computer on one library. B starts while no marker can
 // be written (a full disk), so A, starting later, takes the marker; A lends a
-// copy into its temporary file and crashes. B saves (a dialog's OK; the save
-// takes the marker A left), then changes to another library beside it, a
-// new one or one that is there. A's loan stays where the library's next
-// start offers it: A's next start takes it over.
+// copy into its temporary file and crashes. B saves ten minutes later (a
+// dialog's OK; the save takes the marker A left), then changes to another
+// library beside it, a new one or one that is there. A's loan stays where
+// the library's next start offers it: A's next start takes it over. (The
+// file is older than the library B saved, so it is offered without a tick,
+// and the user ticks it.)
 TEST(TwoPrograms, AChangeToAnotherLibraryLeavesAnotherProgramsBookingToItsOwn) {
     for (const bool made : {true, false}) {
         SCOPED_TRACE(made ? "a new library" : "a library that is there");
@@ -974,6 +976,8 @@ TEST(TwoPrograms, AChangeToAnotherLibraryLeavesAnotherProgramsBookingToItsOwn) {
         ASSERT_FALSE(a.c.InUseElsewhere());
         a.lend(1);
         a.crash();
+        // (written ten minutes before B's save, as the clocks here say)
+        SetFileTime(TempFileName(a.g, "MA000001"), QDateTime::currentDateTime().addSecs(-600));
 
         b.w.clock.set(kMorning.addSecs(600));
         ASSERT_TRUE(b.c.SaveWithBackups());
@@ -986,11 +990,10 @@ TEST(TwoPrograms, AChangeToAnotherLibraryLeavesAnotherProgramsBookingToItsOwn) {
 
         Computer next(school.shared.path(), "PC-AUSGABE", "mueller");
         next.w.clock.set(kMorning.addSecs(1200));
-        // (ticked: it is older than B's save, which a tick goes by only
-        // within the same second)
         next.ProgramRun::start(MsgButton::No, true);
         EXPECT_TRUE(next.opened);
-        EXPECT_EQ(next.host.tempRows.size(), 1u);
+        ASSERT_EQ(next.host.tempRows.size(), 1u);
+        EXPECT_FALSE(next.host.tempRows[0].checked);
         EXPECT_TRUE(next.close());
         EXPECT_EQ(LentIn(school.standard), QList<int>{1});
     }
