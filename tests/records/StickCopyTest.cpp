@@ -944,6 +944,20 @@ QString FirstSaid(const School &s) {
     const QStringList said = s.x.said.filter(QRegularExpression("."));
     return said.isEmpty() ? QString() : said[0];
 }
+
+// Nothing is lost; X's stick copy with copy `loan` lent is kept as
+// Biblioth_gefunden.bd, shown to X by its path, and the first thing X was
+// told says of the library `why`. Returns the kept copy.
+QString ExpectStickCopyKeptAndSaid(School &s, int loan, const QString &why) {
+    s.expectNothingLost();
+    const QString kept = QDir(s.sticks.drive).filePath("Biblioth_gefunden.bd");
+    EXPECT_TRUE(Lent(kept).contains(loan));
+    EXPECT_EQ(s.namedHolding(loan, s.x.said, {s.sticks.drive}), QStringList{kept});
+    EXPECT_TRUE(FirstSaid(s).startsWith("Die Standard-Buchdatei\r" +
+                                        QDir::toNativeSeparators(s.library) + u'\r' + why))
+        << FirstSaid(s).toStdString();
+    return kept;
+}
 } // namespace
 
 // X (with its stick) saves the second day's loans; the library and the
@@ -972,18 +986,14 @@ TEST(StickCopy, ALibraryPutBackWithItsHistoryKeepsTheStickCopy) {
                QStringList{"X starts", "X lends 4", "X saves", "X lends 5", "X closes"} +
                QStringList{"folder put back", "next day"} + k.between + Turn('X', 6));
         ASSERT_FALSE(::testing::Test::HasFatalFailure());
-        s.expectNothingLost();
-        const QString kept = QDir(s.sticks.drive).filePath("Biblioth_gefunden.bd");
-        EXPECT_EQ(Lent(kept), (QSet<int>{1, 2, 3, 4, 5}));
-        EXPECT_EQ(s.namedHolding(5, s.x.said, {s.sticks.drive}), QStringList{kept});
-        EXPECT_TRUE(FirstSaid(s).startsWith(
-            "Die Standard-Buchdatei\r" + QDir::toNativeSeparators(s.library) +
-            "\renthält den neuesten Stand ihres Verlaufs, aber der Verlauf kennt den Stand nicht, "
+        const QString kept = ExpectStickCopyKeptAndSaid(
+            s, 5,
+            "enthält den neuesten Stand ihres Verlaufs, aber der Verlauf kennt den Stand nicht, "
             "den dieses Programm in die folgende Sicherungskopie geschrieben hat: Buchdatei und "
             "Verlauf wurden danach auf einen früheren Stand zurückgesetzt, zum Beispiel aus einer "
             "Sicherung.\r\rDie zusätzliche Sicherungskopie, die dieses Programm geschrieben "
-            "hat,\r"))
-            << FirstSaid(s).toStdString();
+            "hat,\r");
+        EXPECT_EQ(Lent(kept), (QSet<int>{1, 2, 3, 4, 5}));
         EXPECT_TRUE(s.y.said.join("").isEmpty());
     }
 }
@@ -1135,18 +1145,13 @@ TEST(StickCopy, ALibraryPutBackAndItsHistoryLostKeepsTheStickCopyByTheHistoryKep
            QStringList{"folder put back", "history deleted", "next day"} + Turn('X', 22) +
            Turn('X', 23) + Turn('X', 24) + Turn('X', 25));
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
-    s.expectNothingLost();
-    const QString kept = QDir(s.sticks.drive).filePath("Biblioth_gefunden.bd");
-    EXPECT_TRUE(Lent(kept).contains(20));
-    EXPECT_EQ(s.namedHolding(20, s.x.said, {s.sticks.drive}), QStringList{kept});
-    EXPECT_TRUE(FirstSaid(s).startsWith(
-        "Die Standard-Buchdatei\r" + QDir::toNativeSeparators(s.library) +
-        "\renthält nicht mehr den Stand, den dieses Programm zuletzt gespeichert oder gelesen "
+    ExpectStickCopyKeptAndSaid(
+        s, 20,
+        "enthält nicht mehr den Stand, den dieses Programm zuletzt gespeichert oder gelesen "
         "hat, sondern einen früheren Stand ihres Verlaufs: Sie wurde danach auf einen früheren "
         "Stand zurückgesetzt, zum Beispiel aus einer Sicherung, oder ein früherer Stand wurde "
         "erneut gespeichert. Die Datei, in der das Programm den Verlauf der Buchdatei festhält, "
-        "fehlt oder ist nicht lesbar.\r\r"))
-        << FirstSaid(s).toStdString();
+        "fehlt oder ist nicht lesbar.\r\r");
 }
 
 // The history is lost where X, which saves next, kept no list of it (its
