@@ -345,3 +345,15 @@ bool QSettingsStore::setOwnFile(const QString &name, const QByteArray &bytes) {
     f.close();
     return ok;
 }
+
+bool QSettingsStore::appendOwnFile(const QString &name, const QByteArray &bytes) {
+    const QString folder = ownFolder();
+    if (folder.isEmpty() || !usableFileName(name))
+        return false;
+    QFile f(folder + u'/' + name);
+    if (!f.exists() || !f.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    const bool ok = f.write(bytes) == bytes.size() && f.flush();
+    f.close();
+    return ok;
+}

@@ -38,6 +38,7 @@ public:
     // registry is used: in a folder "Eigene Dateien" readable by the owner only.
     std::optional<QByteArray> ownFile(const QString &name) const override;
     bool setOwnFile(const QString &name, const QByteArray &bytes) override;
+    bool appendOwnFile(const QString &name, const QByteArray &bytes) override;
 
     // Text form of a value in the INI file, and back (nullopt: not a valid entry).
     static QString encode(const RegValue &v);

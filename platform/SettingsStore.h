@@ -40,6 +40,12 @@ public:
         Q_UNUSED(bytes);
         return false;
     }
+    // Adds to the end of one that exists.
+    virtual bool appendOwnFile(const QString &name, const QByteArray &bytes) {
+        Q_UNUSED(name);
+        Q_UNUSED(bytes);
+        return false;
+    }
 };
 
 // Settings held in memory: for tests and for runs that must not touch the user's settings.
@@ -82,6 +88,12 @@ public:
         if (failWrites)
             return false;
         m_files[name] = bytes;
+        return true;
+    }
+    bool appendOwnFile(const QString &name, const QByteArray &bytes) override {
+        if (failWrites || !m_files.contains(name))
+            return false;
+        m_files[name] += bytes;
         return true;
     }
     void loseOwnFiles() { m_files.clear(); }

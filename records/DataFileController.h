@@ -427,12 +427,15 @@ private:
     struct HistoryMemory {
         QString name;
         QByteArray bytes;
+        QString line; // (its newest state, and how many were added to it)
+        std::optional<LibraryHistory::Entry> newest;
+        qsizetype added = 0;
     } m_historyMemory;
     const QByteArray &historyMemory();
     // That history, where the library holds its newest state or, `earlier`,
     // an earlier one of its list (the list then ends there).
     std::optional<LibraryHistory> keptHistoryHolding(const ContentStamp &read, bool &earlier);
-    void rememberHistory(const QByteArray &text);
+    void rememberHistory(const QByteArray &text, const LibraryHistory &history);
     // The remembered copies without a line, as far as the library's
     // backups tell (no history, or copies from before it): marked as newer
     // data, the newest first, when the library neither holds the state this

@@ -263,6 +263,9 @@ void DataFileController::recordHistory(const ContentStamp &written,
     w.known = m_second.state;
     w.knownPlace = m_second.statePlace;
     w.memory = historyMemory();
+    w.memoryLine = m_historyMemory.line;
+    w.memoryNewest = m_historyMemory.newest;
+    w.memoryAdded = m_historyMemory.added;
     w.keep = &m_settings;
     w.keepName = m_historyMemory.name;
     for (const WrittenCopy &c : m_second.copies)
@@ -300,7 +303,30 @@ void DataFileController::settleHistory() {
         w.ok ? HistoryPlace{w.next.line, w.next.newestNumber()} : HistoryPlace{kUnknownLine, 0};
     if (!w.ok)
         return;
-    m_historyMemory.bytes = w.text; // (kept by the write)
+    // (what the write kept)
+    const LibraryHistory::Entry newest{w.next.newestNumber(), w.next.size, w.next.hash};
+    switch (w.kept) {
+    case HistoryWrite::Kept::Same:
+        break;
+    case HistoryWrite::Kept::Added:
+        m_historyMemory.bytes += '+' + QByteArray::number(newest.number) + '=' +
+                                 QByteArray::number(newest.size) + ':' +
+                                 QByteArray::number(newest.hash, 16) + '\n';
+        m_historyMemory.newest = newest;
+        ++m_historyMemory.added;
+        break;
+    case HistoryWrite::Kept::Written:
+        m_historyMemory.bytes = w.text;
+        m_historyMemory.line = w.next.line;
+        m_historyMemory.newest = newest;
+        m_historyMemory.added = 0;
+        break;
+    case HistoryWrite::Kept::No: // (not known what it holds: written anew next time)
+        m_historyMemory.bytes.clear();
+        m_historyMemory.line.clear();
+        m_historyMemory.newest.reset();
+        break;
+    }
     m_history.startLine.reset();
     // The settings keep where the state this installation saved is.
     writtenCopies();
@@ -336,17 +362,32 @@ const QByteArray &DataFileController::historyMemory() {
         QString::number(ContentHash(copiesKey(m_self.computer, g.StandardFilePath()).toUtf8()),
                         16) +
         HistorySuffix();
-    if (m_historyMemory.name != name)
-        m_historyMemory = {name, m_settings.ownFile(name).value_or(QByteArray())};
+    if (m_historyMemory.name != name) {
+        m_historyMemory = HistoryMemory();
+        m_historyMemory.name = name;
+        m_historyMemory.bytes = m_settings.ownFile(name).value_or(QByteArray());
+        if (const std::optional<KeptHistory> kept = ParseKeptHistory(m_historyMemory.bytes)) {
+            m_historyMemory.line = kept->history.line;
+            m_historyMemory.newest = kept->history.entries.last();
+            m_historyMemory.added = kept->added;
+        }
+    }
     return m_historyMemory.bytes;
 }
 
-void DataFileController::rememberHistory(const QByteArray &text) {
-    if (text.isEmpty() || historyMemory() == text)
+void DataFileController::rememberHistory(const QByteArray &text, const LibraryHistory &history) {
+    historyMemory();
+    const std::optional<LibraryHistory::Entry> newest =
+        history.entries.isEmpty() ? std::nullopt : std::optional(history.entries.last());
+    if (text.isEmpty() || !newest ||
+        (m_historyMemory.line == history.line && m_historyMemory.newest == newest))
         return;
-    m_historyMemory.bytes = text;
     // (not kept: a lost history then goes on from the library's state alone)
-    m_settings.setOwnFile(m_historyMemory.name, text);
+    const bool kept = m_settings.setOwnFile(m_historyMemory.name, text);
+    m_historyMemory.bytes = kept ? text : QByteArray();
+    m_historyMemory.line = kept ? history.line : QString();
+    m_historyMemory.newest = kept ? newest : std::nullopt;
+    m_historyMemory.added = 0;
 }
 
 std::optional<LibraryHistory> DataFileController::keptHistoryHolding(const ContentStamp &read,
@@ -357,7 +398,9 @@ std::optional<LibraryHistory> DataFileController::keptHistoryHolding(const Conte
     const QByteArray &kept = historyMemory();
     if (kept.isEmpty() || !m_second.state || known.line.isEmpty() || known.number <= 0)
         return std::nullopt;
-    std::optional<LibraryHistory> h = ParseLibraryHistory(kept);
+    std::optional<LibraryHistory> h;
+    if (std::optional<KeptHistory> k = ParseKeptHistory(kept))
+        h = std::move(k->history);
     if (!h || h->line != known.line || h->newestNumber() != known.number ||
         !h->heldBy(*m_second.state))
         return std::nullopt;
@@ -460,7 +503,7 @@ void DataFileController::noteLibraryRead(const ContentStamp &read) {
     if (onLine && !lost) {
         m_history.place = {history->line, history->newestNumber()};
         m_history.state = read;
-        rememberHistory(historyText);
+        rememberHistory(historyText, *history);
     }
     QList<WrittenCopy> &copies = writtenCopies();
     if (!read.exists || read.size < 0)

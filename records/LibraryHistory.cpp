@@ -208,11 +208,48 @@ std::optional<LibraryHistory> ReadLibraryHistory(FileOps &ops, const QString &pa
     return std::move(read->history);
 }
 
-std::optional<LibraryHistory> ParseLibraryHistory(const QByteArray &bytes) {
-    std::optional<HistoryRead> read = parseHistory(bytes, true);
-    if (!read)
+namespace {
+struct KeptRead {
+    HistoryRead read;
+    QByteArray added; // (the states added, as lines of the list)
+    qsizetype count = 0;
+};
+
+std::optional<KeptRead> parseKept(const QByteArray &bytes, bool wholeList) {
+    const qsizetype sum = bytes.indexOf("\nPruefsumme=");
+    const qsizetype end = sum < 0 ? -1 : bytes.indexOf('\n', sum + 1);
+    if (end < 0)
         return std::nullopt;
-    return std::move(read->history);
+    std::optional<HistoryRead> read = parseHistory(bytes.left(end + 1), wholeList);
+    if (!read || read->history.entries.isEmpty())
+        return std::nullopt;
+    KeptRead k{std::move(*read), {}, 0};
+    LibraryHistory &h = k.read.history;
+    for (QByteArrayView rest = QByteArrayView(bytes).sliced(end + 1); !rest.isEmpty();) {
+        const qsizetype eol = rest.indexOf('\n');
+        LibraryHistory::Entry e;
+        if (eol < 1 || rest.front() != '+' || !parseEntry(rest.sliced(1, eol - 1), e) ||
+            e.number != h.newestNumber() + 1)
+            break;
+        k.added += entryLine(e);
+        ++k.count;
+        if (wholeList || h.entries.size() == 1)
+            h.entries << e;
+        else
+            h.entries.last() = e;
+        h.size = e.size;
+        h.hash = e.hash;
+        rest = rest.sliced(eol + 1);
+    }
+    return k;
+}
+} // namespace
+
+std::optional<KeptHistory> ParseKeptHistory(const QByteArray &bytes) {
+    std::optional<KeptRead> k = parseKept(bytes, true);
+    if (!k)
+        return std::nullopt;
+    return KeptHistory{std::move(k->read.history), k->count};
 }
 
 namespace {
@@ -333,15 +370,19 @@ void HistoryWrite::run(FileOps &ops) {
     bool goesOn = why == Began::NoHistory && !began && known && knownPlace.number > 0 &&
                   !knownPlace.line.isEmpty() && *before == *known;
     bool fromMemory = false;
+    QByteArray keptAdded;
     if (goesOn && !memory.isEmpty()) {
-        read = parseHistory(memory, false);
-        fromMemory = read && read->history.line == knownPlace.line &&
-                     read->history.newestNumber() == knownPlace.number &&
-                     read->history.heldBy(*known);
-        if (fromMemory)
+        std::optional<KeptRead> kept = parseKept(memory, false);
+        fromMemory = kept && kept->read.history.line == knownPlace.line &&
+                     kept->read.history.newestNumber() == knownPlace.number &&
+                     kept->read.history.heldBy(*known);
+        if (fromMemory) {
+            read = std::move(kept->read);
+            keptAdded = std::move(kept->added);
             why.reset();
-        else
+        } else {
             read.reset();
+        }
     }
     const LibraryHistory *was = read ? &read->history : nullptr;
     goesOn = goesOn && !fromMemory;
@@ -361,6 +402,10 @@ void HistoryWrite::run(FileOps &ops) {
     } else {
         next = *was;
         list = read->list;
+        if (!keptAdded.isEmpty())
+            list = made = read->list.toByteArray() + keptAdded;
+        if (!next.entries.isEmpty())
+            wentFrom = next.entries.last();
         // An earlier version's: its state becomes the list's first entry,
         // after the one it went on from.
         if (next.entries.isEmpty())
@@ -403,8 +448,23 @@ void HistoryWrite::run(FileOps &ops) {
 
 void HistoryWrite::keepText() {
     // (not kept: a lost history then goes on from the library's state alone)
-    if (keep && text != memory)
-        keep->setOwnFile(keepName, text);
+    if (!keep)
+        return;
+    const LibraryHistory::Entry now{next.newestNumber(), next.size, next.hash};
+    if (memoryLine == next.line && memoryNewest == now) {
+        kept = Kept::Same;
+        return;
+    }
+    // (added to what is kept: a few bytes instead of the whole list; written
+    // anew now and then, and where it ended elsewhere)
+    constexpr qsizetype kAddedMost = 1000;
+    if (memoryLine == next.line && memoryNewest && wentFrom && *memoryNewest == *wentFrom &&
+        now.number == wentFrom->number + 1 && memoryAdded < kAddedMost &&
+        keep->appendOwnFile(keepName, '+' + entryLine(now))) {
+        kept = Kept::Added;
+        return;
+    }
+    kept = keep->setOwnFile(keepName, text) ? Kept::Written : Kept::No;
 }
 
 bool WriteLibraryHistory(FileOps &ops, const QString &path, const LibraryHistory &h) {

@@ -127,12 +127,20 @@ struct HistoryWrite {
     std::optional<ContentStamp> known;
     HistoryPlace knownPlace;
     QHash<QString, qint64> knownNumbers;
+    // What this installation keeps of the history (see KeptHistory), and
+    // its newest state, on `memoryLine`.
     QByteArray memory;
+    QString memoryLine;
+    std::optional<LibraryHistory::Entry> memoryNewest;
+    qsizetype memoryAdded = 0;
     // The history as it lies now, whole (when `ok`): kept by this
-    // installation as `keepName` in `keep`, where it differs from `memory`.
+    // installation as `keepName` in `keep`, where the kept one does not end
+    // there: by adding the new state to it where it ended at the state this
+    // write went on from, else written anew.
     QByteArray text;
     SettingsStore *keep = nullptr;
     QString keepName;
+    enum class Kept { No, Same, Added, Written } kept = Kept::No;
     // What it wrote (or found there already; its list: the newest state
     // only), whether it began the line where it found no history, and
     // whether that worked.
@@ -142,8 +150,20 @@ struct HistoryWrite {
     void run(FileOps &ops);
 
 private:
+    std::optional<LibraryHistory::Entry> wentFrom; // the newest state it went on after
     void keepText();
 };
+
+// What an installation keeps of a library's history: the history's bytes as
+// it last read or wrote them, then a line "+<number>=<size>:<hash>" for each
+// state its saves added since (a line cut short by a crash, and what follows
+// it, is passed over). Nothing when it cannot be read or is not of the
+// numbered form; else the history it shows, whole, and how many were added.
+struct KeptHistory {
+    LibraryHistory history;
+    qsizetype added = 0;
+};
+std::optional<KeptHistory> ParseKeptHistory(const QByteArray &bytes);
 
 // The file's name ends so; apart from it, the library's base name.
 QString HistorySuffix();
@@ -154,7 +174,5 @@ QString HistoryFile(const TGlobals &g);
 // Nothing when there is none, or it cannot be read or is damaged.
 std::optional<LibraryHistory> ReadLibraryHistory(FileOps &ops, const QString &path,
                                                  QByteArray *bytes = nullptr);
-// The same from a history's bytes (as this installation keeps them).
-std::optional<LibraryHistory> ParseLibraryHistory(const QByteArray &bytes);
 // Rewrites it whole (never half-written); false when that failed.
 bool WriteLibraryHistory(FileOps &ops, const QString &path, const LibraryHistory &h);

@@ -444,3 +444,42 @@ TEST(LibraryHistory, TheListKeepsTheLast10000StatesAndACutFileReadsAsNone) {
         EXPECT_FALSE(ReadLibraryHistory(DefaultFileOps(), path)) << cut;
     }
 }
+
+// What an installation keeps of a history: its bytes, then the states its
+// saves added. A line cut short by a crash, or one that does not go on by
+// one, ends what is read; bytes not of the numbered form read as none.
+TEST(LibraryHistory, TheKeptHistoryIsItsBytesAndTheStatesAddedSince) {
+    LibraryHistory h;
+    h.line = "abc";
+    h.began = LibraryHistory::Began::NewLibrary;
+    h.when = QDateTime(QDate(2026, 9, 1), QTime(8, 0));
+    h.entries = {{1, 100, 0x11}, {2, 200, 0x22}};
+    h.size = 200;
+    h.hash = 0x22;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Biblioth.verlauf");
+    ASSERT_TRUE(WriteLibraryHistory(DefaultFileOps(), path, h));
+    const QByteArray bytes = ReadBytes(path);
+    const struct {
+        QByteArray added;
+        qint64 newest;
+        qsizetype count;
+    } cases[] = {
+        {"", 2, 0},
+        {"+3=300:33\n+4=400:44\n", 4, 2},
+        {"+3=300:33\n+4=400:4", 3, 1},       // cut short
+        {"+3=300:33\n+5=500:55\n", 3, 1},    // not on by one
+        {"+3=300:33\nPruefsumme=0\n", 3, 1}, // anything else
+    };
+    for (const auto &c : cases) {
+        const std::optional<KeptHistory> k = ParseKeptHistory(bytes + c.added);
+        ASSERT_TRUE(k) << c.added.constData();
+        EXPECT_EQ(k->history.newestNumber(), c.newest) << c.added.constData();
+        EXPECT_EQ(k->history.entries.size(), c.newest) << c.added.constData();
+        EXPECT_EQ(k->added, c.count) << c.added.constData();
+        EXPECT_TRUE(k->history.heldBy(ContentStamp{true, c.newest * 100, quint64(c.newest * 0x11)}))
+            << c.added.constData();
+    }
+    EXPECT_FALSE(ParseKeptHistory(bytes.left(bytes.size() - 2) + "+3=300:33\n"));
+    EXPECT_FALSE(ParseKeptHistory(QByteArray()));
+}
