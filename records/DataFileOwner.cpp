@@ -309,9 +309,7 @@ void DataFileController::settleHistory() {
     case HistoryWrite::Kept::Same:
         break;
     case HistoryWrite::Kept::Added:
-        m_historyMemory.bytes += '+' + QByteArray::number(newest.number) + '=' +
-                                 QByteArray::number(newest.size) + ':' +
-                                 QByteArray::number(newest.hash, 16) + '\n';
+        m_historyMemory.bytes += w.keptLine;
         m_historyMemory.newest = newest;
         ++m_historyMemory.added;
         break;

@@ -460,7 +460,7 @@ void HistoryWrite::keepText() {
     constexpr qsizetype kAddedMost = 1000;
     if (memoryLine == next.line && memoryNewest && wentFrom && *memoryNewest == *wentFrom &&
         now.number == wentFrom->number + 1 && memoryAdded < kAddedMost &&
-        keep->appendOwnFile(keepName, '+' + entryLine(now))) {
+        keep->appendOwnFile(keepName, keptLine = '+' + entryLine(now))) {
         kept = Kept::Added;
         return;
     }

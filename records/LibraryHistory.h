@@ -141,6 +141,7 @@ struct HistoryWrite {
     SettingsStore *keep = nullptr;
     QString keepName;
     enum class Kept { No, Same, Added, Written } kept = Kept::No;
+    QByteArray keptLine; // (the line added)
     // What it wrote (or found there already; its list: the newest state
     // only), whether it began the line where it found no history, and
     // whether that worked.
