@@ -435,6 +435,8 @@ private:
     // That history, where the library holds its newest state or, `earlier`,
     // an earlier one of its list (the list then ends there).
     std::optional<LibraryHistory> keptHistoryHolding(const ContentStamp &read, bool &earlier);
+    // That history ends at the state this installation last saved or read.
+    bool keptHistoryEndsAtKnown();
     void rememberHistory(const QByteArray &text, const LibraryHistory &history);
     // The remembered copies without a line, as far as the library's
     // backups tell (no history, or copies from before it): marked as newer

@@ -416,6 +416,16 @@ std::optional<LibraryHistory> DataFileController::keptHistoryHolding(const Conte
     return std::nullopt;
 }
 
+bool DataFileController::keptHistoryEndsAtKnown() {
+    writtenCopies();
+    historyMemory();
+    const std::optional<LibraryHistory::Entry> &newest = m_historyMemory.newest;
+    return m_second.state && newest && !m_second.statePlace.line.isEmpty() &&
+           m_historyMemory.line == m_second.statePlace.line &&
+           newest->number == m_second.statePlace.number && newest->size == m_second.state->size &&
+           newest->hash == m_second.state->hash;
+}
+
 bool DataFileController::holds(const ContentStamp &state, const WrittenCopy &copy) {
     return state.exists && state.size == copy.size && state.hash == copy.hash;
 }
@@ -450,11 +460,24 @@ QList<DataFileController::WrittenCopy> DataFileController::markedByBackups(const
     // tells where the library came from: nothing is marked.
     if (!m_second.state || *m_second.state == read)
         return {};
-    // A library that holds what one of its backups holds was put back from
-    // it (a save never writes what the file held before): the backups after
-    // that one are no states it descends from.
+    // A library that holds what one of its backups holds, or what a copy
+    // this installation wrote holds, went back to that earlier state (put
+    // back from it, say): the backups after it are no states it descends
+    // from. Where the state this installation knows is in a backup and the
+    // library's is in none of these, a save went on from it. Without any
+    // history that is trusted only where this installation's own copy of the
+    // history ends at that state, so that a library put back to an earlier
+    // state of that list was told apart before (keptHistoryHolding). Were
+    // that copy lost as well, a library put back from the school's backup
+    // would look the same after a save that wrote what the library held (a
+    // dialog's OK) or one cut off, both of which leave the known state in a
+    // backup: its copies are kept.
     QHash<QString, ContentStamp> bytes;
-    if (backupHolds(m_second.state->size, m_second.state->hash, bytes) &&
+    const QList<WrittenCopy> &copies = writtenCopies();
+    if ((!all || keptHistoryEndsAtKnown()) &&
+        std::none_of(copies.begin(), copies.end(),
+                     [&](const WrittenCopy &c) { return holds(read, c); }) &&
+        backupHolds(m_second.state->size, m_second.state->hash, bytes) &&
         !backupHolds(read.size, read.hash, bytes))
         return {};
     // Gone back: a backup may hold a state the library no longer descends

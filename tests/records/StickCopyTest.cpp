@@ -1154,6 +1154,59 @@ TEST(StickCopy, ALibraryPutBackAndItsHistoryLostKeepsTheStickCopyByTheHistoryKep
         "fehlt oder ist nicht lesbar.\r\r");
 }
 
+// X saves loan 20 with its stick, and X or Y then saves once more with
+// nothing changed (a dialog's OK). The library and its history are put back
+// from the school's backup of a week before, the history is lost as well,
+// and so is the list X keeps beside its settings. The unchanged save left
+// X's state in a backup, as another computer's save after X's would: with
+// no list left to tell the two apart, the stick copy is kept with its loan,
+// and named.
+TEST(StickCopy, AnUnchangedSaveBeforeALibraryPutBackWithoutAnyHistoryKeepsTheStickCopy) {
+    for (const QChar who : {QChar('X'), QChar('Y')}) {
+        SCOPED_TRACE(QString(who).toStdString() + " saves unchanged");
+        School s;
+        s.sticks.plug('A');
+        QStringList steps = Turn('X', 1) + QStringList{"folder kept"};
+        for (int day = 0; day < 7; ++day)
+            steps << "next day" << Turn('Y', 10 + day);
+        steps << "X starts" << "X lends 20" << "X closes";
+        steps << QString(who) + " starts" << QString(who) + " saves unchanged"
+              << QString(who) + " closes";
+        s.play(steps + QStringList{"folder put back", "history deleted", "X's own files lost",
+                                   "next day"} +
+               Turn('X', 22) + Turn('X', 23));
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        s.expectNothingLost();
+        const QString kept = QDir(s.sticks.drive).filePath("Biblioth_gefunden.bd");
+        EXPECT_TRUE(Lent(kept).contains(20));
+        EXPECT_EQ(s.namedHolding(20, s.x.said, {s.sticks.drive}), QStringList{kept});
+    }
+}
+
+// X's copy on stick A holds loan 1, and the school's backup takes the
+// library with its history. Y works through a week; the history is lost,
+// so X, with stick B, begins a line with loan 20, and Y saves after it. The
+// library and its history of the week before are put back, and the history
+// is lost again. X's own list begins after the state put back, and a backup
+// holds the state X saved: but the library holds what X's copy on stick A
+// holds, an earlier state, so it went back. The copy on stick B is kept
+// with loan 20, and named.
+TEST(StickCopy, ALibraryPutBackToTheStateOfAnOwnCopyKeepsTheNewerCopy) {
+    School s;
+    s.sticks.plug('A');
+    QStringList steps = Turn('X', 1) + QStringList{"folder kept"};
+    for (int day = 0; day < 7; ++day)
+        steps << "next day" << Turn('Y', 10 + day);
+    s.play(steps + QStringList{"history deleted", "stick B"} + Turn('X', 20) + Turn('Y', 21) +
+           QStringList{"folder put back", "history deleted", "next day"} + Turn('X', 22) +
+           Turn('X', 23));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    s.expectNothingLost();
+    const QString kept = QDir(s.sticks.drive).filePath("Biblioth_gefunden.bd");
+    EXPECT_TRUE(Lent(kept).contains(20));
+    EXPECT_EQ(s.namedHolding(20, s.x.said, {s.sticks.drive}), QStringList{kept});
+}
+
 // The history is lost where X, which saves next, kept no list of it (its
 // files beside the settings lost, as on the first loss after the update): X
 // goes on from the state it last saved alone. X's own copies stay earlier
