@@ -437,6 +437,8 @@ private:
     std::optional<LibraryHistory> keptHistoryHolding(const ContentStamp &read, bool &earlier);
     // That history ends at the state this installation last saved or read.
     bool keptHistoryEndsAtKnown();
+    // That history lists the state, and the library is on its line.
+    bool listedOnLibrarysLine(const ContentStamp &state);
     void rememberHistory(const QByteArray &text, const LibraryHistory &history);
     // The remembered copies without a line, as far as the library's
     // backups tell (no history, or copies from before it): marked as newer

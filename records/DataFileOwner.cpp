@@ -426,6 +426,19 @@ bool DataFileController::keptHistoryEndsAtKnown() {
            newest->hash == m_second.state->hash;
 }
 
+bool DataFileController::listedOnLibrarysLine(const ContentStamp &state) {
+    // (the history as this installation last read or wrote it, on the line
+    // the library is on now)
+    settleHistory();
+    historyMemory();
+    const QString &line = m_history.place.line;
+    if (line.isEmpty() || line == kUnknownLine || m_historyMemory.line != line)
+        return false;
+    const QByteArray entry = '=' + QByteArray::number(state.size) + ':' +
+                             QByteArray::number(state.hash, 16) + '\n';
+    return m_historyMemory.bytes.contains(entry);
+}
+
 bool DataFileController::holds(const ContentStamp &state, const WrittenCopy &copy) {
     return state.exists && state.size == copy.size && state.hash == copy.hash;
 }
@@ -715,7 +728,12 @@ DataFileController::whoseCopy(const QString &path, const std::optional<ContentSt
         return mine(*c);
     if (read && library && *library == bytes)
         return {FileOwner::ThisLibrary, std::nullopt, QString()};
-    if (std::any_of(backups.begin(), backups.end(),
+    // A backup's bytes are an earlier state of the library where its
+    // history lists them: once the library went back (a backup copied over
+    // it, say), the backups after the state it went back to hold states it
+    // no longer descends from.
+    if (listedOnLibrarysLine(bytes) &&
+        std::any_of(backups.begin(), backups.end(),
                     [&](const QString &b) { return ReadStamp(m_ops, b) == bytes; }))
         return {FileOwner::ThisLibrary, std::nullopt, QString()};
     // Another library's copy only when it is none of this one's states: a

@@ -275,6 +275,18 @@ struct School {
         confirmed &= elsewhere;
         ASSERT_TRUE(QFile::remove(library));
     }
+    // The backup that lends nothing is copied over the library: what was
+    // only in the library is lost with it.
+    void copyFirstBackupOverLibrary() {
+        const QString first = backupLending({});
+        ASSERT_FALSE(first.isEmpty());
+        QSet<int> elsewhere;
+        for (const QString &f : AllFiles({sticks.dir.path()}))
+            elsewhere += Lent(f);
+        confirmed &= elsewhere;
+        QFile::remove(library);
+        ASSERT_TRUE(QFile::copy(first, library));
+    }
     // A data file other than the library that holds copy `nr` lent and
     // whose path was shown to the installation's user.
     QStringList namedHolding(int nr, const QStringList &said, const QStringList &roots) const {
@@ -297,7 +309,9 @@ struct School {
     }
     // Plays the steps of a school's days: "stick A", "stick B", "stick out",
     // "next day", "library lost", "X's own files lost" (what the installation
-    // keeps beside its settings, as after the update), those of folderStep, "Y as the earlier
+    // keeps beside its settings, as after the update), "X's settings lost"
+    // (those files with them), "first backup copied over the library",
+    // those of folderStep, "Y as the earlier
     // version lends N" (a turn of Y on the version before the lists), and
     // for X or Y "starts" (default
     // answers), "starts: Nein" (the first question answered "Nein"),
@@ -320,6 +334,14 @@ struct School {
             }
             if (step.endsWith("'s own files lost")) {
                 (step[0] == 'X' ? x : y).settings.loseOwnFiles();
+                continue;
+            }
+            if (step.endsWith("'s settings lost")) {
+                (step[0] == 'X' ? x : y).settings = MemorySettingsStore();
+                continue;
+            }
+            if (step == "first backup copied over the library") {
+                copyFirstBackupOverLibrary();
                 continue;
             }
             if (step == "library lost") {
@@ -1181,6 +1203,23 @@ TEST(StickCopy, AnUnchangedSaveBeforeALibraryPutBackWithoutAnyHistoryKeepsTheSti
         EXPECT_TRUE(Lent(kept).contains(20));
         EXPECT_EQ(s.namedHolding(20, s.x.said, {s.sticks.drive}), QStringList{kept});
     }
+}
+
+// X saves loan 1 with its stick, and Y saves loan 2 after it: a backup
+// now holds what the stick copy holds. X's settings are lost (a new
+// computer), and the backup from before any loan is copied over the
+// library. The stick copy, which X no longer knows as its own, holds a
+// state the library no longer descends from, however a backup holds the
+// same: it is kept with loan 1, and named.
+TEST(StickCopy, AStickCopyLikeABackupIsKeptAfterAnOlderBackupWasCopiedOverTheLibrary) {
+    School s;
+    s.sticks.plug('A');
+    s.play(Turn('X', 1) + Turn('Y', 2) +
+           QStringList{"X's settings lost", "first backup copied over the library", "next day"} +
+           Turn('X', 3) + Turn('X', 4));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    s.expectNothingLost();
+    EXPECT_FALSE(s.namedHolding(1, s.x.said, {s.sticks.drive}).isEmpty());
 }
 
 // X's copy on stick A holds loan 1, and the school's backup takes the
