@@ -1176,6 +1176,26 @@ TEST(StickCopy, ALibraryPutBackAndItsHistoryLostKeepsTheStickCopyByTheHistoryKep
         "fehlt oder ist nicht lesbar.\r\r");
 }
 
+namespace {
+// X lends copy 1 and saves with its stick, the school's nightly backup
+// takes the library with its history, and Y works through a week after it.
+QStringList KeptThenAWeekOfY() {
+    QStringList steps = Turn('X', 1) + QStringList{"folder kept"};
+    for (int day = 0; day < 7; ++day)
+        steps << "next day" << Turn('Y', 10 + day);
+    return steps;
+}
+
+// Nothing is lost, and the stick copy kept under a name of its own holds
+// copy `loan` lent and is the one file X was shown that holds it.
+void ExpectKeptOnTheStickWith(const School &s, int loan) {
+    s.expectNothingLost();
+    const QString kept = QDir(s.sticks.drive).filePath("Biblioth_gefunden.bd");
+    EXPECT_TRUE(Lent(kept).contains(loan));
+    EXPECT_EQ(s.namedHolding(loan, s.x.said, {s.sticks.drive}), QStringList{kept});
+}
+} // namespace
+
 // X saves loan 20 with its stick, and X or Y then saves once more with
 // nothing changed (a dialog's OK). The library and its history are put back
 // from the school's backup of a week before, the history is lost as well,
@@ -1188,9 +1208,7 @@ TEST(StickCopy, AnUnchangedSaveBeforeALibraryPutBackWithoutAnyHistoryKeepsTheSti
         SCOPED_TRACE(QString(who).toStdString() + " saves unchanged");
         School s;
         s.sticks.plug('A');
-        QStringList steps = Turn('X', 1) + QStringList{"folder kept"};
-        for (int day = 0; day < 7; ++day)
-            steps << "next day" << Turn('Y', 10 + day);
+        QStringList steps = KeptThenAWeekOfY();
         steps << "X starts" << "X lends 20" << "X closes";
         steps << QString(who) + " starts" << QString(who) + " saves unchanged"
               << QString(who) + " closes";
@@ -1198,10 +1216,7 @@ TEST(StickCopy, AnUnchangedSaveBeforeALibraryPutBackWithoutAnyHistoryKeepsTheSti
                                    "next day"} +
                Turn('X', 22) + Turn('X', 23));
         ASSERT_FALSE(::testing::Test::HasFatalFailure());
-        s.expectNothingLost();
-        const QString kept = QDir(s.sticks.drive).filePath("Biblioth_gefunden.bd");
-        EXPECT_TRUE(Lent(kept).contains(20));
-        EXPECT_EQ(s.namedHolding(20, s.x.said, {s.sticks.drive}), QStringList{kept});
+        ExpectKeptOnTheStickWith(s, 20);
     }
 }
 
@@ -1233,17 +1248,11 @@ TEST(StickCopy, AStickCopyLikeABackupIsKeptAfterAnOlderBackupWasCopiedOverTheLib
 TEST(StickCopy, ALibraryPutBackToTheStateOfAnOwnCopyKeepsTheNewerCopy) {
     School s;
     s.sticks.plug('A');
-    QStringList steps = Turn('X', 1) + QStringList{"folder kept"};
-    for (int day = 0; day < 7; ++day)
-        steps << "next day" << Turn('Y', 10 + day);
-    s.play(steps + QStringList{"history deleted", "stick B"} + Turn('X', 20) + Turn('Y', 21) +
-           QStringList{"folder put back", "history deleted", "next day"} + Turn('X', 22) +
-           Turn('X', 23));
+    s.play(KeptThenAWeekOfY() + QStringList{"history deleted", "stick B"} + Turn('X', 20) +
+           Turn('Y', 21) + QStringList{"folder put back", "history deleted", "next day"} +
+           Turn('X', 22) + Turn('X', 23));
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
-    s.expectNothingLost();
-    const QString kept = QDir(s.sticks.drive).filePath("Biblioth_gefunden.bd");
-    EXPECT_TRUE(Lent(kept).contains(20));
-    EXPECT_EQ(s.namedHolding(20, s.x.said, {s.sticks.drive}), QStringList{kept});
+    ExpectKeptOnTheStickWith(s, 20);
 }
 
 // The history is lost where X, which saves next, kept no list of it (its
