@@ -685,6 +685,9 @@ private:
         // and where on the library's history (none: not known).
         std::optional<ContentStamp> state;
         HistoryPlace statePlace;
+        // ... which this installation saved once more as it was (a dialog's
+        // OK): a backup then holds it without a save of another state over it
+        bool stateSavedAgain = false;
         bool stateStored = true;         // ... and the copies' marks are in the settings
         std::optional<WrittenCopy> last; // what this run last wrote (at `path`)
         std::optional<WrittenCopy> held; // ... and what the file it writes over holds

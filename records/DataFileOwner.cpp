@@ -37,8 +37,9 @@ namespace {
 // "l:line:number" after it names the line of the library's history it
 // belongs to and its number there (earlier versions wrote "l:line"). An entry
 // "s:size:hash" holds the state of the library this installation last saved
-// or read, and "p:line:number" after it where it is on the history. (Earlier
-// versions pass over the entries "l:", "s:" and "p:".)
+// or read, "p:line:number" after it where it is on the history, and "w:1"
+// that this installation saved that state once more as it was. (Earlier
+// versions pass over the entries "l:", "s:", "p:" and "w:".)
 const QString kSichrgKopien = QStringLiteral("SichrgKopien");
 constexpr int kCopiesKept = 8; // for each library: media used in turn
 constexpr int kLibrariesKept = 8;
@@ -62,6 +63,7 @@ QStringList readCopiesLines(SettingsStore &settings) {
 const QString kStatePrefix = QStringLiteral("s:");
 const QString kLinePrefix = QStringLiteral("l:");
 const QString kPlacePrefix = QStringLiteral("p:");
+const QString kSavedAgainEntry = QStringLiteral("w:1");
 
 // "line" or "line:number"
 HistoryPlace parsePlace(const QString &text) {
@@ -155,12 +157,15 @@ QList<DataFileController::WrittenCopy> &DataFileController::writtenCopies() {
     m_second.copies.clear();
     m_second.state.reset();
     m_second.statePlace = HistoryPlace();
+    m_second.stateSavedAgain = false;
     m_second.last.reset();
     for (const QString &line : readCopiesLines(m_settings))
         if (line.startsWith(key + u'\t')) {
             m_second.copies = parseCopies<WrittenCopy>(line.mid(key.size() + 1));
             m_second.state = parseState(line.mid(key.size() + 1));
             m_second.statePlace = parseStatePlace(line.mid(key.size() + 1));
+            m_second.stateSavedAgain =
+                line.mid(key.size() + 1).split(u'\t').contains(kSavedAgainEntry);
             break;
         }
     return m_second.copies;
@@ -185,7 +190,8 @@ void DataFileController::storeWrittenCopies() {
                 QString::number(m_second.state->hash, 16) +
                 (m_second.statePlace.line.isEmpty()
                      ? QString()
-                     : u'\t' + kPlacePrefix + placeText(m_second.statePlace));
+                     : u'\t' + kPlacePrefix + placeText(m_second.statePlace)) +
+                (m_second.stateSavedAgain ? u'\t' + kSavedAgainEntry : QString());
     m_second.stateStored = true;
     QStringList lines{line};
     for (const QString &other : readCopiesLines(m_settings))
@@ -484,10 +490,12 @@ QList<DataFileController::WrittenCopy> DataFileController::markedByBackups(const
     // that copy lost as well, a library put back from the school's backup
     // would look the same after a save that wrote what the library held (a
     // dialog's OK) or one cut off, both of which leave the known state in a
-    // backup: its copies are kept.
+    // backup: its copies are kept. So they are where this installation saved
+    // its state once more itself, whatever its list: the library may have
+    // been put back to a state from before the list.
     QHash<QString, ContentStamp> bytes;
     const QList<WrittenCopy> &copies = writtenCopies();
-    if ((!all || keptHistoryEndsAtKnown()) &&
+    if (!m_second.stateSavedAgain && (!all || keptHistoryEndsAtKnown()) &&
         std::none_of(copies.begin(), copies.end(),
                      [&](const WrittenCopy &c) { return holds(read, c); }) &&
         backupHolds(m_second.state->size, m_second.state->hash, bytes) &&
@@ -624,6 +632,8 @@ void DataFileController::noteLibraryRead(const ContentStamp &read) {
         if (!lost || !history)
             marked += markedByBackups(read, !history);
     }
+    if (m_second.state != read)
+        m_second.stateSavedAgain = false;
     m_second.state = read;
     m_second.statePlace = place;
     if (changed || !marked.isEmpty())
@@ -648,9 +658,14 @@ void DataFileController::noteLibraryWritten(const ContentStamp &written) {
         !m_safe.libraryRead() && !markCopiesNewer([&](const WrittenCopy &c) {
                                       return m_second.last && c.sameFile(*m_second.last);
                                   }).isEmpty();
-    if (!marked && m_second.state && *m_second.state == written)
+    if (!marked && m_second.state && *m_second.state == written) {
+        // (saved once more as it was: the save put it in a backup too)
+        if (!std::exchange(m_second.stateSavedAgain, true))
+            m_second.stateStored = false;
         return;
+    }
     m_second.state = written;
+    m_second.stateSavedAgain = false;
     // (where on the history: once it is written)
     const bool placed = !m_historyPending && m_history.state && *m_history.state == written &&
                         m_history.place.number > 0;

@@ -1220,6 +1220,27 @@ TEST(StickCopy, AnUnchangedSaveBeforeALibraryPutBackWithoutAnyHistoryKeepsTheSti
     }
 }
 
+// Y works through a week after the school's backup took the library; the
+// history is lost, and X, with its stick, begins a line with loan 20. X's
+// own save with nothing changed then leaves the state it knows in a
+// backup. The library is put back to the state of the school's backup, from
+// before X's list of the history begins, and the history is lost again: X's
+// list cannot tell, and that backup must not pass for another computer's
+// save after X's. The stick copy is kept with loan 20, and named.
+TEST(StickCopy, AnOwnUnchangedSaveBeforeAPutBackToAStateBeforeTheListKeepsTheStickCopy) {
+    School s;
+    s.sticks.plug('A');
+    QStringList steps = Turn('Y', 1) + QStringList{"folder kept"};
+    for (int day = 0; day < 7; ++day)
+        steps << "next day" << Turn('Y', 10 + day);
+    s.play(steps + QStringList{"history deleted"} + Turn('X', 20) +
+           QStringList{"X starts", "X saves unchanged", "X closes", "folder put back",
+                       "history deleted", "next day"} +
+           Turn('X', 22) + Turn('X', 23));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ExpectKeptOnTheStickWith(s, 20);
+}
+
 // X saves loan 1 with its stick, and Y saves loan 2 after it: a backup
 // now holds what the stick copy holds. X's settings are lost (a new
 // computer), and the backup from before any loan is copied over the
