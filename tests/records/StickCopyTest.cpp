@@ -1177,10 +1177,11 @@ TEST(StickCopy, ALibraryPutBackAndItsHistoryLostKeepsTheStickCopyByTheHistoryKep
 }
 
 namespace {
-// X lends copy 1 and saves with its stick, the school's nightly backup
-// takes the library with its history, and Y works through a week after it.
-QStringList KeptThenAWeekOfY() {
-    QStringList steps = Turn('X', 1) + QStringList{"folder kept"};
+// `first` (X by default, with its stick) lends copy 1 and saves, the
+// school's nightly backup takes the library with its history, and Y works
+// through a week after it.
+QStringList KeptThenAWeekOfY(QChar first = 'X') {
+    QStringList steps = Turn(first, 1) + QStringList{"folder kept"};
     for (int day = 0; day < 7; ++day)
         steps << "next day" << Turn('Y', 10 + day);
     return steps;
@@ -1230,10 +1231,7 @@ TEST(StickCopy, AnUnchangedSaveBeforeALibraryPutBackWithoutAnyHistoryKeepsTheSti
 TEST(StickCopy, AnOwnUnchangedSaveBeforeAPutBackToAStateBeforeTheListKeepsTheStickCopy) {
     School s;
     s.sticks.plug('A');
-    QStringList steps = Turn('Y', 1) + QStringList{"folder kept"};
-    for (int day = 0; day < 7; ++day)
-        steps << "next day" << Turn('Y', 10 + day);
-    s.play(steps + QStringList{"history deleted"} + Turn('X', 20) +
+    s.play(KeptThenAWeekOfY('Y') + QStringList{"history deleted"} + Turn('X', 20) +
            QStringList{"X starts", "X saves unchanged", "X closes", "folder put back",
                        "history deleted", "next day"} +
            Turn('X', 22) + Turn('X', 23));
