@@ -1197,46 +1197,41 @@ void ExpectKeptOnTheStickWith(const School &s, int loan) {
 }
 } // namespace
 
-// X saves loan 20 with its stick, and X or Y then saves once more with
-// nothing changed (a dialog's OK). The library and its history are put back
-// from the school's backup of a week before, the history is lost as well,
-// and so is the list X keeps beside its settings. The unchanged save left
-// X's state in a backup, as another computer's save after X's would: with
-// no list left to tell the two apart, the stick copy is kept with its loan,
-// and named.
+// X saves loan 20 with its stick, and then X or Y saves once more with
+// nothing changed (a dialog's OK): a backup now holds X's state, as another
+// computer's save after X's would leave it. The library and its history are
+// put back from the school's backup, and the history is lost as well. X's
+// own list of the history cannot tell: it is lost too, or it begins after
+// the state put back (X began its line where the history had been lost
+// before). The stick copy is kept with loan 20, and named.
 TEST(StickCopy, AnUnchangedSaveBeforeALibraryPutBackWithoutAnyHistoryKeepsTheStickCopy) {
-    for (const QChar who : {QChar('X'), QChar('Y')}) {
-        SCOPED_TRACE(QString(who).toStdString() + " saves unchanged");
+    const auto savedAgainBy = [](QChar who) {
+        return QStringList{QString(who) + " starts", QString(who) + " saves unchanged",
+                           QString(who) + " closes"};
+    };
+    const QStringList putBack{"folder put back", "history deleted"};
+    const struct {
+        const char *what;
+        QStringList steps;
+    } cases[] = {
+        {"X saves unchanged, X's list lost",
+         KeptThenAWeekOfY() + Turn('X', 20) + savedAgainBy('X') + putBack +
+             QStringList{"X's own files lost"}},
+        {"Y saves unchanged, X's list lost",
+         KeptThenAWeekOfY() + Turn('X', 20) + savedAgainBy('Y') + putBack +
+             QStringList{"X's own files lost"}},
+        {"X saves unchanged, X's list begins after the state put back",
+         KeptThenAWeekOfY('Y') + QStringList{"history deleted"} + Turn('X', 20) +
+             savedAgainBy('X') + putBack},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.what);
         School s;
         s.sticks.plug('A');
-        QStringList steps = KeptThenAWeekOfY();
-        steps << "X starts" << "X lends 20" << "X closes";
-        steps << QString(who) + " starts" << QString(who) + " saves unchanged"
-              << QString(who) + " closes";
-        s.play(steps + QStringList{"folder put back", "history deleted", "X's own files lost",
-                                   "next day"} +
-               Turn('X', 22) + Turn('X', 23));
+        s.play(k.steps + QStringList{"next day"} + Turn('X', 22) + Turn('X', 23));
         ASSERT_FALSE(::testing::Test::HasFatalFailure());
         ExpectKeptOnTheStickWith(s, 20);
     }
-}
-
-// Y works through a week after the school's backup took the library; the
-// history is lost, and X, with its stick, begins a line with loan 20. X's
-// own save with nothing changed then leaves the state it knows in a
-// backup. The library is put back to the state of the school's backup, from
-// before X's list of the history begins, and the history is lost again: X's
-// list cannot tell, and that backup must not pass for another computer's
-// save after X's. The stick copy is kept with loan 20, and named.
-TEST(StickCopy, AnOwnUnchangedSaveBeforeAPutBackToAStateBeforeTheListKeepsTheStickCopy) {
-    School s;
-    s.sticks.plug('A');
-    s.play(KeptThenAWeekOfY('Y') + QStringList{"history deleted"} + Turn('X', 20) +
-           QStringList{"X starts", "X saves unchanged", "X closes", "folder put back",
-                       "history deleted", "next day"} +
-           Turn('X', 22) + Turn('X', 23));
-    ASSERT_FALSE(::testing::Test::HasFatalFailure());
-    ExpectKeptOnTheStickWith(s, 20);
 }
 
 // X saves loan 1 with its stick, and Y saves loan 2 after it: a backup
