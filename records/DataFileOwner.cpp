@@ -632,6 +632,9 @@ void DataFileController::noteLibraryRead(const ContentStamp &read) {
         if (!lost || !history)
             marked += markedByBackups(read, !history);
     }
+    m_safe.offKnownLine = history && m_second.state && *m_second.state != read &&
+                          !known.line.isEmpty() && known.line != kUnknownLine &&
+                          history->line != known.line;
     if (m_second.state != read)
         m_second.stateSavedAgain = false;
     m_second.state = read;

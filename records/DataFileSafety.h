@@ -69,6 +69,11 @@ struct DataFileSafety {
     // sets of states nothing tells the restored file goes on from (taken
     // over, one would replace what the restored file holds of its set).
     bool restoredAtStart = false;
+    // The library read is on another line of its history than the state
+    // this installation last saved or read (put back from another line,
+    // say): a temporary file written on that state holds its set as it was
+    // there, which the library may never have had.
+    bool offKnownLine = false;
 
     // What was set aside: the folder, whether it still has to be flushed,
     // and what the user has not been told yet.

@@ -398,12 +398,15 @@ void DataFileController::offerTempFiles() {
     // one found by a start that restored a file: it holds its set as the
     // lost library had it when it was written, which the restored file may
     // have gone past (a stick's copy of a later save, a conflict copy, a
-    // file of another line); unless it holds every booking the restored
-    // file has of its set. Such a file is offered without a tick, so that
-    // "OK" sets it aside and says what it holds.
+    // file of another line); and so may one found where the library is on
+    // another line than the state this installation knew (put back from
+    // another line). Unless it holds every booking the library has of its
+    // set, such a file is offered without a tick, so that "OK" sets it aside
+    // and says what it holds.
+    const bool elsewhere = m_safe.restoredAtStart || m_safe.offKnownLine;
     for (TempFileEntry &r : rows)
         r.checked = !names.withoutLibrary.contains(QFileInfo(r.path).fileName()) &&
-                    (!m_safe.restoredAtStart || TempFileHoldsAllOf(g, r.path, m_ops)) &&
+                    (!elsewhere || TempFileHoldsAllOf(g, r.path, m_ops)) &&
                     (r.checked || unsaved);
     // One that holds what the library just read holds for it is on disk
     // already: this run's from now on. Any other one holds data found

@@ -1251,6 +1251,30 @@ TEST(StickCopy, AStickCopyLikeABackupIsKeptAfterAnOlderBackupWasCopiedOverTheLib
     EXPECT_FALSE(s.namedHolding(1, s.x.said, {s.sticks.drive}).isEmpty());
 }
 
+// The school's backup takes the library with X's loan 1 and Y's loan 9.
+// Then the backup from before any loan is copied over the library, and X
+// goes on on a line of its own: it lends 3 and saves, lends 4 into its
+// temporary file and crashes. The library and its history are put back
+// from the school's backup, keeping their time. The temporary file, newer
+// than the library, holds the set as X's line had it, without loans 1 and
+// 9: taken over it would replace them. It is offered without a tick, and
+// the library keeps them.
+TEST(StickCopy, ATemporaryFileOfAnotherLineIsNotTakenOverIntoALibraryPutBack) {
+    School s;
+    s.sticks.plug('A');
+    s.play(Turn('X', 1) + Turn('Y', 9) +
+           QStringList{"folder kept", "first backup copied over the library", "next day",
+                       "X starts", "X lends 3", "X saves", "X lends 4", "X crashes",
+                       "folder put back"});
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    SetFileTime(s.library, kFirstDay);
+    s.play(QStringList{"next day"} + Turn('X', 5));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    s.expectNothingLost();
+    EXPECT_TRUE(Lent(s.library).contains(1));
+    EXPECT_TRUE(Lent(s.library).contains(9));
+}
+
 // X's copy on stick A holds loan 1, and the school's backup takes the
 // library with its history. Y works through a week; the history is lost,
 // so X, with stick B, begins a line with loan 20, and Y saves after it. The
