@@ -404,14 +404,16 @@ private:
     // another file made the standard file): the remembered copies written
     // since the newest state it still shows hold its newest data from now
     // on. What shows a state (`from`): the library itself; or its backups
-    // too, which hold older states only (a restore of a file of the
-    // library's line takes the newest file); or nothing, where nothing
+    // too, which hold older states only of the copies of that line, `line`,
+    // or of none (a restore of a file of the library's line takes the
+    // newest file); or nothing, where nothing
     // tells which states `now` goes on from (every copy that does not hold
     // it holds newer data). Its history starts a new line (`began`) when it
     // is next written, and the copies not marked go on on it: they are
     // earlier states of what the library holds now.
     enum class WentBackFrom { Library, LineAndBackups, Nothing };
-    void libraryWentBack(const ContentStamp &now, WentBackFrom from, LibraryHistory::Began began);
+    void libraryWentBack(const ContentStamp &now, WentBackFrom from, LibraryHistory::Began began,
+                         const QString &line = QString());
     // The library holds `written` now (`before`: what it held before this
     // run put it in place; none: a restore): its history names it, on the
     // line it goes on or a new one. When the history cannot be written the
@@ -450,10 +452,11 @@ private:
     // marked.
     QList<WrittenCopy> markCopiesNewer(const std::function<bool(const WrittenCopy &)> &shown);
     static bool holds(const ContentStamp &state, const WrittenCopy &copy);
-    // ... up to the newest one whose state `now` (or, `backupsOlder`, one
-    // of the library's backups) holds: the states written since hold what
-    // the library lacks.
-    QList<WrittenCopy> markCopiesSince(const ContentStamp &now, bool backupsOlder);
+    // ... up to the newest one whose state `now` (or, for a copy of the
+    // line `backupsOlderOn` or of none, one of the library's backups) holds:
+    // the states written since hold what the library lacks.
+    QList<WrittenCopy> markCopiesSince(const ContentStamp &now,
+                                       const std::optional<QString> &backupsOlderOn);
     // This library's backups whose size is `size`.
     QStringList backupsOfSize(qint64 size);
     // One of them holds these bytes (`read`: those read so far).

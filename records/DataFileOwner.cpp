@@ -220,16 +220,21 @@ DataFileController::markCopiesNewer(const std::function<bool(const WrittenCopy &
     return marked;
 }
 
-QList<DataFileController::WrittenCopy> DataFileController::markCopiesSince(const ContentStamp &now,
-                                                                           bool backupsOlder) {
+QList<DataFileController::WrittenCopy>
+DataFileController::markCopiesSince(const ContentStamp &now,
+                                    const std::optional<QString> &backupsOlderOn) {
+    // (a backup may hold a state of another line, from before the library
+    // went back to the one it is on: a copy of that line is no older for it)
     QHash<QString, ContentStamp> read;
     return markCopiesNewer([&](const WrittenCopy &c) {
-        return holds(now, c) || (backupsOlder && backupHolds(c.size, c.hash, read));
+        return holds(now, c) ||
+               (backupsOlderOn && (c.line.isEmpty() || c.line == *backupsOlderOn) &&
+                backupHolds(c.size, c.hash, read));
     });
 }
 
 void DataFileController::libraryWentBack(const ContentStamp &now, WentBackFrom from,
-                                         LibraryHistory::Began began) {
+                                         LibraryHistory::Began began, const QString &line) {
     settleHistory();
     bool marked = false;
     if (from == WentBackFrom::Nothing) {
@@ -237,7 +242,10 @@ void DataFileController::libraryWentBack(const ContentStamp &now, WentBackFrom f
             if (!c.newer && !holds(now, c))
                 marked = c.newer = true;
     } else {
-        marked = !markCopiesSince(now, from == WentBackFrom::LineAndBackups).isEmpty();
+        marked = !markCopiesSince(now, from == WentBackFrom::LineAndBackups
+                                           ? std::optional<QString>(line)
+                                           : std::nullopt)
+                      .isEmpty();
     }
     if (marked)
         storeWrittenCopies();

@@ -263,7 +263,7 @@ bool DataFileController::restoreAtStart(const QString &candidate) {
     // holds newer data.
     if (m_safe.seen) {
         libraryWentBack(*m_safe.seen, onLine ? WentBackFrom::LineAndBackups : WentBackFrom::Nothing,
-                        LibraryHistory::Began::Restored);
+                        LibraryHistory::Began::Restored, onLine ? history->line : QString());
         recordHistory(*m_safe.seen, std::nullopt);
     }
     m_safe.restoredAtStart = true;

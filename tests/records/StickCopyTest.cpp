@@ -1275,6 +1275,27 @@ TEST(StickCopy, ATemporaryFileOfAnotherLineIsNotTakenOverIntoALibraryPutBack) {
     EXPECT_TRUE(Lent(s.library).contains(9));
 }
 
+// X saves loan 1 with its stick, then once more unchanged, so a backup
+// holds that state too. A backup from before any loan is copied over the
+// library, and Y goes on on a line of its own with loans 2 and 3. The
+// library is lost, and X's start restores the newest backup, a state of
+// Y's line. The backup that holds X's state is of the line before: X's
+// stick copy is no earlier state of the library restored, and is kept with
+// loan 1 when the stick comes back.
+TEST(StickCopy, ARestoreOfTheLibrarysLineKeepsACopyOfTheLineBefore) {
+    School s;
+    s.sticks.plug('A');
+    s.play(Turn('X', 1) +
+           QStringList{"X starts", "X saves unchanged", "X closes",
+                       "first backup copied over the library", "next day"} +
+           Turn('Y', 2) + Turn('Y', 3) +
+           QStringList{"stick out", "library lost", "next day", "X starts", "X closes",
+                       "stick A"} +
+           Turn('X', 4));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ExpectKeptOnTheStickWith(s, 1);
+}
+
 // X's copy on stick A holds loan 1, and the school's backup takes the
 // library with its history. Y works through a week; the history is lost,
 // so X, with stick B, begins a line with loan 20, and Y saves after it. The
