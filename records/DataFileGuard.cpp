@@ -47,6 +47,12 @@ bool DataFileController::guardWrite(WriteKind kind, bool toStandard) {
         if (!rest.asidePending())
             return true;
     }
+    // A run that read no library, where another program has put one in
+    // place since (restored it, say): the save keeps this run's data in a
+    // file of its own, and what lies beside that library is its program's
+    // now, its temporary files and backups, not the old library's.
+    if (kind == WriteKind::Save && toStandard && m_safe.backupsPending && changedSinceSeen())
+        return true;
     return setFoundFilesAside();
 }
 

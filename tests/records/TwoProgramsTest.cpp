@@ -1118,3 +1118,55 @@ TEST(TwoPrograms, ADeclinedRestoreLeavesTheOtherLibrarysCopyInTheBackupFolder) {
         EXPECT_FALSE(QFile::exists(two.backups.filePath("Biblioth_gefunden.bd")));
     }
 }
+
+// Two users of one computer, the library lost. A declines the start's
+// restore and works without data, its marker not written (a full disk).
+// B's start restores the newest backup; B
+// lends a copy into its temporary file and crashes. A's first save finds a
+// library in place that it never read: it keeps A's data in a file of its
+// own, and leaves B's temporary file where B's next start offers it.
+TEST(TwoPrograms, ARunWithoutDataLeavesTheFilesOfALibraryRestoredMeanwhile) {
+    const SchoolFolder school;
+    {
+        Computer first(school.shared.path(), "PC-AUSGABE");
+        first.start();
+        ASSERT_TRUE(first.opened);
+        first.lend(1);
+        ASSERT_TRUE(first.c.SaveWithBackups());
+        first.lend(2);
+        ASSERT_TRUE(first.close());
+    }
+    ASSERT_TRUE(QFile::remove(school.standard));
+
+    // (A's marker cannot be written: a full disk at its start)
+    Computer a(school.shared.path(), "PC-AUSGABE", "lehrer0");
+    {
+        const QString folder = school.shared.path();
+        LibraryMarker::setWriteFault(
+            [folder](LibraryMarker::Write, const QString &p) { return p.startsWith(folder); });
+        a.start({MsgButton::No}); // no restore: without data
+        LibraryMarker::setWriteFault({});
+    }
+    ASSERT_FALSE(a.opened);
+    Computer b(school.shared.path(), "PC-AUSGABE", "lehrer1");
+    b.start({MsgButton::Yes});
+    ASSERT_TRUE(b.opened);
+    b.lend(3);
+    const QString loan = TempFileName(b.g, "MA000001");
+    const QByteArray lent = ReadBytes(loan);
+    b.crash();
+
+    a.w.addSet("NE000001", 1, "neu");
+    a.g.Modified = true;
+    a.c.SaveWithBackups();
+    a.c.ReleaseLibrary();
+    EXPECT_EQ(ReadBytes(loan), lent);
+
+    Computer next(school.shared.path(), "PC-AUSGABE", "lehrer1");
+    next.w.clock.set(kMorning.addSecs(600));
+    next.ProgramRun::start(MsgButton::No, true);
+    ASSERT_TRUE(next.opened);
+    ASSERT_EQ(next.host.tempRows.size(), 1u);
+    EXPECT_TRUE(next.close());
+    EXPECT_TRUE(LentIn(school.standard).contains(3));
+}
