@@ -161,11 +161,11 @@ QList<DataFileController::WrittenCopy> &DataFileController::writtenCopies() {
     m_second.last.reset();
     for (const QString &line : readCopiesLines(m_settings))
         if (line.startsWith(key + u'\t')) {
-            m_second.copies = parseCopies<WrittenCopy>(line.mid(key.size() + 1));
-            m_second.state = parseState(line.mid(key.size() + 1));
-            m_second.statePlace = parseStatePlace(line.mid(key.size() + 1));
-            m_second.stateSavedAgain =
-                line.mid(key.size() + 1).split(u'\t').contains(kSavedAgainEntry);
+            const QString entries = line.mid(key.size() + 1);
+            m_second.copies = parseCopies<WrittenCopy>(entries);
+            m_second.state = parseState(entries);
+            m_second.statePlace = parseStatePlace(entries);
+            m_second.stateSavedAgain = entries.split(u'\t').contains(kSavedAgainEntry);
             break;
         }
     return m_second.copies;
@@ -405,16 +405,12 @@ void DataFileController::rememberHistory(const QByteArray &text, const LibraryHi
 std::optional<LibraryHistory> DataFileController::keptHistoryHolding(const ContentStamp &read,
                                                                      bool &earlier) {
     earlier = false;
-    writtenCopies();
-    const HistoryPlace &known = m_second.statePlace;
-    const QByteArray &kept = historyMemory();
-    if (kept.isEmpty() || !m_second.state || known.line.isEmpty() || known.number <= 0)
+    if (!keptHistoryEndsAtKnown())
         return std::nullopt;
     std::optional<LibraryHistory> h;
-    if (std::optional<KeptHistory> k = ParseKeptHistory(kept))
+    if (std::optional<KeptHistory> k = ParseKeptHistory(m_historyMemory.bytes))
         h = std::move(k->history);
-    if (!h || h->line != known.line || h->newestNumber() != known.number ||
-        !h->heldBy(*m_second.state))
+    if (!h)
         return std::nullopt;
     if (h->heldBy(read))
         return h;
@@ -446,11 +442,8 @@ bool DataFileController::listedOnLibrarysLine(const ContentStamp &state) {
     settleHistory();
     historyMemory();
     const QString &line = m_history.place.line;
-    if (line.isEmpty() || line == kUnknownLine || m_historyMemory.line != line)
-        return false;
-    const QByteArray entry = '=' + QByteArray::number(state.size) + ':' +
-                             QByteArray::number(state.hash, 16) + '\n';
-    return m_historyMemory.bytes.contains(entry);
+    return !line.isEmpty() && line != kUnknownLine && m_historyMemory.line == line &&
+           HistoryTextListsState(m_historyMemory.bytes, state.size, state.hash);
 }
 
 bool DataFileController::holds(const ContentStamp &state, const WrittenCopy &copy) {
@@ -758,9 +751,9 @@ DataFileController::whoseCopy(const QString &path, const std::optional<ContentSt
     // history lists them: once the library went back (a backup copied over
     // it, say), the backups after the state it went back to hold states it
     // no longer descends from.
-    if (listedOnLibrarysLine(bytes) &&
-        std::any_of(backups.begin(), backups.end(),
-                    [&](const QString &b) { return ReadStamp(m_ops, b) == bytes; }))
+    if (std::any_of(backups.begin(), backups.end(),
+                    [&](const QString &b) { return ReadStamp(m_ops, b) == bytes; }) &&
+        listedOnLibrarysLine(bytes))
         return {FileOwner::ThisLibrary, std::nullopt, QString()};
     // Another library's copy only when it is none of this one's states: a
     // library moved to another folder is the same library.

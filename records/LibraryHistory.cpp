@@ -245,6 +245,11 @@ std::optional<KeptRead> parseKept(const QByteArray &bytes, bool wholeList) {
 }
 } // namespace
 
+bool HistoryTextListsState(const QByteArray &bytes, qint64 size, quint64 hash) {
+    // ("=<size>:<hash>" ends every entry line, an added one too)
+    return bytes.contains(entryLine({0, size, hash}).mid(1));
+}
+
 std::optional<KeptHistory> ParseKeptHistory(const QByteArray &bytes) {
     std::optional<KeptRead> k = parseKept(bytes, true);
     if (!k)

@@ -165,6 +165,9 @@ struct KeptHistory {
     qsizetype added = 0;
 };
 std::optional<KeptHistory> ParseKeptHistory(const QByteArray &bytes);
+// Such a copy (or a history) names the state in its list, its newest
+// included. Its checksum is not looked at: the caller took it as read.
+bool HistoryTextListsState(const QByteArray &bytes, qint64 size, quint64 hash);
 
 // The file's name ends so; apart from it, the library's base name.
 QString HistorySuffix();

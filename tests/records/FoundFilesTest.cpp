@@ -187,8 +187,9 @@ TEST(FoundFiles, AfterDecliningANewFileTheNextStartOffersItAgain) {
         ASSERT_TRUE(r.opened);
         // (without a history the backup is set aside, and said)
         ASSERT_EQ(r.prompts.shown.size(), withBackup ? 2u : 1u);
-        if (withBackup)
+        if (withBackup) {
             EXPECT_TRUE(r.prompts.shown[1].text.contains("Biblioth.~05 vom 19.12.2026, 10:00:00"));
+        }
         EXPECT_TRUE(r.prompts.shown[0].text.contains(
             withBackup
                 ? QStringLiteral("Soll die neueste, Biblioth_gefunden.bd vom 20.12.2026, 09:50:00,")

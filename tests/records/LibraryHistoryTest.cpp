@@ -477,7 +477,7 @@ TEST(LibraryHistory, TheKeptHistoryIsItsBytesAndTheStatesAddedSince) {
         EXPECT_EQ(k->history.newestNumber(), c.newest) << c.added.constData();
         EXPECT_EQ(k->history.entries.size(), c.newest) << c.added.constData();
         EXPECT_EQ(k->added, c.count) << c.added.constData();
-        EXPECT_TRUE(k->history.heldBy(ContentStamp{true, c.newest * 100, quint64(c.newest * 0x11)}))
+        EXPECT_TRUE(k->history.heldBy(ContentStamp{true, c.newest * 100, quint64(c.newest * 0x11), {}}))
             << c.added.constData();
     }
     EXPECT_FALSE(ParseKeptHistory(bytes.left(bytes.size() - 2) + "+3=300:33\n"));

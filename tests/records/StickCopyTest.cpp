@@ -1050,7 +1050,7 @@ TEST(StickCopy, ACopyFoundNewerStaysKeptWhenALostHistoryGoesOnAfterIt) {
 // Y went on with the list it last saw, or, where it kept none (its files
 // beside the settings lost, as after the update), from its state alone.
 TEST(StickCopy, ACopyPastAPutBackStaysKeptWhenAnotherGoesOnAndTheHistoryIsLost) {
-    for (const QStringList loss : {QStringList{"history deleted"},
+    for (const QStringList &loss : {QStringList{"history deleted"},
                                    {"history cut short"},
                                    {"history deleted", "Y's own files lost"}}) {
         SCOPED_TRACE(loss.join(", ").toStdString());
